@@ -1,0 +1,93 @@
+#include "entities/failure.h"
+
+Failure::Failure(QString message)
+    : m_message(std::move(message))
+{
+}
+
+QString Failure::displayText() const
+{
+    return m_message ? QStringLiteral("Exception: ") + *m_message : QStringLiteral("Exception");
+}
+
+const char *Failure::what() const noexcept
+{
+    m_what = displayText().toUtf8();
+    return m_what.constData();
+}
+
+ConnectionFailure::ConnectionFailure(QString detail)
+    : m_detail(std::move(detail))
+{
+}
+
+QString ConnectionFailure::displayText() const
+{
+    return QStringLiteral("Keine Verbindung zum Server (%1)").arg(m_detail);
+}
+
+TransportFailure::TransportFailure(QString detail)
+    : m_detail(std::move(detail))
+{
+}
+
+QString TransportFailure::displayText() const
+{
+    return QStringLiteral("Übertragungsfehler (%1)").arg(m_detail);
+}
+
+JsonDecodeFailure::JsonDecodeFailure(QString detail)
+    : m_detail(std::move(detail))
+{
+}
+
+QString JsonDecodeFailure::displayText() const
+{
+    return QStringLiteral("Antwort des Servers nicht lesbar (%1)").arg(m_detail);
+}
+
+TypeMismatchFailure::TypeMismatchFailure(QString key, QString expected)
+    : m_key(std::move(key))
+    , m_expected(std::move(expected))
+{
+}
+
+QString TypeMismatchFailure::displayText() const
+{
+    return QStringLiteral("Unerwarteter Feldtyp in der Antwort des Servers: \"%1\" ist kein %2").arg(m_key, m_expected);
+}
+
+NumberFormatFailure::NumberFormatFailure(QString input)
+    : m_input(std::move(input))
+{
+}
+
+QString NumberFormatFailure::displayText() const
+{
+    return QStringLiteral("Ungültige Zahl: \"%1\"").arg(m_input);
+}
+
+EmptyGuestListFailure::EmptyGuestListFailure() = default;
+
+QString EmptyGuestListFailure::displayText() const
+{
+    return QStringLiteral("Die Gästeliste ist leer: kein Hauptgast vorhanden");
+}
+
+QString failureDisplayText(const std::exception &error)
+{
+    if (const auto *failure = dynamic_cast<const Failure *>(&error))
+        return failure->displayText();
+    return QStringLiteral("Unerwarteter Fehler (%1)").arg(QString::fromUtf8(error.what()));
+}
+
+QString failureDisplayText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return failureDisplayText(e);
+    } catch (...) {
+        return QStringLiteral("Unerwarteter Fehler");
+    }
+}

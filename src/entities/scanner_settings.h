@@ -1,0 +1,27 @@
+#pragma once
+
+#include "entities/checkin_mode.h"
+#include "entities/escort_checkin_mode.h"
+#include "entities/print_mode.h"
+
+// The three scanner settings, an immutable value.
+struct ScannerSettings
+{
+    CheckinMode checkinMode = CheckinMode::checkIn;
+    EscortCheckinMode escortCheckinMode = EscortCheckinMode::explicitGuest;
+    PrintMode printMode = PrintMode::Manual;
+
+    static const ScannerSettings &defaults();
+
+    bool operator==(const ScannerSettings &other) const = default;
+};
+
+// The part of a stored text after its first "." (the whole text without
+// one): "CheckinMode.checkOut", "checkOut" and "X.checkOut" all give "checkOut".
+QString enumMemberPart(const QString &storedText);
+
+// Reads a member from its stored text by the rule above; fails with a
+// Failure when the part names no member.
+CheckinMode checkinModeFromText(const QString &storedText);
+EscortCheckinMode escortCheckinModeFromText(const QString &storedText);
+PrintMode printModeFromText(const QString &storedText);

@@ -1,0 +1,285 @@
+#include "logging.h"
+
+#include "platform/async.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+std::shared_ptr<LogFileOutput> g_sharedFileOutput;
+QString g_logFilePath;
+
+void printToConsole(const QString &line)
+{
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QString documentsDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+// One directory level; succeeds when it already exists.
+bool makeDirectory(const QString &path)
+{
+    return QDir().mkdir(path) || QFileInfo(path).isDir();
+}
+
+} // namespace
+
+LogFileOutput::LogFileOutput(const QString &path)
+{
+    if (path.isEmpty()) {
+        printToConsole(QStringLiteral("Log file could not be created; logging to the console only."));
+        return;
+    }
+    auto file = std::make_unique<QFile>(path);
+    if (file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        m_file = std::move(file);
+    } else {
+        printToConsole(QStringLiteral("Log file %1 could not be opened (%2); logging to the console only.")
+                           .arg(path, file->errorString()));
+    }
+}
+
+LogFileOutput::~LogFileOutput() = default;
+
+void LogFileOutput::writeLine(const QString &line)
+{
+    printToConsole(line);
+    if (!m_file)
+        return;
+    const QByteArray bytes = line.toUtf8() + '\n';
+    if (m_file->write(bytes) != bytes.size() || !m_file->flush()) {
+        std::fprintf(stderr, "Writing to the log file failed: %s\n", qPrintable(m_file->errorString()));
+    }
+}
+
+Logger::Logger(QString tag, std::shared_ptr<LogFileOutput> output)
+    : m_tag(std::move(tag))
+    , m_output(std::move(output))
+{
+}
+
+void Logger::error(const QString &message, const QString &errorObject) const
+{
+    // The error object is kept by the caller for its own use; the line shows
+    // the message only.
+    Q_UNUSED(errorObject);
+    write(Level::Error, message);
+}
+
+void Logger::write(Level level, const QString &message) const
+{
+    m_output->writeLine(formatLine(std::chrono::system_clock::now(), level, m_tag, message));
+}
+
+const char *Logger::levelName(Level level)
+{
+    switch (level) {
+    case Level::Info:
+        return "INFO";
+    case Level::Warning:
+        return "WARNING";
+    case Level::Error:
+        return "ERROR";
+    }
+    return "INFO";
+}
+
+QString Logger::formatTime(std::chrono::system_clock::time_point at)
+{
+    using namespace std::chrono;
+    const auto sinceEpoch = duration_cast<microseconds>(at.time_since_epoch());
+    auto seconds = duration_cast<std::chrono::seconds>(sinceEpoch);
+    qint64 micros = (sinceEpoch - seconds).count();
+    if (micros < 0) {
+        micros += 1'000'000;
+        seconds -= std::chrono::seconds(1);
+    }
+    const std::time_t t = std::time_t(seconds.count());
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, int(micros / 1000));
+    QString text = QString::fromLatin1(buffer);
+    if (const int microPart = int(micros % 1000); microPart != 0)
+        text += QStringLiteral("%1").arg(microPart, 3, 10, QLatin1Char('0'));
+    return text;
+}
+
+QString Logger::formatLine(std::chrono::system_clock::time_point at, Level level, const QString &tag,
+                           const QString &message)
+{
+    return QStringLiteral("[") + formatTime(at) + QStringLiteral("]: [") + QLatin1String(levelName(level))
+        + QStringLiteral("]: [") + tag + QStringLiteral("]: ") + message;
+}
+
+namespace Logging {
+
+QString applicationFolder()
+{
+    return documentsDirectory() + QStringLiteral("/vantora-checkin");
+}
+
+QString logDirectory()
+{
+    return applicationFolder() + QStringLiteral("/logs");
+}
+
+QString logFileNameFor(const QDate &day)
+{
+    return QStringLiteral("logs-") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
+}
+
+QCoro::Task<std::shared_ptr<LogFileOutput>> getFileOutput()
+{
+    if (g_sharedFileOutput)
+        co_return g_sharedFileOutput;
+
+    QString path;
+    if (makeDirectory(applicationFolder()) && makeDirectory(logDirectory()))
+        path = logDirectory() + QLatin1Char('/') + logFileNameFor(QDate::currentDate());
+    g_logFilePath = path;
+    g_sharedFileOutput = std::make_shared<LogFileOutput>(path);
+    co_return g_sharedFileOutput;
+}
+
+QString logFilePath()
+{
+    return g_logFilePath;
+}
+
+QCoro::Task<std::shared_ptr<Logger>> initLogger(QString tag)
+{
+    // The handle becomes ready only after the code that asked for it has
+    // returned to the event loop: what a class logs before that is dropped.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    // (No co_await inside a conditional expression: g++ 12 miscompiles it.)
+    std::shared_ptr<LogFileOutput> output = g_sharedFileOutput;
+    if (!output)
+        output = co_await getFileOutput();
+    auto logger = std::make_shared<Logger>(std::move(tag), output);
+    logger->info(QStringLiteral("initLogger(): initialized logger"));
+    logger->info(QStringLiteral("initLogger(): logging to file: ") + g_logFilePath);
+    co_return logger;
+}
+
+QStringList outdatedLogFiles(const QStringList &paths, const QDateTime &now)
+{
+    const QDateTime deadline(now.addSecs(-604800).date().startOfDay());
+    QStringList outdated;
+    for (const QString &path : paths) {
+        const qsizetype nameStart = path.indexOf(QStringLiteral("/logs/logs-"));
+        const qsizetype extension = path.indexOf(QStringLiteral(".txt"));
+        if (nameStart <= 0 || extension <= 0)
+            continue;
+        const qsizetype dateStart = nameStart + 11;
+        const QString dateText = extension >= dateStart ? path.mid(dateStart, extension - dateStart) : QString();
+        QDateTime dated(QDate::fromString(dateText, Qt::ISODate).startOfDay());
+        if (!dated.isValid())
+            dated = QDateTime::fromString(dateText, Qt::ISODate);
+        if (!dated.isValid()) {
+            // A stray file must not stop the pruning of the others.
+            printToConsole(QStringLiteral("Skipping log file with unreadable date: ") + path);
+            continue;
+        }
+        if (dated < deadline)
+            outdated << path;
+    }
+    return outdated;
+}
+
+QCoro::Task<QStringList> deleteOutdatedLogs()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    const QDir directory(logDirectory());
+    QStringList paths;
+    for (const QFileInfo &entry :
+         directory.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort))
+        paths << entry.absoluteFilePath();
+
+    printToConsole(QStringLiteral("List of files in: ") + documentsDirectory());
+    const QDateTime now = QDateTime::currentDateTime();
+    printToConsole(QStringLiteral("Delete Deadline: ")
+                   + now.addSecs(-604800).date().toString(QStringLiteral("yyyy-MM-dd")));
+
+    const QStringList outdated = outdatedLogFiles(paths, now);
+    for (const QString &path : outdated) {
+        const QFileInfo info(path);
+        if (info.isDir() && !info.isSymLink())
+            QDir().rmdir(path);
+        else
+            QFile::remove(path);
+    }
+    co_return outdated;
+}
+
+QString orNull(const std::optional<QString> &value)
+{
+    return value ? *value : QStringLiteral("null");
+}
+
+QString orNull(const std::optional<qint64> &value)
+{
+    return value ? QString::number(*value) : QStringLiteral("null");
+}
+
+QString orNull(const std::optional<bool> &value)
+{
+    return value ? boolText(*value) : QStringLiteral("null");
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+void resetForTests()
+{
+    g_sharedFileOutput.reset();
+    g_logFilePath.clear();
+}
+
+} // namespace Logging
+
+void ClassLog::init(const QString &tag, const QString &firstLine)
+{
+    auto slot = std::make_shared<std::shared_ptr<Logger>>();
+    m_slot = slot;
+    Async::startDetached(
+        [](std::shared_ptr<std::shared_ptr<Logger>> target, QString tagName, QString line) -> QCoro::Task<> {
+            auto logger = co_await Logging::initLogger(tagName);
+            *target = logger;
+            logger->info(line);
+        }(slot, tag, firstLine),
+        QStringLiteral("initLog"));
+}
+
+void ClassLog::info(const QString &message) const
+{
+    if (auto h = handle())
+        h->info(message);
+}
+
+void ClassLog::warning(const QString &message) const
+{
+    if (auto h = handle())
+        h->warning(message);
+}
+
+void ClassLog::error(const QString &message, const QString &errorObject) const
+{
+    if (auto h = handle())
+        h->error(message, errorObject);
+}

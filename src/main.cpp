@@ -1,0 +1,30 @@
+#include "locator.h"
+#include "logging.h"
+#include "modules/app_theme.h"
+#include "platform/async.h"
+#include "vantora_scanner.h"
+
+#include <QApplication>
+#include "platform/async.h"
+
+int main(int argc, char *argv[])
+{
+    setupLocator();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vantora-checkin"));
+    QApplication::setOrganizationName(QStringLiteral("vantora"));
+    AppTheme::install(app);
+
+    // The first handle creates the day's log file.
+    const auto logger = Async::waitFor(Logging::initLogger(QStringLiteral("VantoraScanner")));
+    logger->info(QStringLiteral("This is MAIN!!!"));
+    logger->warning(QStringLiteral("This is a Warning"));
+    logger->error(QStringLiteral("This is an Error!"));
+
+    Async::startDetached(Logging::deleteOutdatedLogs(), QStringLiteral("deleteOutdatedLogs"));
+
+    VantoraScanner root;
+    root.show();
+    return app.exec();
+}

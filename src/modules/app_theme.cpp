@@ -1,0 +1,50 @@
+#include "modules/app_theme.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+
+namespace {
+QString g_base = QStringLiteral("Roboto Condensed");
+QString g_slab = QStringLiteral("Roboto Slab");
+QString g_icons = QStringLiteral("Material Icons");
+
+QString loadFont(const QString &resource, const QString &fallback)
+{
+    const int id = QFontDatabase::addApplicationFont(resource);
+    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    return families.isEmpty() ? fallback : families.first();
+}
+} // namespace
+
+static void initVantoraResources()
+{
+    Q_INIT_RESOURCE(vantora);
+}
+
+namespace AppTheme {
+
+QString baseFontFamily() { return g_base; }
+QString slabFontFamily() { return g_slab; }
+QString iconFontFamily() { return g_icons; }
+
+void initResources()
+{
+    initVantoraResources();
+}
+
+void install(QApplication &app)
+{
+    initResources();
+    g_base = loadFont(QStringLiteral(":/fonts/RobotoCondensed-Regular.ttf"), g_base);
+    loadFont(QStringLiteral(":/fonts/RobotoCondensed-Bold.ttf"), g_base);
+    g_slab = loadFont(QStringLiteral(":/fonts/RobotoSlab-Regular.otf"), g_slab);
+    loadFont(QStringLiteral(":/fonts/RobotoSlab-Bold.otf"), g_slab);
+    g_icons = loadFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"), g_icons);
+
+    QFont base(g_base);
+    base.setPointSizeF(11);
+    app.setFont(base);
+}
+
+} // namespace AppTheme

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class QNetworkAccessManager;
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// What the server answered: any HTTP status, its headers and the body bytes.
+struct HttpReply
+{
+    int status = 0;
+    HttpHeaders headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const;
+    // The headers as one log text, "name: value" joined by ", ".
+    QString headersText() const;
+    // The body as text for the log (lossy for bytes that are not UTF-8).
+    QString bodyText() const;
+};
+
+// The HTTP client of the process: one QNetworkAccessManager, no time-out, no
+// retry. A reply comes back for every status the server sends; a socket-level
+// problem fails with ConnectionFailure, any other transport problem with
+// TransportFailure.
+namespace HttpClient {
+
+QCoro::Task<HttpReply> get(QString url, HttpHeaders headers);
+QCoro::Task<HttpReply> post(QString url, HttpHeaders headers, QByteArray body);
+
+// A form body ("a=1&b=2"), every name and value percent-encoded.
+QByteArray formBody(const QList<QPair<QString, QString>> &fields);
+
+QNetworkAccessManager &networkAccessManager();
+
+} // namespace HttpClient

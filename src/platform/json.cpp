@@ -1,0 +1,129 @@
+#include "platform/json.h"
+
+#include "entities/failure.h"
+
+namespace {
+
+simdjson::dom::parser &sharedParser()
+{
+    static simdjson::dom::parser parser;
+    return parser;
+}
+
+QString errorText(simdjson::error_code code)
+{
+    return QString::fromUtf8(simdjson::error_message(code));
+}
+
+} // namespace
+
+namespace Json {
+
+simdjson::dom::element parse(const QByteArray &bytes)
+{
+    simdjson::dom::element element;
+    const auto error = sharedParser().parse(bytes.constData(), size_t(bytes.size()), true).get(element);
+    if (error)
+        throw JsonDecodeFailure(errorText(error));
+    return element;
+}
+
+simdjson::dom::object parseObject(const QByteArray &bytes)
+{
+    simdjson::dom::object object;
+    if (parse(bytes).get_object().get(object))
+        throw JsonDecodeFailure(QStringLiteral("kein JSON-Objekt"));
+    return object;
+}
+
+simdjson::dom::array parseArray(const QByteArray &bytes)
+{
+    simdjson::dom::array array;
+    if (parse(bytes).get_array().get(array))
+        throw JsonDecodeFailure(QStringLiteral("keine JSON-Liste"));
+    return array;
+}
+
+QString toQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString toText(const simdjson::dom::element &value)
+{
+    return QString::fromStdString(simdjson::minify(value));
+}
+
+} // namespace Json
+
+JsonObjectReader::JsonObjectReader(simdjson::dom::object object)
+    : m_object(object)
+{
+}
+
+bool JsonObjectReader::has(const char *key) const
+{
+    return member(key).has_value();
+}
+
+std::optional<simdjson::dom::element> JsonObjectReader::member(const char *key) const
+{
+    simdjson::dom::element value;
+    if (m_object.at_key(key).get(value) || value.is_null())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QString> JsonObjectReader::string(const char *key) const
+{
+    const auto value = member(key);
+    if (!value)
+        return std::nullopt;
+    std::string_view text;
+    if (value->get_string().get(text))
+        throw TypeMismatchFailure(QString::fromLatin1(key), QStringLiteral("Text"));
+    return Json::toQString(text);
+}
+
+std::optional<qint64> JsonObjectReader::integer(const char *key) const
+{
+    const auto value = member(key);
+    if (!value)
+        return std::nullopt;
+    if (value->type() != simdjson::dom::element_type::INT64)
+        throw TypeMismatchFailure(QString::fromLatin1(key), QStringLiteral("ganze Zahl"));
+    return qint64(int64_t(*value));
+}
+
+std::optional<bool> JsonObjectReader::boolean(const char *key) const
+{
+    const auto value = member(key);
+    if (!value)
+        return std::nullopt;
+    bool flag = false;
+    if (value->get_bool().get(flag))
+        throw TypeMismatchFailure(QString::fromLatin1(key), QStringLiteral("Wahrheitswert"));
+    return flag;
+}
+
+std::optional<simdjson::dom::array> JsonObjectReader::array(const char *key) const
+{
+    const auto value = member(key);
+    if (!value)
+        return std::nullopt;
+    simdjson::dom::array list;
+    if (value->get_array().get(list))
+        throw TypeMismatchFailure(QString::fromLatin1(key), QStringLiteral("Liste"));
+    return list;
+}
+
+std::optional<simdjson::dom::object> JsonObjectReader::object(const char *key) const
+{
+    const auto value = member(key);
+    if (!value)
+        return std::nullopt;
+    simdjson::dom::object nested;
+    if (value->get_object().get(nested))
+        throw TypeMismatchFailure(QString::fromLatin1(key), QStringLiteral("Objekt"));
+    return nested;
+}

@@ -1,0 +1,128 @@
+#include "platform/secret_store.h"
+
+#include <QCoroSignal>
+#include <QTimer>
+
+#include <qt6keychain/keychain.h>
+
+#include <memory>
+
+namespace {
+
+SecretStore *g_instance = nullptr;
+bool g_memoryOnly = false;
+
+const QString kServiceName = QStringLiteral("vantora-checkin");
+
+struct LaterDeleter
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+template<typename Job>
+using JobPtr = std::unique_ptr<Job, LaterDeleter>;
+
+template<typename Job>
+JobPtr<Job> makeJob(const QString &key)
+{
+    JobPtr<Job> job(new Job(kServiceName));
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    return job;
+}
+
+// Runs the job and waits for its first `finished`: the start is queued so
+// that the wait is in place before the job can report anything.
+QCoro::Task<> run(QKeychain::Job *job)
+{
+    QTimer::singleShot(0, job, &QKeychain::Job::start);
+    co_await qCoro(job, &QKeychain::Job::finished);
+}
+
+} // namespace
+
+SecretStore &SecretStore::instance()
+{
+    if (!g_instance)
+        g_instance = new SecretStore;
+    return *g_instance;
+}
+
+void SecretStore::useMemoryOnlyForTests()
+{
+    g_memoryOnly = true;
+    resetForTests();
+}
+
+void SecretStore::resetForTests()
+{
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+SecretStore::SecretStore()
+    : m_available(!g_memoryOnly)
+{
+    log.init(QStringLiteral("SecretStore"), QStringLiteral("initLog(): Ready to Log!"));
+}
+
+void SecretStore::markUnavailable(const QString &reason)
+{
+    if (!m_available)
+        return;
+    m_available = false;
+    log.warning(QStringLiteral("Credential store not available (") + reason
+                + QStringLiteral("); the sign-in is kept in memory for this run only."));
+}
+
+QCoro::Task<std::optional<QString>> SecretStore::read(QString key)
+{
+    if (const auto it = m_view.constFind(key); it != m_view.constEnd())
+        co_return *it;
+    if (!m_available)
+        co_return std::nullopt;
+
+    auto job = makeJob<QKeychain::ReadPasswordJob>(key);
+    co_await run(job.get());
+    // A write or a removal that happened while we waited is newer.
+    if (const auto it = m_view.constFind(key); it != m_view.constEnd())
+        co_return *it;
+
+    std::optional<QString> value;
+    switch (job->error()) {
+    case QKeychain::NoError:
+        value = job->textData();
+        break;
+    case QKeychain::EntryNotFound:
+        break;
+    default:
+        markUnavailable(job->errorString());
+        co_return std::nullopt;
+    }
+    m_view.insert(key, value);
+    co_return value;
+}
+
+QCoro::Task<> SecretStore::write(QString key, QString value)
+{
+    m_view.insert(key, value);
+    if (!m_available)
+        co_return;
+    auto job = makeJob<QKeychain::WritePasswordJob>(key);
+    job->setTextData(value);
+    co_await run(job.get());
+    if (job->error() != QKeychain::NoError)
+        markUnavailable(job->errorString());
+}
+
+QCoro::Task<> SecretStore::remove(QString key)
+{
+    m_view.insert(key, std::nullopt);
+    if (!m_available)
+        co_return;
+    auto job = makeJob<QKeychain::DeletePasswordJob>(key);
+    co_await run(job.get());
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+        markUnavailable(job->errorString());
+}

@@ -1,0 +1,6 @@
+#include "services/event_service.h"
+
+EventService::EventService()
+{
+    log.init(QStringLiteral("EventService"), QStringLiteral("initLog(): Ready to Log!"));
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "logging.h"
+
+
+// TODO: operations of this service.
+class ScannerInputService
+{
+public:
+    ScannerInputService();
+
+private:
+
+    ClassLog log;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "entities/scanner_settings.h"
+#include "logging.h"
+
+#include <QCoroTask>
+
+// Keeps the scanner settings in the preferences store. Nothing is cached:
+// every read asks the store.
+class ScannerSettingsService
+{
+public:
+    ScannerSettingsService();
+
+    // Fails when a stored text names no member of its enumeration.
+    QCoro::Task<ScannerSettings> getScannerSettings();
+    QCoro::Task<> setScannerSettings(ScannerSettings settings);
+
+private:
+    ClassLog log;
+};

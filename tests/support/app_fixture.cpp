@@ -1,0 +1,74 @@
+#include "app_fixture.h"
+
+#include "locator.h"
+#include "logging.h"
+#include "platform/preferences_store.h"
+#include "platform/secret_store.h"
+
+#include <QFile>
+
+namespace AppFixture {
+
+static void resetCommon()
+{
+    locator().reset();
+    PreferencesStore::resetForTests();
+    QFile::remove(preferencesFile());
+    PreferencesStore::resetForTests();
+    Logging::resetForTests();
+    setupLocator();
+}
+
+void resetAll()
+{
+    SecretStore::useMemoryOnlyForTests();
+    resetCommon();
+}
+
+void resetAllWithKeychain()
+{
+    SecretStore::resetForTests();
+    resetCommon();
+}
+
+QString preferencesFile()
+{
+    return PreferencesStore::instance().filePath();
+}
+
+} // namespace AppFixture
+
+RecordingNavigator::RecordingNavigator()
+{
+    NavigationService::navigatorKey().attach(this);
+}
+
+RecordingNavigator::~RecordingNavigator()
+{
+    NavigationService::navigatorKey().detach(this);
+}
+
+void RecordingNavigator::pushNamed(const QString &name, const QVariant &argument)
+{
+    routes << name;
+    arguments << argument;
+}
+
+void RecordingNavigator::pushNamedAndRemoveAll(const QString &name)
+{
+    routes = {name};
+    arguments = {QVariant()};
+}
+
+void RecordingNavigator::pop()
+{
+    routes.removeLast();
+    arguments.removeLast();
+}
+
+std::optional<QString> RecordingNavigator::currentRouteName() const
+{
+    if (routes.isEmpty())
+        return std::nullopt;
+    return routes.last();
+}
