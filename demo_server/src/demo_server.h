@@ -1,2 +1,116 @@
 #pragma once
-// Placeholder; the stand-in server lands here.
+
+#include "demo_response.h"
+#include "demo_state.h"
+#include "recorded_request.h"
+#include "token_issuer.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class HttpCore;
+class QHttpServerRequest;
+class QTcpSocket;
+class RouteTable;
+
+// The stand-in event server: a real HTTP server on 127.0.0.1 that speaks the
+// endpoints of the event service with German sample data. Tests start it
+// in-process on port 0; the demo runs it as the binary vantora-demo-server.
+//
+// Every request is recorded before the test switches apply. The switches are
+// keyed by route template, written as in the endpoint table
+// ("auth/oauth/token", "apiExtern/events/visitors/{visitor}/checkInOut",
+// "badges/{file}", ...); the key "*" applies to every route without a switch
+// of its own.
+class DemoServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DemoServer(QObject *parent = nullptr);   // loads VANTORA_DEMO_DATA_DIR "/seed.json"
+    ~DemoServer() override;
+
+    bool loadData(const QString &jsonFile);           // replaces the state with another data file
+    bool start(quint16 port = 0);                     // listens on 127.0.0.1
+    QString baseUrl() const;                          // "http://127.0.0.1:<port>/"
+    quint16 port() const { return m_port; }
+
+    // Tokens
+    QString issueToken(const QString &email, qint64 lifetimeSeconds = 43200);
+    void expireAllTokens();                           // every issued token now answers 401 "invalid_token"
+
+    // Switches
+    // The answer waits that long (0 removes the delay).
+    void setDelay(const QString &route, int milliseconds);
+    // Answers with exactly this status and body, without looking at the
+    // request (no token check, no state change).
+    void forceResponse(const QString &route, int status, const QByteArray &body,
+                       const QByteArray &contentType = "application/json");
+    // Closes the socket without answering (after the delay, if one is set).
+    // Note: QNetworkAccessManager sends a request again by itself when the
+    // connection closes before any answer, so one client call records two
+    // (fresh connection) or three (reused connection) requests and fails
+    // with RemoteHostClosedError.
+    void dropConnection(const QString &route);
+    void clearSwitches();
+
+    // Recording
+    QList<RecordedRequest> requests() const;
+    QList<RecordedRequest> requestsTo(const QString &route) const;
+    void clearRequests();
+
+    // State, for test fixtures
+    QJsonObject visitor(const QString &visitorId) const;   // what the lookup by id answers; {} when unknown
+    // Adds or replaces (by "visitorId") a registration of that event. The
+    // record is stored as given and answered as given by the lookups (keys
+    // left out stay out); check-in/out updates its flags, dates and present
+    // dates, and "checkinCount"/"checkoutCount" and the "eventSum..." keys
+    // where the record has them. An extra key "company" is taken out and
+    // becomes the company of the guest search.
+    void putVisitor(const QJsonObject &visitor, const QString &eventId);
+    // Adds or replaces (by "id") an event, in the shape of the event search.
+    // Extra keys taken out: "agency" (default: the first agency, that of the
+    // seed's demo user), "nameBadges", "disableCheckin", "internalNote".
+    void putEvent(const QJsonObject &event);
+    // base URL + "checkin/" + id + "?type=main", then "?type=escort&escort=N"
+    // per escort, registration after registration in data order.
+    QStringList ticketTexts(int limit = -1) const;
+    // The same texts, each with the name of the person it belongs to.
+    QList<QPair<QString, QString>> ticketTextsWithNames(int limit = -1) const;
+    // The route templates the server knows.
+    QStringList routes() const;
+
+    DemoState &state() { return m_state; }
+
+Q_SIGNALS:
+    // Emitted for every request as it is recorded, with its route template
+    // (empty for an unknown path).
+    void requestReceived(const QString &route);
+
+private:
+    struct RouteDef;
+    void dispatch(const QHttpServerRequest &request, QTcpSocket *socket);
+    DemoResponse respond(const RecordedRequest &request, int routeIndex, const QStringList &args);
+
+    DemoState m_state;
+    TokenIssuer m_tokens;
+    std::unique_ptr<RouteTable> m_routeTable;
+    std::unique_ptr<QList<RouteDef>> m_routeDefs;
+    HttpCore *m_http = nullptr;
+    quint16 m_port = 0;
+
+    QList<RecordedRequest> m_requests;
+    QStringList m_requestRoutes;
+
+    QHash<QString, int> m_delays;
+    QHash<QString, DemoResponse> m_forced;
+    QSet<QString> m_drops;
+};

@@ -1,0 +1,86 @@
+// The token endpoint and the account endpoints.
+#include "form_codec.h"
+#include "routes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Routes {
+
+static bool clientAuthorized(const RouteContext &context)
+{
+    const QByteArray header = context.request.header("authorization").trimmed();
+    if (!header.startsWith("Basic ") && !header.startsWith("basic "))
+        return false;
+    const auto decoded = QByteArray::fromBase64Encoding(header.mid(6).trimmed(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return false;
+    const QString credentials = QString::fromUtf8(*decoded);
+    return credentials == context.clientId + QLatin1Char(':') + context.clientSecret;
+}
+
+DemoResponse token(RouteContext &context)
+{
+    if (!clientAuthorized(context))
+        return DemoResponse::oauthError(401, u"invalid_client"_s, u"Bad client credentials"_s);
+
+    const auto fields = FormCodec::decode(context.request.body);
+    QString grantType, scope, username, password, tfaCode;
+    FormCodec::value(fields, u"grant_type"_s, &grantType);
+    FormCodec::value(fields, u"scope"_s, &scope);
+    FormCodec::value(fields, u"username"_s, &username);
+    FormCodec::value(fields, u"password"_s, &password);
+    FormCodec::value(fields, u"tfaCode"_s, &tfaCode);
+
+    if (grantType != "password"_L1)
+        return DemoResponse::oauthError(400, u"unsupported_grant_type"_s,
+                                        u"Unsupported grant type: %1"_s.arg(grantType));
+    if (scope != "app"_L1)
+        return DemoResponse::oauthError(400, u"invalid_scope"_s, u"Invalid scope: %1"_s.arg(scope));
+
+    DemoUser *user = context.state.userByEmail(username);
+    if (!user)
+        return DemoResponse::oauthError(401, u"unauthorized"_s, u"Unbekannte E-Mail-Adresse."_s);
+    if (user->password != password)
+        return DemoResponse::oauthError(400, u"invalid_grant"_s, u"Bad credentials"_s);
+    if (!user->tfaCode.isEmpty() && tfaCode.trimmed() != user->tfaCode)
+        return DemoResponse::oauthError(400, u"tfa_required"_s,
+                                        tfaCode.isEmpty() ? u"Two-factor code required"_s
+                                                          : u"Invalid two-factor code"_s);
+
+    const TokenIssuer::Issued issued = context.tokens.issue(user->email, 43200);
+    return DemoResponse::json(200, QJsonObject{
+                                       {"access_token"_L1, issued.accessToken},
+                                       {"token_type"_L1, u"bearer"_s},
+                                       {"refresh_token"_L1, issued.refreshToken},
+                                       {"expires_in"_L1, qint64(43199)},
+                                       {"scope"_L1, u"app"_s},
+                                   });
+}
+
+DemoResponse userDetails(RouteContext &context)
+{
+    return DemoResponse::json(200, context.state.userInfoJson(*context.user));
+}
+
+DemoResponse accounts(RouteContext &context)
+{
+    QJsonArray list;
+    for (const QString &id : context.user->accountIds) {
+        if (const DemoAccount *account = context.state.account(id))
+            list.append(context.state.accountJson(*account, *context.user));
+    }
+    return DemoResponse::json(200, list);
+}
+
+DemoResponse selectAccount(RouteContext &context)
+{
+    const QString id = context.args.value(0);
+    const DemoAccount *account = context.state.account(id);
+    if (!account || !context.user->accountIds.contains(id))
+        return DemoResponse::apiError(403, u"FORBIDDEN"_s, u"Sie haben keinen Zugriff auf diesen Account."_s);
+    context.user->currentAccountId = id;
+    return DemoResponse::json(200, context.state.accountJson(*account, *context.user));
+}
+
+} // namespace Routes

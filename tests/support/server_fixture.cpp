@@ -1,0 +1,37 @@
+#include "server_fixture.h"
+
+#include "entities/auth_token.h"
+#include "platform/async.h"
+#include "platform/preferences_store.h"
+#include "services/auth_token_service.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+ServerFixture::ServerFixture()
+    : m_server(std::make_unique<DemoServer>())
+{
+    if (!m_server->start(0))
+        qFatal("ServerFixture: the stand-in server could not listen on 127.0.0.1");
+    pointAppAtServer();
+}
+
+ServerFixture::~ServerFixture() = default;
+
+void ServerFixture::pointAppAtServer()
+{
+    PreferencesStore::instance().setString(QStringLiteral("current_domain"), m_server->baseUrl());
+}
+
+QString ServerFixture::signInAs(const QString &email)
+{
+    constexpr qint64 lifetime = 43200;
+    AuthToken token;
+    token.accessToken = m_server->issueToken(email, lifetime);
+    token.refreshToken = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    token.expiresIn = lifetime;
+    token.expirationDate = QDateTime::currentDateTime().addSecs(lifetime);
+    AuthTokenService tokens;
+    Async::waitFor(tokens.saveAuthToken(token));
+    return token.accessToken;
+}
