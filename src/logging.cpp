@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -255,15 +256,25 @@ void resetForTests()
 
 void ClassLog::init(const QString &tag, const QString &firstLine)
 {
-    auto slot = std::make_shared<std::shared_ptr<Logger>>();
+    auto slot = std::make_shared<Slot>();
     m_slot = slot;
     Async::startDetached(
-        [](std::shared_ptr<std::shared_ptr<Logger>> target, QString tagName, QString line) -> QCoro::Task<> {
+        [](std::shared_ptr<Slot> target, QString tagName, QString line) -> QCoro::Task<> {
             auto logger = co_await Logging::initLogger(tagName);
-            *target = logger;
+            target->logger = logger;
             logger->info(line);
+            for (const QString &warning : std::exchange(target->pendingWarnings, {}))
+                logger->warning(warning);
         }(slot, tag, firstLine),
         QStringLiteral("initLog"));
+}
+
+void ClassLog::warningWhenReady(const QString &message)
+{
+    if (auto h = handle())
+        h->warning(message);
+    else if (m_slot)
+        m_slot->pendingWarnings << message;
 }
 
 void ClassLog::info(const QString &message) const

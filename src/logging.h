@@ -99,13 +99,22 @@ public:
     // once stored, logs `firstLine`.
     void init(const QString &tag, const QString &firstLine);
 
-    bool isReady() const { return m_slot && *m_slot; }
-    std::shared_ptr<Logger> handle() const { return m_slot ? *m_slot : nullptr; }
+    bool isReady() const { return m_slot && m_slot->logger; }
+    std::shared_ptr<Logger> handle() const { return m_slot ? m_slot->logger : nullptr; }
 
     void info(const QString &message) const;
     void warning(const QString &message) const;
     void error(const QString &message, const QString &errorObject = {}) const;
 
+    // A warning that must not be lost: written at once when the handle is
+    // ready, otherwise as soon as it is.
+    void warningWhenReady(const QString &message);
+
 private:
-    std::shared_ptr<std::shared_ptr<Logger>> m_slot;
+    struct Slot
+    {
+        std::shared_ptr<Logger> logger;
+        QStringList pendingWarnings;
+    };
+    std::shared_ptr<Slot> m_slot;
 };

@@ -1,6 +1,7 @@
 #include "vantora_scanner.h"
 
 #include "custom_router.h"
+#include "modules/app_theme.h"
 
 #include <QVBoxLayout>
 
@@ -14,7 +15,20 @@ VantoraScanner::VantoraScanner(QWidget *parent)
     resize(kWidth, kHeight);
     setMinimumSize(320, 560);
 
+    // The light theme: white screens, dark grey text, green accents.
+    QPalette light = palette();
+    light.setColor(QPalette::Window, Qt::white);
+    light.setColor(QPalette::Base, Qt::white);
+    light.setColor(QPalette::WindowText, QColor::fromRgba(AppTheme::kDarkGrey));
+    light.setColor(QPalette::Text, QColor::fromRgba(AppTheme::kDarkGrey));
+    light.setColor(QPalette::ButtonText, QColor::fromRgba(AppTheme::kDarkGrey));
+    light.setColor(QPalette::Highlight, QColor::fromRgba(AppTheme::kGreen));
+    light.setColor(QPalette::HighlightedText, Qt::white);
+    setPalette(light);
+    setAutoFillBackground(true);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new CustomAuthRouter(this));
+    m_router = new CustomAuthRouter(this);
+    layout->addWidget(m_router);
 }

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class CustomAuthRouter;
+
 // The application root: an upright, phone-sized window whose only content
 // is the root router.
 class VantoraScanner : public QWidget
@@ -15,6 +17,9 @@ public:
 
     explicit VantoraScanner(QWidget *parent = nullptr);
 
+    CustomAuthRouter *router() const { return m_router; }
+
 private:
+    CustomAuthRouter *m_router;
     ClassLog log;
 };

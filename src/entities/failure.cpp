@@ -54,7 +54,7 @@ TypeMismatchFailure::TypeMismatchFailure(QString key, QString expected)
 
 QString TypeMismatchFailure::displayText() const
 {
-    return QStringLiteral("Unerwarteter Feldtyp in der Antwort des Servers: \"%1\" ist kein %2").arg(m_key, m_expected);
+    return QStringLiteral("Unerwarteter Feldtyp in der Antwort des Servers: \"%1\" (erwartet: %2)").arg(m_key, m_expected);
 }
 
 NumberFormatFailure::NumberFormatFailure(QString input)

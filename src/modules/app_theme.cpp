@@ -28,6 +28,32 @@ QString baseFontFamily() { return g_base; }
 QString slabFontFamily() { return g_slab; }
 QString iconFontFamily() { return g_icons; }
 
+QFont baseFont(int pixelSize, QFont::Weight weight)
+{
+    QFont font(g_base);
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont slabFont(int pixelSize, QFont::Weight weight)
+{
+    QFont font(g_slab);
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont iconFont(int pixelSize)
+{
+    QFont font(g_icons);
+    font.setPixelSize(pixelSize);
+    // Icons are single glyphs: no hinting tricks, no kerning.
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
 void initResources()
 {
     initVantoraResources();

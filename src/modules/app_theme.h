@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 class QApplication;
@@ -15,6 +16,17 @@ inline constexpr QRgb kGrey = 0xFF6D757A;       // secondary elements
 inline constexpr QRgb kLightGrey = 0xFFBDBDBD;  // information notices, secondary buttons
 inline constexpr QRgb kPaleGrey = 0xFFA1AAA6;   // unselected rows, minor titles
 inline constexpr QRgb kDisabledGrey = 0xFFDFE2E3;
+inline constexpr QRgb kWhite = 0xFFFFFFFF;
+inline constexpr QRgb kDarkGrey = 0xFF37474F;    // body text, outlines of neutral buttons
+inline constexpr QRgb kBackground = 0xFFF4F6F5;  // behind the cards and lists of a screen
+inline constexpr QRgb kDivider = 0xFFE3E7E5;
+inline constexpr QRgb kScrim = 0x66000000;       // behind a bottom sheet
+
+// Sizes shared by the controls, so that every screen has the same rhythm.
+inline constexpr int kTouchTarget = 52;   // height of buttons and fields
+inline constexpr int kTitleBarHeight = 56;
+inline constexpr int kNavbarHeight = 64;
+inline constexpr int kPagePadding = 20;
 
 inline QColor color(QRgb rgba) { return QColor::fromRgba(rgba); }
 
@@ -22,6 +34,11 @@ inline QColor color(QRgb rgba) { return QColor::fromRgba(rgba); }
 QString baseFontFamily();  // Roboto Condensed
 QString slabFontFamily();  // Roboto Slab
 QString iconFontFamily();  // Material Icons
+
+// Fonts by pixel size, so that they look the same on every screen density.
+QFont baseFont(int pixelSize, QFont::Weight weight = QFont::Normal);
+QFont slabFont(int pixelSize, QFont::Weight weight = QFont::Bold);
+QFont iconFont(int pixelSize);
 
 // Makes the bundled resources available and loads the fonts; sets the base
 // font of the application.

@@ -3,11 +3,13 @@
 #include "entities/failure.h"
 
 #include <QCoroNetworkReply>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -32,11 +34,50 @@ bool isConnectionProblem(QNetworkReply::NetworkError error)
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
+    // Qt wanted to send a POST again after the connection broke off before
+    // any answer; SendOnceBody refused (see below).
+    case QNetworkReply::ContentReSendError:
         return true;
     default:
         return false;
     }
 }
+
+// The body of a POST, readable from its start exactly once. When the
+// connection closes before any answer arrives, Qt sends the request again
+// by itself after rewinding the body; this device refuses the rewind, so the
+// call fails instead of reaching the server a second time (no retries).
+class SendOnceBody : public QIODevice
+{
+public:
+    explicit SendOnceBody(QByteArray data)
+        : m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    qint64 size() const override { return m_data.size(); }
+    // Only a seek that stays where the reading is succeeds: rewinding
+    // before the first byte went out is harmless, afterwards it is refused.
+    bool seek(qint64 position) override { return position == m_offset && QIODevice::seek(position); }
+    bool reset() override { return seek(0); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = qMin(maxSize, qint64(m_data.size()) - m_offset);
+        if (count <= 0)
+            return 0;
+        std::memcpy(data, m_data.constData() + m_offset, size_t(count));
+        m_offset += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_offset = 0;
+};
 
 QNetworkRequest makeRequest(const QString &url, const HttpHeaders &headers)
 {
@@ -49,16 +90,39 @@ QNetworkRequest makeRequest(const QString &url, const HttpHeaders &headers)
     return request;
 }
 
+// Whether the reply's error comes from the transfer rather than from the
+// HTTP status. Qt reports 4xx and 5xx statuses (and 407 as a proxy error)
+// as errors too, but those replies are answers of the server.
+bool isTransferProblem(const QNetworkReply &reply, int status)
+{
+    const int code = int(reply.error());
+    if (code == 0)
+        return false;
+    // Network layer: dropped inside the body, too many redirects, ...
+    if (code < 100)
+        return true;
+    if (code < 200)
+        return reply.error() != QNetworkReply::ProxyAuthenticationRequiredError;
+    // A content error on a success: a body that could not be decompressed.
+    return status < 300;
+}
+
+[[noreturn]] void throwTransferFailure(const QNetworkReply &reply)
+{
+    const QString detail = reply.errorString();
+    if (isConnectionProblem(reply.error()))
+        throw ConnectionFailure(detail);
+    throw TransportFailure(detail);
+}
+
 QCoro::Task<HttpReply> finish(ReplyPtr reply)
 {
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        const QString detail = reply->errorString();
-        if (isConnectionProblem(reply->error()))
-            throw ConnectionFailure(detail);
-        throw TransportFailure(detail);
-    }
+    // No status: the server never answered. A status with a transfer error:
+    // for example the connection broke off after the headers.
+    if (!status.isValid() || isTransferProblem(*reply, status.toInt()))
+        throwTransferFailure(*reply);
     HttpReply result;
     result.status = status.toInt();
     for (const auto &pair : reply->rawHeaderPairs())
@@ -108,7 +172,14 @@ QCoro::Task<HttpReply> get(QString url, HttpHeaders headers)
 
 QCoro::Task<HttpReply> post(QString url, HttpHeaders headers, QByteArray body)
 {
-    ReplyPtr reply(networkAccessManager().post(makeRequest(url, headers), body));
+    QNetworkRequest request = makeRequest(url, headers);
+    // A redirect of a POST comes back as the reply; it is neither turned into
+    // a GET nor sent again.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    auto *device = new SendOnceBody(std::move(body));
+    ReplyPtr reply(networkAccessManager().post(request, device));
+    // The body must live as long as the reply.
+    device->setParent(reply.get());
     co_return co_await finish(std::move(reply));
 }
 

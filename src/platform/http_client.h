@@ -26,8 +26,10 @@ struct HttpReply
 
 // The HTTP client of the process: one QNetworkAccessManager, no time-out, no
 // retry. A reply comes back for every status the server sends; a socket-level
-// problem fails with ConnectionFailure, any other transport problem with
-// TransportFailure.
+// problem (refused, unknown host, connection dropped, also inside the body)
+// fails with ConnectionFailure, any other transport problem with
+// TransportFailure. A GET follows redirects; a POST gets a redirect as its
+// reply and reaches the server at most once.
 namespace HttpClient {
 
 QCoro::Task<HttpReply> get(QString url, HttpHeaders headers);

@@ -72,7 +72,7 @@ void SecretStore::markUnavailable(const QString &reason)
     if (!m_available)
         return;
     m_available = false;
-    log.warning(QStringLiteral("Credential store not available (") + reason
+    log.warningWhenReady(QStringLiteral("Credential store not available (") + reason
                 + QStringLiteral("); the sign-in is kept in memory for this run only."));
 }
 

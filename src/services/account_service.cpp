@@ -1,10 +1,68 @@
 #include "services/account_service.h"
 
+#include "entities/failure.h"
 #include "locator.h"
+#include "platform/async.h"
+#include "platform/json.h"
 
 AccountService::AccountService()
     : m_accountApiService(locate<AccountApiService>())
     , m_snackbarService(locate<SnackbarService>())
 {
     log.init(QStringLiteral("AccountService"), QStringLiteral("initLog(): Ready to Log!"));
+}
+
+QCoro::Task<std::optional<UserInfo>> AccountService::getCurrentAccount()
+{
+    try {
+        const HttpReply reply = co_await m_accountApiService.getCurrentAccount();
+        if (reply.status != 200)
+            co_return std::nullopt;
+        co_return UserInfo::fromJson(Json::parseObject(reply.body));
+    } catch (...) {
+        reportFailure(QStringLiteral("Error: Failed to get UserInfo!"), QStringLiteral("Fehler beim laden der UserInfo."),
+                      std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<Account>> AccountService::getAccounts()
+{
+    try {
+        const HttpReply reply = co_await m_accountApiService.getAccounts();
+        if (reply.status != 200)
+            co_return QList<Account>();
+        QList<Account> accounts;
+        for (const simdjson::dom::element element : Json::parseArray(reply.body)) {
+            simdjson::dom::object object;
+            if (element.get_object().get(object))
+                throw JsonDecodeFailure(QStringLiteral("Account ist kein JSON-Objekt"));
+            accounts.append(Account::fromJson(object));
+        }
+        co_return accounts;
+    } catch (...) {
+        reportFailure(QStringLiteral("Error: Failed to get accounts!"), QStringLiteral("Fehler beim laden der Accounts."),
+                      std::current_exception());
+    }
+    co_return QList<Account>();
+}
+
+QCoro::Task<> AccountService::setAccount(QString id)
+{
+    try {
+        const HttpReply reply = co_await m_accountApiService.setAccount(id);
+        if (reply.status != 200)
+            throw Failure(QStringLiteral("Accountwechsel war nicht erfolgreich. Status: ") + QString::number(reply.status));
+    } catch (...) {
+        reportFailure(QStringLiteral("Error: Failed to switch account!"),
+                      QStringLiteral("Fehler beim wechseln des Accounts."), std::current_exception());
+    }
+}
+
+void AccountService::reportFailure(const QString &logLine, const QString &notice, std::exception_ptr error)
+{
+    const QString description = failureDisplayText(error);
+    log.error(logLine, description);
+    log.error(QStringLiteral("Ex: ") + description);
+    Async::startDetached(m_snackbarService.showSnackBar(notice, true), QStringLiteral("AccountService notice"));
 }

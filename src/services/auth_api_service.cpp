@@ -1,14 +1,37 @@
 #include "services/auth_api_service.h"
 
+#include "app_config.h"
+
 AuthApiService::AuthApiService()
 {
     log.init(QStringLiteral("AuthApiService"), QStringLiteral("initLog(): Ready to Log!"));
 }
 
+QByteArray AuthApiService::clientAuthorization()
+{
+    const QString credentials = QString::fromUtf8(AppConfig::oauthClientId) + QLatin1Char(':')
+        + QString::fromUtf8(AppConfig::oauthClientSecret);
+    return QByteArrayLiteral("Basic ") + credentials.toUtf8().toBase64();
+}
+
 QCoro::Task<HttpReply> AuthApiService::sendManagerPwAuthRequest(QString username, QString password, QString tfaCode)
 {
-    Q_UNUSED(username);
-    Q_UNUSED(password);
-    Q_UNUSED(tfaCode);
-    co_return HttpReply{}; // TODO(login): the token request
+    const QByteArray authorization = clientAuthorization();
+    const QString domain = co_await m_domainService.getDomain();
+    // The client credentials, the password and the tokens never go to the log.
+    log.info(QStringLiteral("CurrentDomain: ") + domain);
+
+    const HttpHeaders headers{
+        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded")},
+        {QByteArrayLiteral("authorization"), authorization},
+    };
+    // The server reads the fields in this order; tfaCode goes out even when empty.
+    const QByteArray body = HttpClient::formBody({
+        {QStringLiteral("username"), username},
+        {QStringLiteral("password"), password},
+        {QStringLiteral("scope"), QStringLiteral("app")},
+        {QStringLiteral("grant_type"), QStringLiteral("password")},
+        {QStringLiteral("tfaCode"), tfaCode},
+    });
+    co_return co_await HttpClient::post(domain + QStringLiteral("auth/oauth/token"), headers, body);
 }

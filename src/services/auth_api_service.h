@@ -4,6 +4,7 @@
 #include "platform/http_client.h"
 #include "services/domain_service.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 
 // The OAuth password-grant token request.
@@ -12,7 +13,12 @@ class AuthApiService
 public:
     AuthApiService();
 
+    // Completes with the server's reply for any status; a transport problem
+    // fails with ConnectionFailure or TransportFailure.
     QCoro::Task<HttpReply> sendManagerPwAuthRequest(QString username, QString password, QString tfaCode);
+
+    // "Basic " + Base64 of the built-in client credentials "id:secret".
+    static QByteArray clientAuthorization();
 
 private:
     DomainService m_domainService;

@@ -1,6 +1,8 @@
 #include "services/auth_service.h"
 
+#include "entities/failure.h"
 #include "platform/async.h"
+#include "platform/json.h"
 
 AuthEventStream &AuthEventStream::instance()
 {
@@ -46,17 +48,83 @@ QCoro::Task<> AuthService::clearAuthTokenFromLocalStorage()
 
 QCoro::Task<HttpReply> AuthService::authenticateWithPw(QString username, QString password, QString tfaCode)
 {
-    co_return co_await m_authApiService.sendManagerPwAuthRequest(username, password, tfaCode); // TODO(login)
+    HttpReply reply;
+    AuthToken token;
+    std::optional<LoginFailure> failure;
+    try {
+        reply = co_await m_authApiService.sendManagerPwAuthRequest(username, password, tfaCode);
+        printRes(reply);
+        if (reply.status != 200)
+            co_return reply;
+        token = tokenFromReply(reply);
+    } catch (const ConnectionFailure &error) {
+        log.error(QStringLiteral("Error: Failed to Connect with Auth Server!"), error.displayText());
+        failure = LoginFailure::NoInternet;
+    } catch (...) {
+        log.error(QStringLiteral("Error: Failed to Authenticate with Pw!"), failureDisplayText(std::current_exception()));
+        failure = LoginFailure::UnexpectedError;
+    }
+    if (failure)
+        co_return localFailureReply(*failure);
+
+    // saveAuthToken updates the stores' in-memory view before it first
+    // suspends, so listeners of the true event below read the new token.
+    Async::startDetached(m_authTokenService.saveAuthToken(token), QStringLiteral("AuthService@saveAuthToken"));
+    Async::startDetached(m_snackbarService.showSnackBar(QStringLiteral("Erfolgreich eingelogt.")),
+                         QStringLiteral("AuthService@authenticateWithPw notice"));
+    triggerAuthEvent(true);
+    co_return reply;
+}
+
+AuthToken AuthService::tokenFromReply(const HttpReply &reply)
+{
+    const JsonObjectReader reader(Json::parseObject(reply.body));
+    const auto accessToken = reader.string("access_token");
+    const auto refreshToken = reader.string("refresh_token");
+    if (!accessToken || !refreshToken)
+        throw JsonDecodeFailure(QStringLiteral("Token fehlt in der Antwort"));
+    AuthToken token;
+    token.accessToken = *accessToken;
+    token.refreshToken = *refreshToken;
+    token.expiresIn = reader.integer("expires_in").value_or(-1);
+    token.expirationDate = QDateTime::currentDateTime().addSecs(token.expiresIn);
+    return token;
+}
+
+HttpReply AuthService::localFailureReply(LoginFailure failure)
+{
+    HttpReply reply;
+    reply.status = 400;
+    reply.body = failure == LoginFailure::NoInternet ? QByteArrayLiteral(R"({"error":"NoInternet"})")
+                                                     : QByteArrayLiteral(R"({"error":"UnexpectedError"})");
+    return reply;
 }
 
 void AuthService::printRes(const HttpReply &reply)
 {
-    Q_UNUSED(reply); // TODO(login)
+    log.info(QStringLiteral("Headers: ") + reply.headersText());
+    log.info(QStringLiteral("Status: ") + QString::number(reply.status));
+    if (reply.status != 200)
+        log.info(QStringLiteral("Body: ") + reply.bodyText());
 }
 
 void AuthService::logOut()
 {
-    // TODO(login)
+    Async::startDetached(logOutSteps(), QStringLiteral("AuthService@logOut"));
+}
+
+QCoro::Task<> AuthService::logOutSteps()
+{
+    Async::startDetached(m_snackbarService.showSnackBar(QStringLiteral("Erfolgreich ausgelogt.")),
+                         QStringLiteral("AuthService@logOut notice"));
+    // The token goes before anyone hears of the logout, so no listener (and
+    // no restart in between) can still find it.
+    try {
+        co_await clearAuthTokenFromLocalStorage();
+    } catch (...) {
+        log.error(QStringLiteral("Error: Failed to delete Auth Token!"), failureDisplayText(std::current_exception()));
+    }
+    triggerAuthEvent(false);
 }
 
 void AuthService::triggerAuthEvent(bool value)

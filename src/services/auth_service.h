@@ -43,11 +43,22 @@ public:
     // Completes with the server's reply, or with a local reply of status 400
     // and {"error": "NoInternet" | "UnexpectedError"}; never fails.
     QCoro::Task<HttpReply> authenticateWithPw(QString username, QString password, QString tfaCode);
+    // Headers, status and, except for a 200 reply (it carries the tokens),
+    // the body.
     void printRes(const HttpReply &reply);
+    // Returns at once: shows the notice, removes the stored token and then
+    // announces false.
     void logOut();
     void triggerAuthEvent(bool value);
 
 private:
+    enum class LoginFailure { NoInternet, UnexpectedError };
+    static HttpReply localFailureReply(LoginFailure failure);
+    // The token of a 200 reply; fails when the body is not a JSON object
+    // with text tokens and an integer (or absent) lifetime.
+    static AuthToken tokenFromReply(const HttpReply &reply);
+    QCoro::Task<> logOutSteps();
+
     AuthApiService m_authApiService;
     AuthTokenService m_authTokenService;
     SnackbarService m_snackbarService;

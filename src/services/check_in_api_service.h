@@ -1,16 +1,37 @@
 #pragma once
 
+#include "entities/check_in_out_list.h"
 #include "logging.h"
+#include "platform/http_client.h"
 #include "services/auth_token_service.h"
 #include "services/domain_service.h"
 
-// TODO: operations of this service.
+#include <QCoroTask>
+#include <QString>
+
+// The three HTTP calls of the check-in subsystem. Each answers with the raw
+// HTTP reply, whatever its status; CheckInService interprets it.
 class CheckInApiService
 {
 public:
     CheckInApiService();
 
+    // POST "apiExtern/events/visitors/checkinInfos" with the ticket text
+    // (UTF-8, then Base64) as {"data": ...}.
+    QCoro::Task<HttpReply> requestVisitorInfoFromQrData(QString qrData);
+    // GET "apiExtern/events/visitors/<id>/checkin".
+    QCoro::Task<HttpReply> sendVisitorInfoRequest(QString visitorId);
+    // POST "apiExtern/events/visitors/<id>/checkInOut" naming the persons to
+    // check in and to check out.
+    QCoro::Task<HttpReply> checkInOutVisitor(QString visitorId, CheckInOutList lists);
+
+    static QByteArray visitorInfoFromQrDataBody(const QString &qrData);
+    static QByteArray checkInOutBody(const CheckInOutList &lists, qint64 checkinDateMs);
+
 private:
+    QCoro::Task<HttpReply> send(QByteArray method, QString path, QByteArray contentType, QByteArray body);
+
+    // Private instances: both read the preferences store on every call.
     DomainService m_domainService;
     AuthTokenService m_authTokenService;
     ClassLog log;

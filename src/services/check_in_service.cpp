@@ -1,9 +1,252 @@
 #include "services/check_in_service.h"
 
+#include "entities/failure.h"
 #include "locator.h"
+#include "platform/json.h"
+
+namespace {
+
+const QString kInvalidToken = QStringLiteral("invalid_token");
+
+QString describe(const HttpReply &reply)
+{
+    return QStringLiteral("HttpReply(status: %1, headers: %2, body: %3 bytes)")
+        .arg(reply.status)
+        .arg(reply.headersText())
+        .arg(reply.body.size());
+}
+
+// A member as text for the log and for failure messages: a string as it
+// stands, any other value as compact JSON, absent (or null) as nothing.
+std::optional<QString> memberText(simdjson::dom::object object, const char *key)
+{
+    simdjson::dom::element value;
+    if (object.at_key(key).get(value) || value.is_null())
+        return std::nullopt;
+    std::string_view text;
+    if (!value.get_string().get(text))
+        return Json::toQString(text);
+    return Json::toText(value);
+}
+
+const GuestListElement &mainGuestRow(const QList<GuestListElement> &list)
+{
+    if (list.isEmpty())
+        throw EmptyGuestListFailure();
+    return list.first();
+}
+
+} // namespace
 
 CheckInService::CheckInService()
     : m_checkInApiService(locate<CheckInApiService>())
 {
     log.init(QStringLiteral("CheckInService"), QStringLiteral("initLog(): Ready to Log!"));
+}
+
+QCoro::Task<GuestInfo> CheckInService::getGestInfoFromQrData(QString qrData)
+{
+    const HttpReply reply = co_await m_checkInApiService.requestVisitorInfoFromQrData(qrData);
+    co_return guestInfoFromReply(reply, LookupKind::ByTicket);
+}
+
+QCoro::Task<GuestInfo> CheckInService::getGestInfo(QString visitorId)
+{
+    const HttpReply reply = co_await m_checkInApiService.sendVisitorInfoRequest(visitorId);
+    co_return guestInfoFromReply(reply, LookupKind::ById);
+}
+
+GuestInfo CheckInService::guestInfoFromReply(const HttpReply &reply, LookupKind kind) const
+{
+    const QString text = reply.bodyText();
+    log.info(QStringLiteral("GuestInfoRes: ") + describe(reply));
+    log.info(QStringLiteral("code: ") + QString::number(reply.status));
+    log.info(QStringLiteral("body: ") + text);
+    // The server reports an expired token in the text of any status.
+    if (text.contains(kInvalidToken))
+        throw Failure(QStringLiteral("Sicherheits Token abgelaufen. Bitte ein und ausloggen und nochmal versuchen"));
+
+    // Decoded before the status is looked at: a body that is no JSON object
+    // fails here whatever the status.
+    const simdjson::dom::object object = Json::parseObject(reply.body);
+    if (reply.status == 200) {
+        GuestInfo info = GuestInfo::fromJson(object);
+        log.info(info.toFormattedString());
+        return info;
+    }
+    log.info(QStringLiteral("Error: Getting guestInfo unsuccessfull."));
+    if (kind == LookupKind::ByTicket)
+        throw Failure(QStringLiteral("Keinen gültiger Gast gefunden"));
+    throw Failure(QStringLiteral("Keinen Gast für diese ID gefunden"));
+}
+
+QList<GuestListElement> CheckInService::getGuestList(const GuestInfo &guestInfo) const
+{
+    QList<GuestListElement> list;
+
+    GuestListElement mainGuest;
+    if (!guestInfo.firstName && !guestInfo.lastName)
+        mainGuest.name = guestInfo.email.value_or(QString());
+    else
+        mainGuest.name = (guestInfo.firstName.value_or(QString()) + u' ' + guestInfo.lastName.value_or(QString()))
+                             .trimmed();
+    mainGuest.checkedIn = guestInfo.mainGuestCheckedIn == true && guestInfo.mainGuestCheckedOut != true;
+    mainGuest.isEscort = false;
+    mainGuest.presentDatesCount = guestInfo.mainGuestPresentDatesCount.value_or(0);
+    list.append(mainGuest);
+
+    if (!guestInfo.escortPersons)
+        return list;
+    for (const EscortInfo &escort : *guestInfo.escortPersons) {
+        GuestListElement row;
+        // Escort names are shown as the server spells them, blanks included.
+        row.name = escort.firstName.value_or(QString()) + u' ' + escort.lastName.value_or(QString());
+        row.checkedIn = isEscortCheckedIn(escort);
+        row.isEscort = true;
+        if (escort.number)
+            row.escortNr = *escort.number + 1;
+        row.presentDatesCount = escort.presentDatesCount.value_or(0);
+        list.append(row);
+    }
+    return list;
+}
+
+bool CheckInService::isEscortCheckedIn(const EscortInfo &escort) const
+{
+    const bool notCheckedOut = escort.checkedOut != true;
+    const bool result = escort.checkedIn == true && notCheckedOut;
+    log.info(QStringLiteral("isEsc ") + Logging::orNull(escort.number) + QStringLiteral(": ")
+             + Logging::orNull(escort.checkedIn) + QStringLiteral(" + ") + Logging::boolText(notCheckedOut)
+             + QStringLiteral(" = ") + Logging::boolText(result));
+    return result;
+}
+
+CheckInOutList CheckInService::buildCheckInAndOutLists(const QList<GuestListElement> &list, bool checkIn,
+                                                       bool checkOut, bool mainGuestOnly) const
+{
+    CheckInOutList lists;
+    const GuestListElement &mainGuest = mainGuestRow(list);
+    if (!mainGuest.checkedIn && checkIn)
+        lists.checkinGuests.append(CheckInOutGuest::forMainGuest());
+    else if (mainGuest.checkedIn && checkOut)
+        lists.checkoutGuests.append(CheckInOutGuest::forMainGuest());
+
+    if (!mainGuestOnly) {
+        for (qsizetype row = 1; row < list.size(); ++row) {
+            const CheckInOutGuest escort = CheckInOutGuest::forEscortAt(row - 1);
+            if (!list[row].checkedIn && checkIn)
+                lists.checkinGuests.append(escort);
+            else if (list[row].checkedIn && checkOut)
+                lists.checkoutGuests.append(escort);
+        }
+    }
+    logLists(QStringLiteral("CheckInAllLists built:"), lists);
+    return lists;
+}
+
+CheckInOutList CheckInService::buildSelectedCheckInLists(const QList<GuestListElement> &list) const
+{
+    CheckInOutList lists;
+    if (mainGuestRow(list).selected && !list[0].checkedIn)
+        lists.checkinGuests.append(CheckInOutGuest::forMainGuest());
+    for (qsizetype row = 1; row < list.size(); ++row) {
+        if (list[row].selected && !list[row].checkedIn)
+            lists.checkinGuests.append(CheckInOutGuest::forEscortAt(row - 1));
+    }
+    logLists(QStringLiteral("SelectedCheckInLists built:"), lists);
+    return lists;
+}
+
+CheckInOutList CheckInService::buildSelectedCheckOutLists(const QList<GuestListElement> &list) const
+{
+    CheckInOutList lists;
+    if (mainGuestRow(list).selected && list[0].checkedIn)
+        lists.checkoutGuests.append(CheckInOutGuest::forMainGuest());
+    for (qsizetype row = 1; row < list.size(); ++row) {
+        if (list[row].selected && list[row].checkedIn)
+            lists.checkoutGuests.append(CheckInOutGuest::forEscortAt(row - 1));
+    }
+    logLists(QStringLiteral("SelectedCheckOutLists built:"), lists);
+    return lists;
+}
+
+void CheckInService::logLists(const QString &title, const CheckInOutList &lists) const
+{
+    log.info(title);
+    log.info(CheckInOutList::toLogText(lists.checkinGuests));
+    log.info(CheckInOutList::toLogText(lists.checkoutGuests));
+}
+
+QCoro::Task<QString> CheckInService::checkInGuests(QList<GuestListElement> list, bool checkIn, bool checkOut,
+                                                   bool mainGuestOnly, QString visitorId)
+{
+    const CheckInOutList lists = buildCheckInAndOutLists(list, checkIn, checkOut, mainGuestOnly);
+    const bool submit = (lists.canCheckIn() && checkIn) || (lists.canCheckOut() && checkOut)
+                        || (lists.canCheckInOrOut() && checkIn && checkOut);
+    if (!submit)
+        throw Failure(alreadyCheckedMessage(checkIn, checkOut));
+    co_return co_await checkInOutList(lists, visitorId);
+}
+
+QString CheckInService::alreadyCheckedMessage(bool checkIn, bool checkOut)
+{
+    QString message = QStringLiteral("Gast ist bereits ");
+    if (checkIn)
+        message += QStringLiteral("ein");
+    if (checkIn && checkOut)
+        message += QStringLiteral(" oder ");
+    if (checkOut)
+        message += QStringLiteral("aus");
+    return message + QStringLiteral("gecheckt.");
+}
+
+QCoro::Task<QString> CheckInService::checkInSelectedGuests(QList<GuestListElement> list, QString visitorId)
+{
+    const CheckInOutList lists = buildSelectedCheckInLists(list);
+    if (!lists.canCheckIn())
+        throw Failure(QStringLiteral("Ausgewählter Gast ist bereits eingecheckt."));
+    co_return co_await checkInOutList(lists, visitorId);
+}
+
+QCoro::Task<QString> CheckInService::checkOutSelectedGuests(QList<GuestListElement> list, QString visitorId)
+{
+    const CheckInOutList lists = buildSelectedCheckOutLists(list);
+    if (!lists.canCheckOut())
+        throw Failure(QStringLiteral("Ausgewählter Gast ist bereits ausgecheckt."));
+    co_return co_await checkInOutList(lists, visitorId);
+}
+
+QCoro::Task<QString> CheckInService::checkInOutList(CheckInOutList lists, QString visitorId)
+{
+    const HttpReply reply = co_await m_checkInApiService.checkInOutVisitor(visitorId, lists);
+    co_return labelPathFromReply(reply);
+}
+
+QString CheckInService::labelPathFromReply(const HttpReply &reply) const
+{
+    const QString text = reply.bodyText();
+    log.info(QStringLiteral("res: ") + describe(reply));
+    log.info(QStringLiteral("res: ") + QString::number(reply.status));
+    log.info(QStringLiteral("res: ") + text);
+    if (text.contains(kInvalidToken))
+        throw Failure(QStringLiteral("Sicherheits Token abgelaufen. Bitte nochmal versuchen"));
+
+    const simdjson::dom::object object = Json::parseObject(reply.body);
+    if (reply.status == 200) {
+        const auto labelAsset = JsonObjectReader(object).object("labelAsset");
+        if (!labelAsset)
+            return QString();
+        const auto path = JsonObjectReader(*labelAsset).string("defaultImagePath");
+        if (!path)
+            throw TypeMismatchFailure(QStringLiteral("defaultImagePath"), QStringLiteral("Text"));
+        return *path;
+    }
+
+    const std::optional<QString> errorMessage = memberText(object, "errorMessage");
+    log.info(QStringLiteral("Error: CheckInOut was unsuccessfull"));
+    log.info(QStringLiteral("Typ: ") + Logging::orNull(memberText(object, "errorType")));
+    log.info(QStringLiteral("Message: ") + Logging::orNull(errorMessage));
+    if (errorMessage)
+        throw Failure(*errorMessage);
+    throw Failure();
 }

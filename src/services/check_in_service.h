@@ -1,15 +1,54 @@
 #pragma once
 
+#include "entities/check_in_out_list.h"
+#include "entities/escort_info.h"
+#include "entities/guest_info.h"
+#include "entities/guest_list_element.h"
 #include "logging.h"
 #include "services/check_in_api_service.h"
 
-// TODO: operations of this service.
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+// Interprets the check-in subsystem's server answers, turns a visitor into
+// its guest list and decides whom one request checks in or out. Failures
+// carry the German message the screens show.
 class CheckInService
 {
 public:
     CheckInService();
 
+    // Visitor lookups by ticket text and by visitor id.
+    QCoro::Task<GuestInfo> getGestInfoFromQrData(QString qrData);
+    QCoro::Task<GuestInfo> getGestInfo(QString visitorId);
+
+    // The main guest first, then the escorts in the server's order.
+    QList<GuestListElement> getGuestList(const GuestInfo &guestInfo) const;
+    bool isEscortCheckedIn(const EscortInfo &escort) const;
+
+    // Row 0 must exist (EmptyGuestListFailure otherwise).
+    CheckInOutList buildCheckInAndOutLists(const QList<GuestListElement> &list, bool checkIn, bool checkOut,
+                                           bool mainGuestOnly) const;
+    CheckInOutList buildSelectedCheckInLists(const QList<GuestListElement> &list) const;
+    CheckInOutList buildSelectedCheckOutLists(const QList<GuestListElement> &list) const;
+
+    // Each completes with the name badge path of the answer ("" when none).
+    QCoro::Task<QString> checkInGuests(QList<GuestListElement> list, bool checkIn, bool checkOut, bool mainGuestOnly,
+                                       QString visitorId);
+    QCoro::Task<QString> checkInSelectedGuests(QList<GuestListElement> list, QString visitorId);
+    QCoro::Task<QString> checkOutSelectedGuests(QList<GuestListElement> list, QString visitorId);
+    QCoro::Task<QString> checkInOutList(CheckInOutList lists, QString visitorId);
+
+    // The refusal of checkInGuests when nobody is to be changed.
+    static QString alreadyCheckedMessage(bool checkIn, bool checkOut);
+
 private:
+    enum class LookupKind { ByTicket, ById };
+    GuestInfo guestInfoFromReply(const HttpReply &reply, LookupKind kind) const;
+    QString labelPathFromReply(const HttpReply &reply) const;
+    void logLists(const QString &title, const CheckInOutList &lists) const;
+
     CheckInApiService &m_checkInApiService;
     ClassLog log;
 };

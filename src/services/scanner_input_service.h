@@ -1,15 +1,27 @@
 #pragma once
 
+#include "entities/explicit_guest.h"
 #include "logging.h"
 
+#include <QString>
 
-// TODO: operations of this service.
+#include <optional>
+
+// Reads which person of a registration a ticket URL names.
 class ScannerInputService
 {
 public:
     ScannerInputService();
 
-private:
+    // "?type=main" names the main guest (even when the text also holds an
+    // escort query); "?type=escort&escort=<n>" names the escort at position
+    // n, where everything after "escort=" must be a decimal integer
+    // (NumberFormatFailure otherwise). Nothing: no explicit guest.
+    std::optional<ExplicitGuest> extractExplicitGuest(const QString &text) const;
 
+    // A decimal integer with optional sign and white space around it.
+    static qint64 parseEscortNumber(const QString &text);
+
+private:
     ClassLog log;
 };

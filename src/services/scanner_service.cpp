@@ -1,6 +1,44 @@
 #include "services/scanner_service.h"
 
+#include "entities/failure.h"
 #include "locator.h"
+
+namespace {
+
+struct CheckFlags
+{
+    bool checkIn;
+    bool checkOut;
+};
+
+CheckFlags flagsFor(CheckinMode mode)
+{
+    switch (mode) {
+    case CheckinMode::checkIn:
+        return {true, false};
+    case CheckinMode::checkOut:
+        return {false, true};
+    case CheckinMode::checkInAndOut:
+        return {true, true};
+    }
+    return {true, false};
+}
+
+// The guest-list row a ticket names, or nothing when it names nobody.
+// An escort position outside the registration fails.
+std::optional<qsizetype> explicitRow(const std::optional<ExplicitGuest> &guest, qsizetype listLength)
+{
+    if (!guest)
+        return std::nullopt;
+    if (!guest->isEscort)
+        return 0;
+    const qint64 position = guest->escortNr.value_or(-1);
+    if (position < 0 || position >= listLength - 1)
+        throw Failure(QStringLiteral("Keine gültiger expliziter Gast in Ticket URL enthalten."));
+    return qsizetype(position + 1);
+}
+
+} // namespace
 
 ScannerService::ScannerService()
     : m_scannerSettingsService(locate<ScannerSettingsService>())
@@ -9,4 +47,88 @@ ScannerService::ScannerService()
     , m_navigationService(locate<NavigationService>())
 {
     log.init(QStringLiteral("ScannerService"), QStringLiteral("initLog(): Ready to Log!"));
+}
+
+void ScannerService::navigateToGuestDetails(const QString &visitorId)
+{
+    m_navigationService.navigateToNamedRoute(QStringLiteral("/details"), visitorId);
+}
+
+QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString text)
+{
+    log.info(QStringLiteral("ScannerService@submitScan: ") + text);
+    // Filled step by step, so that a failure result holds exactly what was
+    // known when the failure happened.
+    ScanResult result;
+    try {
+        const ScannerSettings settings = co_await m_scannerSettingsService.getScannerSettings();
+        result.settings = settings;
+
+        const std::optional<ExplicitGuest> explicitGuest = m_scannerInputService.extractExplicitGuest(text);
+        log.info(QStringLiteral("submitScan(): explicit guest: isEscort: ")
+                 + (explicitGuest ? Logging::boolText(explicitGuest->isEscort) : QStringLiteral("null"))
+                 + QStringLiteral(", escortNr: ")
+                 + Logging::orNull(explicitGuest ? explicitGuest->escortNr : std::nullopt));
+
+        const GuestInfo guestInfo = co_await m_checkInService.getGestInfoFromQrData(text);
+        result.guestInfo = guestInfo;
+        if (!guestInfo.visitorId)
+            throw Failure(QStringLiteral("No GuestInfo Found"));
+        const QString visitorId = *guestInfo.visitorId;
+
+        QList<GuestListElement> guestList = m_checkInService.getGuestList(guestInfo);
+        result.visitorId = visitorId;
+        result.guestList = guestList;
+
+        // A registration without persons has nobody to check in; reporting
+        // that as a success would tell the staff the guest was admitted.
+        const qint64 visitorCount = guestInfo.visitorCount.value_or(0);
+        if (visitorCount < 1)
+            throw Failure(QStringLiteral("Die Anmeldung enthält keinen Gast zum Einchecken."));
+
+        const CheckFlags flags = flagsFor(settings.checkinMode);
+        QString labelPath;
+        switch (settings.escortCheckinMode) {
+        case EscortCheckinMode::manualSelection:
+            if (visitorCount > 1) {
+                navigateToGuestDetails(visitorId);
+                co_return std::nullopt;
+            }
+            labelPath = co_await m_checkInService.checkInGuests(guestList, flags.checkIn, flags.checkOut, true,
+                                                                visitorId);
+            break;
+        case EscortCheckinMode::all:
+            labelPath = co_await m_checkInService.checkInGuests(guestList, flags.checkIn, flags.checkOut, false,
+                                                                visitorId);
+            break;
+        case EscortCheckinMode::mainGuestOnly:
+            labelPath = co_await m_checkInService.checkInGuests(guestList, flags.checkIn, flags.checkOut, true,
+                                                                visitorId);
+            break;
+        case EscortCheckinMode::explicitGuest: {
+            const std::optional<qsizetype> row = explicitRow(explicitGuest, guestList.size());
+            if (!row) {
+                navigateToGuestDetails(visitorId);
+                co_return std::nullopt;
+            }
+            guestList[*row].selected = true;
+            result.guestList = guestList;
+            const bool checkOutMarked = settings.checkinMode == CheckinMode::checkOut
+                                        || (settings.checkinMode == CheckinMode::checkInAndOut
+                                            && guestList[*row].checkedIn);
+            if (checkOutMarked)
+                labelPath = co_await m_checkInService.checkOutSelectedGuests(guestList, visitorId);
+            else
+                labelPath = co_await m_checkInService.checkInSelectedGuests(guestList, visitorId);
+            break;
+        }
+        }
+        result.labelPath = labelPath;
+    } catch (...) {
+        result.labelPath.clear();
+        result.errorMessage =
+            QStringLiteral("Kein gültiges Ticket gefunden: ") + failureDisplayText(std::current_exception());
+        log.error(result.errorMessage);
+    }
+    co_return result;
 }

@@ -1,16 +1,30 @@
 #pragma once
 
+#include "entities/scan_result.h"
 #include "logging.h"
 #include "services/check_in_service.h"
 #include "services/navigation_service.h"
 #include "services/scanner_input_service.h"
 #include "services/scanner_settings_service.h"
 
-// TODO: operations of this service.
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+// Turns one scanned ticket text into an outcome: reads the scanner settings
+// and the ticket's explicit guest, looks the visitor up and, by the
+// settings, checks guests in or out or opens the guest details screen.
 class ScannerService
 {
 public:
     ScannerService();
+
+    // Never fails: every failure becomes a failure result. No result when the
+    // guest details screen was opened instead.
+    QCoro::Task<std::optional<ScanResult>> submitScan(QString text);
+
+    void navigateToGuestDetails(const QString &visitorId);
 
 private:
     ScannerSettingsService &m_scannerSettingsService;

@@ -1,0 +1,241 @@
+// The check-in screen's own time per scan, in the real window (offscreen):
+// from the Enter key that ends a typed ticket to the moment the success
+// panel is shown, without the fixed 100 ms swap pause and without the
+// panel's slide animation, against an in-process stand-in server on
+// loopback. Next to it, the bare round trips of the same two HTTP calls made
+// with HttpClient alone; the difference is what the client adds per scan
+// (screen, scan processing, decoding, drawing). Prints medians.
+#include "app_fixture.h"
+#include "check_in_requests.h"
+#include "custom_router.h"
+#include "entities/check_in_out_guest.h"
+#include "entities/check_in_out_list.h"
+#include "locator.h"
+#include "modules/app_theme.h"
+#include "modules/navigation_stack.h"
+#include "modules/custom_navbar.h"
+#include "modules/scanner_overlay_panel.h"
+#include "modules/sexy_textfield.h"
+#include "pages/check_in_app_page.h"
+#include "platform/async.h"
+#include "platform/http_client.h"
+#include "platform/pdf_printer.h"
+#include "platform/wake_lock.h"
+#include "server_fixture.h"
+#include "services/check_in_api_service.h"
+#include "services/scanner_settings_service.h"
+#include "vantora_scanner.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kWarmUp = 5;
+constexpr int kRuns = 60;
+
+QJsonObject escort(int number)
+{
+    return QJsonObject{{"number", number},       {"firstName", "Begleitung"}, {"lastName", QString::number(number)},
+                       {"checkedIn", false},     {"checkedOut", false},       {"presentDates", QJsonArray()},
+                       {"hasChanges", false},    {"visible", true},           {"email", "begleitung@mail.example"},
+                       {"company", "Bench GmbH"}, {"salutation", "Frau"}};
+}
+
+// A registration of three persons, nobody checked in, in the event with
+// name badges; every scan of it sends one check-in request for all three.
+QString putFreshVisitor(DemoServer &server, const QString &id)
+{
+    server.putVisitor(QJsonObject{{"visitorId", id},
+                                  {"firstName", "Bench"},
+                                  {"lastName", "Gast " + id},
+                                  {"email", id + "@mail.example"},
+                                  {"status", "CONFIRMED"},
+                                  {"internalNote", "Platz in Reihe 3"},
+                                  {"visitorCount", 3},
+                                  {"checkinCount", 0},
+                                  {"checkoutCount", 0},
+                                  {"canPrintLabels", true},
+                                  {"mainGuestCheckedIn", false},
+                                  {"mainGuestCheckedOut", false},
+                                  {"mainGuestPresentDates", QJsonArray()},
+                                  {"ticketId", "t-standard"},
+                                  {"escortPersons", QJsonArray{escort(0), escort(1)}}},
+                      SeedData::mainEventId);
+    return server.baseUrl() + QStringLiteral("checkin/") + id + QStringLiteral("?type=main");
+}
+
+QCoro::Task<> bareRoundTrips(QString lookupUrl, QString checkInOutUrl, HttpHeaders headers, QByteArray lookupBody,
+                             QByteArray checkInOutBody)
+{
+    const HttpReply lookup = co_await HttpClient::post(lookupUrl, headers, lookupBody);
+    const HttpReply checkIn = co_await HttpClient::post(checkInOutUrl, headers, checkInOutBody);
+    if (lookup.status != 200 || checkIn.status != 200)
+        qFatal("bare round trip failed: %d %d", lookup.status, checkIn.status);
+}
+
+// Runs the event loop until the condition holds, checking after every
+// event, so that the moment it turns true is seen at once.
+template<typename Condition>
+void spinUntil(Condition condition)
+{
+    while (!condition())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void spinFor(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    return values[size_t(fraction * double(values.size() - 1))];
+}
+
+// Keeps the log's console copy out of the way while measuring; the log file
+// is still written, as in the application.
+class ConsoleSilencer
+{
+public:
+    ConsoleSilencer()
+    {
+        std::fflush(stdout);
+        m_saved = dup(STDOUT_FILENO);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        close(devNull);
+    }
+    ~ConsoleSilencer()
+    {
+        std::fflush(stdout);
+        dup2(m_saved, STDOUT_FILENO);
+        close(m_saved);
+    }
+
+private:
+    int m_saved = -1;
+};
+
+CheckInAppPage *checkInPage(VantoraScanner &window)
+{
+    NavigationStack *stack = window.router() ? window.router()->navigationStack() : nullptr;
+    Route *top = stack ? stack->topRoute() : nullptr;
+    auto *navbar = top ? qobject_cast<CustomNavbar *>(top->view()) : nullptr;
+    return navbar ? qobject_cast<CheckInAppPage *>(navbar->page()) : nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A private home: the fixture empties the preferences file it finds.
+    QTemporaryDir home;
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.path().toUtf8());
+    qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    setupLocator();
+    QApplication app(argc, argv);
+    AppTheme::install(app);
+    // What the OS owns stays out of the measurement.
+    WakeLock::setRecorderForTests([](bool) {});
+    PdfPrinter::setDialogHandlerForTests([](const PdfPrintRequest &) {});
+
+    AppFixture::resetAll();
+    ServerFixture fixture;
+    DemoServer &server = fixture.server();
+    const QString token = fixture.signInAs();
+    Async::waitFor(locate<ScannerSettingsService>().setScannerSettings(
+        ScannerSettings{CheckinMode::checkIn, EscortCheckinMode::all, PrintMode::Manual}));
+
+    VantoraScanner window;
+    window.show();
+    spinUntil([&window] { return checkInPage(window) != nullptr; });
+    CheckInAppPage *page = checkInPage(window);
+    QLineEdit *field = page->inputField()->lineEdit();
+
+    const HttpHeaders headers{{"Content-Type", "application/json"}, {"authorization", "Bearer " + token.toUtf8()}};
+    CheckInOutList everybody;
+    everybody.checkinGuests = {CheckInOutGuest::forMainGuest(), CheckInOutGuest::forEscortAt(0),
+                               CheckInOutGuest::forEscortAt(1)};
+    const QByteArray checkInOutBody = CheckInApiService::checkInOutBody(everybody, 1700000000000);
+
+    std::vector<double> screenMs;
+    std::vector<double> bareMs;
+    {
+        ConsoleSilencer silence;
+        for (int i = 0; i < kWarmUp + kRuns; ++i) {
+            const QString screenId = QStringLiteral("bench-s-%1").arg(i);
+            const QString bareId = QStringLiteral("bench-b-%1").arg(i);
+            const QString screenTicket = putFreshVisitor(server, screenId);
+            const QString bareTicket = putFreshVisitor(server, bareId);
+
+            // The panels of the previous scan have come to rest and the field
+            // has the keys, as between two guests at the entrance.
+            spinUntil([field] { return field->hasFocus(); });
+            spinFor(ScannerOverlayPanel::kHeightAnimationMs + 50);
+
+            QTest::keyClicks(field, screenTicket);
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(field, Qt::Key_Return);
+            spinUntil([page, &screenId] {
+                return page->showSuccessOverlay() && page->currentResult()
+                    && page->currentResult()->visitorId == screenId;
+            });
+            const double screen = double(timer.nsecsElapsed()) / 1e6 - CheckInAppPage::kSwapDelayMs;
+            if (!page->currentResult()->errorMessage.isEmpty())
+                qFatal("scan failed: %s", qPrintable(page->currentResult()->errorMessage));
+
+            const QString lookupUrl = server.baseUrl() + CheckInRequests::lookupRoute;
+            const QString checkInOutUrl =
+                server.baseUrl() + QStringLiteral("apiExtern/events/visitors/") + bareId + QStringLiteral("/checkInOut");
+            timer.restart();
+            Async::waitFor(bareRoundTrips(lookupUrl, checkInOutUrl, headers,
+                                          CheckInApiService::visitorInfoFromQrDataBody(bareTicket), checkInOutBody));
+            const double bare = double(timer.nsecsElapsed()) / 1e6;
+
+            if (i >= kWarmUp) {
+                screenMs.push_back(screen);
+                bareMs.push_back(bare);
+            }
+        }
+    }
+
+    const double screenMedian = median(screenMs);
+    const double bareMedian = median(bareMs);
+    std::printf("bench_checkin_screen: %d scans typed into the real window (offscreen), server in-process on "
+                "loopback\n",
+                kRuns);
+    std::printf("  Enter to success panel, minus the %d ms swap: median %.3f ms (p90 %.3f ms)\n",
+                CheckInAppPage::kSwapDelayMs, screenMedian, percentile(screenMs, 0.9));
+    std::printf("  bare round trips with HttpClient:             median %.3f ms (p90 %.3f ms)\n", bareMedian,
+                percentile(bareMs, 0.9));
+    std::printf("  client's own share per scan:                  %.3f ms (target < 5 ms)\n",
+                screenMedian - bareMedian);
+    return 0;
+}

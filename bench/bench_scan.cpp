@@ -1,0 +1,180 @@
+// The client's own time for one scan: ScannerService::submitScan (ticket
+// lookup plus one check-in request) against an in-process stand-in server on
+// loopback, next to the bare round trips of the same two HTTP calls made with
+// HttpClient alone. The difference is what the client adds per scan:
+// settings and token reads, body building, decoding, the guest list and the
+// log lines. Prints medians of many scans.
+#include "app_fixture.h"
+#include "check_in_requests.h"
+#include "locator.h"
+#include "platform/async.h"
+#include "platform/http_client.h"
+#include "server_fixture.h"
+#include "services/check_in_api_service.h"
+#include "services/scanner_service.h"
+#include "services/scanner_settings_service.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kWarmUp = 20;
+constexpr int kRuns = 300;
+
+QJsonObject escort(int number)
+{
+    return QJsonObject{{"number", number},       {"firstName", "Begleitung"}, {"lastName", QString::number(number)},
+                       {"checkedIn", false},     {"checkedOut", false},       {"presentDates", QJsonArray()},
+                       {"hasChanges", false},    {"visible", true},           {"email", "begleitung@mail.example"},
+                       {"company", "Bench GmbH"}, {"salutation", "Frau"}};
+}
+
+// A registration of three persons, nobody checked in, in the event with
+// name badges; every scan of it sends one check-in request for all three.
+QString putFreshVisitor(DemoServer &server, const QString &id)
+{
+    server.putVisitor(QJsonObject{{"visitorId", id},
+                                  {"firstName", "Bench"},
+                                  {"lastName", "Gast " + id},
+                                  {"email", id + "@mail.example"},
+                                  {"status", "CONFIRMED"},
+                                  {"internalNote", "Platz in Reihe 3"},
+                                  {"visitorCount", 3},
+                                  {"checkinCount", 0},
+                                  {"checkoutCount", 0},
+                                  {"canPrintLabels", true},
+                                  {"mainGuestCheckedIn", false},
+                                  {"mainGuestCheckedOut", false},
+                                  {"mainGuestPresentDates", QJsonArray()},
+                                  {"eventTotal", 500},
+                                  {"eventSumAppearedVisitor", 0},
+                                  {"ticketId", "t-standard"},
+                                  {"escortPersons", QJsonArray{escort(0), escort(1)}}},
+                      SeedData::mainEventId);
+    return server.baseUrl() + QStringLiteral("checkin/") + id + QStringLiteral("?type=main");
+}
+
+QCoro::Task<> bareRoundTrips(QString lookupUrl, QString checkInOutUrl, HttpHeaders headers, QByteArray lookupBody,
+                             QByteArray checkInOutBody)
+{
+    const HttpReply lookup = co_await HttpClient::post(lookupUrl, headers, lookupBody);
+    const HttpReply checkIn = co_await HttpClient::post(checkInOutUrl, headers, checkInOutBody);
+    if (lookup.status != 200 || checkIn.status != 200)
+        qFatal("bare round trip failed: %d %d", lookup.status, checkIn.status);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    return values[size_t(fraction * double(values.size() - 1))];
+}
+
+// Keeps the log's console copy out of the way while measuring; the log file
+// is still written, as in the application.
+class ConsoleSilencer
+{
+public:
+    ConsoleSilencer()
+    {
+        std::fflush(stdout);
+        m_saved = dup(STDOUT_FILENO);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        close(devNull);
+    }
+    ~ConsoleSilencer()
+    {
+        std::fflush(stdout);
+        dup2(m_saved, STDOUT_FILENO);
+        close(m_saved);
+    }
+
+private:
+    int m_saved = -1;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A private home: the fixture empties the preferences file it finds.
+    QTemporaryDir home;
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.path().toUtf8());
+    qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toUtf8());
+    QCoreApplication app(argc, argv);
+
+    AppFixture::resetAll();
+    ServerFixture fixture;
+    DemoServer &server = fixture.server();
+    const QString token = fixture.signInAs();
+    Async::waitFor(locate<ScannerSettingsService>().setScannerSettings(
+        ScannerSettings{CheckinMode::checkIn, EscortCheckinMode::all, PrintMode::Manual}));
+    ScannerService &scanner = locate<ScannerService>();
+
+    const HttpHeaders headers{{"Content-Type", "application/json"}, {"authorization", "Bearer " + token.toUtf8()}};
+    CheckInOutList everybody;
+    everybody.checkinGuests = {CheckInOutGuest::forMainGuest(), CheckInOutGuest::forEscortAt(0),
+                               CheckInOutGuest::forEscortAt(1)};
+    const QByteArray checkInOutBody = CheckInApiService::checkInOutBody(everybody, 1700000000000);
+
+    std::vector<double> clientMs;
+    std::vector<double> bareMs;
+    {
+        ConsoleSilencer silence;
+        for (int i = 0; i < kWarmUp + kRuns; ++i) {
+            // Fresh visitors on both sides, so that every scan really checks in.
+            const QString clientId = QStringLiteral("bench-c-%1").arg(i);
+            const QString bareId = QStringLiteral("bench-b-%1").arg(i);
+            const QString clientTicket = putFreshVisitor(server, clientId);
+            const QString bareTicket = putFreshVisitor(server, bareId);
+            const QString lookupUrl = server.baseUrl() + CheckInRequests::lookupRoute;
+            const QString checkInOutUrl =
+                server.baseUrl() + QStringLiteral("apiExtern/events/visitors/") + bareId + QStringLiteral("/checkInOut");
+            const QByteArray lookupBody = CheckInApiService::visitorInfoFromQrDataBody(bareTicket);
+
+            QElapsedTimer timer;
+            timer.start();
+            const std::optional<ScanResult> result = Async::waitFor(scanner.submitScan(clientTicket));
+            const double client = double(timer.nsecsElapsed()) / 1e6;
+            if (!result || !result->isSuccess() || result->labelPath.isEmpty())
+                qFatal("scan failed: %s", result ? qPrintable(result->errorMessage) : "no result");
+
+            timer.restart();
+            Async::waitFor(bareRoundTrips(lookupUrl, checkInOutUrl, headers, lookupBody, checkInOutBody));
+            const double bare = double(timer.nsecsElapsed()) / 1e6;
+
+            if (i >= kWarmUp) {
+                clientMs.push_back(client);
+                bareMs.push_back(bare);
+            }
+        }
+    }
+
+    const double clientMedian = median(clientMs);
+    const double bareMedian = median(bareMs);
+    std::printf("bench_scan: %d scans (lookup + check-in of 3 persons), server in-process on loopback\n", kRuns);
+    std::printf("  scan through ScannerService.submitScan: median %.3f ms (p90 %.3f ms)\n", clientMedian,
+                percentile(clientMs, 0.9));
+    std::printf("  bare round trips with HttpClient:       median %.3f ms (p90 %.3f ms)\n", bareMedian,
+                percentile(bareMs, 0.9));
+    std::printf("  client's own share per scan:            %.3f ms (target < 2 ms)\n", clientMedian - bareMedian);
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <simdjson.h>
+
+#include <optional>
+
+// One escort person of a registration, as the server lists it in
+// "escortPersons" (visitor lookups and guest search results).
+struct EscortInfo
+{
+    std::optional<qint64> number;
+    std::optional<QString> firstName;
+    std::optional<QString> lastName;
+    std::optional<bool> checkedIn;
+    std::optional<bool> checkedOut;
+    // Length of "presentDates"; absent when the list is absent.
+    std::optional<qint64> presentDatesCount;
+
+    // Fails with TypeMismatchFailure when a listed key holds another type.
+    static EscortInfo fromJson(simdjson::dom::object object);
+};

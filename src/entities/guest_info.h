@@ -1,0 +1,39 @@
+#pragma once
+
+#include "entities/escort_info.h"
+
+#include <QList>
+#include <QString>
+
+#include <simdjson.h>
+
+#include <optional>
+
+// One visitor (a registration: the main guest and the escorts) as the
+// visitor lookups answer it. Every field is absent when its key is absent or
+// null.
+struct GuestInfo
+{
+    std::optional<QString> visitorId;
+    std::optional<QString> firstName;
+    std::optional<QString> lastName;
+    std::optional<QString> email;
+    std::optional<QString> internalNote;
+    std::optional<QString> eventInternalNote;
+    std::optional<qint64> visitorCount;
+    std::optional<qint64> checkinCount;
+    std::optional<qint64> checkoutCount;
+    std::optional<bool> mainGuestCheckedIn;
+    std::optional<bool> mainGuestCheckedOut;
+    // Length of "mainGuestPresentDates"; absent when the list is absent.
+    std::optional<qint64> mainGuestPresentDatesCount;
+    // Absent when the key is absent, empty for [].
+    std::optional<QList<EscortInfo>> escortPersons;
+
+    // Fails with TypeMismatchFailure when a listed key holds another type
+    // (also an "escortPersons" element that is not an object).
+    static GuestInfo fromJson(simdjson::dom::object object);
+
+    // Eight lines for the log, each ended by a line feed.
+    QString toFormattedString() const;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "entities/guest_info.h"
+#include "entities/guest_list_element.h"
+#include "entities/scanner_settings.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The outcome of one scan, shown by the check-in screen. A failure result
+// holds what was known when the scan failed.
+struct ScanResult
+{
+    // Empty when the scan failed before a visitor was known.
+    QString visitorId;
+    std::optional<GuestInfo> guestInfo;
+    // In explicit-guest mode the ticket's guest is marked `selected`.
+    std::optional<QList<GuestListElement>> guestList;
+    // Server path of the name badge; empty when there is none.
+    QString labelPath;
+    // Empty on success; the text of the failure panel otherwise.
+    QString errorMessage;
+    std::optional<ScannerSettings> settings;
+
+    // A success exactly when there is no failure text.
+    bool isSuccess() const;
+};

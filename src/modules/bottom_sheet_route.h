@@ -1,0 +1,37 @@
+#pragma once
+
+#include "modules/route.h"
+
+class QWidget;
+
+// A modal bottom sheet: a white panel with rounded top corners at the bottom
+// of the window, over a dimmed page. A tap beside the panel or a swipe down
+// on it dismisses the sheet; navigateBack closes it too. The panel is lifted
+// above an on-screen keyboard. The sheet never takes the keyboard focus.
+class BottomSheetRoute : public Route
+{
+    Q_OBJECT
+public:
+    explicit BottomSheetRoute(QWidget *content);
+
+    // Shows `content` as a bottom sheet on the live navigation stack and
+    // returns the route (valid until its removed() signal); nullptr, and
+    // `content` deleted, when no stack exists.
+    static Route *show(QWidget *content);
+
+    QWidget *panel() const;
+
+protected:
+    int enterDurationMs() const override { return 250; }
+    QEasingCurve enterCurve() const override { return QEasingCurve::OutCubic; }
+    QEasingCurve leaveCurve() const override { return QEasingCurve::InCubic; }
+    void applyProgress(qreal progress) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class Host;
+    Host *host() const;
+    qreal m_dragOffset = 0.0;
+    qreal m_dragStartY = 0.0;
+    bool m_dragging = false;
+};

@@ -1,0 +1,75 @@
+#include "modules/custom_button.h"
+
+#include "modules/app_theme.h"
+
+#include <QPainter>
+
+CustomButton::CustomButton(const QString &text, std::function<void()> onPressed, const QColor &color,
+                           const QColor &textColor, bool borderless, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_onPressed(std::move(onPressed))
+    , m_color(color)
+    , m_textColor(textColor)
+    , m_borderless(borderless)
+{
+    setText(text);
+    setFont(AppTheme::baseFont(18, QFont::Bold));
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_onPressed)
+            m_onPressed();
+    });
+}
+
+QSize CustomButton::sizeHint() const
+{
+    const int textWidth = fontMetrics().horizontalAdvance(text());
+    return {textWidth + 48, AppTheme::kTouchTarget};
+}
+
+QSize CustomButton::minimumSizeHint() const
+{
+    return {AppTheme::kTouchTarget, AppTheme::kTouchTarget};
+}
+
+void CustomButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = m_borderless ? 0.0 : 0.75;
+    const QRectF shape = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const qreal radius = shape.height() / 2.0;
+
+    painter.setPen(m_borderless ? QPen(Qt::NoPen) : QPen(m_textColor, 1.5));
+    painter.setBrush(m_color);
+    painter.drawRoundedRect(shape, radius, radius);
+
+    // Hover and press darken the fill a little, whatever its colour.
+    if (isDown() || m_hovered) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, isDown() ? 36 : 14));
+        painter.drawRoundedRect(shape, radius, radius);
+    }
+
+    painter.setPen(m_textColor);
+    painter.setFont(font());
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, int(shape.width() - radius));
+    painter.drawText(shape, Qt::AlignCenter, shown);
+}
+
+void CustomButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void CustomButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+#include <functional>
+
+// A wide, flat button with fully rounded ends: `text` in bold `textColor` on
+// `color`, with a thin outline in `textColor` unless `borderless`. It takes
+// the full width it is given and never takes the keyboard focus, so pressing
+// it leaves the focus in the field that has it.
+class CustomButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    CustomButton(const QString &text, std::function<void()> onPressed, const QColor &color,
+                 const QColor &textColor, bool borderless = false, QWidget *parent = nullptr);
+
+    QColor color() const { return m_color; }
+    QColor textColor() const { return m_textColor; }
+    bool borderless() const { return m_borderless; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    std::function<void()> m_onPressed;
+    QColor m_color;
+    QColor m_textColor;
+    bool m_borderless;
+    bool m_hovered = false;
+};

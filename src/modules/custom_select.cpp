@@ -1,0 +1,143 @@
+#include "modules/custom_select.h"
+
+#include "modules/app_theme.h"
+#include "modules/material_icon.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The dropdown box: a rounded, thinly outlined field showing the chosen
+// label in green, with a downward arrow as its open-icon.
+class SelectBox : public QComboBox
+{
+public:
+    explicit SelectBox(QWidget *parent)
+        : QComboBox(parent)
+    {
+        setObjectName(QStringLiteral("selectBox"));
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setFont(AppTheme::baseFont(17, QFont::Medium));
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        setMinimumContentsLength(8);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto *list = new QListView(this);
+        list->setFont(AppTheme::baseFont(17));
+        list->setStyleSheet(QStringLiteral(
+            "QListView { border: 1px solid #00C853; border-radius: 8px; background: white; outline: none;"
+            " padding: 4px; color: #37474F; }"
+            "QListView::item { min-height: 40px; padding: 0 6px; border-radius: 6px; }"
+            "QListView::item:selected { background: #E8F8EE; color: #00A344; }"));
+        setView(list);
+    }
+
+    QSize sizeHint() const override { return {240, AppTheme::kTouchTarget}; }
+    QSize minimumSizeHint() const override { return {120, AppTheme::kTouchTarget}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor green = QColor::fromRgba(AppTheme::kGreen);
+        const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        painter.setPen(QPen(green, 1.5));
+        painter.setBrush(underMouse() ? QColor(0xF3, 0xFC, 0xF6) : QColor(Qt::white));
+        painter.drawRoundedRect(box, 12, 12);
+
+        const int arrowSize = 28;
+        const QRectF arrow(box.right() - 10 - arrowSize, box.center().y() - arrowSize / 2.0, arrowSize, arrowSize);
+        painter.setFont(AppTheme::iconFont(arrowSize));
+        painter.setPen(green);
+        painter.drawText(arrow, Qt::AlignCenter, MaterialIcon::glyph(QStringLiteral("arrow_drop_down")));
+
+        painter.setFont(font());
+        const QRectF textRect(box.left() + 8, box.top(), arrow.left() - box.left() - 12, box.height());
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(currentText(), Qt::ElideRight, int(textRect.width())));
+    }
+    void enterEvent(QEnterEvent *event) override
+    {
+        update();
+        QComboBox::enterEvent(event);
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        update();
+        QComboBox::leaveEvent(event);
+    }
+};
+
+QLabel *greyText(const QString &text, int pixelSize, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(AppTheme::baseFont(pixelSize));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText); // line breaks show as line breaks
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(AppTheme::kGrey));
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+CustomSelect::CustomSelect(const QString &initialValue, const QList<SelectItem> &items,
+                           std::function<void(QString)> onChanged, std::optional<QString> title,
+                           std::optional<QString> description, QWidget *parent)
+    : QWidget(parent)
+    , m_initialValue(initialValue)
+    , m_selectedValue(initialValue)
+    , m_items(items)
+    , m_onChanged(std::move(onChanged))
+{
+    setObjectName(QStringLiteral("CustomSelect"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    if (title) {
+        m_title = greyText(*title, 17, this);
+        m_title->setObjectName(QStringLiteral("selectTitle"));
+        m_title->setFont(AppTheme::baseFont(17, QFont::Medium));
+        layout->addWidget(m_title);
+    }
+
+    m_combo = new SelectBox(this);
+    for (const SelectItem &item : m_items)
+        m_combo->addItem(item.label, item.value);
+    m_combo->setCurrentIndex(m_combo->findData(m_selectedValue));
+    connect(m_combo, &QComboBox::activated, this, &CustomSelect::onActivated);
+    layout->addWidget(m_combo);
+
+    if (description) {
+        m_description = greyText(*description, 14, this);
+        m_description->setObjectName(QStringLiteral("selectDescription"));
+        layout->addWidget(m_description);
+    }
+}
+
+QString CustomSelect::selectedLabel() const
+{
+    for (const SelectItem &item : m_items) {
+        if (item.value == m_selectedValue)
+            return item.label;
+    }
+    return {};
+}
+
+void CustomSelect::onActivated(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    m_selectedValue = m_items.at(index).value;
+    m_combo->setCurrentIndex(index);
+    if (m_onChanged)
+        m_onChanged(m_selectedValue);
+}

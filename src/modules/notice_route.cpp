@@ -1,0 +1,145 @@
+#include "modules/notice_route.h"
+
+#include "modules/app_theme.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMargin = 12;
+constexpr int kRadius = 12;
+constexpr int kShadow = 6;
+constexpr int kSwipeDistance = 24;
+
+// The bar itself: a rounded, softly shadowed rectangle with the message.
+class NoticeBar : public QWidget
+{
+public:
+    NoticeBar(const QString &message, const QColor &background, const QColor &textColor)
+        : m_background(background)
+    {
+        setObjectName(QStringLiteral("NoticeBar"));
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TranslucentBackground);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(kShadow + 18, kShadow + 14, kShadow + 18, kShadow + 14);
+        m_label = new QLabel(message, this);
+        m_label->setObjectName(QStringLiteral("noticeMessage"));
+        m_label->setWordWrap(true);
+        m_label->setFont(AppTheme::baseFont(17, QFont::Medium));
+        QPalette palette = m_label->palette();
+        palette.setColor(QPalette::WindowText, textColor);
+        m_label->setPalette(palette);
+        m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(m_label);
+    }
+
+    QColor background() const { return m_background; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
+        // A soft shadow drawn in a few widening, fading rings.
+        for (int i = kShadow; i > 0; --i) {
+            QColor shade(0, 0, 0, 10);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(shade);
+            painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), kRadius + i, kRadius + i);
+        }
+        painter.setBrush(m_background);
+        painter.drawRoundedRect(card, kRadius, kRadius);
+    }
+
+private:
+    QColor m_background;
+    QLabel *m_label;
+};
+
+} // namespace
+
+NoticeRoute::NoticeRoute(const QString &message, bool isError)
+    : Route(Kind::Overlay,
+            new NoticeBar(message, QColor::fromRgba(isError ? AppTheme::kRed : AppTheme::kLightGrey),
+                          isError ? QColor(Qt::white) : QColor::fromRgba(AppTheme::kDarkGrey)))
+    , m_message(message)
+    , m_isError(isError)
+    , m_stayTimer(new QTimer(this))
+{
+    m_stayTimer->setSingleShot(true);
+    m_stayTimer->setInterval(kShowMs);
+    connect(m_stayTimer, &QTimer::timeout, this, &Route::dismissRequested);
+    view()->installEventFilter(this);
+}
+
+QColor NoticeRoute::backgroundColor() const
+{
+    return QColor::fromRgba(m_isError ? AppTheme::kRed : AppTheme::kLightGrey);
+}
+
+void NoticeRoute::applyProgress(qreal progress)
+{
+    QWidget *bar = view();
+    if (!bar)
+        return;
+    const QRect place = area();
+    const int width = qMax(0, place.width() - 2 * (kMargin - kShadow));
+    const int height = bar->hasHeightForWidth() ? bar->heightForWidth(width) : bar->sizeHint().height();
+    const int restingY = place.top() + kMargin - kShadow;
+    const int hiddenY = place.top() - height;
+    const int y = qRound(hiddenY + (restingY - hiddenY) * progress + m_dragOffset);
+    bar->setGeometry(place.left() + kMargin - kShadow, y, width, height);
+}
+
+void NoticeRoute::didEnter()
+{
+    m_stayTimer->start();
+}
+
+bool NoticeRoute::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != view() || hasLeft())
+        return Route::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        m_pressed = true;
+        m_pressY = mouse->globalPosition().y();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!m_pressed)
+            break;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        m_dragOffset = mouse->globalPosition().y() - m_pressY;
+        applyProgress(progress());
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!m_pressed)
+            break;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        m_pressed = false;
+        const qreal moved = mouse->globalPosition().y() - m_pressY;
+        if (qAbs(moved) >= kSwipeDistance) {
+            m_stayTimer->stop();
+            Q_EMIT dismissRequested(); // leaves from where the finger let go
+        } else {
+            m_dragOffset = 0.0;
+            applyProgress(progress());
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    return Route::eventFilter(watched, event);
+}

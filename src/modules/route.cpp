@@ -1,0 +1,121 @@
+#include "modules/route.h"
+
+#include <QCoreApplication>
+#include <QVariantAnimation>
+
+#include <utility>
+#include <QWidget>
+
+Route::Route(Kind kind, QWidget *view)
+    : m_kind(kind)
+    , m_view(view)
+{
+}
+
+Route::~Route()
+{
+    // Whoever waits for the route must never wait forever.
+    markRemoved();
+    delete m_view.data();
+}
+
+bool Route::isAnimating() const
+{
+    return m_animation && m_animation->state() == QAbstractAnimation::Running;
+}
+
+void Route::setArea(const QRect &area)
+{
+    m_area = area;
+    applyProgress(m_progress);
+}
+
+void Route::enter(bool animated, std::function<void()> entered)
+{
+    auto done = [this, entered = std::move(entered)] {
+        didEnter();
+        if (entered)
+            entered();
+    };
+    if (!animated) {
+        setProgress(1.0);
+        done();
+        return;
+    }
+    setProgress(0.0);
+    animateTo(1.0, enterDurationMs(), enterCurve(), std::move(done));
+}
+
+void Route::leave(std::function<void()> left)
+{
+    m_left = true;
+    animateTo(0.0, leaveDurationMs(), leaveCurve(), std::move(left));
+}
+
+void Route::markRemoved()
+{
+    m_left = true;
+    if (m_removedSignalled)
+        return;
+    m_removedSignalled = true;
+    Q_EMIT removed();
+}
+
+void Route::applyProgress(qreal progress)
+{
+    Q_UNUSED(progress);
+    if (m_view)
+        m_view->setGeometry(m_area);
+}
+
+void Route::animateTo(qreal target, int durationMs, const QEasingCurve &curve, std::function<void()> done)
+{
+    if (m_animation) {
+        // A transition cut short still counts as ended for whoever waits.
+        QVariantAnimation *previous = m_animation;
+        m_animation = nullptr;
+        previous->stop();
+        previous->deleteLater();
+        if (auto cutShort = std::exchange(m_animationDone, {}))
+            cutShort();
+    }
+    // Leaving from half-way takes only the rest of the time.
+    const qreal distance = qAbs(target - m_progress);
+    const int duration = qMax(1, int(durationMs * distance));
+    auto *animation = new QVariantAnimation(this);
+    animation->setStartValue(m_progress);
+    animation->setEndValue(target);
+    animation->setDuration(duration);
+    animation->setEasingCurve(curve);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        setProgress(value.toReal());
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this, animation, target] {
+        setProgress(target);
+        if (m_animation != animation)
+            return;
+        m_animation = nullptr;
+        animation->deleteLater();
+        if (auto finished = std::exchange(m_animationDone, {}))
+            finished();
+    });
+    m_animation = animation;
+    m_animationDone = std::move(done);
+    animation->start();
+}
+
+void Route::setProgress(qreal progress)
+{
+    m_progress = progress;
+    applyProgress(progress);
+}
+
+void RouteRemoved::await_suspend(std::coroutine_handle<> waiting)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(m_route.data(), &Route::removed, [waiting, connection] {
+        QObject::disconnect(*connection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] { waiting.resume(); },
+                                  Qt::QueuedConnection);
+    });
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "entities/scanner_settings.h"
+#include "modules/scanner_overlay_panel.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QToolButton;
+class ScannerSettingsService;
+
+// The idle panel of the check-in screen: the call to scan and the scanner
+// settings in force, with a way to the settings screen. It reads the
+// settings once, when it is created.
+class ScannerOverlayDefault : public ScannerOverlayPanel
+{
+    Q_OBJECT
+public:
+    static constexpr int kShownHeight = 200;
+
+    explicit ScannerOverlayDefault(std::function<void()> onSettingsPressed, QWidget *parent = nullptr);
+
+    const std::optional<ScannerSettings> &settings() const { return m_settings; }
+    // "Einchecken  |  Zeige Gäste", or "Läd noch..." for both until loaded.
+    QString modesText() const;
+
+    static QString checkinModeName(CheckinMode mode);
+    static QString escortCheckinModeName(EscortCheckinMode mode);
+
+private:
+    QCoro::Task<> loadSettings();
+
+    std::optional<ScannerSettings> m_settings;
+    ScannerSettingsService &m_scannerSettingsService;
+    QLabel *m_modes;
+    QToolButton *m_settingsButton;
+};

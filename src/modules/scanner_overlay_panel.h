@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QVariantAnimation;
+class QVBoxLayout;
+
+// The common body of the check-in screen's three panels: a coloured block
+// with rounded top corners, anchored to the bottom edge of its parent across
+// the full width. Its height slides to the panel's full height when it is
+// shown and to 0 when it is hidden; its content scrolls within that height
+// and is present only while the panel is shown.
+class ScannerOverlayPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kHeightAnimationMs = 500;
+
+    ScannerOverlayPanel(const QColor &color, int shownHeight, QWidget *parent = nullptr);
+
+    void setShown(bool shown);
+    bool isShown() const { return m_shown; }
+    // The height the panel is sliding to (shown height or 0).
+    int targetHeight() const { return m_shown ? m_shownHeight : 0; }
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+
+    // Puts the panel at its parent's bottom edge at its current height; the
+    // owner calls it when the parent resizes.
+    void placeInParent();
+
+    // Text colour of a label on a panel.
+    static void setTextColor(QLabel *label, const QColor &color);
+
+protected:
+    // The column that holds the panel's content.
+    QVBoxLayout *contentLayout() const { return m_contentLayout; }
+    QWidget *contentWidget() const { return m_content; }
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void setCurrentHeight(int height);
+
+    QColor m_color;
+    int m_shownHeight;
+    bool m_shown = false;
+    int m_currentHeight = 0;
+    QScrollArea *m_scroll;
+    QWidget *m_content;
+    QVBoxLayout *m_contentLayout;
+    QVariantAnimation *m_animation;
+};

@@ -1,0 +1,115 @@
+#include "modules/scanner_overlay_success.h"
+
+#include "modules/app_theme.h"
+#include "modules/custom_button.h"
+#include "modules/custom_icon_button.h"
+#include "modules/material_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+const QString kCheckedOut = QStringLiteral("Ausgecheckt");
+constexpr int kIconSize = 64;
+
+QLabel *textLabel(const QString &name, const QFont &font, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setFocusPolicy(Qt::NoFocus);
+    return label;
+}
+} // namespace
+
+ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetailsPressed,
+                                             std::function<void()> onNameBadgePressed, QWidget *parent)
+    : ScannerOverlayPanel(AppTheme::color(AppTheme::kGreen), kShownHeight, parent)
+    , m_icon(new QLabel(contentWidget()))
+    , m_actionName(textLabel(QStringLiteral("actionName"), AppTheme::baseFont(22, QFont::Bold), contentWidget()))
+    , m_guestName(textLabel(QStringLiteral("guestName"), AppTheme::slabFont(30, QFont::Bold), contentWidget()))
+    , m_subtitle(textLabel(QStringLiteral("guestSubtitle"), AppTheme::baseFont(16), contentWidget()))
+    , m_internalNote(textLabel(QStringLiteral("internalNote"), AppTheme::baseFont(16), contentWidget()))
+    , m_eventInternalNote(textLabel(QStringLiteral("eventInternalNote"), AppTheme::baseFont(16), contentWidget()))
+    , m_buttons(new QHBoxLayout)
+    , m_onGuestDetailsPressed(std::move(onGuestDetailsPressed))
+    , m_onNameBadgePressed(std::move(onNameBadgePressed))
+{
+    setObjectName(QStringLiteral("ScannerOverlaySuccess"));
+    m_icon->setObjectName(QStringLiteral("successIcon"));
+    m_icon->setFixedSize(kIconSize, kIconSize);
+    for (QLabel *label : {m_actionName, m_guestName, m_subtitle, m_internalNote, m_eventInternalNote})
+        setTextColor(label, Qt::white);
+    // The small print is a little dimmer than the name.
+    for (QLabel *label : {m_subtitle, m_internalNote, m_eventInternalNote})
+        setTextColor(label, QColor(255, 255, 255, 225));
+
+    QVBoxLayout *column = contentLayout();
+    column->setSpacing(4);
+    column->addWidget(m_icon);
+    column->addSpacing(6);
+    column->addWidget(m_actionName);
+    column->addWidget(m_guestName);
+    column->addSpacing(4);
+    column->addWidget(m_subtitle);
+    column->addWidget(m_internalNote);
+    column->addWidget(m_eventInternalNote);
+    column->addStretch(1);
+    column->addSpacing(16);
+    m_buttons->setSpacing(12);
+    column->addLayout(m_buttons);
+
+    setContent({});
+}
+
+bool ScannerOverlaySuccess::isCheckOut() const
+{
+    return m_content.actionName == kCheckedOut;
+}
+
+QString ScannerOverlaySuccess::iconName() const
+{
+    return isCheckOut() ? QStringLiteral("person_remove") : QStringLiteral("person_add");
+}
+
+void ScannerOverlaySuccess::setContent(const ScannerOverlaySuccessContent &content)
+{
+    m_content = content;
+    const QColor panelColor = AppTheme::color(isCheckOut() ? AppTheme::kOrange : AppTheme::kGreen);
+    setColor(panelColor);
+
+    m_icon->setPixmap(MaterialIcon::pixmap(iconName(), Qt::white, kIconSize, devicePixelRatioF()));
+    m_icon->setProperty("iconName", iconName());
+    m_actionName->setText(content.actionName);
+    m_guestName->setText(content.guestName);
+    const auto showIfAny = [](QLabel *label, const QString &text) {
+        label->setText(text);
+        label->setVisible(!text.isEmpty());
+    };
+    showIfAny(m_subtitle, content.subtitle);
+    showIfAny(m_internalNote, content.internalNote);
+    showIfAny(m_eventInternalNote, content.eventInternalNote);
+
+    // The buttons take the panel's colour, so they are built anew.
+    for (QWidget *old : {static_cast<QWidget *>(m_guestDetailsButton), static_cast<QWidget *>(m_nameBadgeButton)}) {
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    m_nameBadgeButton = nullptr;
+    m_guestDetailsButton = new CustomButton(QStringLiteral("Gast-Details"), m_onGuestDetailsPressed, panelColor,
+                                            Qt::white, false, contentWidget());
+    m_guestDetailsButton->setObjectName(QStringLiteral("guestDetailsButton"));
+    m_buttons->addWidget(m_guestDetailsButton, 1);
+    if (content.showNameBadgeButton) {
+        m_nameBadgeButton = new CustomIconButton(QStringLiteral("Namesschild"), QStringLiteral("badge"),
+                                                 m_onNameBadgePressed, AppTheme::color(AppTheme::kGreen),
+                                                 contentWidget());
+        m_nameBadgeButton->setObjectName(QStringLiteral("nameBadgeButton"));
+        m_buttons->addWidget(m_nameBadgeButton, 1);
+    }
+}

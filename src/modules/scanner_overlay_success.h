@@ -1,0 +1,55 @@
+#pragma once
+
+#include "modules/scanner_overlay_panel.h"
+
+#include <functional>
+
+class CustomButton;
+class CustomIconButton;
+class QHBoxLayout;
+class QLabel;
+
+// What the success panel shows; the screen hands it in each time.
+struct ScannerOverlaySuccessContent
+{
+    QString actionName;
+    QString guestName;
+    QString subtitle;
+    QString internalNote;
+    QString eventInternalNote;
+    bool showNameBadgeButton = false;
+};
+
+// The success panel of the check-in screen: orange for a check-out, green
+// for everything else, with the guest's name and notes and the ways to the
+// guest details and to the name badge.
+class ScannerOverlaySuccess : public ScannerOverlayPanel
+{
+    Q_OBJECT
+public:
+    static constexpr int kShownHeight = 400;
+
+    ScannerOverlaySuccess(std::function<void()> onGuestDetailsPressed, std::function<void()> onNameBadgePressed,
+                          QWidget *parent = nullptr);
+
+    void setContent(const ScannerOverlaySuccessContent &content);
+    const ScannerOverlaySuccessContent &content() const { return m_content; }
+
+    bool isCheckOut() const;
+    // The Material icon shown: person_remove for a check-out, person_add otherwise.
+    QString iconName() const;
+
+private:
+    ScannerOverlaySuccessContent m_content;
+    QLabel *m_icon;
+    QLabel *m_actionName;
+    QLabel *m_guestName;
+    QLabel *m_subtitle;
+    QLabel *m_internalNote;
+    QLabel *m_eventInternalNote;
+    QHBoxLayout *m_buttons;
+    CustomButton *m_guestDetailsButton = nullptr;
+    CustomIconButton *m_nameBadgeButton = nullptr;
+    std::function<void()> m_onGuestDetailsPressed;
+    std::function<void()> m_onNameBadgePressed;
+};

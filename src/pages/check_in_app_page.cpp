@@ -1,0 +1,479 @@
+#include "pages/check_in_app_page.h"
+
+#include "locator.h"
+#include "modules/app_theme.h"
+#include "modules/material_icon.h"
+#include "modules/scanner_overlay_default.h"
+#include "modules/scanner_overlay_failure.h"
+#include "modules/scanner_overlay_success.h"
+#include "modules/sexy_textfield.h"
+#include "platform/async.h"
+#include "services/domain_service.h"
+#include "services/navigation_service.h"
+#include "services/print_service.h"
+#include "services/scanner_service.h"
+#include "services/scanner_settings_service.h"
+#include "services/snackbar_service.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+const QString kCheckedIn = QStringLiteral("Eingecheckt");
+const QString kCheckedOut = QStringLiteral("Ausgecheckt");
+const QString kCheckedInAndOut = QStringLiteral("Ein und Ausgecheckt");
+
+constexpr int kFieldTop = 28;
+constexpr int kHintGap = 18;
+constexpr int kSignMargin = 28;
+constexpr int kSignMinSize = 64;
+constexpr int kSignMaxSize = 150;
+
+QList<GuestListElement> guestListOf(const ScanResult &result)
+{
+    return result.guestList.value_or(QList<GuestListElement>());
+}
+} // namespace
+
+CheckInAppPage::CheckInAppPage(QWidget *parent)
+    : QWidget(parent)
+    , m_navigationService(locate<NavigationService>())
+    , m_scannerService(locate<ScannerService>())
+    , m_scannerSettingsService(locate<ScannerSettingsService>())
+    , m_snackbarService(locate<SnackbarService>())
+    , m_domainService(locate<DomainService>())
+    , m_printService(locate<PrintService>())
+{
+    setObjectName(QStringLiteral("CheckInAppPage"));
+
+    SexyTextFieldOptions options;
+    options.label = QStringLiteral("QR-Code Input");
+    options.autofocus = true;
+    options.inputType = TextInputType::EmailAddress;
+    options.textColor = AppTheme::color(AppTheme::kPaleGrey);
+    options.borderColor = AppTheme::color(AppTheme::kDivider);
+    options.focusBorderColor = AppTheme::color(AppTheme::kLightGrey);
+    options.fillColor = Qt::transparent;
+    // The field stays ready for the next ticket; see onInputSubmitted.
+    options.unfocusOnSubmit = false;
+    options.onSubmitted = [this](QString text) { onInputSubmitted(text); };
+    m_input = new SexyTextField(options, this);
+    m_input->setObjectName(QStringLiteral("qrCodeInput"));
+    m_input->installEventFilter(this);
+    m_input->lineEdit()->installEventFilter(this);
+
+    m_hint = new QLabel(QStringLiteral("Du musst unten auf \"CheckIn\" klicken\num den nächsten Gast einchecken zu können"),
+                        this);
+    m_hint->setObjectName(QStringLiteral("failureHint"));
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->setWordWrap(true);
+    m_hint->setFont(AppTheme::baseFont(17));
+    QPalette hintPalette = m_hint->palette();
+    hintPalette.setColor(QPalette::WindowText, AppTheme::color(AppTheme::kPaleGrey));
+    m_hint->setPalette(hintPalette);
+
+    m_defaultOverlay = new ScannerOverlayDefault([this] { navigateToSettings(); }, this);
+    m_successOverlay = new ScannerOverlaySuccess([this] { navigateToGuestDetails(); },
+                                                 [this] {
+                                                     Async::startDetached(printNameBadge(),
+                                                                          QStringLiteral("CheckInAppPage@printNameBadge"));
+                                                 },
+                                                 this);
+    m_failureOverlay = new ScannerOverlayFailure([this] { reset(); }, [this] { navigateToGuestDetails(); }, this);
+
+    // The scanner sign in the free space follows the panels as they slide.
+    for (ScannerOverlayPanel *panel : panels())
+        panel->installEventFilter(this);
+
+    redisplay();
+    log.init(QStringLiteral("CheckInAppPage"), QStringLiteral("initLog()"));
+}
+
+CheckInAppPage::~CheckInAppPage()
+{
+    // The wake lock goes off with its member; say so for the log.
+    log.info(QStringLiteral("dispose(): wake lock off"));
+}
+
+void CheckInAppPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_wakeLock.enable();
+    layoutChildren();
+}
+
+void CheckInAppPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+std::array<ScannerOverlayPanel *, 3> CheckInAppPage::panels() const
+{
+    return {m_defaultOverlay, m_successOverlay, m_failureOverlay};
+}
+
+void CheckInAppPage::layoutChildren()
+{
+    const int side = AppTheme::kPagePadding;
+    const int fieldHeight = m_input->sizeHint().height();
+    m_input->setGeometry(side, kFieldTop, width() - 2 * side, fieldHeight);
+    const int hintTop = kFieldTop + fieldHeight + kHintGap;
+    m_hint->setGeometry(side, hintTop, width() - 2 * side, m_hint->heightForWidth(width() - 2 * side));
+    for (ScannerOverlayPanel *panel : panels())
+        panel->placeInParent();
+}
+
+void CheckInAppPage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppTheme::color(AppTheme::kBackground));
+
+    // A quiet scanner sign in the middle of the free space between the
+    // field (or the hint) and the highest panel.
+    int freeTop = m_input->geometry().bottom();
+    if (m_hint->isVisible())
+        freeTop = m_hint->geometry().bottom();
+    int freeBottom = height();
+    for (const ScannerOverlayPanel *panel : panels()) {
+        if (panel->isVisible())
+            freeBottom = std::min(freeBottom, panel->y());
+    }
+    const QRect free(0, freeTop + kSignMargin, width(), freeBottom - freeTop - 2 * kSignMargin);
+    const int signSize = std::min(kSignMaxSize, free.height());
+    if (signSize < kSignMinSize)
+        return;
+    painter.setFont(AppTheme::iconFont(signSize));
+    painter.setPen(AppTheme::color(AppTheme::kDivider));
+    painter.drawText(free, Qt::AlignCenter, MaterialIcon::glyph(QStringLiteral("qr_code_scanner")));
+}
+
+void CheckInAppPage::redisplay()
+{
+    m_hint->setVisible(m_showFailureOverlay);
+
+    if (m_showSuccessOverlay) {
+        ScannerOverlaySuccessContent content;
+        content.actionName = getSuccessActionName();
+        content.guestName = getGuestName();
+        content.subtitle = getGuestSubtitle();
+        if (m_currentResult && m_currentResult->guestInfo) {
+            content.internalNote = m_currentResult->guestInfo->internalNote.value_or(QString());
+            content.eventInternalNote = m_currentResult->guestInfo->eventInternalNote.value_or(QString());
+        }
+        content.showNameBadgeButton = m_currentResult && !m_currentResult->labelPath.isEmpty();
+        m_successOverlay->setContent(content);
+    }
+    if (m_showFailureOverlay) {
+        const QString message =
+            m_currentResult ? m_currentResult->errorMessage : QStringLiteral("Unerwarteter Fehler");
+        m_failureOverlay->setContent(message, m_currentResult && m_currentResult->guestInfo.has_value());
+    }
+
+    m_defaultOverlay->setShown(m_showDefaultOverlay);
+    m_successOverlay->setShown(m_showSuccessOverlay);
+    m_failureOverlay->setShown(m_showFailureOverlay);
+}
+
+void CheckInAppPage::onInputSubmitted(const QString &text)
+{
+    // The text leaves the field at once and the focus stays in it, so the
+    // scanner can go on with the next ticket while this one is processed.
+    m_input->clear();
+    Async::startDetached(onScanSubmitted(text), QStringLiteral("CheckInAppPage@onScanSubmitted"));
+}
+
+QCoro::Task<> CheckInAppPage::onScanSubmitted(QString text)
+{
+    QPointer<CheckInAppPage> self(this);
+    log.info(QStringLiteral("onScanSubmitted(): ") + text);
+
+    if (text.isEmpty()) {
+        ScanResult empty;
+        empty.errorMessage = QStringLiteral("Keine Eingabe");
+        showFailure(empty, text);
+        co_return;
+    }
+    if (text == m_lastScannerInput) {
+        log.info(QStringLiteral("onScanSubmitted: exiting because input = lastScannerInput"));
+        m_input->clear();
+        m_shownAgainText.clear();
+        focusTextfield();
+        Async::startDetached(m_snackbarService.showSnackBar(QStringLiteral("Ticket bereits eingescannt")),
+                             QStringLiteral("CheckInAppPage@showSnackBar"));
+        co_return;
+    }
+
+    m_lastScannerInput = text;
+    ScannerService &scannerService = m_scannerService;
+    const std::optional<ScanResult> result = co_await scannerService.submitScan(text);
+    if (!self)
+        co_return;
+
+    if (!result) {
+        // The guest details screen has opened instead; the field keeps the
+        // text and stays without focus.
+        restoreSubmittedText(text);
+        holdInput();
+        co_return;
+    }
+    if (!result->errorMessage.isEmpty())
+        showFailure(*result, text);
+    else
+        showSuccess(*result);
+}
+
+void CheckInAppPage::swapPanels(std::function<void()> show)
+{
+    m_showDefaultOverlay = false;
+    m_showSuccessOverlay = false;
+    m_showFailureOverlay = false;
+    redisplay();
+    QTimer::singleShot(kSwapDelayMs, this, std::move(show));
+}
+
+void CheckInAppPage::showSuccess(ScanResult result)
+{
+    swapPanels([this, result = std::move(result)] {
+        m_showSuccessOverlay = true;
+        m_currentResult = result;
+        // The submitted text left the field on Enter; what is typed in it
+        // now is the next ticket and stays.
+        clearShownAgainText();
+        redisplay();
+        // Printing starts once the result it prints is the current one.
+        Async::startDetached(autoPrint(), QStringLiteral("CheckInAppPage@autoPrint"));
+        focusTextfield();
+    });
+}
+
+void CheckInAppPage::showFailure(ScanResult result, QString submittedText)
+{
+    swapPanels([this, result = std::move(result), submittedText = std::move(submittedText)] {
+        m_showFailureOverlay = true;
+        m_currentResult = result;
+        redisplay();
+        restoreSubmittedText(submittedText);
+        holdInput();
+    });
+}
+
+void CheckInAppPage::restoreSubmittedText(const QString &text)
+{
+    // Something typed since is left alone; a text shown again earlier is
+    // only a reminder and gives way.
+    if (m_input->text().isEmpty() || m_input->text() == m_shownAgainText) {
+        m_input->setText(text);
+        m_shownAgainText = text;
+    }
+}
+
+void CheckInAppPage::clearShownAgainText()
+{
+    if (!m_shownAgainText.isEmpty() && m_input->text() == m_shownAgainText)
+        m_input->clear();
+    m_shownAgainText.clear();
+}
+
+void CheckInAppPage::holdInput()
+{
+    m_inputHeld = true;
+    if (m_input->lineEdit()->hasFocus())
+        m_input->lineEdit()->clearFocus();
+}
+
+bool CheckInAppPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Hide
+        || event->type() == QEvent::Show) {
+        const auto all = panels();
+        if (std::find(all.cbegin(), all.cend(), watched) != all.cend())
+            update();
+    }
+    if (watched != m_input && watched != m_input->lineEdit())
+        return QWidget::eventFilter(watched, event);
+
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // A click into the field hands it the keys again.
+        m_inputHeld = false;
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+        if (m_inputHeld)
+            return true;
+        break;
+    case QEvent::FocusIn:
+        // Focus handed back by the window (a closed notice, a page taken off
+        // the stack) does not reopen the field.
+        if (m_inputHeld && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
+            QTimer::singleShot(0, m_input->lineEdit(), [this] {
+                if (m_inputHeld)
+                    m_input->lineEdit()->clearFocus();
+            });
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<> CheckInAppPage::autoPrint()
+{
+    QPointer<CheckInAppPage> self(this);
+    ScannerSettingsService &settingsService = m_scannerSettingsService;
+    const ScannerSettings settings = co_await settingsService.getScannerSettings();
+    if (!self)
+        co_return;
+    if (settings.printMode == PrintMode::AutoOpenPrintDialog)
+        co_await printNameBadge();
+}
+
+QCoro::Task<> CheckInAppPage::printNameBadge()
+{
+    QPointer<CheckInAppPage> self(this);
+    log.info(QStringLiteral("CheckInAppPage@printNameBadge(): ")
+             + (m_currentResult ? m_currentResult->labelPath : QStringLiteral("null")));
+    if (!m_currentResult || m_currentResult->labelPath.isEmpty())
+        co_return;
+
+    const QString labelPath = m_currentResult->labelPath;
+    DomainService &domainService = m_domainService;
+    PrintService &printService = m_printService;
+    const QString baseUrl = co_await domainService.getDomain();
+    Async::startDetached(printService.printUsingPrinting(baseUrl + labelPath),
+                         QStringLiteral("PrintService@printUsingPrinting"));
+    if (!self)
+        co_return;
+    focusTextfield();
+}
+
+void CheckInAppPage::focusTextfield()
+{
+    m_inputHeld = false;
+    // On the next round of the event loop, like a request for the next frame.
+    QTimer::singleShot(0, m_input->lineEdit(), [this] {
+        if (!m_inputHeld)
+            m_input->lineEdit()->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void CheckInAppPage::reset()
+{
+    m_showDefaultOverlay = true;
+    m_showSuccessOverlay = false;
+    m_showFailureOverlay = false;
+    m_input->clear();
+    m_shownAgainText.clear();
+    m_currentResult.reset();
+    m_lastScannerInput.clear();
+    redisplay();
+    focusTextfield();
+}
+
+void CheckInAppPage::navigateToGuestDetails()
+{
+    log.info(QStringLiteral("CheckInAppPage@navigateToGuestDetails()"));
+    if (m_currentResult)
+        m_navigationService.navigateToNamedRoute(QStringLiteral("/details"), m_currentResult->visitorId);
+    else
+        m_navigationService.navigateToNamedRoute(QStringLiteral("/details"));
+}
+
+void CheckInAppPage::navigateToSettings()
+{
+    log.info(QStringLiteral("CheckInAppPage@navigateToSettings()"));
+    m_navigationService.navigateToNamedRoute(QStringLiteral("/settings"));
+}
+
+QString CheckInAppPage::getSuccessActionName() const
+{
+    if (!m_currentResult || !m_currentResult->settings)
+        return {};
+    const ScannerSettings &settings = *m_currentResult->settings;
+    const QList<GuestListElement> guests = guestListOf(*m_currentResult);
+
+    switch (settings.checkinMode) {
+    case CheckinMode::checkIn:
+        return kCheckedIn;
+    case CheckinMode::checkOut:
+        return kCheckedOut;
+    case CheckinMode::checkInAndOut:
+        break;
+    }
+
+    // The list tells the state before the change: a present person has just
+    // been checked out.
+    switch (settings.escortCheckinMode) {
+    case EscortCheckinMode::explicitGuest: {
+        const auto selected =
+            std::find_if(guests.cbegin(), guests.cend(), [](const GuestListElement &guest) { return guest.selected; });
+        if (selected == guests.cend())
+            return kCheckedInAndOut;
+        return selected->checkedIn ? kCheckedOut : kCheckedIn;
+    }
+    case EscortCheckinMode::all: {
+        const auto present = [](const GuestListElement &guest) { return guest.checkedIn; };
+        if (std::all_of(guests.cbegin(), guests.cend(), present))
+            return kCheckedOut;
+        if (std::none_of(guests.cbegin(), guests.cend(), present))
+            return kCheckedIn;
+        return kCheckedInAndOut;
+    }
+    case EscortCheckinMode::mainGuestOnly:
+        return !guests.isEmpty() && guests.first().checkedIn ? kCheckedOut : kCheckedIn;
+    case EscortCheckinMode::manualSelection:
+        return kCheckedInAndOut;
+    }
+    return {};
+}
+
+QString CheckInAppPage::getGuestName() const
+{
+    if (!m_currentResult)
+        return QStringLiteral("Kein Gast gefunden");
+
+    QStringList selectedNames;
+    for (const GuestListElement &guest : guestListOf(*m_currentResult)) {
+        if (guest.selected)
+            selectedNames << guest.name;
+    }
+    if (!selectedNames.isEmpty())
+        return selectedNames.join(QStringLiteral(", "));
+
+    if (!m_currentResult->guestInfo)
+        return {};
+    const GuestInfo &info = *m_currentResult->guestInfo;
+    const QString fullName =
+        (info.firstName.value_or(QString()) + QLatin1Char(' ') + info.lastName.value_or(QString())).trimmed();
+    if (!fullName.isEmpty())
+        return fullName;
+    return info.email.value_or(QString());
+}
+
+QString CheckInAppPage::getGuestSubtitle() const
+{
+    if (!m_currentResult)
+        return {};
+    const QList<GuestListElement> guests = guestListOf(*m_currentResult);
+    const bool escortSelected = std::any_of(guests.cbegin(), guests.cend(),
+                                            [](const GuestListElement &guest) { return guest.selected && guest.isEscort; });
+    if (!escortSelected)
+        return {};
+
+    QString mainGuestName = guests.isEmpty() ? QString() : guests.first().name.trimmed();
+    if (mainGuestName.isEmpty() && m_currentResult->guestInfo)
+        mainGuestName = m_currentResult->guestInfo->email.value_or(QString());
+    if (mainGuestName.isEmpty())
+        mainGuestName = QStringLiteral("Gast ohne Name oder Email");
+    return QStringLiteral("( Begleitung von ") + mainGuestName + QStringLiteral(" )");
+}

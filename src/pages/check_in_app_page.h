@@ -1,0 +1,125 @@
+#pragma once
+
+#include "entities/scan_result.h"
+#include "logging.h"
+#include "platform/wake_lock.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class DomainService;
+class NavigationService;
+class PrintService;
+class QLabel;
+class ScannerOverlayDefault;
+class ScannerOverlayFailure;
+class ScannerOverlayPanel;
+class ScannerOverlaySuccess;
+class ScannerService;
+class ScannerSettingsService;
+class SexyTextField;
+class SnackbarService;
+
+// The check-in screen ("/"): a keyboard-wedge scanner (or a person) types
+// the ticket text into the "QR-Code Input" field and ends it with Enter;
+// the outcome shows in one of three panels that slide up from the bottom
+// edge. The field takes the next ticket at once: on Enter the submitted
+// text leaves it and the focus stays, so that a ticket scanned while the
+// previous one is still being processed is neither lost nor glued to it.
+// The display stays awake while the screen exists.
+class CheckInAppPage : public QWidget
+{
+    Q_OBJECT
+public:
+    // The pause with no panel between two outcomes.
+    static constexpr int kSwapDelayMs = 100;
+
+    explicit CheckInAppPage(QWidget *parent = nullptr);
+    ~CheckInAppPage() override;
+
+    // Processes one submitted text: refuses an empty one and a repeat of
+    // the previous one, otherwise hands it to scan processing.
+    QCoro::Task<> onScanSubmitted(QString text);
+    void showSuccess(ScanResult result);
+    // `submittedText` comes back into the field unless something new has
+    // been typed meanwhile.
+    void showFailure(ScanResult result, QString submittedText = {});
+    QCoro::Task<> autoPrint();
+    QCoro::Task<> printNameBadge();
+    void focusTextfield();
+    void reset();
+    void navigateToGuestDetails();
+    void navigateToSettings();
+
+    QString getGuestName() const;
+    QString getGuestSubtitle() const;
+    QString getSuccessActionName() const;
+
+    bool showDefaultOverlay() const { return m_showDefaultOverlay; }
+    bool showSuccessOverlay() const { return m_showSuccessOverlay; }
+    bool showFailureOverlay() const { return m_showFailureOverlay; }
+    const std::optional<ScanResult> &currentResult() const { return m_currentResult; }
+    const QString &lastScannerInput() const { return m_lastScannerInput; }
+    // True while typed keys are kept from the field (after a failure, and
+    // after the guest details were opened instead), until "Weiter Scannen"
+    // or a click into the field.
+    bool isInputHeld() const { return m_inputHeld; }
+
+    SexyTextField *inputField() const { return m_input; }
+    QLabel *failureHint() const { return m_hint; }
+    ScannerOverlayDefault *defaultOverlay() const { return m_defaultOverlay; }
+    ScannerOverlaySuccess *successOverlay() const { return m_successOverlay; }
+    ScannerOverlayFailure *failureOverlay() const { return m_failureOverlay; }
+    bool isKeepingDisplayAwake() const { return m_wakeLock.isEnabled(); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onInputSubmitted(const QString &text);
+    // Hides every panel; after the swap delay `show` brings in the next one.
+    void swapPanels(std::function<void()> show);
+    void redisplay();
+    void layoutChildren();
+    // Back to front: idle, success, failure.
+    std::array<ScannerOverlayPanel *, 3> panels() const;
+    // Shows a submitted text in the field again, unless something new has
+    // been typed there meanwhile.
+    void restoreSubmittedText(const QString &text);
+    void clearShownAgainText();
+    // Takes the focus away from the field and keeps what is typed out of it.
+    void holdInput();
+
+    NavigationService &m_navigationService;
+    ScannerService &m_scannerService;
+    ScannerSettingsService &m_scannerSettingsService;
+    SnackbarService &m_snackbarService;
+    DomainService &m_domainService;
+    PrintService &m_printService;
+
+    bool m_showDefaultOverlay = true;
+    bool m_showSuccessOverlay = false;
+    bool m_showFailureOverlay = false;
+    std::optional<ScanResult> m_currentResult;
+    QString m_lastScannerInput;
+    bool m_inputHeld = false;
+    // The submitted text the field shows again (after a failure, or when
+    // the guest details opened instead), as long as it is unchanged.
+    QString m_shownAgainText;
+
+    SexyTextField *m_input;
+    QLabel *m_hint;
+    ScannerOverlayDefault *m_defaultOverlay;
+    ScannerOverlaySuccess *m_successOverlay;
+    ScannerOverlayFailure *m_failureOverlay;
+    WakeLock m_wakeLock;
+    ClassLog log;
+};

@@ -1,0 +1,17 @@
+#include "pages/guest_web_details_page.h"
+
+#include "modules/title_bar.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+GuestWebDetailsPage::GuestWebDetailsPage(QString visitorId, QWidget *parent)
+    : QWidget(parent)
+    , m_visitorId(std::move(visitorId))
+{
+    setObjectName(QStringLiteral("GuestWebDetailsPage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new TitleBar(QStringLiteral("Gast-Details"), this));
+    layout->addWidget(new QLabel(m_visitorId, this), 1, Qt::AlignCenter);
+}

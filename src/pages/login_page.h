@@ -1,0 +1,80 @@
+#pragma once
+
+#include "logging.h"
+#include "services/snackbar_service.h"
+
+#include <QCoroTask>
+#include <QToolButton>
+#include <QWidget>
+
+#include <optional>
+
+class AuthService;
+class CustomButton;
+class DomainService;
+class SexyOTPTextField;
+class SexyTextField;
+
+// The login screen: e-mail address and password, a two-factor step when the
+// server asks for a code, the server address with its sheet, and links to
+// the password reset page and the information page. A successful login is
+// not handled here: the router replaces the screen.
+class LoginPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LoginPage(QWidget *parent = nullptr);
+
+    QCoro::Task<> loadDomainIntoField();
+    QCoro::Task<> onLoginButtonPressed();
+    void showTfa();
+    void resetLoginForm();
+    QCoro::Task<> onPwForgottenPressed();
+    void onInfoButtonPressed();
+    void showDomainSelectModal();
+
+    // The address of the information page on the public website.
+    static QString infoPageUrl();
+
+    SexyTextField *emailField() const { return m_emailField; }
+    SexyTextField *passwordField() const { return m_passwordField; }
+    SexyOTPTextField *tfaField() const { return m_tfaField; }
+    SexyTextField *serverField() const { return m_serverField; }
+    CustomButton *loginButton() const { return m_loginButton; }
+    CustomButton *backButton() const { return m_backButton; }
+    QToolButton *pwForgottenButton() const { return m_pwForgottenButton; }
+    QToolButton *infoButton() const { return m_infoButton; }
+    QToolButton *serverButton() const { return m_serverButton; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showNotice(const QString &message, bool isError);
+    void applyVisibility();
+    // The "error" member of a refused login as text ("null" when missing);
+    // none when the body is not a JSON object.
+    static std::optional<QString> errorMemberText(const QByteArray &body);
+    // The notice for a refused login, by that member.
+    static QString loginErrorText(int status, const std::optional<QString> &error);
+
+    AuthService &m_authService;
+    DomainService &m_domainService;
+    SnackbarService m_snackbarService;
+
+    SexyTextField *m_emailField;
+    SexyTextField *m_passwordField;
+    SexyOTPTextField *m_tfaField;
+    SexyTextField *m_serverField;
+    QToolButton *m_serverButton;
+    CustomButton *m_loginButton;
+    CustomButton *m_backButton;
+    QToolButton *m_pwForgottenButton;
+    QToolButton *m_infoButton;
+
+    bool m_showEmail = true;
+    bool m_showPassword = true;
+    bool m_showServer = true;
+    bool m_showTfa = false;
+    ClassLog log;
+};

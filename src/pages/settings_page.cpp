@@ -1,0 +1,251 @@
+#include "pages/settings_page.h"
+
+#include "entities/scanner_settings.h"
+#include "locator.h"
+#include "modules/app_theme.h"
+#include "modules/custom_select.h"
+#include "modules/material_icon.h"
+#include "modules/title_bar.h"
+#include "platform/async.h"
+#include "services/navigation_service.h"
+#include "services/scanner_settings_service.h"
+
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCloseButtonSize = 64;
+constexpr int kCloseButtonMargin = 24;
+
+const QStringList kCheckinModeLabels = {
+    QStringLiteral("    Nur Einchecken"),
+    QStringLiteral("    Nur Auschecken"),
+    QStringLiteral("    Ein- oder Auschecken"),
+};
+const QStringList kEscortCheckinModeLabels = {
+    QStringLiteral("    Expliziter Gast (Hauptgast oder Begleitperson)"),
+    QStringLiteral("    Zeige Gäste zum auswählen"),
+    QStringLiteral("    Beta*: Aktion für alle Gäste ausführen"),
+    QStringLiteral("    Beta*: Aktion nur für den Hauptgast ausführen"),
+};
+const QStringList kPrintModeLabels = {
+    QStringLiteral("    Manuel"),
+    QStringLiteral("    Druckdialog automatisch öffnen"),
+};
+
+const QString kCheckinModeDescription = QStringList{
+    QStringLiteral("Nur einchecken: Der Gast wird eingecheckt. Ist der Gast schon eingecheckt, kommt ein Fehler"),
+    QStringLiteral("Nur auschecken: Der Gast wird ausgecheckt. Ist der Gast schon ausgecheckt, kommt ein Fehler"),
+    QStringLiteral("Ein- oder Auschecken: Je nach Status des Gastes wird er ein- oder ausgecheckt"),
+}.join(QLatin1Char('\n'));
+const QString kEscortCheckinModeDescription = QStringList{
+    QStringLiteral("Wenn es mehrere Gäste bei einer Anmeldung gibt kannst Du hier einstellen, wie beim CheckIn mit "
+                   "ihnen umgegangen wird."),
+    QStringLiteral("Empfohlen: Expliziter Gast. Hierbei nimmt vantora immer exact den Gast aus einer Anmeldung dessen "
+                   "QR-Code angezeigt wird."),
+    QStringLiteral("*Beta = Wir optimieren noch an diesen Funktionen. Bitte nicht produktiv einsetzen, nur probieren."),
+}.join(QLatin1Char('\n'));
+const QString kPrintModeDescription =
+    QStringLiteral("Wenn es Namensschilder für das Event gibt, kannst Du den Drucken-Dialog manuell anstoßen (Button "
+                   "drücken) oder automatisch aufpoppen lassen wenn Du einen Gast erfolgreich eingecheckt hast.");
+
+// One entry per member, in the members' order, labelled by position.
+template<typename Members>
+QList<SelectItem> entriesFor(const Members &members, const QStringList &labels)
+{
+    QList<SelectItem> entries;
+    for (size_t i = 0; i < members.size(); ++i)
+        entries.append(SelectItem{toText(members[i]), labels.value(qsizetype(i))});
+    return entries;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: #E3E7E5; border: none;"));
+    return line;
+}
+
+} // namespace
+
+SettingsPage::SettingsPage(QWidget *parent)
+    : QWidget(parent)
+    , m_scannerSettingsService(locate<ScannerSettingsService>())
+    , m_navigationService(locate<NavigationService>())
+    , m_scroll(new QScrollArea(this))
+    , m_closeButton(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("SettingsPage"));
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+
+    log.init(QStringLiteral("SettingsPage"), QStringLiteral("VantoppScanner@initLog()"));
+    log.info(QStringLiteral("initState()"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *titleBar = new TitleBar(QStringLiteral("Checkin-Einstellungen"), this);
+    layout->addWidget(titleBar);
+    m_scroll->setObjectName(QStringLiteral("settingsBody"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QWidget#settingsContent { background: white; }"
+        "QScrollBar:vertical { width: 6px; background: transparent; margin: 4px 2px 4px 0; }"
+        "QScrollBar::handle:vertical { background: #C9CFCC; border-radius: 3px; min-height: 40px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    layout->addWidget(m_scroll, 1);
+
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setFixedSize(kCloseButtonSize, kCloseButtonSize);
+    m_closeButton->setIcon(MaterialIcon::icon(QStringLiteral("close"), Qt::white, 30));
+    m_closeButton->setIconSize(QSize(30, 30));
+    m_closeButton->setCursor(Qt::PointingHandCursor);
+    m_closeButton->setFocusPolicy(Qt::NoFocus);
+    m_closeButton->setToolTip(QStringLiteral("Schließen"));
+    m_closeButton->setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; border-radius: %1px; background: #00C853; }"
+        "QToolButton:hover { background: #00B84C; }"
+        "QToolButton:pressed { background: #00A344; }")
+                                     .arg(kCloseButtonSize / 2));
+    auto *shadow = new QGraphicsDropShadowEffect(m_closeButton);
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 70));
+    m_closeButton->setGraphicsEffect(shadow);
+    connect(m_closeButton, &QToolButton::clicked, this, &SettingsPage::onPressBackButton);
+    m_closeButton->raise();
+
+    initDropDowns();
+    redisplay();
+    Async::startDetached(loadSelectedOptions(), QStringLiteral("SettingsPage@loadSelectedOptions"));
+}
+
+void SettingsPage::initDropDowns()
+{
+    m_checkinModeItems = entriesFor(kCheckinModes, kCheckinModeLabels);
+    m_escortCheckinModeItems = entriesFor(kEscortCheckinModes, kEscortCheckinModeLabels);
+    m_printModeItems = entriesFor(kPrintModes, kPrintModeLabels);
+}
+
+QCoro::Task<> SettingsPage::loadSelectedOptions()
+{
+    QPointer<SettingsPage> self(this);
+    log.info(QStringLiteral("LoadSelectedOptions"));
+    ScannerSettingsService &service = m_scannerSettingsService;
+    const ScannerSettings settings = co_await service.getScannerSettings();
+    if (!self)
+        co_return;
+    m_selectedCheckinMode = toText(settings.checkinMode);
+    m_selectedEscortCheckinMode = toText(settings.escortCheckinMode);
+    m_selectedPrintMode = toText(settings.printMode);
+    redisplay();
+}
+
+void SettingsPage::redisplay()
+{
+    // The dropdowns keep their own choice once built (CustomSelect), so the
+    // body is built once, when the settings have been read.
+    if (m_body)
+        return;
+    if (m_selectedCheckinMode.isEmpty()) {
+        // Not read yet, or the read failed: an empty body.
+        if (!m_scroll->widget()) {
+            auto *empty = new QWidget;
+            empty->setObjectName(QStringLiteral("settingsContent"));
+            m_scroll->setWidget(empty);
+        }
+        return;
+    }
+
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("settingsContent"));
+    auto *column = new QVBoxLayout(m_body);
+    column->setContentsMargins(AppTheme::kPagePadding, 24, AppTheme::kPagePadding,
+                               kCloseButtonSize + 2 * kCloseButtonMargin);
+    column->setSpacing(24);
+
+    const auto addSelect = [&](const QString &name, const QString &initialValue, const QList<SelectItem> &items,
+                               void (SettingsPage::*onChanged)(const QString &), const QString &title,
+                               const QString &description) {
+        auto *select = new CustomSelect(
+            initialValue, items, [this, onChanged](QString value) { (this->*onChanged)(value); }, title, description,
+            m_body);
+        select->setObjectName(name);
+        m_selects << select;
+        column->addWidget(select);
+    };
+    addSelect(QStringLiteral("checkinModeSelect"), m_selectedCheckinMode, m_checkinModeItems,
+              &SettingsPage::onSelect1Changed, QStringLiteral("Welche Aktion soll ausgeführt werden?"),
+              kCheckinModeDescription);
+    column->addWidget(divider(m_body));
+    addSelect(QStringLiteral("escortCheckinModeSelect"), m_selectedEscortCheckinMode, m_escortCheckinModeItems,
+              &SettingsPage::onSelect2Changed, QStringLiteral("Für wen soll diese Aktion ausgeführt werden?"),
+              kEscortCheckinModeDescription);
+    column->addWidget(divider(m_body));
+    addSelect(QStringLiteral("printModeSelect"), m_selectedPrintMode, m_printModeItems,
+              &SettingsPage::onSelect3Changed, QStringLiteral("Namensschilder drucken"), kPrintModeDescription);
+    column->addStretch(1);
+    m_scroll->setWidget(m_body);
+    m_closeButton->raise();
+}
+
+void SettingsPage::onSelect1Changed(const QString &value)
+{
+    log.info(QStringLiteral("onSel1Changed: ") + value);
+    m_selectedCheckinMode = value;
+    saveCurrentScannerSettings();
+}
+
+void SettingsPage::onSelect2Changed(const QString &value)
+{
+    log.info(QStringLiteral("onSel2Changed: ") + value);
+    m_selectedEscortCheckinMode = value;
+    saveCurrentScannerSettings();
+}
+
+void SettingsPage::onSelect3Changed(const QString &value)
+{
+    log.info(QStringLiteral("onSel3Changed: ") + value);
+    m_selectedPrintMode = value;
+    saveCurrentScannerSettings();
+}
+
+void SettingsPage::saveCurrentScannerSettings()
+{
+    ScannerSettings settings;
+    settings.checkinMode = checkinModeFromText(m_selectedCheckinMode);
+    settings.escortCheckinMode = escortCheckinModeFromText(m_selectedEscortCheckinMode);
+    settings.printMode = printModeFromText(m_selectedPrintMode);
+    Async::startDetached(m_scannerSettingsService.setScannerSettings(settings),
+                         QStringLiteral("ScannerSettingsService@setScannerSettings"));
+}
+
+void SettingsPage::onPressBackButton()
+{
+    m_navigationService.navigateToNamedRouteAndRemoveAllPreviousRoutes();
+}
+
+void SettingsPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeCloseButton();
+}
+
+void SettingsPage::placeCloseButton()
+{
+    m_closeButton->move((width() - kCloseButtonSize) / 2, height() - kCloseButtonSize - kCloseButtonMargin);
+    m_closeButton->raise();
+}

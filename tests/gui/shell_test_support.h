@@ -1,0 +1,97 @@
+#pragma once
+
+// Helpers of the GUI tests of the application shell: the real root window,
+// the live navigation stack and what it shows.
+
+#include "custom_router.h"
+#include "modules/app_theme.h"
+#include "modules/custom_navbar.h"
+#include "modules/navigation_stack.h"
+#include "modules/notice_route.h"
+#include "modules/route.h"
+#include "vantora_scanner.h"
+
+#include <QApplication>
+#include <QList>
+#include <QTest>
+
+#include <memory>
+
+namespace ShellTest {
+
+inline void installTheme()
+{
+    AppTheme::install(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+}
+
+// The real application window, shown and active, as main shows it.
+class Window
+{
+public:
+    Window()
+        : m_window(std::make_unique<VantoraScanner>())
+    {
+        m_window->show();
+        m_window->activateWindow();
+        (void)QTest::qWaitForWindowActive(m_window.get());
+    }
+
+    VantoraScanner *widget() const { return m_window.get(); }
+    CustomAuthRouter *router() const { return m_window->router(); }
+    NavigationStack *stack() const { return router()->navigationStack(); }
+
+    // Waits until the router shows a stack again (after its indicator).
+    bool waitForStack(int timeoutMs = 5000) const
+    {
+        return QTest::qWaitFor([this] { return stack() != nullptr; }, timeoutMs);
+    }
+
+    // Waits until every transition of the stack has ended.
+    bool waitForSettled(int timeoutMs = 5000) const
+    {
+        return QTest::qWaitFor([this] { return stack() && !stack()->isTransitioning(); }, timeoutMs);
+    }
+
+    Route *top() const { return stack() ? stack()->topRoute() : nullptr; }
+
+    // The screen of the topmost page route, unwrapped from its navigation bar.
+    template<typename Page>
+    Page *topPage() const
+    {
+        if (!stack())
+            return nullptr;
+        const QList<Route *> routes = stack()->routes();
+        for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
+            if (!(*it)->isPage())
+                continue;
+            QWidget *view = (*it)->view();
+            if (auto *navbar = qobject_cast<CustomNavbar *>(view))
+                view = navbar->page();
+            return qobject_cast<Page *>(view);
+        }
+        return nullptr;
+    }
+
+    CustomNavbar *topNavbar() const
+    {
+        Route *route = top();
+        return route ? qobject_cast<CustomNavbar *>(route->view()) : nullptr;
+    }
+
+    QList<NoticeRoute *> notices() const
+    {
+        QList<NoticeRoute *> found;
+        if (!stack())
+            return found;
+        for (Route *route : stack()->routes()) {
+            if (auto *notice = qobject_cast<NoticeRoute *>(route))
+                found << notice;
+        }
+        return found;
+    }
+
+private:
+    std::unique_ptr<VantoraScanner> m_window;
+};
+
+} // namespace ShellTest

@@ -1,0 +1,540 @@
+// The check-in screen in the real window against the stand-in server,
+// driven the way a keyboard-wedge scanner drives it: the whole ticket text
+// typed at once into whatever has the keyboard focus, ended with Enter.
+
+#include "app_fixture.h"
+#include "locator.h"
+#include "modules/app_theme.h"
+#include "modules/custom_button.h"
+#include "modules/custom_icon_button.h"
+#include "modules/scanner_overlay_default.h"
+#include "modules/scanner_overlay_failure.h"
+#include "modules/scanner_overlay_success.h"
+#include "modules/sexy_textfield.h"
+#include "pages/check_in_app_page.h"
+#include "pages/settings_page.h"
+#include "platform/pdf_printer.h"
+#include "platform/preferences_store.h"
+#include "platform/wake_lock.h"
+#include "server_fixture.h"
+#include "services/snackbar_service.h"
+#include "shell_test_support.h"
+
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using ShellTest::Window;
+
+namespace {
+const QString kLookupRoute = QStringLiteral("apiExtern/events/visitors/checkinInfos");
+const QString kCheckInOutRoute = QStringLiteral("apiExtern/events/visitors/{visitor}/checkInOut");
+const QString kBadgeRoute = QStringLiteral("badges/{file}");
+
+// What a keyboard-wedge scanner does: the keys go to the focus widget,
+// whatever it is.
+void scan(const QString &text)
+{
+    QTest::keyClicks(static_cast<QWidget *>(nullptr), text);
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+}
+
+void storeSettings(const QString &checkinMode, const QString &escortMode, const QString &printMode)
+{
+    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), checkinMode);
+    PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"), escortMode);
+    PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), printMode);
+}
+
+QString labelText(QWidget *panel, const QString &name)
+{
+    auto *label = panel->findChild<QLabel *>(name);
+    return label && label->isVisibleTo(panel) ? label->text() : QString();
+}
+
+template<typename Button>
+Button *visibleButton(QWidget *panel, const QString &name)
+{
+    for (Button *button : panel->findChildren<Button *>(name)) {
+        if (button->isVisibleTo(panel))
+            return button;
+    }
+    return nullptr;
+}
+} // namespace
+
+class TestCheckInPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { ShellTest::installTheme(); }
+    void init();
+    void cleanup();
+
+    void successPanelShowsTheOutcome_data();
+    void successPanelShowsTheOutcome();
+    void failureOfTheLookupOffersNoGuestDetails();
+    void failureWithKnownGuestOffersGuestDetails();
+    void emptyInputShowsKeineEingabe();
+    void duplicateIsRefusedWithoutRequest();
+    void sameTicketIsProcessedAgainAfterWeiterScannen();
+    void ticketTypedAfterFailureReachesNothing();
+    void manualSelectionOpensGuestDetails();
+    void autoPrintFollowsPrintModeAndLabelPath_data();
+    void autoPrintFollowsPrintModeAndLabelPath();
+    void nameBadgeButtonPrints();
+    void secondTicketWhileFirstIsWaiting();
+    void failureThenSuccessOfTicketsInFlight();
+    void idlePanelShowsModesAndOpensSettings();
+    void wakeLockFollowsTheScreen();
+
+private:
+    CheckInAppPage *openPage();
+    QString ticket(const QString &visitorId, int escort = -1) const;
+    QLineEdit *field() const { return m_page->inputField()->lineEdit(); }
+
+    std::unique_ptr<ServerFixture> m_server;
+    std::unique_ptr<Window> m_window;
+    CheckInAppPage *m_page = nullptr;
+    QList<PdfPrintRequest> m_dialogs;
+    QList<QPair<QString, bool>> m_notices;
+    QList<bool> m_wakeLockSwitches;
+    QMetaObject::Connection m_noticeConnection;
+};
+
+void TestCheckInPage::init()
+{
+    AppFixture::resetAll();
+    m_server = std::make_unique<ServerFixture>();
+    m_server->signInAs();
+    m_dialogs.clear();
+    m_notices.clear();
+    m_wakeLockSwitches.clear();
+    PdfPrinter::setDialogHandlerForTests([this](const PdfPrintRequest &request) { m_dialogs << request; });
+    WakeLock::setRecorderForTests([this](bool inhibit) { m_wakeLockSwitches << inhibit; });
+    m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
+                                 [this](const QString &message, bool isError) { m_notices.append({message, isError}); });
+}
+
+void TestCheckInPage::cleanup()
+{
+    m_window.reset();
+    m_page = nullptr;
+    disconnect(m_noticeConnection);
+    PdfPrinter::setDialogHandlerForTests({});
+    WakeLock::setRecorderForTests({});
+    m_server.reset();
+}
+
+CheckInAppPage *TestCheckInPage::openPage()
+{
+    m_window = std::make_unique<Window>();
+    if (!m_window->waitForStack() || !m_window->waitForSettled())
+        return nullptr;
+    m_page = m_window->topPage<CheckInAppPage>();
+    return m_page;
+}
+
+QString TestCheckInPage::ticket(const QString &visitorId, int escort) const
+{
+    const QString base = m_server->baseUrl() + QStringLiteral("checkin/") + visitorId;
+    if (escort < 0)
+        return base + QStringLiteral("?type=main");
+    return base + QStringLiteral("?type=escort&escort=") + QString::number(escort);
+}
+
+void TestCheckInPage::successPanelShowsTheOutcome_data()
+{
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QString>("visitorId");
+    QTest::addColumn<int>("escort");
+    QTest::addColumn<QString>("actionName");
+    QTest::addColumn<QString>("guestName");
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QRgb>("colour");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<bool>("badgeButton");
+
+    const QStringList explicitCheckIn{"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"};
+    QTest::newRow("check-in, green") << explicitCheckIn << SeedData::freshWithTwoEscorts << -1 << "Eingecheckt"
+                                     << "Anna Schmidt" << "" << "" << AppTheme::kGreen << "person_add" << true;
+    QTest::newRow("explicit escort ticket")
+        << explicitCheckIn << SeedData::freshWithTwoEscorts << 1 << "Eingecheckt" << "Lena Schmidt"
+        << "( Begleitung von Anna Schmidt )" << "" << AppTheme::kGreen << "person_add" << true;
+    QTest::newRow("internal note") << explicitCheckIn << SeedData::withNote << -1 << "Eingecheckt"
+                                   << QStringLiteral("Jürgen Öztürk") << ""
+                                   << QStringLiteral("Rollstuhlfahrer – bitte den Aufzug am Seiteneingang zeigen.")
+                                   << AppTheme::kGreen << "person_add" << true;
+    QTest::newRow("e-mail address as name") << explicitCheckIn << SeedData::emailOnly << -1 << "Eingecheckt"
+                                            << "gast.ohne.namen@mail.example" << "" << "" << AppTheme::kGreen
+                                            << "person_add" << true;
+    QTest::newRow("no name badge for the event")
+        << explicitCheckIn << SeedData::noBadgeVisitor << -1 << "Eingecheckt" << "" << "" << "" << AppTheme::kGreen
+        << "person_add" << false;
+    QTest::newRow("check-out, orange")
+        << QStringList{"CheckinMode.checkOut", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
+        << SeedData::checkedInWithEscort << -1 << "Ausgecheckt" << "Michael Becker" << "" << ""
+        << AppTheme::kOrange << "person_remove" << false; // a check-out answer names no badge
+    QTest::newRow("in and out for all, mixed registration")
+        << QStringList{"CheckinMode.checkInAndOut", "EscortCheckinMode.all", "PrintMode.Manual"}
+        << SeedData::vipWithFourEscorts << -1 << "Ein und Ausgecheckt" << "Friedrich Hoffmann" << ""
+        << QStringLiteral("VIP – Vorstand. Bitte persönlich begrüßen und zur Lounge begleiten.") << AppTheme::kGreen
+        << "person_add" << true;
+}
+
+void TestCheckInPage::successPanelShowsTheOutcome()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(QString, visitorId);
+    QFETCH(int, escort);
+    QFETCH(QString, actionName);
+    QFETCH(QString, guestName);
+    QFETCH(QString, subtitle);
+    QFETCH(QString, note);
+    QFETCH(QRgb, colour);
+    QFETCH(QString, icon);
+    QFETCH(bool, badgeButton);
+    storeSettings(settings[0], settings[1], settings[2]);
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+
+    const QString text = ticket(visitorId, escort);
+    scan(text);
+
+    QTRY_VERIFY(m_page->showSuccessOverlay());
+    ScannerOverlaySuccess *panel = m_page->successOverlay();
+    QCOMPARE(panel->targetHeight(), 400);
+    QCOMPARE(m_page->defaultOverlay()->targetHeight(), 0);
+    QCOMPARE(m_page->failureOverlay()->targetHeight(), 0);
+    QCOMPARE(labelText(panel, "actionName"), actionName);
+    if (!guestName.isEmpty())
+        QCOMPARE(labelText(panel, "guestName"), guestName);
+    QCOMPARE(labelText(panel, "guestSubtitle"), subtitle);
+    QCOMPARE(labelText(panel, "internalNote"), note);
+    QCOMPARE(panel->color(), AppTheme::color(colour));
+    QCOMPARE(panel->iconName(), icon);
+    QVERIFY(visibleButton<CustomButton>(panel, "guestDetailsButton"));
+    QCOMPARE(visibleButton<CustomIconButton>(panel, "nameBadgeButton") != nullptr, badgeButton);
+    QVERIFY(!m_page->failureHint()->isVisible());
+
+    QCOMPARE(m_server->server().requestsTo(kCheckInOutRoute).size(), 1);
+    QCOMPARE(m_page->lastScannerInput(), text);
+    QVERIFY(field()->text().isEmpty());
+    QTRY_VERIFY(field()->hasFocus());
+    QVERIFY(m_dialogs.isEmpty()); // print mode Manual
+}
+
+void TestCheckInPage::failureOfTheLookupOffersNoGuestDetails()
+{
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    const QString text = ticket(QStringLiteral("v-0000"));
+    scan(text);
+
+    QTRY_VERIFY(m_page->showFailureOverlay());
+    ScannerOverlayFailure *panel = m_page->failureOverlay();
+    QCOMPARE(panel->targetHeight(), 400);
+    QVERIFY2(panel->message().startsWith(QStringLiteral("Kein gültiges Ticket gefunden: ")),
+             qPrintable(panel->message()));
+    QVERIFY(visibleButton<CustomButton>(panel, "continueButton"));
+    QVERIFY(!panel->showsGuestDetailsButton());
+    QCOMPARE(panel->color(), AppTheme::color(AppTheme::kRed));
+
+    QVERIFY(m_page->failureHint()->isVisible());
+    QCOMPARE(m_page->failureHint()->text(),
+             QStringLiteral("Du musst unten auf \"CheckIn\" klicken\num den nächsten Gast einchecken zu können"));
+    // The submitted text comes back, and the field is left without focus.
+    QCOMPARE(field()->text(), text);
+    QTRY_VERIFY(!field()->hasFocus());
+    QVERIFY(m_page->isInputHeld());
+}
+
+void TestCheckInPage::failureWithKnownGuestOffersGuestDetails()
+{
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    // Already in, and the mode only checks in.
+    scan(ticket(SeedData::checkedInWithEscort));
+
+    QTRY_VERIFY(m_page->showFailureOverlay());
+    ScannerOverlayFailure *panel = m_page->failureOverlay();
+    QVERIFY2(panel->message().endsWith(QStringLiteral("Gast ist bereits eingecheckt.")), qPrintable(panel->message()));
+    auto *details = visibleButton<CustomIconButton>(panel, "guestDetailsButton");
+    QVERIFY(details);
+
+    QTest::mouseClick(details, Qt::LeftButton);
+    QTRY_COMPARE(m_window->stack()->routeNames().last(), QStringLiteral("/details"));
+    QCOMPARE(m_window->stack()->topRoute()->argument(), QVariant(SeedData::checkedInWithEscort));
+}
+
+void TestCheckInPage::emptyInputShowsKeineEingabe()
+{
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+
+    QTRY_VERIFY(m_page->showFailureOverlay());
+    QCOMPARE(m_page->failureOverlay()->message(), QStringLiteral("Keine Eingabe"));
+    QVERIFY(!m_page->failureOverlay()->showsGuestDetailsButton());
+    QVERIFY(m_server->server().requestsTo(kLookupRoute).isEmpty());
+    QTRY_VERIFY(!field()->hasFocus());
+}
+
+void TestCheckInPage::duplicateIsRefusedWithoutRequest()
+{
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    const QString text = ticket(SeedData::freshWithTwoEscorts);
+    scan(text);
+    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(field()->hasFocus());
+    QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
+
+    scan(text);
+
+    QCOMPARE(m_notices, (QList<QPair<QString, bool>>{{QStringLiteral("Ticket bereits eingescannt"), false}}));
+    QVERIFY(field()->text().isEmpty());
+    QTRY_VERIFY(field()->hasFocus());
+    QVERIFY(m_page->showSuccessOverlay()); // the panel stays as it is
+    QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
+}
+
+void TestCheckInPage::sameTicketIsProcessedAgainAfterWeiterScannen()
+{
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    const QString text = ticket(QStringLiteral("v-0000"));
+    scan(text);
+    QTRY_VERIFY(m_page->showFailureOverlay());
+    QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
+
+    auto *continueButton = visibleButton<CustomButton>(m_page->failureOverlay(), "continueButton");
+    QVERIFY(continueButton);
+    QTest::mouseClick(continueButton, Qt::LeftButton);
+
+    QVERIFY(m_page->showDefaultOverlay());
+    QVERIFY(!m_page->showFailureOverlay());
+    QVERIFY(!m_page->failureHint()->isVisible());
+    QVERIFY(field()->text().isEmpty());
+    QVERIFY(m_page->lastScannerInput().isEmpty());
+    QVERIFY(!m_page->currentResult());
+    QTRY_VERIFY(field()->hasFocus());
+
+    scan(text);
+    QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
+    QTRY_VERIFY(m_page->showFailureOverlay());
+    QVERIFY(m_notices.isEmpty());
+}
+
+void TestCheckInPage::ticketTypedAfterFailureReachesNothing()
+{
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    const QString failed = ticket(QStringLiteral("v-0000"));
+    scan(failed);
+    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(!field()->hasFocus());
+
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    // Even when the window hands the focus back (a notice closing), the
+    // scanner's keys do not reach the field.
+    field()->setFocus(Qt::OtherFocusReason);
+    scan(ticket(SeedData::withNote));
+
+    QCOMPARE(field()->text(), failed);
+    QTRY_VERIFY(!field()->hasFocus());
+    QVERIFY(m_page->showFailureOverlay());
+    QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
+
+    // A click into the field opens it again.
+    QTest::mouseClick(field(), Qt::LeftButton);
+    QVERIFY(!m_page->isInputHeld());
+    QTRY_VERIFY(field()->hasFocus());
+}
+
+void TestCheckInPage::manualSelectionOpensGuestDetails()
+{
+    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.manualSelection"),
+                  QStringLiteral("PrintMode.AutoOpenPrintDialog"));
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    const QString text = ticket(SeedData::freshWithTwoEscorts);
+    scan(text);
+
+    QTRY_COMPARE(m_window->stack()->routeNames().last(), QStringLiteral("/details"));
+    QCOMPARE(m_window->stack()->topRoute()->argument(), QVariant(SeedData::freshWithTwoEscorts));
+    QTRY_COMPARE(field()->text(), text);
+    QVERIFY(m_page->showDefaultOverlay());
+    QVERIFY(!m_page->currentResult());
+    QCOMPARE(m_page->lastScannerInput(), text);
+    QVERIFY(m_server->server().requestsTo(kCheckInOutRoute).isEmpty());
+    QVERIFY(m_dialogs.isEmpty());
+
+    // Back on the check-in screen the field stays without focus.
+    m_window->stack()->pop();
+    QTRY_VERIFY(m_window->waitForSettled());
+    QVERIFY(m_page->isInputHeld());
+    QTRY_VERIFY(!field()->hasFocus());
+}
+
+void TestCheckInPage::autoPrintFollowsPrintModeAndLabelPath_data()
+{
+    QTest::addColumn<QString>("printMode");
+    QTest::addColumn<QString>("visitorId");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("auto, badge") << "PrintMode.AutoOpenPrintDialog" << SeedData::freshWithTwoEscorts << true;
+    QTest::newRow("auto, no label path") << "PrintMode.AutoOpenPrintDialog" << SeedData::noBadgeVisitor << false;
+    QTest::newRow("manual, badge") << "PrintMode.Manual" << SeedData::freshWithTwoEscorts << false;
+}
+
+void TestCheckInPage::autoPrintFollowsPrintModeAndLabelPath()
+{
+    QFETCH(QString, printMode);
+    QFETCH(QString, visitorId);
+    QFETCH(bool, printed);
+    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.explicitGuest"), printMode);
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    scan(ticket(visitorId));
+    QTRY_VERIFY(m_page->showSuccessOverlay());
+
+    if (printed) {
+        QTRY_COMPARE(m_dialogs.size(), 1);
+        QCOMPARE(m_dialogs.first().jobName, QStringLiteral("Document"));
+        const QList<RecordedRequest> badges = m_server->server().requestsTo(kBadgeRoute);
+        QCOMPARE(badges.size(), 1);
+        QCOMPARE(QStringLiteral("/") + badges.first().path, QStringLiteral("/") + m_page->currentResult()->labelPath);
+        QVERIFY(badges.first().header("authorization").isEmpty());
+    } else {
+        // autoPrint has run by now: it starts with the panel and reads the
+        // settings without waiting; the field's focus comes after it.
+        QTRY_VERIFY(field()->hasFocus());
+        QVERIFY(m_dialogs.isEmpty());
+        QVERIFY(m_server->server().requestsTo(kBadgeRoute).isEmpty());
+    }
+    QTRY_VERIFY(field()->hasFocus());
+}
+
+void TestCheckInPage::nameBadgeButtonPrints()
+{
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(m_page->showSuccessOverlay());
+    auto *badge = visibleButton<CustomIconButton>(m_page->successOverlay(), "nameBadgeButton");
+    QVERIFY(badge);
+    QCOMPARE(badge->color(), AppTheme::color(AppTheme::kGreen));
+
+    QTest::mouseClick(badge, Qt::LeftButton);
+    QTRY_COMPARE(m_dialogs.size(), 1);
+    QVERIFY(m_dialogs.first().document.startsWith("%PDF"));
+    QTRY_VERIFY(field()->hasFocus());
+}
+
+void TestCheckInPage::secondTicketWhileFirstIsWaiting()
+{
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    const QString first = ticket(SeedData::freshWithTwoEscorts);
+    const QString second = ticket(SeedData::withNote);
+
+    // The server holds the first lookup back, and the second one twice as
+    // long, so the second outcome is sure to arrive last.
+    m_server->server().setDelay(kLookupRoute, 1500);
+    scan(first);
+    QVERIFY(field()->text().isEmpty());
+    QVERIFY(field()->hasFocus());
+    QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
+    m_server->server().setDelay(kLookupRoute, 3000);
+    scan(second);
+    // Nothing has come back yet: the idle panel is still up.
+    QVERIFY(m_page->showDefaultOverlay());
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->server().requestsTo(kCheckInOutRoute).size(), 2, 10000);
+    // Each lookup carries exactly one of the two tickets: none was lost or
+    // glued to the other.
+    QStringList bodies;
+    for (const RecordedRequest &lookup : m_server->server().requestsTo(kLookupRoute)) {
+        // The ticket text travels Base64-encoded in "data".
+        const QJsonObject body = QJsonDocument::fromJson(lookup.body).object();
+        const QByteArray data = body.value(QStringLiteral("data")).toString().toLatin1();
+        bodies << QString::fromUtf8(QByteArray::fromBase64(data));
+    }
+    bodies.sort();
+    QCOMPARE(bodies, (QStringList{first, second}));
+
+    // The last outcome to arrive is the one that stays.
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->showSuccessOverlay()
+                                 && labelText(m_page->successOverlay(), "guestName") == QStringLiteral("Jürgen Öztürk"),
+                             10000);
+    QCOMPARE(m_page->lastScannerInput(), second);
+    QVERIFY(field()->text().isEmpty());
+    QTRY_VERIFY(field()->hasFocus());
+}
+
+void TestCheckInPage::failureThenSuccessOfTicketsInFlight()
+{
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    // Both lookups wait; the second ticket's check-in request waits again,
+    // so its success follows well after the first ticket's failure.
+    m_server->server().setDelay(kLookupRoute, 700);
+    m_server->server().setDelay(kCheckInOutRoute, 700);
+    const QString unknown = ticket(QStringLiteral("v-0000"));
+    scan(unknown);
+    scan(ticket(SeedData::withNote));
+
+    // The unknown ticket's failure comes first: its text is shown again
+    // and the field gives up the focus.
+    QTRY_VERIFY(m_page->showFailureOverlay());
+    QCOMPARE(field()->text(), unknown);
+    QVERIFY(m_page->isInputHeld());
+
+    // Then the second ticket's success: the reminder goes, the keys return.
+    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QCOMPARE(labelText(m_page->successOverlay(), "guestName"), QStringLiteral("Jürgen Öztürk"));
+    QVERIFY(field()->text().isEmpty());
+    QVERIFY(!m_page->isInputHeld());
+    QTRY_VERIFY(field()->hasFocus());
+}
+
+void TestCheckInPage::idlePanelShowsModesAndOpensSettings()
+{
+    storeSettings(QStringLiteral("CheckinMode.checkInAndOut"), QStringLiteral("EscortCheckinMode.mainGuestOnly"),
+                  QStringLiteral("PrintMode.Manual"));
+    QVERIFY(openPage());
+    ScannerOverlayDefault *idle = m_page->defaultOverlay();
+    QCOMPARE(idle->targetHeight(), 200);
+    QCOMPARE(labelText(idle, "idleTitle"), QStringLiteral("Bitte QR-Code scannen"));
+    QTRY_COMPARE(labelText(idle, "scannerModes"), QStringLiteral("Ein- / Auschecken  |  Nur Hauptgast"));
+
+    auto *settings = idle->findChild<QAbstractButton *>(QStringLiteral("settingsButton"));
+    QVERIFY(settings);
+    QTest::mouseClick(settings, Qt::LeftButton);
+    QTRY_COMPARE(m_window->stack()->routeNames(), (QStringList{"/", "/settings"}));
+    QTRY_VERIFY(m_window->topPage<SettingsPage>());
+}
+
+void TestCheckInPage::wakeLockFollowsTheScreen()
+{
+    QVERIFY(openPage());
+    QVERIFY(m_page->isKeepingDisplayAwake());
+    QCOMPARE(m_wakeLockSwitches, QList<bool>{true});
+
+    // The "CHECKIN" tab opens a fresh screen: the display stays awake.
+    m_window->topNavbar()->onCheckinPressed();
+    QTRY_VERIFY(m_window->waitForSettled());
+    QTRY_VERIFY(m_window->topPage<CheckInAppPage>() && m_window->topPage<CheckInAppPage>() != m_page);
+    QCOMPARE(m_wakeLockSwitches, QList<bool>{true});
+
+    m_window.reset();
+    QCOMPARE(m_wakeLockSwitches, (QList<bool>{true, false}));
+}
+
+QTEST_MAIN(TestCheckInPage)
+#include "tst_check_in_page.moc"

@@ -1,0 +1,409 @@
+// The login screen in the real window against the stand-in server: focus,
+// the two-factor step, the error notices, the server sheet and the links.
+
+#include "app_config.h"
+#include "app_fixture.h"
+#include "locator.h"
+#include "modules/bottom_sheet_route.h"
+#include "modules/custom_button.h"
+#include "modules/sexy_otp_textfield.h"
+#include "modules/sexy_textfield.h"
+#include "pages/check_in_app_page.h"
+#include "pages/domain_bottom_field_modal.h"
+#include "pages/login_page.h"
+#include "platform/async.h"
+#include "platform/preferences_store.h"
+#include "server_fixture.h"
+#include "services/auth_service.h"
+#include "services/domain_service.h"
+#include "services/snackbar_service.h"
+#include "shell_test_support.h"
+
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using ShellTest::Window;
+
+namespace {
+
+// Stands in for the system browser: records what would have been opened.
+class BrowserRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    BrowserRecorder()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+    }
+    ~BrowserRecorder() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    }
+
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url; }
+};
+
+// One notice as the notice service announced it.
+struct Notice
+{
+    QString message;
+    bool isError;
+};
+
+} // namespace
+
+class TestLoginPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { ShellTest::installTheme(); }
+    void init();
+    void cleanup();
+
+    void focusStartsInEmailAndTabMovesToPassword();
+    void enterInPasswordLogsIn();
+    void loginErrorNotices_data();
+    void loginErrorNotices();
+    void wrongPasswordAtTheRealServer();
+    void pressingLoginTwiceSendsTwoRequests();
+    void twoFactorStep();
+    void wrongTwoFactorCodeKeepsTheStep();
+    void backResetsTheForm();
+    void noticesAndSheetsLeaveTheFocusAlone();
+    void savingAnEmptyServerAddressStoresNothing();
+    void resetStoresTheProductionAddress();
+    void savingAnAddressOnEnterStoresItAsTyped();
+    void linksOpenTheBrowser();
+
+private:
+    LoginPage *openLoginScreen();
+    void typeCredentials(const QString &email, const QString &password);
+    QList<Notice> notices() const;
+    DomainBottomFieldModal *openServerSheet();
+
+    std::unique_ptr<ServerFixture> m_server;
+    std::unique_ptr<Window> m_window;
+    std::unique_ptr<QSignalSpy> m_notices;
+    LoginPage *m_page = nullptr;
+};
+
+void TestLoginPage::init()
+{
+    AppFixture::resetAll();
+    m_server = std::make_unique<ServerFixture>();
+    m_notices = std::make_unique<QSignalSpy>(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown);
+    m_page = openLoginScreen();
+}
+
+void TestLoginPage::cleanup()
+{
+    m_window.reset();
+    m_notices.reset();
+    m_server.reset();
+}
+
+LoginPage *TestLoginPage::openLoginScreen()
+{
+    m_window = std::make_unique<Window>();
+    if (!m_window->waitForStack() || !m_window->waitForSettled())
+        return nullptr;
+    auto *page = m_window->topPage<LoginPage>();
+    if (page) {
+        // The server field shows the stored address once it has been read.
+        (void)QTest::qWaitFor([page, this] { return page->serverField()->text() == m_server->baseUrl(); });
+    }
+    return page;
+}
+
+void TestLoginPage::typeCredentials(const QString &email, const QString &password)
+{
+    // As a person types: into the field that has the keys, Tab to the next.
+    QLineEdit *emailEdit = m_page->emailField()->lineEdit();
+    if (!QTest::qWaitFor([emailEdit] { return emailEdit->hasFocus(); }))
+        emailEdit->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), email);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), password);
+}
+
+QList<Notice> TestLoginPage::notices() const
+{
+    QList<Notice> shown;
+    for (const QList<QVariant> &args : *m_notices)
+        shown.append({args.at(0).toString(), args.at(1).toBool()});
+    return shown;
+}
+
+DomainBottomFieldModal *TestLoginPage::openServerSheet()
+{
+    QTest::mouseClick(m_page->serverButton(), Qt::LeftButton);
+    Route *top = m_window->top();
+    if (!qobject_cast<BottomSheetRoute *>(top))
+        return nullptr;
+    auto *sheet = top->view()->findChild<DomainBottomFieldModal *>();
+    (void)QTest::qWaitFor([sheet] { return !sheet->domainField()->text().isEmpty(); });
+    (void)QTest::qWaitFor([this] { return !m_window->stack()->isTransitioning(); });
+    return sheet;
+}
+
+void TestLoginPage::focusStartsInEmailAndTabMovesToPassword()
+{
+    QVERIFY(m_page);
+    QTRY_VERIFY(m_page->emailField()->lineEdit()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a@b.example"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(m_page->passwordField()->lineEdit()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pw"));
+    QCOMPARE(m_page->emailField()->text(), QStringLiteral("a@b.example"));
+    QCOMPARE(m_page->passwordField()->text(), QStringLiteral("pw"));
+    QCOMPARE(m_page->loginButton()->text(), QStringLiteral("Einloggen"));
+    QVERIFY(m_page->serverField()->lineEdit()->isReadOnly());
+    QVERIFY(!m_page->tfaField()->isVisible());
+    QVERIFY(!m_page->backButton()->isVisible());
+}
+
+void TestLoginPage::enterInPasswordLogsIn()
+{
+    QVERIFY(m_page);
+    typeCredentials(SeedCredentials::demoEmail, SeedCredentials::demoPassword);
+    QTest::keyClick(m_page->passwordField()->lineEdit(), Qt::Key_Return);
+
+    QTRY_VERIFY(m_window->router()->loggedIn());
+    QVERIFY(m_window->waitForStack());
+    QVERIFY(m_window->topPage<CheckInAppPage>());
+    const auto requests = m_server->server().requestsTo(QStringLiteral("auth/oauth/token"));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(notices().first().message, QStringLiteral("Erfolgreich eingelogt."));
+}
+
+void TestLoginPage::loginErrorNotices_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("notice");
+
+    QTest::newRow("invalid_grant") << 400 << QByteArray(R"({"error":"invalid_grant"})")
+                                   << QStringLiteral("Passwort ungültig");
+    QTest::newRow("unauthorized") << 401 << QByteArray(R"({"error":"unauthorized"})")
+                                  << QStringLiteral("Email ungültig");
+    QTest::newRow("other code") << 400 << QByteArray(R"({"error":"account_locked"})")
+                                << QStringLiteral("Fehler beim Einloggen: account_locked");
+    QTest::newRow("missing code") << 500 << QByteArray(R"({"message":"kaputt"})")
+                                  << QStringLiteral("Fehler beim Einloggen: null");
+    QTest::newRow("tfa_required with another status") << 401 << QByteArray(R"({"error":"tfa_required"})")
+                                                       << QStringLiteral("Fehler beim Einloggen: tfa_required");
+    QTest::newRow("not JSON") << 502 << QByteArray("<html>Bad Gateway</html>")
+                              << QStringLiteral("Fehler beim Einloggen: unerwartete Antwort des Servers (HTTP 502)");
+    QTest::newRow("unreachable") << 0 << QByteArray() << QStringLiteral("Kein Internet");
+}
+
+void TestLoginPage::loginErrorNotices()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, notice);
+    QVERIFY(m_page);
+    if (status == 0)
+        m_server->server().dropConnection(QStringLiteral("auth/oauth/token"));
+    else
+        m_server->server().forceResponse(QStringLiteral("auth/oauth/token"), status, body);
+    typeCredentials(SeedCredentials::demoEmail, SeedCredentials::demoPassword);
+
+    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+
+    QTRY_COMPARE(m_notices->size(), 1);
+    QCOMPARE(notices().first().message, notice);
+    QVERIFY(notices().first().isError);
+    // The notice is drawn on the stack, red; the form stays as it was.
+    QCOMPARE(m_window->notices().size(), 1);
+    QCOMPARE(m_window->notices().first()->backgroundColor(), QColor::fromRgba(AppTheme::kRed));
+    QCOMPARE(m_page->emailField()->text(), SeedCredentials::demoEmail);
+    QCOMPARE(m_page->passwordField()->text(), SeedCredentials::demoPassword);
+    QVERIFY(m_page->passwordField()->isVisible());
+    QVERIFY(!m_window->router()->loggedIn());
+}
+
+void TestLoginPage::wrongPasswordAtTheRealServer()
+{
+    QVERIFY(m_page);
+    typeCredentials(SeedCredentials::demoEmail, QStringLiteral("falsch"));
+    QVERIFY(m_page->passwordField()->lineEdit()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(m_notices->size(), 1);
+    QCOMPARE(notices().first().message, QStringLiteral("Passwort ungültig"));
+    // The password field keeps the keys for the next try.
+    QVERIFY(m_page->passwordField()->lineEdit()->hasFocus());
+}
+
+void TestLoginPage::pressingLoginTwiceSendsTwoRequests()
+{
+    QVERIFY(m_page);
+    m_server->server().forceResponse(QStringLiteral("auth/oauth/token"), 400, R"({"error":"invalid_grant"})");
+    typeCredentials(SeedCredentials::demoEmail, SeedCredentials::demoPassword);
+    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_server->server().requestsTo(QStringLiteral("auth/oauth/token")).size(), 2);
+    QTRY_COMPARE(m_notices->size(), 2);
+}
+
+void TestLoginPage::twoFactorStep()
+{
+    QVERIFY(m_page);
+    typeCredentials(SeedCredentials::tfaEmail, SeedCredentials::tfaPassword);
+    QTest::keyClick(m_page->passwordField()->lineEdit(), Qt::Key_Return);
+
+    QTRY_VERIFY(m_page->tfaField()->isVisible());
+    QCOMPARE(notices().size(), 1);
+    QCOMPARE(notices().first().message, QStringLiteral("Sicherheitscode benötigt!"));
+    QVERIFY(!notices().first().isError);
+    QCOMPARE(m_page->loginButton()->text(), QStringLiteral("Bestätigen"));
+    QVERIFY(!m_page->emailField()->isVisible());
+    QVERIFY(!m_page->passwordField()->isVisible());
+    QVERIFY(!m_page->serverField()->isVisible());
+    QVERIFY(m_page->backButton()->isVisible());
+    // The code field has the keys; Enter there acts like the button and
+    // sends e-mail and password again with the code.
+    QVERIFY(m_page->tfaField()->lineEdit()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), SeedCredentials::tfaCode);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QTRY_VERIFY(m_window->router()->loggedIn());
+    const auto requests = m_server->server().requestsTo(QStringLiteral("auth/oauth/token"));
+    QCOMPARE(requests.size(), 2);
+    QVERIFY(m_window->waitForStack());
+    QVERIFY(m_window->topPage<CheckInAppPage>());
+}
+
+void TestLoginPage::wrongTwoFactorCodeKeepsTheStep()
+{
+    QVERIFY(m_page);
+    typeCredentials(SeedCredentials::tfaEmail, SeedCredentials::tfaPassword);
+    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+    QTRY_VERIFY(m_page->tfaField()->isVisible());
+
+    QTest::keyClicks(m_page->tfaField()->lineEdit(), QStringLiteral("000000"));
+    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+
+    QTRY_COMPARE(m_notices->size(), 2);
+    QCOMPARE(notices().at(1).message, QStringLiteral("Sicherheitscode ungültig"));
+    QVERIFY(notices().at(1).isError);
+    QVERIFY(m_page->tfaField()->isVisible());
+    QCOMPARE(m_page->loginButton()->text(), QStringLiteral("Bestätigen"));
+    QVERIFY(m_page->tfaField()->lineEdit()->hasFocus());
+    QVERIFY(!m_window->router()->loggedIn());
+}
+
+void TestLoginPage::backResetsTheForm()
+{
+    QVERIFY(m_page);
+    typeCredentials(SeedCredentials::tfaEmail, SeedCredentials::tfaPassword);
+    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+    QTRY_VERIFY(m_page->tfaField()->isVisible());
+    QTest::keyClicks(m_page->tfaField()->lineEdit(), QStringLiteral("123"));
+
+    QTest::mouseClick(m_page->backButton(), Qt::LeftButton);
+
+    QVERIFY(m_page->emailField()->isVisible());
+    QVERIFY(m_page->passwordField()->isVisible());
+    QVERIFY(m_page->serverField()->isVisible());
+    QVERIFY(!m_page->tfaField()->isVisible());
+    QVERIFY(!m_page->backButton()->isVisible());
+    QCOMPARE(m_page->loginButton()->text(), QStringLiteral("Einloggen"));
+    QCOMPARE(m_page->emailField()->text(), SeedCredentials::tfaEmail);
+    QCOMPARE(m_page->passwordField()->text(), QString());
+    QCOMPARE(m_page->tfaField()->text(), QString());
+    // The server field is filled again from the store.
+    QTRY_COMPARE(m_page->serverField()->text(), m_server->baseUrl());
+}
+
+void TestLoginPage::noticesAndSheetsLeaveTheFocusAlone()
+{
+    QVERIFY(m_page);
+    QLineEdit *email = m_page->emailField()->lineEdit();
+    QTRY_VERIFY(email->hasFocus());
+    Async::startDetached(locate<SnackbarService>().showSnackBar(QStringLiteral("Hinweis")));
+    QVERIFY(email->hasFocus());
+
+    DomainBottomFieldModal *sheet = openServerSheet();
+    QVERIFY(sheet);
+    QVERIFY(email->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    QCOMPARE(email->text(), QStringLiteral("x"));
+}
+
+void TestLoginPage::savingAnEmptyServerAddressStoresNothing()
+{
+    QVERIFY(m_page);
+    DomainBottomFieldModal *sheet = openServerSheet();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->domainField()->text(), m_server->baseUrl());
+    QCOMPARE(sheet->domainField()->label(), QStringLiteral("Server Base URL"));
+    sheet->domainField()->clear();
+
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+
+    QTRY_COMPARE(m_window->stack()->routeCount(), 1);
+    QCOMPARE(PreferencesStore::instance().getString(QStringLiteral("current_domain")),
+             std::optional<QString>(m_server->baseUrl()));
+    QCOMPARE(m_page->serverField()->text(), m_server->baseUrl());
+}
+
+void TestLoginPage::resetStoresTheProductionAddress()
+{
+    QVERIFY(m_page);
+    DomainBottomFieldModal *sheet = openServerSheet();
+    QVERIFY(sheet);
+    sheet->domainField()->setText(QStringLiteral("https://anderer.example/"));
+
+    QTest::mouseClick(sheet->resetButton(), Qt::LeftButton);
+
+    QTRY_COMPARE(m_window->stack()->routeCount(), 1);
+    const QString production = QString::fromUtf8(AppConfig::productionBaseUrl);
+    QCOMPARE(PreferencesStore::instance().getString(QStringLiteral("current_domain")),
+             std::optional<QString>(production));
+    QTRY_COMPARE(m_page->serverField()->text(), production);
+}
+
+void TestLoginPage::savingAnAddressOnEnterStoresItAsTyped()
+{
+    QVERIFY(m_page);
+    DomainBottomFieldModal *sheet = openServerSheet();
+    QVERIFY(sheet);
+    QLineEdit *field = sheet->domainField()->lineEdit();
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("http://127.0.0.1:1"));
+    QTest::keyClick(field, Qt::Key_Return);
+
+    QTRY_COMPARE(m_window->stack()->routeCount(), 1);
+    QCOMPARE(PreferencesStore::instance().getString(QStringLiteral("current_domain")),
+             std::optional<QString>(QStringLiteral("http://127.0.0.1:1")));
+    QTRY_COMPARE(m_page->serverField()->text(), QStringLiteral("http://127.0.0.1:1"));
+}
+
+void TestLoginPage::linksOpenTheBrowser()
+{
+    QVERIFY(m_page);
+    BrowserRecorder browser;
+
+    QTest::mouseClick(m_page->infoButton(), Qt::LeftButton);
+    QTest::mouseClick(m_page->pwForgottenButton(), Qt::LeftButton);
+
+    QTRY_COMPARE(browser.opened.size(), 2);
+    QCOMPARE(browser.opened.at(0),
+             QUrl(QStringLiteral("https://") + QString::fromUtf8(AppConfig::publicWebsiteHost)
+                  + QStringLiteral("/scanner-app/app-info-de/duplikat-von-app-info-de-info/")));
+    QCOMPARE(browser.opened.at(1), QUrl(m_server->baseUrl() + QStringLiteral("password/request")));
+}
+
+QTEST_MAIN(TestLoginPage)
+#include "tst_login_page.moc"

@@ -1,0 +1,483 @@
+#include "app_config.h"
+#include "app_fixture.h"
+#include "entities/auth_token.h"
+#include "form_codec.h"
+#include "locator.h"
+#include "logging.h"
+#include "platform/async.h"
+#include "platform/json.h"
+#include "platform/preferences_store.h"
+#include "server_fixture.h"
+#include "services/auth_service.h"
+#include "services/auth_token_service.h"
+#include "services/snackbar_service.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <memory>
+
+using FormFields = QList<QPair<QString, QString>>;
+
+namespace {
+
+// The part of the day's log file written since the tail was made.
+class LogTail
+{
+public:
+    LogTail()
+        : m_start(QFile(path()).size())
+    {
+    }
+
+    static QString path()
+    {
+        return Logging::logDirectory() + QLatin1Char('/') + Logging::logFileNameFor(QDate::currentDate());
+    }
+
+    QString text() const
+    {
+        QFile file(path());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        file.seek(m_start);
+        return QString::fromUtf8(file.readAll());
+    }
+
+private:
+    qint64 m_start;
+};
+
+quint16 closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        qFatal("no free loopback port");
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+AuthToken storedToken()
+{
+    return Async::waitFor(AuthTokenService().getAuthToken());
+}
+
+QString errorCodeOf(const HttpReply &reply)
+{
+    return JsonObjectReader(Json::parseObject(reply.body)).string("error").value_or(QString());
+}
+
+// Reads the store at the moment an auth event is announced, as the router
+// does, and keeps what it saw.
+struct StoreAtAnnouncement
+{
+    std::shared_ptr<std::optional<AuthToken>> seen = std::make_shared<std::optional<AuthToken>>();
+
+    static QCoro::Task<> read(std::shared_ptr<std::optional<AuthToken>> into)
+    {
+        AuthTokenService tokens;
+        *into = co_await tokens.getAuthToken();
+    }
+
+    void watch(QObject *context)
+    {
+        QObject::connect(&AuthEventStream::instance(), &AuthEventStream::authEvent, context,
+                         [seen = seen](bool) { Async::startDetached(read(seen)); });
+    }
+};
+
+const QString kTokenRoute = QStringLiteral("auth/oauth/token");
+
+} // namespace
+
+class TestAuthService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void tokenRequestCarriesClientCredentialsAndForm_data();
+    void tokenRequestCarriesClientCredentialsAndForm();
+    void successStoresTokenAndAnnouncesTrue();
+    void listenerOfTrueReadsTheNewToken();
+    void serverRefusalsPassThrough_data();
+    void serverRefusalsPassThrough();
+    void errorPageOfAProxyPassesThrough();
+    void unreachableServerRepliesNoInternet_data();
+    void unreachableServerRepliesNoInternet();
+    void unusableTokenReplyIsUnexpectedError_data();
+    void unusableTokenReplyIsUnexpectedError();
+    void tokenWithoutUsableLifetimeIsStoredButNotValid_data();
+    void tokenWithoutUsableLifetimeIsStoredButNotValid();
+    void secretsNeverReachTheLog();
+    void logOutRemovesTokenBeforeAnnouncingFalse_data();
+    void logOutRemovesTokenBeforeAnnouncingFalse();
+
+private:
+    QString signInAsEarlierUser() { return m_server->signInAs(SeedCredentials::demoEmail); }
+    void waitForServiceLog();
+
+    std::optional<LogTail> m_sinceInit;
+    std::unique_ptr<ServerFixture> m_server;
+    std::unique_ptr<RecordingNavigator> m_navigator;
+    std::unique_ptr<QSignalSpy> m_authEvents;
+    std::unique_ptr<QSignalSpy> m_notices;
+};
+
+void TestAuthService::init()
+{
+    AppFixture::resetAll();
+    m_sinceInit.emplace();
+    m_server = std::make_unique<ServerFixture>();
+    m_navigator = std::make_unique<RecordingNavigator>();
+    m_authEvents = std::make_unique<QSignalSpy>(&AuthEventStream::instance(), &AuthEventStream::authEvent);
+    m_notices = std::make_unique<QSignalSpy>(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown);
+}
+
+void TestAuthService::cleanup()
+{
+    m_notices.reset();
+    m_authEvents.reset();
+    m_navigator.reset();
+    m_server.reset();
+}
+
+void TestAuthService::waitForServiceLog()
+{
+    locate<AuthService>();
+    // Its log handle gets ready after a few turns of the event loop; lines
+    // logged before that are dropped.
+    QTRY_VERIFY(m_sinceInit->text().contains(QStringLiteral("[AuthService]: initLog(): Ready to Log!")));
+}
+
+void TestAuthService::tokenRequestCarriesClientCredentialsAndForm_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("tfaCode");
+    QTest::newRow("plain, no code")
+        << SeedCredentials::demoEmail << SeedCredentials::demoPassword << QString();
+    QTest::newRow("form delimiters, blanks and umlauts in the password")
+        << SeedCredentials::specialEmail << SeedCredentials::specialPassword << QString();
+    QTest::newRow("form delimiters and umlauts in the e-mail address")
+        << QStringLiteral("jörg+event&co=#1 müller@straße.example") << QStringLiteral("a b") << QString();
+    QTest::newRow("with a code") << SeedCredentials::tfaEmail << SeedCredentials::tfaPassword
+                                 << SeedCredentials::tfaCode;
+}
+
+void TestAuthService::tokenRequestCarriesClientCredentialsAndForm()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, password);
+    QFETCH(QString, tfaCode);
+
+    Async::waitFor(locate<AuthService>().authenticateWithPw(email, password, tfaCode));
+
+    const auto requests = m_server->server().requestsTo(kTokenRoute);
+    QCOMPARE(requests.size(), 1);
+    const RecordedRequest &request = requests[0];
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
+    const QByteArray credentials =
+        QByteArray(AppConfig::oauthClientId) + ':' + QByteArray(AppConfig::oauthClientSecret);
+    QCOMPARE(request.header("authorization"), "Basic " + credentials.toBase64());
+
+    const FormFields expected{{QStringLiteral("username"), email},
+                              {QStringLiteral("password"), password},
+                              {QStringLiteral("scope"), QStringLiteral("app")},
+                              {QStringLiteral("grant_type"), QStringLiteral("password")},
+                              {QStringLiteral("tfaCode"), tfaCode}};
+    QCOMPARE(FormCodec::decode(request.body), expected);
+    // Every "&", "=", "+", "#" and blank of a value travels percent-encoded.
+    QCOMPARE(request.body.count('&'), 4);
+    QCOMPARE(request.body.count('='), 5);
+    QVERIFY(!request.body.contains('+') && !request.body.contains(' ') && !request.body.contains('#'));
+}
+
+void TestAuthService::successStoresTokenAndAnnouncesTrue()
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    const HttpReply reply = Async::waitFor(locate<AuthService>().authenticateWithPw(
+        SeedCredentials::demoEmail, SeedCredentials::demoPassword, QString()));
+    const QDateTime after = QDateTime::currentDateTime();
+
+    QCOMPARE(reply.status, 200);
+    const auto replyToken = JsonObjectReader(Json::parseObject(reply.body)).string("access_token");
+    QVERIFY(replyToken);
+
+    const AuthToken token = storedToken();
+    QCOMPARE(token.accessToken, *replyToken);
+    QVERIFY(!token.refreshToken.isEmpty());
+    QCOMPARE(token.expiresIn, 43199);
+    QVERIFY(token.expirationDate >= before.addSecs(43199).addMSecs(-1));
+    QVERIFY(token.expirationDate <= after.addSecs(43199));
+    QVERIFY(locate<AuthService>().isLoggedIn(token));
+
+    QTRY_COMPARE(m_authEvents->size(), 1);
+    QCOMPARE(m_authEvents->at(0).at(0).toBool(), true);
+    QTRY_COMPARE(m_notices->size(), 1);
+    QCOMPARE(m_notices->at(0).at(0).toString(), QStringLiteral("Erfolgreich eingelogt."));
+    QCOMPARE(m_notices->at(0).at(1).toBool(), false);
+
+    // The stored token is the one the server accepts.
+    const HttpReply accounts = Async::waitFor(HttpClient::get(
+        m_server->baseUrl() + QStringLiteral("auth/accounts"), {{"authorization", "Bearer " + token.accessToken.toUtf8()}}));
+    QCOMPARE(accounts.status, 200);
+}
+
+void TestAuthService::listenerOfTrueReadsTheNewToken()
+{
+    signInAsEarlierUser();
+    const QString before = storedToken().accessToken;
+    StoreAtAnnouncement listener;
+    listener.watch(this);
+
+    Async::waitFor(locate<AuthService>().authenticateWithPw(SeedCredentials::specialEmail,
+                                                            SeedCredentials::specialPassword, QString()));
+
+    QTRY_VERIFY(listener.seen->has_value());
+    QVERIFY((*listener.seen)->accessToken != before);
+    QCOMPARE((*listener.seen)->accessToken, storedToken().accessToken);
+}
+
+void TestAuthService::serverRefusalsPassThrough_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("tfaCode");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("code needed, none sent") << SeedCredentials::tfaEmail << SeedCredentials::tfaPassword << QString()
+                                            << 400 << QStringLiteral("tfa_required");
+    QTest::newRow("code needed, wrong one sent") << SeedCredentials::tfaEmail << SeedCredentials::tfaPassword
+                                                 << QStringLiteral("000000") << 400 << QStringLiteral("tfa_required");
+    QTest::newRow("wrong password") << SeedCredentials::demoEmail << QStringLiteral("falsch") << QString() << 400
+                                    << QStringLiteral("invalid_grant");
+    QTest::newRow("unknown e-mail address") << QStringLiteral("niemand@vantora.example")
+                                            << SeedCredentials::demoPassword << QString() << 401
+                                            << QStringLiteral("unauthorized");
+}
+
+void TestAuthService::serverRefusalsPassThrough()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, password);
+    QFETCH(QString, tfaCode);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    signInAsEarlierUser();
+    const AuthToken earlier = storedToken();
+    waitForServiceLog();
+    const LogTail log;
+
+    const HttpReply reply = Async::waitFor(locate<AuthService>().authenticateWithPw(email, password, tfaCode));
+
+    QCOMPARE(reply.status, status);
+    QCOMPARE(errorCodeOf(reply), error);
+    QVERIFY(!reply.headers.isEmpty()); // the server's own reply, not a local one
+    QCOMPARE(storedToken(), earlier);
+    QTest::qWait(0);
+    QCOMPARE(m_authEvents->size(), 0);
+    QCOMPARE(m_notices->size(), 0);
+    QVERIFY(log.text().contains(QStringLiteral("Status: ") + QString::number(status)));
+    QVERIFY(log.text().contains(QStringLiteral("Body: ") + QString::fromUtf8(reply.body)));
+}
+
+void TestAuthService::errorPageOfAProxyPassesThrough()
+{
+    const QByteArray page("<html><body><h1>502 Bad Gateway</h1></body></html>");
+    m_server->server().forceResponse(kTokenRoute, 502, page, "text/html");
+    signInAsEarlierUser();
+    const AuthToken earlier = storedToken();
+    waitForServiceLog();
+    const LogTail log;
+
+    const HttpReply reply = Async::waitFor(locate<AuthService>().authenticateWithPw(
+        SeedCredentials::demoEmail, SeedCredentials::demoPassword, QString()));
+
+    QCOMPARE(reply.status, 502);
+    QCOMPARE(reply.body, page);
+    QVERIFY(reply.header("content-type").startsWith("text/html"));
+    QVERIFY(log.text().contains(QStringLiteral("Body: ") + QString::fromUtf8(page)));
+    QVERIFY(!log.text().contains(QStringLiteral("[ERROR]")));
+    QCOMPARE(storedToken(), earlier);
+    QTest::qWait(0);
+    QCOMPARE(m_authEvents->size(), 0);
+    QCOMPARE(m_notices->size(), 0);
+}
+
+void TestAuthService::unreachableServerRepliesNoInternet_data()
+{
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("connection refused")
+        << QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()) << false;
+    QTest::newRow("unknown host") << QStringLiteral("http://no-such-host.invalid/") << false;
+    QTest::newRow("connection dropped") << QString() << true;
+}
+
+void TestAuthService::unreachableServerRepliesNoInternet()
+{
+    QFETCH(QString, domain);
+    QFETCH(bool, dropped);
+    if (dropped)
+        m_server->server().dropConnection(kTokenRoute);
+    else
+        PreferencesStore::instance().setString(QStringLiteral("current_domain"), domain);
+    signInAsEarlierUser();
+    const AuthToken earlier = storedToken();
+    waitForServiceLog();
+    const LogTail log;
+
+    const HttpReply reply = Async::waitFor(locate<AuthService>().authenticateWithPw(
+        SeedCredentials::demoEmail, SeedCredentials::demoPassword, QString()));
+
+    QCOMPARE(reply.status, 400);
+    QVERIFY(reply.headers.isEmpty());
+    QCOMPARE(reply.body, QByteArray(R"({"error":"NoInternet"})"));
+    QCOMPARE(log.text().count(QStringLiteral("[ERROR]: [AuthService]: Error: Failed to Connect with Auth Server!")), 1);
+    QVERIFY(!log.text().contains(QStringLiteral("Failed to Authenticate with Pw")));
+    QCOMPARE(storedToken(), earlier);
+    QTest::qWait(0);
+    QCOMPARE(m_authEvents->size(), 0);
+    QCOMPARE(m_notices->size(), 0);
+}
+
+void TestAuthService::unusableTokenReplyIsUnexpectedError_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("access token missing") << QByteArray(R"({"refresh_token":"r","expires_in":43199})");
+    QTest::newRow("refresh token missing") << QByteArray(R"({"access_token":"a","expires_in":43199})");
+    QTest::newRow("access token null") << QByteArray(R"({"access_token":null,"refresh_token":"r"})");
+    QTest::newRow("access token a number") << QByteArray(R"({"access_token":1,"refresh_token":"r"})");
+    QTest::newRow("refresh token an object") << QByteArray(R"({"access_token":"a","refresh_token":{}})");
+    QTest::newRow("lifetime as text")
+        << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":"43199"})");
+    QTest::newRow("lifetime with fraction")
+        << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":43199.0})");
+    QTest::newRow("JSON but not an object") << QByteArray(R"(["a","r",43199])");
+    QTest::newRow("not JSON") << QByteArray("<html><body>Willkommen</body></html>");
+    QTest::newRow("not UTF-8") << QByteArray("{\"access_token\":\"\xff\",\"refresh_token\":\"r\"}");
+    QTest::newRow("empty body") << QByteArray();
+}
+
+void TestAuthService::unusableTokenReplyIsUnexpectedError()
+{
+    QFETCH(QByteArray, body);
+    m_server->server().forceResponse(kTokenRoute, 200, body);
+    signInAsEarlierUser();
+    const AuthToken earlier = storedToken();
+    waitForServiceLog();
+    const LogTail log;
+
+    const HttpReply reply = Async::waitFor(locate<AuthService>().authenticateWithPw(
+        SeedCredentials::demoEmail, SeedCredentials::demoPassword, QString()));
+
+    QCOMPARE(reply.status, 400);
+    QVERIFY(reply.headers.isEmpty());
+    QCOMPARE(reply.body, QByteArray(R"({"error":"UnexpectedError"})"));
+    QCOMPARE(log.text().count(QStringLiteral("[ERROR]: [AuthService]: Error: Failed to Authenticate with Pw!")), 1);
+    QCOMPARE(storedToken(), earlier);
+    QTest::qWait(0);
+    QCOMPARE(m_authEvents->size(), 0);
+    QCOMPARE(m_notices->size(), 0);
+}
+
+void TestAuthService::tokenWithoutUsableLifetimeIsStoredButNotValid_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("expiresIn");
+    QTest::newRow("lifetime absent") << QByteArray(R"({"access_token":"a","refresh_token":"r"})") << qint64(-1);
+    QTest::newRow("lifetime null") << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":null})")
+                                   << qint64(-1);
+    QTest::newRow("two hours exactly")
+        << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":7200,"scope":"app"})") << qint64(7200);
+}
+
+void TestAuthService::tokenWithoutUsableLifetimeIsStoredButNotValid()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, expiresIn);
+    m_server->server().forceResponse(kTokenRoute, 200, body);
+
+    const HttpReply reply = Async::waitFor(locate<AuthService>().authenticateWithPw(
+        SeedCredentials::demoEmail, SeedCredentials::demoPassword, QString()));
+
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.body, body);
+    const AuthToken token = storedToken();
+    QCOMPARE(token.accessToken, QStringLiteral("a"));
+    QCOMPARE(token.refreshToken, QStringLiteral("r"));
+    QCOMPARE(token.expiresIn, expiresIn);
+    QVERIFY(!locate<AuthService>().isLoggedIn(token));
+    QTRY_COMPARE(m_authEvents->size(), 1);
+    QCOMPARE(m_authEvents->at(0).at(0).toBool(), true);
+}
+
+void TestAuthService::secretsNeverReachTheLog()
+{
+    waitForServiceLog();
+    const LogTail log;
+    Async::waitFor(locate<AuthService>().authenticateWithPw(SeedCredentials::specialEmail,
+                                                            SeedCredentials::specialPassword, QString()));
+    const AuthToken token = storedToken();
+    QVERIFY(!token.accessToken.isEmpty());
+
+    const QString text = log.text();
+    QVERIFY(text.contains(QStringLiteral("CurrentDomain: ") + m_server->baseUrl()));
+    QVERIFY(text.contains(QStringLiteral("Status: 200")));
+    QVERIFY(!text.contains(token.accessToken));
+    QVERIFY(!text.contains(token.refreshToken));
+    QVERIFY(!text.contains(SeedCredentials::specialPassword));
+    QVERIFY(!text.contains(QString::fromLatin1(QUrl::toPercentEncoding(SeedCredentials::specialPassword))));
+    QVERIFY(!text.contains(QString::fromUtf8(AppConfig::oauthClientSecret)));
+    const QByteArray basic = (QByteArray(AppConfig::oauthClientId) + ':' + AppConfig::oauthClientSecret).toBase64();
+    QVERIFY(!text.contains(QString::fromLatin1(basic)));
+}
+
+void TestAuthService::logOutRemovesTokenBeforeAnnouncingFalse_data()
+{
+    QTest::addColumn<bool>("tokenStored");
+    QTest::addColumn<bool>("stackShown");
+    QTest::newRow("token stored") << true << true;
+    QTest::newRow("no token stored") << false << true;
+    QTest::newRow("no navigation stack for the notice") << true << false;
+}
+
+void TestAuthService::logOutRemovesTokenBeforeAnnouncingFalse()
+{
+    QFETCH(bool, tokenStored);
+    QFETCH(bool, stackShown);
+    if (tokenStored)
+        signInAsEarlierUser();
+    if (!stackShown)
+        m_navigator.reset();
+    StoreAtAnnouncement listener;
+    listener.watch(this);
+
+    locate<AuthService>().logOut();
+
+    QTRY_COMPARE(m_authEvents->size(), 1);
+    QCOMPARE(m_authEvents->at(0).at(0).toBool(), false);
+    QTRY_VERIFY(listener.seen->has_value());
+    QCOMPARE(**listener.seen, AuthToken());
+    QCOMPARE(storedToken(), AuthToken());
+    // The server choice survives the logout.
+    QCOMPARE(PreferencesStore::instance().getString(QStringLiteral("current_domain")),
+             std::optional<QString>(m_server->baseUrl()));
+    if (stackShown) {
+        QCOMPARE(m_notices->size(), 1);
+        QCOMPARE(m_notices->at(0).at(0).toString(), QStringLiteral("Erfolgreich ausgelogt."));
+        QCOMPARE(m_notices->at(0).at(1).toBool(), false);
+    } else {
+        QCOMPARE(m_notices->size(), 0);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestAuthService)
+#include "tst_auth_service.moc"

@@ -1,0 +1,284 @@
+#include "app_fixture.h"
+#include "entities/failure.h"
+#include "form_codec.h"
+#include "platform/async.h"
+#include "platform/http_client.h"
+#include "server_fixture.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+
+using FormFields = QList<QPair<QString, QString>>;
+
+namespace {
+
+enum class FailureKind { None, Connection, Transport, Other };
+
+template<typename T>
+FailureKind failureKindOf(QCoro::Task<T> task)
+{
+    try {
+        Async::waitFor(std::move(task));
+        return FailureKind::None;
+    } catch (const ConnectionFailure &) {
+        return FailureKind::Connection;
+    } catch (const TransportFailure &) {
+        return FailureKind::Transport;
+    } catch (...) {
+        return FailureKind::Other;
+    }
+}
+
+// A port on loopback that nobody listens on.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        qFatal("no free loopback port");
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// A loopback peer that answers every request with fixed bytes and then
+// closes the connection, for answers no well-behaved server gives. Its
+// answers say "Connection: close", so no later request goes out on a
+// connection it has already closed.
+class RawPeer : public QObject
+{
+public:
+    explicit RawPeer(QByteArray answer)
+        : m_answer(std::move(answer))
+    {
+        if (!m_server.listen(QHostAddress::LocalHost, 0))
+            qFatal("RawPeer: cannot listen");
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    socket->write(m_answer);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/raw").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_answer;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(FailureKind)
+
+class TestHttpClient : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup() { m_server.reset(); }
+
+    void getSendsHeadersAndReturnsReply();
+    void postSendsBodyBytesUnchanged_data();
+    void postSendsBodyBytesUnchanged();
+    void everyErrorStatusIsAReplyWithBody_data();
+    void everyErrorStatusIsAReplyWithBody();
+    void bodyBytesComeBackUnchanged();
+    void failureKinds_data();
+    void failureKinds();
+    void droppedPostIsNotRetried();
+    void formBodyRoundTripsThroughServerDecoding_data();
+    void formBodyRoundTripsThroughServerDecoding();
+
+private:
+    QString url(const QString &path) const { return m_server->baseUrl() + path; }
+
+    std::unique_ptr<ServerFixture> m_server;
+};
+
+void TestHttpClient::init()
+{
+    AppFixture::resetAll();
+    m_server = std::make_unique<ServerFixture>();
+}
+
+void TestHttpClient::getSendsHeadersAndReturnsReply()
+{
+    const QString token = m_server->signInAs();
+    const HttpReply reply = Async::waitFor(HttpClient::get(
+        url(QStringLiteral("auth/accounts")),
+        {{"Content-Type", "application/json"}, {"authorization", "Bearer " + token.toUtf8()}}));
+
+    QCOMPARE(reply.status, 200);
+    QVERIFY(reply.header("content-type").startsWith("application/json"));
+    QVERIFY(reply.body.startsWith('['));
+    const auto requests = m_server->server().requestsTo(QStringLiteral("auth/accounts"));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].method, QByteArray("GET"));
+    QCOMPARE(requests[0].header("content-type"), QByteArray("application/json"));
+    QCOMPARE(requests[0].header("authorization"), "Bearer " + token.toUtf8());
+    QVERIFY(requests[0].body.isEmpty());
+}
+
+void TestHttpClient::postSendsBodyBytesUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("JSON with umlauts and quotes") << QStringLiteral(R"({"qrCode":"Grüße \"aus\" Köln"})").toUtf8();
+    QTest::newRow("empty") << QByteArray();
+    QByteArray large(3 * 1024 * 1024, 'x');
+    for (qsizetype i = 0; i < large.size(); i += 4096)
+        large[i] = char('a' + (i / 4096) % 26);
+    QTest::newRow("several megabytes") << large;
+}
+
+void TestHttpClient::postSendsBodyBytesUnchanged()
+{
+    QFETCH(QByteArray, body);
+    const HttpReply reply =
+        Async::waitFor(HttpClient::post(url(QStringLiteral("apiExtern/events/visitors/checkinInfos")),
+                                        {{"Content-Type", "application/json"}}, body));
+
+    QCOMPARE(reply.status, 401); // no token: the server still answers, with a body
+    QVERIFY(!reply.body.isEmpty());
+    const auto requests = m_server->server().requestsTo(QStringLiteral("apiExtern/events/visitors/checkinInfos"));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].method, QByteArray("POST"));
+    QCOMPARE(requests[0].header("content-length"), QByteArray::number(body.size()));
+    QVERIFY(requests[0].body == body);
+}
+
+void TestHttpClient::everyErrorStatusIsAReplyWithBody_data()
+{
+    QTest::addColumn<int>("status");
+    for (int status : {400, 401, 402, 403, 404, 405, 406, 407, 408, 409, 410, 413, 415, 418, 422, 429, 451, 500,
+                       501, 502, 503, 504, 505, 599})
+        QTest::addRow("%d", status) << status;
+}
+
+void TestHttpClient::everyErrorStatusIsAReplyWithBody()
+{
+    QFETCH(int, status);
+    const QByteArray body = "<html><body>Status " + QByteArray::number(status) + "</body></html>";
+    m_server->server().forceResponse(QStringLiteral("auth/accounts"), status, body, "text/html");
+
+    const HttpReply getReply = Async::waitFor(HttpClient::get(url(QStringLiteral("auth/accounts")), {}));
+    QCOMPARE(getReply.status, status);
+    QCOMPARE(getReply.body, body);
+    QVERIFY(getReply.header("content-type").startsWith("text/html"));
+
+    m_server->server().forceResponse(QStringLiteral("auth/oauth/token"), status, body, "text/html");
+    const HttpReply postReply =
+        Async::waitFor(HttpClient::post(url(QStringLiteral("auth/oauth/token")), {{"Content-Type", "text/plain"}}, "a=1"));
+    QCOMPARE(postReply.status, status);
+    QCOMPARE(postReply.body, body);
+}
+
+void TestHttpClient::bodyBytesComeBackUnchanged()
+{
+    // Not UTF-8: the caller decides how to read it.
+    const QByteArray body("{\"name\":\"M\xfcller\"}\xff", 19);
+    m_server->server().forceResponse(QStringLiteral("auth/accounts"), 200, body, "application/json; charset=latin1");
+    const HttpReply reply = Async::waitFor(HttpClient::get(url(QStringLiteral("auth/accounts")), {}));
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.body, body);
+}
+
+void TestHttpClient::failureKinds_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<FailureKind>("getOutcome");
+    QTest::addColumn<FailureKind>("postOutcome");
+    QTest::newRow("connection refused") << QStringLiteral("refused") << FailureKind::Connection
+                                        << FailureKind::Connection;
+    QTest::newRow("unknown host") << QStringLiteral("unknown host") << FailureKind::Connection
+                                  << FailureKind::Connection;
+    QTest::newRow("connection dropped before the answer")
+        << QStringLiteral("dropped") << FailureKind::Connection << FailureKind::Connection;
+    QTest::newRow("connection dropped inside the body")
+        << QStringLiteral("truncated") << FailureKind::Connection << FailureKind::Connection;
+    QTest::newRow("body that cannot be decompressed")
+        << QStringLiteral("corrupt") << FailureKind::Transport << FailureKind::Transport;
+    // A GET follows redirects; a POST gets the redirect as its reply.
+    QTest::newRow("endless redirects") << QStringLiteral("redirects") << FailureKind::Transport << FailureKind::None;
+    QTest::newRow("scheme without HTTP") << QStringLiteral("scheme") << FailureKind::Transport
+                                         << FailureKind::Transport;
+}
+
+void TestHttpClient::failureKinds()
+{
+    QFETCH(QString, target);
+    QFETCH(FailureKind, getOutcome);
+    QFETCH(FailureKind, postOutcome);
+
+    RawPeer truncating("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"a\":");
+    RawPeer corrupt("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Encoding: gzip\r\nContent-Length: 10\r\n\r\n0123456789");
+    RawPeer redirecting("HTTP/1.1 307 Temporary Redirect\r\nConnection: close\r\nLocation: /raw\r\nContent-Length: 0\r\n\r\n");
+    QString address;
+    if (target == QLatin1String("refused")) {
+        address = QStringLiteral("http://127.0.0.1:%1/auth/accounts").arg(closedPort());
+    } else if (target == QLatin1String("unknown host")) {
+        address = QStringLiteral("http://no-such-host.invalid/auth/accounts");
+    } else if (target == QLatin1String("dropped")) {
+        m_server->server().dropConnection(QStringLiteral("auth/accounts"));
+        address = url(QStringLiteral("auth/accounts"));
+    } else if (target == QLatin1String("truncated")) {
+        address = truncating.url();
+    } else if (target == QLatin1String("corrupt")) {
+        address = corrupt.url();
+    } else if (target == QLatin1String("redirects")) {
+        address = redirecting.url();
+    } else {
+        address = QStringLiteral("gopher://127.0.0.1:%1/").arg(m_server->server().port());
+    }
+
+    QCOMPARE(failureKindOf(HttpClient::get(address, {})), getOutcome);
+    QCOMPARE(failureKindOf(HttpClient::post(address, {{"Content-Type", "application/json"}}, "{}")), postOutcome);
+}
+
+void TestHttpClient::droppedPostIsNotRetried()
+{
+    m_server->server().dropConnection(QStringLiteral("auth/oauth/token"));
+    QCOMPARE(failureKindOf(HttpClient::post(url(QStringLiteral("auth/oauth/token")), {{"Content-Type", "text/plain"}}, "a=1")),
+             FailureKind::Connection);
+    QCOMPARE(m_server->server().requestsTo(QStringLiteral("auth/oauth/token")).size(), 1);
+}
+
+void TestHttpClient::formBodyRoundTripsThroughServerDecoding_data()
+{
+    QTest::addColumn<FormFields>("fields");
+    QTest::newRow("plain") << FormFields{{QStringLiteral("username"), QStringLiteral("a@b.example")},
+                                         {QStringLiteral("scope"), QStringLiteral("app")}};
+    QTest::newRow("form delimiters and blanks")
+        << FormFields{{QStringLiteral("password"), QStringLiteral("a+b&c=d#e f%20g")},
+                      {QStringLiteral("tfaCode"), QString()}};
+    QTest::newRow("non-ASCII letters") << FormFields{{QStringLiteral("username"), QStringLiteral("jürgen.öß@straße.example")},
+                                                     {QStringLiteral("password"), QStringLiteral("Ä€😀")}};
+    QTest::newRow("delimiters in names") << FormFields{{QStringLiteral("a&b=c"), QStringLiteral("1")}};
+}
+
+void TestHttpClient::formBodyRoundTripsThroughServerDecoding()
+{
+    QFETCH(FormFields, fields);
+    const QByteArray body = HttpClient::formBody(fields);
+    Async::waitFor(HttpClient::post(url(QStringLiteral("auth/oauth/token")),
+                                    {{"Content-Type", "application/x-www-form-urlencoded"}}, body));
+    const auto requests = m_server->server().requestsTo(QStringLiteral("auth/oauth/token"));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].body, body);
+    QCOMPARE(FormCodec::decode(requests[0].body), fields);
+    // Only the separators between fields are left unencoded.
+    QCOMPARE(body.count('&'), fields.size() - 1);
+    QCOMPARE(body.count('='), fields.size());
+    QVERIFY(!body.contains('+') && !body.contains(' ') && !body.contains('#'));
+}
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "tst_http_client.moc"

@@ -1,0 +1,73 @@
+// Runs against a real Secret Service: tests/support/run-test starts an
+// unlocked gnome-keyring on a private session bus for every test whose name
+// ends in _keychain.
+#include "app_fixture.h"
+#include "locator.h"
+#include "platform/async.h"
+#include "platform/preferences_store.h"
+#include "platform/secret_store.h"
+#include "services/auth_token_service.h"
+
+#include <QFile>
+#include <QTest>
+
+class TestSecretStoreKeychain : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { AppFixture::resetAllWithKeychain(); }
+
+    void writtenSecretSurvivesANewProcessView();
+    void removedSecretIsGoneFromTheCredentialStore();
+    void tokenLivesInCredentialStoreNotInPreferencesFile();
+};
+
+void TestSecretStoreKeychain::writtenSecretSurvivesANewProcessView()
+{
+    Async::waitFor(SecretStore::instance().write(QStringLiteral("access_token"), QStringLiteral("sekret-ä-1")));
+    QVERIFY(SecretStore::instance().credentialStoreAvailable());
+
+    // A fresh store has no in-memory view: the value must come from the keyring.
+    SecretStore::resetForTests();
+    const auto read = Async::waitFor(SecretStore::instance().read(QStringLiteral("access_token")));
+    QVERIFY(SecretStore::instance().credentialStoreAvailable());
+    QCOMPARE(read, std::optional<QString>(QStringLiteral("sekret-ä-1")));
+}
+
+void TestSecretStoreKeychain::removedSecretIsGoneFromTheCredentialStore()
+{
+    Async::waitFor(SecretStore::instance().write(QStringLiteral("refresh_token"), QStringLiteral("r-1")));
+    Async::waitFor(SecretStore::instance().remove(QStringLiteral("refresh_token")));
+    SecretStore::resetForTests();
+    const auto read = Async::waitFor(SecretStore::instance().read(QStringLiteral("refresh_token")));
+    QVERIFY(SecretStore::instance().credentialStoreAvailable());
+    QCOMPARE(read, std::optional<QString>());
+}
+
+void TestSecretStoreKeychain::tokenLivesInCredentialStoreNotInPreferencesFile()
+{
+    AuthToken token;
+    token.accessToken = QStringLiteral("access-in-keyring");
+    token.refreshToken = QStringLiteral("refresh-in-keyring");
+    token.expiresIn = 43199;
+    token.expirationDate = QDateTime::fromMSecsSinceEpoch(1'900'000'000'123);
+    Async::waitFor(locate<AuthTokenService>().saveAuthToken(token));
+
+    QFile preferences(AppFixture::preferencesFile());
+    QVERIFY(preferences.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = preferences.readAll();
+    QVERIFY(!onDisk.contains("access-in-keyring"));
+    QVERIFY(!onDisk.contains("refresh-in-keyring"));
+    QVERIFY(onDisk.contains("expires_in=43199"));
+
+    SecretStore::resetForTests();
+    PreferencesStore::resetForTests();
+    const AuthToken read = Async::waitFor(AuthTokenService().getAuthToken());
+    QCOMPARE(read.accessToken, token.accessToken);
+    QCOMPARE(read.refreshToken, token.refreshToken);
+    QCOMPARE(read.expirationDate.toMSecsSinceEpoch(), token.expirationDate.toMSecsSinceEpoch());
+}
+
+QTEST_GUILESS_MAIN(TestSecretStoreKeychain)
+#include "tst_secret_store_keychain.moc"

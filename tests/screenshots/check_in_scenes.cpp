@@ -1,0 +1,101 @@
+// Scenes of the check-in screen (idle, a check-in, a check-out, a refused
+// ticket) and of the scanner settings screen.
+
+#include "modules/scanner_overlay_panel.h"
+#include "modules/sexy_textfield.h"
+#include "pages/check_in_app_page.h"
+#include "pages/settings_page.h"
+#include "platform/preferences_store.h"
+#include "platform/wake_lock.h"
+#include "screenshot_scene.h"
+
+#include <QLineEdit>
+
+namespace {
+
+CheckInAppPage *checkInPage(SceneContext &scene)
+{
+    return qobject_cast<CheckInAppPage *>(scene.topScreen());
+}
+
+QString ticket(SceneContext &scene, const QString &visitorId, int escort = -1)
+{
+    const QString base = scene.server().baseUrl() + QStringLiteral("checkin/") + visitorId;
+    if (escort < 0)
+        return base + QStringLiteral("?type=main");
+    return base + QStringLiteral("?type=escort&escort=") + QString::number(escort);
+}
+
+// Scans like the handheld scanner and waits until the outcome's panel has
+// slid in completely.
+bool scanAndWait(SceneContext &scene, const QString &text, bool (CheckInAppPage::*shown)() const)
+{
+    WakeLock::setRecorderForTests([](bool) {});
+    CheckInAppPage *page = checkInPage(scene);
+    if (!page || !scene.waitFor([page] { return page->inputField()->lineEdit()->hasFocus(); }))
+        return false;
+    scene.type(text);
+    scene.pressKey(Qt::Key_Return);
+    if (!scene.waitFor([page, shown] { return (page->*shown)(); }))
+        return false;
+    scene.pause(ScannerOverlayPanel::kHeightAnimationMs + 100);
+    return scene.settle();
+}
+
+void storeModes(const QString &checkinMode, const QString &escortMode)
+{
+    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), checkinMode);
+    PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"), escortMode);
+    PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), QStringLiteral("PrintMode.Manual"));
+}
+
+const ScreenshotScene idleScene(QStringLiteral("21-checkin-idle"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+    CheckInAppPage *page = checkInPage(scene);
+    if (!page)
+        return false;
+    scene.pause(ScannerOverlayPanel::kHeightAnimationMs + 100);
+    return scene.settle();
+});
+
+const ScreenshotScene greenScene(QStringLiteral("22-checkin-success"), ScreenshotScene::SignedIn,
+                                 [](SceneContext &scene) {
+                                     return scanAndWait(scene, ticket(scene, SeedData::withNote),
+                                                        &CheckInAppPage::showSuccessOverlay);
+                                 });
+
+const ScreenshotScene escortScene(QStringLiteral("23-checkin-escort"), ScreenshotScene::SignedIn,
+                                  [](SceneContext &scene) {
+                                      return scanAndWait(scene, ticket(scene, SeedData::freshWithTwoEscorts, 1),
+                                                         &CheckInAppPage::showSuccessOverlay);
+                                  });
+
+const ScreenshotScene orangeScene(QStringLiteral("24-checkin-checkout"), ScreenshotScene::SignedIn,
+                                  [](SceneContext &scene) {
+                                      storeModes(QStringLiteral("CheckinMode.checkOut"),
+                                                 QStringLiteral("EscortCheckinMode.explicitGuest"));
+                                      return scanAndWait(scene, ticket(scene, SeedData::checkedInWithEscort),
+                                                         &CheckInAppPage::showSuccessOverlay);
+                                  });
+
+const ScreenshotScene redScene(QStringLiteral("25-checkin-failure"), ScreenshotScene::SignedIn,
+                               [](SceneContext &scene) {
+                                   // Already in, and the mode only checks in.
+                                   return scanAndWait(scene, ticket(scene, SeedData::checkedInWithEscort),
+                                                      &CheckInAppPage::showFailureOverlay);
+                               });
+
+const ScreenshotScene unknownScene(QStringLiteral("26-checkin-unknown-ticket"), ScreenshotScene::SignedIn,
+                                   [](SceneContext &scene) {
+                                       return scanAndWait(scene, ticket(scene, QStringLiteral("v-0000")),
+                                                          &CheckInAppPage::showFailureOverlay);
+                                   });
+
+const ScreenshotScene settingsScene(QStringLiteral("40-settings"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+    scene.navigate(QStringLiteral("/settings"));
+    if (!scene.settle())
+        return false;
+    auto *page = qobject_cast<SettingsPage *>(scene.topScreen());
+    return page && scene.waitFor([page] { return page->selects().size() == 3; }) && scene.settle();
+});
+
+} // namespace

@@ -1,0 +1,97 @@
+// Scenes of the application shell: the login screen in its states, the main
+// screens behind the navigation bar and the navigation error screen.
+
+#include "locator.h"
+#include "modules/custom_navbar.h"
+#include "modules/sexy_otp_textfield.h"
+#include "pages/login_page.h"
+#include "platform/async.h"
+#include "screenshot_scene.h"
+#include "services/snackbar_service.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+namespace {
+
+CustomNavbar *topNavbar(SceneContext &scene)
+{
+    Route *top = scene.stack() ? scene.stack()->topRoute() : nullptr;
+    return top ? qobject_cast<CustomNavbar *>(top->view()) : nullptr;
+}
+
+const ScreenshotScene loginScene(QStringLiteral("10-login"), ScreenshotScene::SignedOut, [](SceneContext &scene) {
+    LoginPage *login = scene.loginPage();
+    return login && scene.waitFor([login] { return !login->serverField()->text().isEmpty(); });
+});
+
+const ScreenshotScene loginErrorScene(
+    QStringLiteral("11-login-error"), ScreenshotScene::SignedOut, [](SceneContext &scene) {
+        LoginPage *login = scene.loginPage();
+        if (!login)
+            return false;
+        scene.type(SeedCredentials::demoEmail);
+        scene.pressKey(Qt::Key_Tab);
+        scene.type(QStringLiteral("falsch"));
+        scene.pressKey(Qt::Key_Return);
+        return scene.waitFor([&scene] { return scene.stack()->routeCount() == 2; }) && scene.settle();
+    });
+
+const ScreenshotScene twoFactorScene(
+    QStringLiteral("12-login-two-factor"), ScreenshotScene::SignedOut, [](SceneContext &scene) {
+        LoginPage *login = scene.loginPage();
+        if (!login)
+            return false;
+        scene.type(SeedCredentials::tfaEmail);
+        scene.pressKey(Qt::Key_Tab);
+        scene.type(SeedCredentials::tfaPassword);
+        scene.pressKey(Qt::Key_Return);
+        if (!scene.waitFor([login] { return login->tfaField()->isVisible(); }))
+            return false;
+        scene.type(QStringLiteral("4829"));
+        return scene.settle();
+    });
+
+const ScreenshotScene serverSheetScene(
+    QStringLiteral("13-login-server-sheet"), ScreenshotScene::SignedOut, [](SceneContext &scene) {
+        LoginPage *login = scene.loginPage();
+        if (!login)
+            return false;
+        scene.click(login->serverButton());
+        return scene.settle();
+    });
+
+const ScreenshotScene checkInScene(QStringLiteral("20-checkin"), ScreenshotScene::SignedOut, [](SceneContext &scene) {
+    // Through the form, as at the entrance; the success notice goes with the
+    // old stack, so wait until the new one is calm.
+    return scene.logInThroughTheForm();
+});
+
+const ScreenshotScene searchScene(QStringLiteral("30-search"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+    CustomNavbar *navbar = topNavbar(scene);
+    if (!navbar)
+        return false;
+    scene.click(navbar->itemButton(CustomNavbar::SearchIndex));
+    return scene.settle();
+});
+
+const ScreenshotScene menuScene(QStringLiteral("31-menu"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+    CustomNavbar *navbar = topNavbar(scene);
+    if (!navbar)
+        return false;
+    scene.click(navbar->itemButton(CustomNavbar::MoreIndex));
+    return scene.settle();
+});
+
+const ScreenshotScene noticeScene(QStringLiteral("32-notice"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+    Async::startDetached(locate<SnackbarService>().showSnackBar(QStringLiteral("Ticket bereits eingescannt")));
+    return scene.settle();
+});
+
+const ScreenshotScene errorScene(QStringLiteral("90-navigation-error"), ScreenshotScene::SignedIn,
+                                 [](SceneContext &scene) {
+                                     scene.navigate(QStringLiteral("/details"));
+                                     return scene.settle();
+                                 });
+
+} // namespace

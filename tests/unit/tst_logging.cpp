@@ -1,0 +1,211 @@
+#include "app_fixture.h"
+#include "logging.h"
+#include "platform/async.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace std::chrono;
+
+namespace {
+
+system_clock::time_point localTime(int y, int mo, int d, int h, int mi, int s, int ms, int us)
+{
+    const QDateTime local(QDate(y, mo, d), QTime(h, mi, s, ms));
+    return system_clock::time_point(milliseconds(local.toMSecsSinceEpoch()) + microseconds(us));
+}
+
+QStringList logFileLines()
+{
+    QFile file(Logging::logFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The part of a line after its time stamp: "[LEVEL]: [tag]: message".
+QStringList withoutTime(const QStringList &lines)
+{
+    QStringList result;
+    for (const QString &line : lines)
+        result << line.mid(line.indexOf(QStringLiteral("]: ")) + 3);
+    return result;
+}
+
+void touch(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+class TestLogging : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        AppFixture::resetAll();
+        QDir(Logging::applicationFolder()).removeRecursively();
+    }
+
+    void formatsTime_data();
+    void formatsTime();
+    void formatsWholeLine();
+    void twoHandlesWriteIntoOneFile();
+    void secondStartAppendsToTheDaysFile();
+    void dropsMessagesLoggedBeforeHandleIsReady();
+    void choosesOutdatedFiles_data();
+    void choosesOutdatedFiles();
+    void prunesFilesOnDisk();
+    void logsToConsoleOnlyWhenFolderCannotBeCreated();
+};
+
+void TestLogging::formatsTime_data()
+{
+    QTest::addColumn<int>("micros");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("whole milliseconds") << 31000 << "2024-03-07 14:05:09.031";
+    QTest::newRow("with microseconds") << 31250 << "2024-03-07 14:05:09.031250";
+    QTest::newRow("one microsecond") << 1 << "2024-03-07 14:05:09.000001";
+    QTest::newRow("zero") << 0 << "2024-03-07 14:05:09.000";
+}
+
+void TestLogging::formatsTime()
+{
+    QFETCH(int, micros);
+    QFETCH(QString, expected);
+    QCOMPARE(Logger::formatTime(localTime(2024, 3, 7, 14, 5, 9, 0, micros)), expected);
+}
+
+void TestLogging::formatsWholeLine()
+{
+    const auto at = localTime(2024, 3, 7, 14, 5, 9, 31, 0);
+    QCOMPARE(Logger::formatLine(at, Logger::Level::Info, QStringLiteral("AuthService"),
+                                QStringLiteral("initLog(): Ready to Log!")),
+             QStringLiteral("[2024-03-07 14:05:09.031]: [INFO]: [AuthService]: initLog(): Ready to Log!"));
+    QCOMPARE(Logger::formatLine(at, Logger::Level::Warning, QStringLiteral("T"), QString()),
+             QStringLiteral("[2024-03-07 14:05:09.031]: [WARNING]: [T]: "));
+    QCOMPARE(Logger::formatLine(at, Logger::Level::Error, QStringLiteral("T"), QStringLiteral("x")),
+             QStringLiteral("[2024-03-07 14:05:09.031]: [ERROR]: [T]: x"));
+}
+
+void TestLogging::twoHandlesWriteIntoOneFile()
+{
+    const auto first = Async::waitFor(Logging::initLogger(QStringLiteral("First")));
+    const auto second = Async::waitFor(Logging::initLogger(QStringLiteral("Second")));
+    first->info(QStringLiteral("one"));
+    second->error(QStringLiteral("two"));
+
+    const QString expectedPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+        + QStringLiteral("/vantora-checkin/logs/logs-") + QDate::currentDate().toString(Qt::ISODate)
+        + QStringLiteral(".txt");
+    QCOMPARE(Logging::logFilePath(), expectedPath);
+    QCOMPARE(withoutTime(logFileLines()),
+             QStringList({"[INFO]: [First]: initLogger(): initialized logger",
+                          "[INFO]: [First]: initLogger(): logging to file: " + expectedPath,
+                          "[INFO]: [Second]: initLogger(): initialized logger",
+                          "[INFO]: [Second]: initLogger(): logging to file: " + expectedPath,
+                          "[INFO]: [First]: one", "[ERROR]: [Second]: two"}));
+}
+
+void TestLogging::secondStartAppendsToTheDaysFile()
+{
+    Async::waitFor(Logging::initLogger(QStringLiteral("Run1")))->info(QStringLiteral("first run"));
+    // A new process opens the shared output anew.
+    Logging::resetForTests();
+    Async::waitFor(Logging::initLogger(QStringLiteral("Run2")))->info(QStringLiteral("second run"));
+
+    const QStringList lines = withoutTime(logFileLines());
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.at(2), QStringLiteral("[INFO]: [Run1]: first run"));
+    QCOMPARE(lines.at(5), QStringLiteral("[INFO]: [Run2]: second run"));
+}
+
+void TestLogging::dropsMessagesLoggedBeforeHandleIsReady()
+{
+    ClassLog log;
+    log.init(QStringLiteral("Early"), QStringLiteral("initLog()"));
+    log.info(QStringLiteral("too early"));
+    QVERIFY(!log.isReady());
+    QTRY_VERIFY(log.isReady());
+    log.info(QStringLiteral("in time"));
+
+    const QStringList lines = withoutTime(logFileLines());
+    QVERIFY(!lines.join('\n').contains(QStringLiteral("too early")));
+    QCOMPARE(lines.mid(2), QStringList({"[INFO]: [Early]: initLog()", "[INFO]: [Early]: in time"}));
+}
+
+void TestLogging::choosesOutdatedFiles_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("outdated");
+
+    const QString dir = QStringLiteral("/home/u/Documents/vantora-checkin/logs/");
+    const QDateTime march14(QDate(2024, 3, 14), QTime(23, 59));
+    const QDateTime march15(QDate(2024, 3, 15), QTime(0, 0, 1));
+    QTest::newRow("seven days back stays, eight go")
+        << march14 << QStringList{dir + "logs-2024-03-07.txt", dir + "logs-2024-03-06.txt", dir + "logs-2024-03-14.txt"}
+        << QStringList{dir + "logs-2024-03-06.txt"};
+    QTest::newRow("a day later the seventh goes too")
+        << march15 << QStringList{dir + "logs-2024-03-07.txt", dir + "logs-2024-03-08.txt"}
+        << QStringList{dir + "logs-2024-03-07.txt"};
+    QTest::newRow("names that fail the name test are never touched")
+        << march15 << QStringList{dir + "logs-2024-01-01.log", dir + "old-2024-01-01.txt", dir + "logs-2024-01-01"}
+        << QStringList{};
+    QTest::newRow("an unreadable date is skipped, the others still go")
+        << march15 << QStringList{dir + "logs-2024-01-01.txt", dir + "logs-backup.txt", dir + "logs-2024-02-30.txt",
+                                  dir + "logs-2024-01-02.txt"}
+        << QStringList{dir + "logs-2024-01-01.txt", dir + "logs-2024-01-02.txt"};
+}
+
+void TestLogging::choosesOutdatedFiles()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, outdated);
+    QCOMPARE(Logging::outdatedLogFiles(paths, now), outdated);
+}
+
+void TestLogging::prunesFilesOnDisk()
+{
+    QDir().mkpath(Logging::logDirectory());
+    const QDate today = QDate::currentDate();
+    const QString dir = Logging::logDirectory() + QLatin1Char('/');
+    const QString today_ = dir + Logging::logFileNameFor(today);
+    const QString weekOld = dir + Logging::logFileNameFor(today.addDays(-7));
+    const QString tooOld = dir + Logging::logFileNameFor(today.addDays(-8));
+    const QString stray = dir + QStringLiteral("logs-notadate.txt");
+    const QString other = dir + QStringLiteral("notes.txt");
+    for (const QString &path : {today_, weekOld, tooOld, stray, other})
+        touch(path);
+
+    const QStringList deleted = Async::waitFor(Logging::deleteOutdatedLogs());
+    QCOMPARE(deleted, QStringList{tooOld});
+    QVERIFY(!QFile::exists(tooOld));
+    for (const QString &path : {today_, weekOld, stray, other})
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+}
+
+void TestLogging::logsToConsoleOnlyWhenFolderCannotBeCreated()
+{
+    // A file where the application folder should be makes the folder
+    // impossible to create.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    touch(Logging::applicationFolder());
+
+    const auto logger = Async::waitFor(Logging::initLogger(QStringLiteral("NoFile")));
+    QVERIFY(logger);
+    logger->info(QStringLiteral("still works"));
+    QVERIFY(!Async::waitFor(Logging::getFileOutput())->writesToFile());
+    QVERIFY(QFileInfo(Logging::applicationFolder()).isFile());
+    QFile::remove(Logging::applicationFolder());
+}
+
+QTEST_GUILESS_MAIN(TestLogging)
+#include "tst_logging.moc"
