@@ -64,7 +64,11 @@ const ScreenshotScene serverSheetScene(
 const ScreenshotScene checkInScene(QStringLiteral("20-checkin"), ScreenshotScene::SignedOut, [](SceneContext &scene) {
     // Through the form, as at the entrance; the success notice goes with the
     // old stack, so wait until the new one is calm.
-    return scene.logInThroughTheForm();
+    if (!scene.logInThroughTheForm())
+        return false;
+    // The idle panel slides up over 500 ms once the settings are read.
+    scene.pause(700);
+    return true;
 });
 
 const ScreenshotScene searchScene(QStringLiteral("30-search"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
