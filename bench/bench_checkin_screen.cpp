@@ -5,6 +5,7 @@
 // loopback. Next to it, the bare round trips of the same two HTTP calls made
 // with HttpClient alone; the difference is what the client adds per scan
 // (screen, scan processing, decoding, drawing). Prints medians.
+#include "bench_support.h"
 #include "app_fixture.h"
 #include "check_in_requests.h"
 #include "custom_router.h"
@@ -102,42 +103,6 @@ void spinFor(int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values[size_t(fraction * double(values.size() - 1))];
-}
-
-// Keeps the log's console copy out of the way while measuring; the log file
-// is still written, as in the application.
-class ConsoleSilencer
-{
-public:
-    ConsoleSilencer()
-    {
-        std::fflush(stdout);
-        m_saved = dup(STDOUT_FILENO);
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDOUT_FILENO);
-        close(devNull);
-    }
-    ~ConsoleSilencer()
-    {
-        std::fflush(stdout);
-        dup2(m_saved, STDOUT_FILENO);
-        close(m_saved);
-    }
-
-private:
-    int m_saved = -1;
-};
 
 CheckInAppPage *checkInPage(VantoraScanner &window)
 {
@@ -187,7 +152,7 @@ int main(int argc, char **argv)
     std::vector<double> screenMs;
     std::vector<double> bareMs;
     {
-        ConsoleSilencer silence;
+        Bench::ConsoleSilencer silence;
         for (int i = 0; i < kWarmUp + kRuns; ++i) {
             const QString screenId = QStringLiteral("bench-s-%1").arg(i);
             const QString bareId = QStringLiteral("bench-b-%1").arg(i);
@@ -226,15 +191,15 @@ int main(int argc, char **argv)
         }
     }
 
-    const double screenMedian = median(screenMs);
-    const double bareMedian = median(bareMs);
+    const double screenMedian = Bench::median(screenMs);
+    const double bareMedian = Bench::median(bareMs);
     std::printf("bench_checkin_screen: %d scans typed into the real window (offscreen), server in-process on "
                 "loopback\n",
                 kRuns);
     std::printf("  Enter to success panel, minus the %d ms swap: median %.3f ms (p90 %.3f ms)\n",
-                CheckInAppPage::kSwapDelayMs, screenMedian, percentile(screenMs, 0.9));
+                CheckInAppPage::kSwapDelayMs, screenMedian, Bench::percentile(screenMs, 0.9));
     std::printf("  bare round trips with HttpClient:             median %.3f ms (p90 %.3f ms)\n", bareMedian,
-                percentile(bareMs, 0.9));
+                Bench::percentile(bareMs, 0.9));
     std::printf("  client's own share per scan:                  %.3f ms (target < 5 ms)\n",
                 screenMedian - bareMedian);
     return 0;

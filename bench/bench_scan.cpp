@@ -4,6 +4,7 @@
 // HttpClient alone. The difference is what the client adds per scan:
 // settings and token reads, body building, decoding, the guest list and the
 // log lines. Prints medians of many scans.
+#include "bench_support.h"
 #include "app_fixture.h"
 #include "check_in_requests.h"
 #include "locator.h"
@@ -73,42 +74,6 @@ QCoro::Task<> bareRoundTrips(QString lookupUrl, QString checkInOutUrl, HttpHeade
         qFatal("bare round trip failed: %d %d", lookup.status, checkIn.status);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values[size_t(fraction * double(values.size() - 1))];
-}
-
-// Keeps the log's console copy out of the way while measuring; the log file
-// is still written, as in the application.
-class ConsoleSilencer
-{
-public:
-    ConsoleSilencer()
-    {
-        std::fflush(stdout);
-        m_saved = dup(STDOUT_FILENO);
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDOUT_FILENO);
-        close(devNull);
-    }
-    ~ConsoleSilencer()
-    {
-        std::fflush(stdout);
-        dup2(m_saved, STDOUT_FILENO);
-        close(m_saved);
-    }
-
-private:
-    int m_saved = -1;
-};
 
 } // namespace
 
@@ -138,7 +103,7 @@ int main(int argc, char **argv)
     std::vector<double> clientMs;
     std::vector<double> bareMs;
     {
-        ConsoleSilencer silence;
+        Bench::ConsoleSilencer silence;
         for (int i = 0; i < kWarmUp + kRuns; ++i) {
             // Fresh visitors on both sides, so that every scan really checks in.
             const QString clientId = QStringLiteral("bench-c-%1").arg(i);
@@ -168,13 +133,13 @@ int main(int argc, char **argv)
         }
     }
 
-    const double clientMedian = median(clientMs);
-    const double bareMedian = median(bareMs);
+    const double clientMedian = Bench::median(clientMs);
+    const double bareMedian = Bench::median(bareMs);
     std::printf("bench_scan: %d scans (lookup + check-in of 3 persons), server in-process on loopback\n", kRuns);
     std::printf("  scan through ScannerService.submitScan: median %.3f ms (p90 %.3f ms)\n", clientMedian,
-                percentile(clientMs, 0.9));
+                Bench::percentile(clientMs, 0.9));
     std::printf("  bare round trips with HttpClient:       median %.3f ms (p90 %.3f ms)\n", bareMedian,
-                percentile(bareMs, 0.9));
+                Bench::percentile(bareMs, 0.9));
     std::printf("  client's own share per scan:            %.3f ms (target < 2 ms)\n", clientMedian - bareMedian);
     return 0;
 }
