@@ -4,7 +4,7 @@
 #include "services/auth_token_service.h"
 #include "services/domain_service.h"
 
-// TODO: operations of this service.
+// Registered with its dependencies; the event list operations arrive with the guest search.
 class EventService
 {
 public:

@@ -4,7 +4,7 @@
 #include "services/auth_token_service.h"
 #include "services/domain_service.h"
 
-// TODO: operations of this service.
+// Registered with its dependencies; the guest search operations arrive with the search screen.
 class GuestService
 {
 public:
