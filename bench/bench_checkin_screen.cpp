@@ -46,46 +46,6 @@ namespace {
 constexpr int kWarmUp = 5;
 constexpr int kRuns = 60;
 
-QJsonObject escort(int number)
-{
-    return QJsonObject{{"number", number},       {"firstName", "Begleitung"}, {"lastName", QString::number(number)},
-                       {"checkedIn", false},     {"checkedOut", false},       {"presentDates", QJsonArray()},
-                       {"hasChanges", false},    {"visible", true},           {"email", "begleitung@mail.example"},
-                       {"company", "Bench GmbH"}, {"salutation", "Frau"}};
-}
-
-// A registration of three persons, nobody checked in, in the event with
-// name badges; every scan of it sends one check-in request for all three.
-QString putFreshVisitor(DemoServer &server, const QString &id)
-{
-    server.putVisitor(QJsonObject{{"visitorId", id},
-                                  {"firstName", "Bench"},
-                                  {"lastName", "Gast " + id},
-                                  {"email", id + "@mail.example"},
-                                  {"status", "CONFIRMED"},
-                                  {"internalNote", "Platz in Reihe 3"},
-                                  {"visitorCount", 3},
-                                  {"checkinCount", 0},
-                                  {"checkoutCount", 0},
-                                  {"canPrintLabels", true},
-                                  {"mainGuestCheckedIn", false},
-                                  {"mainGuestCheckedOut", false},
-                                  {"mainGuestPresentDates", QJsonArray()},
-                                  {"ticketId", "t-standard"},
-                                  {"escortPersons", QJsonArray{escort(0), escort(1)}}},
-                      SeedData::mainEventId);
-    return server.baseUrl() + QStringLiteral("checkin/") + id + QStringLiteral("?type=main");
-}
-
-QCoro::Task<> bareRoundTrips(QString lookupUrl, QString checkInOutUrl, HttpHeaders headers, QByteArray lookupBody,
-                             QByteArray checkInOutBody)
-{
-    const HttpReply lookup = co_await HttpClient::post(lookupUrl, headers, lookupBody);
-    const HttpReply checkIn = co_await HttpClient::post(checkInOutUrl, headers, checkInOutBody);
-    if (lookup.status != 200 || checkIn.status != 200)
-        qFatal("bare round trip failed: %d %d", lookup.status, checkIn.status);
-}
-
 // Runs the event loop until the condition holds, checking after every
 // event, so that the moment it turns true is seen at once.
 template<typename Condition>
@@ -156,8 +116,8 @@ int main(int argc, char **argv)
         for (int i = 0; i < kWarmUp + kRuns; ++i) {
             const QString screenId = QStringLiteral("bench-s-%1").arg(i);
             const QString bareId = QStringLiteral("bench-b-%1").arg(i);
-            const QString screenTicket = putFreshVisitor(server, screenId);
-            const QString bareTicket = putFreshVisitor(server, bareId);
+            const QString screenTicket = Bench::putFreshVisitor(server, screenId);
+            const QString bareTicket = Bench::putFreshVisitor(server, bareId);
 
             // The panels of the previous scan have come to rest and the field
             // has the keys, as between two guests at the entrance.
@@ -180,7 +140,7 @@ int main(int argc, char **argv)
             const QString checkInOutUrl =
                 server.baseUrl() + QStringLiteral("apiExtern/events/visitors/") + bareId + QStringLiteral("/checkInOut");
             timer.restart();
-            Async::waitFor(bareRoundTrips(lookupUrl, checkInOutUrl, headers,
+            Async::waitFor(Bench::bareRoundTrips(lookupUrl, checkInOutUrl, headers,
                                           CheckInApiService::visitorInfoFromQrDataBody(bareTicket), checkInOutBody));
             const double bare = double(timer.nsecsElapsed()) / 1e6;
 

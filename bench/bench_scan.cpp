@@ -32,48 +32,6 @@ namespace {
 constexpr int kWarmUp = 20;
 constexpr int kRuns = 300;
 
-QJsonObject escort(int number)
-{
-    return QJsonObject{{"number", number},       {"firstName", "Begleitung"}, {"lastName", QString::number(number)},
-                       {"checkedIn", false},     {"checkedOut", false},       {"presentDates", QJsonArray()},
-                       {"hasChanges", false},    {"visible", true},           {"email", "begleitung@mail.example"},
-                       {"company", "Bench GmbH"}, {"salutation", "Frau"}};
-}
-
-// A registration of three persons, nobody checked in, in the event with
-// name badges; every scan of it sends one check-in request for all three.
-QString putFreshVisitor(DemoServer &server, const QString &id)
-{
-    server.putVisitor(QJsonObject{{"visitorId", id},
-                                  {"firstName", "Bench"},
-                                  {"lastName", "Gast " + id},
-                                  {"email", id + "@mail.example"},
-                                  {"status", "CONFIRMED"},
-                                  {"internalNote", "Platz in Reihe 3"},
-                                  {"visitorCount", 3},
-                                  {"checkinCount", 0},
-                                  {"checkoutCount", 0},
-                                  {"canPrintLabels", true},
-                                  {"mainGuestCheckedIn", false},
-                                  {"mainGuestCheckedOut", false},
-                                  {"mainGuestPresentDates", QJsonArray()},
-                                  {"eventTotal", 500},
-                                  {"eventSumAppearedVisitor", 0},
-                                  {"ticketId", "t-standard"},
-                                  {"escortPersons", QJsonArray{escort(0), escort(1)}}},
-                      SeedData::mainEventId);
-    return server.baseUrl() + QStringLiteral("checkin/") + id + QStringLiteral("?type=main");
-}
-
-QCoro::Task<> bareRoundTrips(QString lookupUrl, QString checkInOutUrl, HttpHeaders headers, QByteArray lookupBody,
-                             QByteArray checkInOutBody)
-{
-    const HttpReply lookup = co_await HttpClient::post(lookupUrl, headers, lookupBody);
-    const HttpReply checkIn = co_await HttpClient::post(checkInOutUrl, headers, checkInOutBody);
-    if (lookup.status != 200 || checkIn.status != 200)
-        qFatal("bare round trip failed: %d %d", lookup.status, checkIn.status);
-}
-
 
 } // namespace
 
@@ -108,8 +66,8 @@ int main(int argc, char **argv)
             // Fresh visitors on both sides, so that every scan really checks in.
             const QString clientId = QStringLiteral("bench-c-%1").arg(i);
             const QString bareId = QStringLiteral("bench-b-%1").arg(i);
-            const QString clientTicket = putFreshVisitor(server, clientId);
-            const QString bareTicket = putFreshVisitor(server, bareId);
+            const QString clientTicket = Bench::putFreshVisitor(server, clientId);
+            const QString bareTicket = Bench::putFreshVisitor(server, bareId);
             const QString lookupUrl = server.baseUrl() + CheckInRequests::lookupRoute;
             const QString checkInOutUrl =
                 server.baseUrl() + QStringLiteral("apiExtern/events/visitors/") + bareId + QStringLiteral("/checkInOut");
@@ -123,7 +81,7 @@ int main(int argc, char **argv)
                 qFatal("scan failed: %s", result ? qPrintable(result->errorMessage) : "no result");
 
             timer.restart();
-            Async::waitFor(bareRoundTrips(lookupUrl, checkInOutUrl, headers, lookupBody, checkInOutBody));
+            Async::waitFor(Bench::bareRoundTrips(lookupUrl, checkInOutUrl, headers, lookupBody, checkInOutBody));
             const double bare = double(timer.nsecsElapsed()) / 1e6;
 
             if (i >= kWarmUp) {

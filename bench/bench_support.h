@@ -1,6 +1,13 @@
 #pragma once
 // Shared by the benchmark programs: figures and a quiet console.
 
+#include "platform/http_client.h"
+#include "server_fixture.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
@@ -9,14 +16,56 @@
 
 namespace Bench {
 
-double median(std::vector<double> values)
+inline QJsonObject escort(int number)
+{
+    return QJsonObject{{"number", number},       {"firstName", "Begleitung"}, {"lastName", QString::number(number)},
+                       {"checkedIn", false},     {"checkedOut", false},       {"presentDates", QJsonArray()},
+                       {"hasChanges", false},    {"visible", true},           {"email", "begleitung@mail.example"},
+                       {"company", "Bench GmbH"}, {"salutation", "Frau"}};
+}
+
+// A registration of three persons, nobody checked in, in the event with
+// name badges; every scan of it sends one check-in request for all three.
+inline QString putFreshVisitor(DemoServer &server, const QString &id)
+{
+    server.putVisitor(QJsonObject{{"visitorId", id},
+                                  {"firstName", "Bench"},
+                                  {"lastName", "Gast " + id},
+                                  {"email", id + "@mail.example"},
+                                  {"status", "CONFIRMED"},
+                                  {"internalNote", "Platz in Reihe 3"},
+                                  {"visitorCount", 3},
+                                  {"checkinCount", 0},
+                                  {"checkoutCount", 0},
+                                  {"canPrintLabels", true},
+                                  {"mainGuestCheckedIn", false},
+                                  {"mainGuestCheckedOut", false},
+                                  {"mainGuestPresentDates", QJsonArray()},
+                                  {"eventTotal", 500},
+                                  {"eventSumAppearedVisitor", 0},
+                                  {"ticketId", "t-standard"},
+                                  {"escortPersons", QJsonArray{escort(0), escort(1)}}},
+                      SeedData::mainEventId);
+    return server.baseUrl() + QStringLiteral("checkin/") + id + QStringLiteral("?type=main");
+}
+
+inline QCoro::Task<> bareRoundTrips(QString lookupUrl, QString checkInOutUrl, HttpHeaders headers, QByteArray lookupBody,
+                             QByteArray checkInOutBody)
+{
+    const HttpReply lookup = co_await HttpClient::post(lookupUrl, headers, lookupBody);
+    const HttpReply checkIn = co_await HttpClient::post(checkInOutUrl, headers, checkInOutBody);
+    if (lookup.status != 200 || checkIn.status != 200)
+        qFatal("bare round trip failed: %d %d", lookup.status, checkIn.status);
+}
+
+inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-double percentile(std::vector<double> values, double fraction)
+inline double percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
     return values[size_t(fraction * double(values.size() - 1))];
