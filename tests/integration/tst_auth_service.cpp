@@ -1,5 +1,6 @@
 #include "app_config.h"
 #include "app_fixture.h"
+#include "log_tail.h"
 #include "entities/auth_token.h"
 #include "form_codec.h"
 #include "locator.h"
@@ -23,32 +24,6 @@ using FormFields = QList<QPair<QString, QString>>;
 
 namespace {
 
-// The part of the day's log file written since the tail was made.
-class LogTail
-{
-public:
-    LogTail()
-        : m_start(QFile(path()).size())
-    {
-    }
-
-    static QString path()
-    {
-        return Logging::logDirectory() + QLatin1Char('/') + Logging::logFileNameFor(QDate::currentDate());
-    }
-
-    QString text() const
-    {
-        QFile file(path());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        file.seek(m_start);
-        return QString::fromUtf8(file.readAll());
-    }
-
-private:
-    qint64 m_start;
-};
 
 quint16 closedPort()
 {
