@@ -62,18 +62,8 @@ void NavigationStack::pushNamedAndRemoveAll(const QString &name)
     for (auto &old : previous)
         m_leaving.push_back(std::move(old));
     pushRoute(std::move(route), true, [this, beneath] {
-        for (Route *old : beneath) {
-            auto it = std::find_if(m_leaving.begin(), m_leaving.end(),
-                                   [old](const auto &candidate) { return candidate.get() == old; });
-            if (it == m_leaving.end())
-                continue;
-            auto owned = std::move(*it);
-            m_leaving.erase(it);
-            if (owned->view())
-                owned->view()->hide();
-            owned->markRemoved();
-            owned.release()->deleteLater();
-        }
+        for (Route *old : beneath)
+            disposeLeaving(old);
     });
 }
 
@@ -222,19 +212,22 @@ void NavigationStack::retire(std::unique_ptr<Route> route, bool animated)
         return;
     }
     m_leaving.push_back(std::move(route));
-    leaving->leave([this, leaving] {
-        auto it = std::find_if(m_leaving.begin(), m_leaving.end(),
-                               [leaving](const auto &candidate) { return candidate.get() == leaving; });
-        if (it == m_leaving.end())
-            return;
-        auto owned = std::move(*it);
-        m_leaving.erase(it);
-        if (owned->view())
-            owned->view()->hide();
-        owned->markRemoved();
-        // Deleted later: this runs inside the route's own animation.
-        owned.release()->deleteLater();
-    });
+    leaving->leave([this, leaving] { disposeLeaving(leaving); });
+}
+
+void NavigationStack::disposeLeaving(Route *route)
+{
+    auto it = std::find_if(m_leaving.begin(), m_leaving.end(),
+                           [route](const auto &candidate) { return candidate.get() == route; });
+    if (it == m_leaving.end())
+        return;
+    auto owned = std::move(*it);
+    m_leaving.erase(it);
+    if (owned->view())
+        owned->view()->hide();
+    owned->markRemoved();
+    // Deleted later: this may run inside the route's own animation.
+    owned.release()->deleteLater();
 }
 
 bool NavigationStack::anyEntering() const

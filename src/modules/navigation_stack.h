@@ -69,6 +69,8 @@ private:
     void updateVisibility();
     int topPageIndex() const;
     bool anyEntering() const;
+    // Hides, marks and deletes (later) a route that has finished leaving.
+    void disposeLeaving(Route *route);
     bool focusIsInside(const QWidget *view) const;
     // Gives the keys back to the topmost page (its remembered field).
     void restoreFocusToTopPage();
