@@ -1,6 +1,7 @@
 #include "modules/notice_route.h"
 
 #include "modules/app_theme.h"
+#include "modules/wrapping_label.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -29,9 +30,9 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(kShadow + 18, kShadow + 14, kShadow + 18, kShadow + 14);
-        m_label = new QLabel(message, this);
+        // Notices carry server messages too: plain text, wrapped however long.
+        m_label = new WrappingLabel(message, this);
         m_label->setObjectName(QStringLiteral("noticeMessage"));
-        m_label->setWordWrap(true);
         m_label->setFont(AppTheme::baseFont(17, QFont::Medium));
         QPalette palette = m_label->palette();
         palette.setColor(QPalette::WindowText, textColor);

@@ -4,6 +4,7 @@
 #include "modules/custom_button.h"
 #include "modules/custom_icon_button.h"
 #include "modules/material_icon.h"
+#include "modules/wrapping_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +17,8 @@ constexpr int kIconSize = 64;
 ScannerOverlayFailure::ScannerOverlayFailure(std::function<void()> onContinuePressed,
                                              std::function<void()> onGuestDetailsPressed, QWidget *parent)
     : ScannerOverlayPanel(AppTheme::color(AppTheme::kRed), kShownHeight, parent)
-    , m_message(new QLabel(contentWidget()))
+    // The message may carry the server's words or the scanned text itself.
+    , m_message(new WrappingLabel(contentWidget()))
     , m_buttons(new QHBoxLayout)
     , m_onGuestDetailsPressed(std::move(onGuestDetailsPressed))
 {
@@ -27,8 +29,6 @@ ScannerOverlayFailure::ScannerOverlayFailure(std::function<void()> onContinuePre
 
     m_message->setObjectName(QStringLiteral("failureMessage"));
     m_message->setFont(AppTheme::baseFont(22, QFont::Bold));
-    m_message->setWordWrap(true);
-    m_message->setTextInteractionFlags(Qt::NoTextInteraction);
     setTextColor(m_message, Qt::white);
 
     auto *continueButton = new CustomButton(QStringLiteral("Weiter Scannen"), std::move(onContinuePressed),

@@ -1,12 +1,16 @@
 #include "modules/scanner_overlay_panel.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace {
 constexpr int kCornerRadius = 28;
@@ -23,8 +27,13 @@ ScannerOverlayPanel::ScannerOverlayPanel(const QColor &color, int shownHeight, Q
 {
     setAttribute(Qt::WA_TranslucentBackground, false);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
+    // The panel sizes the content itself (fitContent): the scroll area's own
+    // sizing goes by the labels' guessed line widths and shows a scroll bar
+    // where the content fits.
+    m_scroll->setWidgetResizable(false);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No scroll bar while the panel slides; see setCurrentHeight.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
@@ -33,6 +42,7 @@ ScannerOverlayPanel::ScannerOverlayPanel(const QColor &color, int shownHeight, Q
     m_scroll->setWidget(m_content);
     // setWidget() turns the fill on; the panel's colour is to show through.
     m_content->setAutoFillBackground(false);
+    m_content->installEventFilter(this);
     m_scroll->hide();
 
     m_animation->setDuration(kHeightAnimationMs);
@@ -55,6 +65,10 @@ void ScannerOverlayPanel::setShown(bool shown)
         return;
     m_shown = shown;
     m_scroll->setVisible(shown);
+    // The content was filled while hidden: it gets its size as it shows,
+    // now that the scroll area knows its own.
+    if (shown)
+        fitContent();
     m_animation->stop();
     m_animation->setStartValue(m_currentHeight);
     m_animation->setEndValue(targetHeight());
@@ -73,6 +87,9 @@ void ScannerOverlayPanel::setCurrentHeight(int height)
 {
     m_currentHeight = height;
     placeInParent();
+    // Content taller than the panel scrolls once the panel is all there.
+    const bool settledShown = m_shown && m_currentHeight == m_shownHeight;
+    m_scroll->setVerticalScrollBarPolicy(settledShown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 void ScannerOverlayPanel::placeInParent()
@@ -81,9 +98,46 @@ void ScannerOverlayPanel::placeInParent()
     if (!host)
         return;
     setGeometry(0, host->height() - m_currentHeight, host->width(), m_currentHeight);
-    // The content keeps the panel's full height; the scroll area shows what fits.
-    m_scroll->setGeometry(0, 0, width(), m_currentHeight);
+    // The scroll area keeps the panel's full height while the panel slides,
+    // so it shows a scroll bar only for content that exceeds the shown panel;
+    // the panel's edge clips the rest.
+    if (m_scroll->size() != QSize(width(), m_shownHeight)) {
+        m_scroll->setGeometry(0, 0, width(), m_shownHeight);
+        fitContent();
+    }
     setVisible(m_currentHeight > 0);
+}
+
+bool ScannerOverlayPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        fitContent();
+    return QWidget::eventFilter(watched, event);
+}
+
+int ScannerOverlayPanel::contentHeightFor(int width) const
+{
+    return m_contentLayout->hasHeightForWidth() ? m_contentLayout->heightForWidth(width)
+                                                : m_contentLayout->sizeHint().height();
+}
+
+void ScannerOverlayPanel::fitContent()
+{
+    const int viewportHeight = m_scroll->height();
+    int width = m_scroll->width();
+    int needed = contentHeightFor(width);
+    if (needed > viewportHeight) {
+        // Room for the scroll bar that is about to appear.
+        width -= m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+        needed = contentHeightFor(width);
+    }
+    // At least the panel's height, so the buttons sit at its bottom.
+    m_content->resize(width, std::max(needed, viewportHeight));
+}
+
+bool ScannerOverlayPanel::showsScrollBar() const
+{
+    return m_scroll->isVisible() && m_scroll->verticalScrollBar()->isVisible();
 }
 
 void ScannerOverlayPanel::paintEvent(QPaintEvent *)

@@ -36,14 +36,21 @@ public:
     // Text colour of a label on a panel.
     static void setTextColor(QLabel *label, const QColor &color);
 
+    // Whether the content is taller than the shown panel and scrolls.
+    bool showsScrollBar() const;
+
 protected:
     // The column that holds the panel's content.
     QVBoxLayout *contentLayout() const { return m_contentLayout; }
     QWidget *contentWidget() const { return m_content; }
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setCurrentHeight(int height);
+    // Gives the content the viewport's width and the height it needs there.
+    void fitContent();
+    int contentHeightFor(int width) const;
 
     QColor m_color;
     int m_shownHeight;

@@ -4,6 +4,7 @@
 #include "modules/custom_button.h"
 #include "modules/custom_icon_button.h"
 #include "modules/material_icon.h"
+#include "modules/wrapping_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,13 +14,13 @@ namespace {
 const QString kCheckedOut = QStringLiteral("Ausgecheckt");
 constexpr int kIconSize = 64;
 
+// Names, notes and e-mail addresses come from the server: plain text that
+// wraps inside the panel however long a word is.
 QLabel *textLabel(const QString &name, const QFont &font, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new WrappingLabel(parent);
     label->setObjectName(name);
     label->setFont(font);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setFocusPolicy(Qt::NoFocus);
     return label;
 }

@@ -45,6 +45,7 @@ TitleBar::TitleBar(const QString &title, QWidget *parent)
     setFixedHeight(AppTheme::kTitleBarHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_title->setObjectName(QStringLiteral("titleBarTitle"));
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFont(AppTheme::baseFont(20, QFont::Bold));
     QPalette palette = m_title->palette();

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString kCheckedIn = QStringLiteral("Eingecheckt");
@@ -50,8 +51,16 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     , m_snackbarService(locate<SnackbarService>())
     , m_domainService(locate<DomainService>())
     , m_printService(locate<PrintService>())
+    , m_swapTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("CheckInAppPage"));
+    m_swapTimer->setSingleShot(true);
+    m_swapTimer->setInterval(kSwapDelayMs);
+    connect(m_swapTimer, &QTimer::timeout, this, [this] {
+        const std::function<void()> show = std::exchange(m_pendingSwap, nullptr);
+        if (show)
+            show();
+    });
 
     SexyTextFieldOptions options;
     options.label = QStringLiteral("QR-Code Input");
@@ -184,6 +193,11 @@ void CheckInAppPage::redisplay()
 
 void CheckInAppPage::onInputSubmitted(const QString &text)
 {
+    if (text.isEmpty() && m_sinceSubmission.isValid() && m_sinceSubmission.elapsed() < kScannerSuffixMs) {
+        log.info(QStringLiteral("onInputSubmitted(): Enter on the empty field right after a scan ignored"));
+        return;
+    }
+    m_sinceSubmission.start();
     // The text leaves the field at once and the focus stays in it, so the
     // scanner can go on with the next ticket while this one is processed.
     m_input->clear();
@@ -236,13 +250,23 @@ void CheckInAppPage::swapPanels(std::function<void()> show)
     m_showSuccessOverlay = false;
     m_showFailureOverlay = false;
     redisplay();
-    QTimer::singleShot(kSwapDelayMs, this, std::move(show));
+    // A swap still pending belongs to an older outcome: only the newest
+    // outcome's panel comes up.
+    m_pendingSwap = std::move(show);
+    m_swapTimer->start();
+}
+
+void CheckInAppPage::cancelPendingSwap()
+{
+    m_swapTimer->stop();
+    m_pendingSwap = nullptr;
 }
 
 void CheckInAppPage::showSuccess(ScanResult result)
 {
     swapPanels([this, result = std::move(result)] {
         m_showSuccessOverlay = true;
+        m_showFailureOverlay = false;
         m_currentResult = result;
         // The submitted text left the field on Enter; what is typed in it
         // now is the next ticket and stays.
@@ -258,6 +282,7 @@ void CheckInAppPage::showFailure(ScanResult result, QString submittedText)
 {
     swapPanels([this, result = std::move(result), submittedText = std::move(submittedText)] {
         m_showFailureOverlay = true;
+        m_showSuccessOverlay = false;
         m_currentResult = result;
         redisplay();
         restoreSubmittedText(submittedText);
@@ -369,6 +394,7 @@ void CheckInAppPage::focusTextfield()
 
 void CheckInAppPage::reset()
 {
+    cancelPendingSwap();
     m_showDefaultOverlay = true;
     m_showSuccessOverlay = false;
     m_showFailureOverlay = false;

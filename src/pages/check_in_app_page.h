@@ -5,6 +5,7 @@
 #include "platform/wake_lock.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
@@ -16,6 +17,7 @@ class DomainService;
 class NavigationService;
 class PrintService;
 class QLabel;
+class QTimer;
 class ScannerOverlayDefault;
 class ScannerOverlayFailure;
 class ScannerOverlayPanel;
@@ -38,6 +40,9 @@ class CheckInAppPage : public QWidget
 public:
     // The pause with no panel between two outcomes.
     static constexpr int kSwapDelayMs = 100;
+    // An Enter on the empty field this soon after a submission is the end of
+    // the scanner's suffix (CR LF arrives as two Enters), not a person's.
+    static constexpr int kScannerSuffixMs = 1500;
 
     explicit CheckInAppPage(QWidget *parent = nullptr);
     ~CheckInAppPage() override;
@@ -86,7 +91,9 @@ protected:
 private:
     void onInputSubmitted(const QString &text);
     // Hides every panel; after the swap delay `show` brings in the next one.
+    // Only one swap is pending: a newer outcome replaces an older one's.
     void swapPanels(std::function<void()> show);
+    void cancelPendingSwap();
     void redisplay();
     void layoutChildren();
     // Back to front: idle, success, failure.
@@ -114,6 +121,9 @@ private:
     // The submitted text the field shows again (after a failure, or when
     // the guest details opened instead), as long as it is unchanged.
     QString m_shownAgainText;
+    QTimer *m_swapTimer;
+    std::function<void()> m_pendingSwap;
+    QElapsedTimer m_sinceSubmission;
 
     SexyTextField *m_input;
     QLabel *m_hint;

@@ -13,5 +13,8 @@ GuestWebDetailsPage::GuestWebDetailsPage(QString visitorId, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new TitleBar(QStringLiteral("Gast-Details"), this));
-    layout->addWidget(new QLabel(m_visitorId, this), 1, Qt::AlignCenter);
+    // The visitor id comes from a ticket or the server: shown as it is.
+    auto *idLabel = new QLabel(m_visitorId, this);
+    idLabel->setTextFormat(Qt::PlainText);
+    layout->addWidget(idLabel, 1, Qt::AlignCenter);
 }

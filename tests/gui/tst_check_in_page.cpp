@@ -21,6 +21,7 @@
 #include "shell_test_support.h"
 
 #include <QAbstractButton>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -91,6 +92,11 @@ private Q_SLOTS:
     void failureThenSuccessOfTicketsInFlight();
     void idlePanelShowsModesAndOpensSettings();
     void wakeLockFollowsTheScreen();
+    void outsideTextIsShownAsTyped_data();
+    void outsideTextIsShownAsTyped();
+    void onlyTheLastOutcomeComesUp_data();
+    void onlyTheLastOutcomeComesUp();
+    void scannerSuffixEnterKeepsTheSuccess();
 
 private:
     CheckInAppPage *openPage();
@@ -534,6 +540,120 @@ void TestCheckInPage::wakeLockFollowsTheScreen()
 
     m_window.reset();
     QCOMPARE(m_wakeLockSwitches, (QList<bool>{true, false}));
+}
+
+void TestCheckInPage::outsideTextIsShownAsTyped_data()
+{
+    QTest::addColumn<QJsonObject>("visitor"); // put on the server as "v-markup" when not empty
+    QTest::addColumn<QString>("scanned");     // the ticket's path after the server's base URL
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shown");
+
+    const QJsonObject markupName{{"visitorId", "v-markup"}, {"firstName", "<b>Anna</b>"}, {"visitorCount", 1}};
+    QTest::newRow("guest name") << markupName << "checkin/v-markup?type=main" << "guestName" << "<b>Anna</b>";
+    const QJsonObject markupNote{{"visitorId", "v-markup"},
+                                 {"firstName", "Anna"},
+                                 {"visitorCount", 1},
+                                 {"internalNote", "<img src=\"file:///etc/hostname\"> Aufzug zeigen"}};
+    QTest::newRow("internal note") << markupNote << "checkin/v-markup?type=main" << "internalNote"
+                                   << "<img src=\"file:///etc/hostname\"> Aufzug zeigen";
+    // The failure of an escort number that is no number quotes the ticket.
+    QTest::newRow("failure message") << QJsonObject() << "checkin/v-1001?type=escort&escort=<i>1</i>"
+                                     << "failureMessage" << "<i>1</i>";
+}
+
+void TestCheckInPage::outsideTextIsShownAsTyped()
+{
+    QFETCH(QJsonObject, visitor);
+    QFETCH(QString, scanned);
+    QFETCH(QString, label);
+    QFETCH(QString, shown);
+    if (!visitor.isEmpty())
+        m_server->server().putVisitor(visitor, SeedData::mainEventId);
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+
+    scan(m_server->baseUrl() + scanned);
+
+    QTRY_VERIFY(m_page->showSuccessOverlay() || m_page->showFailureOverlay());
+    QWidget *panel = m_page->showSuccessOverlay() ? static_cast<QWidget *>(m_page->successOverlay())
+                                                  : static_cast<QWidget *>(m_page->failureOverlay());
+    auto *shownLabel = panel->findChild<QLabel *>(label);
+    QVERIFY(shownLabel);
+    QVERIFY2(shownLabel->text().contains(shown), qPrintable(shownLabel->text()));
+    // Shown as typed: the tags are text, nothing is rendered or loaded.
+    QCOMPARE(shownLabel->textFormat(), Qt::PlainText);
+}
+
+void TestCheckInPage::onlyTheLastOutcomeComesUp_data()
+{
+    QTest::addColumn<QStringList>("steps"); // "success", "failure" or "reset", back to back
+    QTest::addColumn<QString>("panel");     // the one panel up afterwards
+
+    QTest::newRow("failure, then success") << QStringList{"failure", "success"} << "success";
+    QTest::newRow("success, then failure") << QStringList{"success", "failure"} << "failure";
+    QTest::newRow("success, then Weiter Scannen") << QStringList{"success", "reset"} << "idle";
+    QTest::newRow("failure, then Weiter Scannen") << QStringList{"failure", "reset"} << "idle";
+}
+
+void TestCheckInPage::onlyTheLastOutcomeComesUp()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, panel);
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+
+    ScanResult success;
+    success.visitorId = SeedData::freshWithTwoEscorts;
+    success.settings = ScannerSettings{CheckinMode::checkIn, EscortCheckinMode::all, PrintMode::Manual};
+    GuestListElement anna;
+    anna.name = QStringLiteral("Anna Schmidt");
+    anna.selected = true;
+    success.guestList = QList<GuestListElement>{anna};
+    ScanResult failure;
+    failure.errorMessage = QStringLiteral("Keine Eingabe");
+
+    // All within the 100 ms swap of the first outcome.
+    for (const QString &step : steps) {
+        if (step == QLatin1String("success"))
+            m_page->showSuccess(success);
+        else if (step == QLatin1String("failure"))
+            m_page->showFailure(failure);
+        else
+            m_page->reset();
+    }
+    QTest::qWait(3 * CheckInAppPage::kSwapDelayMs);
+
+    QCOMPARE(m_page->showSuccessOverlay(), panel == QLatin1String("success"));
+    QCOMPARE(m_page->showFailureOverlay(), panel == QLatin1String("failure"));
+    QCOMPARE(m_page->showDefaultOverlay(), panel == QLatin1String("idle"));
+    QCOMPARE(m_page->failureHint()->isVisible(), panel == QLatin1String("failure"));
+    QCOMPARE(m_page->currentResult().has_value(), panel != QLatin1String("idle"));
+    if (panel == QLatin1String("success"))
+        QCOMPARE(m_page->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
+    QCOMPARE(m_page->isInputHeld(), panel == QLatin1String("failure"));
+}
+
+void TestCheckInPage::scannerSuffixEnterKeepsTheSuccess()
+{
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+
+    // A scanner that ends each read with CR LF: two Enters.
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTest::qWait(3 * CheckInAppPage::kSwapDelayMs);
+    QVERIFY(m_page->showSuccessOverlay());
+    QVERIFY(!m_page->showFailureOverlay());
+    QTRY_VERIFY(field()->hasFocus());
+
+    // Later, an Enter on the empty field is a person's: "Keine Eingabe".
+    QTest::qWait(CheckInAppPage::kScannerSuffixMs);
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+    QTRY_VERIFY(m_page->showFailureOverlay());
+    QCOMPARE(m_page->failureOverlay()->message(), QStringLiteral("Keine Eingabe"));
+    QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 }
 
 QTEST_MAIN(TestCheckInPage)

@@ -9,6 +9,7 @@
 #include "platform/wake_lock.h"
 #include "screenshot_scene.h"
 
+#include <QJsonObject>
 #include <QLineEdit>
 
 namespace {
@@ -89,6 +90,19 @@ const ScreenshotScene unknownScene(QStringLiteral("26-checkin-unknown-ticket"), 
                                        return scanAndWait(scene, ticket(scene, QStringLiteral("v-0000")),
                                                           &CheckInAppPage::showFailureOverlay);
                                    });
+
+const ScreenshotScene longEmailScene(QStringLiteral("27-checkin-long-email"), ScreenshotScene::SignedIn,
+                                    [](SceneContext &scene) {
+                                        // No name, only a long e-mail address: it wraps inside the panel.
+                                        scene.server().server().putVisitor(
+                                            QJsonObject{{"visitorId", "v-long"},
+                                                        {"email", "veranstaltungsmanagement.presse@"
+                                                                  "landeshauptstadt-duesseldorf.example"},
+                                                        {"visitorCount", 1}},
+                                            SeedData::mainEventId);
+                                        return scanAndWait(scene, ticket(scene, QStringLiteral("v-long")),
+                                                           &CheckInAppPage::showSuccessOverlay);
+                                    });
 
 const ScreenshotScene settingsScene(QStringLiteral("40-settings"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
     scene.navigate(QStringLiteral("/settings"));
