@@ -60,7 +60,7 @@ QCoro::Task<> PrintService::printUsingPrintingWithAuth(QString url)
 {
     log.info(QStringLiteral("printUsingPrintingWithAuth(): ") + url);
     const AuthToken token = co_await m_authTokenService.getAuthToken();
-    // An absolute address: only the headers are those of the other bearer calls.
+    // The address is absolute; the headers are those of every bearer call.
     const HttpHeaders headers = BearerApi::headers(token, QByteArrayLiteral("application/json"));
     HttpReply reply = co_await HttpClient::get(url, headers);
     co_await printFetched(std::move(reply));
