@@ -2,10 +2,10 @@
 #include "logging.h"
 #include "modules/app_theme.h"
 #include "platform/async.h"
+#include "platform/ui_language.h"
 #include "vantora_scanner.h"
 
 #include <QApplication>
-#include "platform/async.h"
 
 int main(int argc, char *argv[])
 {
@@ -15,6 +15,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("vantora-checkin"));
     QApplication::setOrganizationName(QStringLiteral("vantora"));
     AppTheme::install(app);
+    UiLanguage::install(app);
 
     // The first handle creates the day's log file.
     const auto logger = Async::waitFor(Logging::initLogger(QStringLiteral("VantoraScanner")));

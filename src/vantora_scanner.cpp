@@ -2,6 +2,7 @@
 
 #include "custom_router.h"
 #include "modules/app_theme.h"
+#include "platform/ui_language.h"
 
 #include <QVBoxLayout>
 
@@ -14,6 +15,8 @@ VantoraScanner::VantoraScanner(QWidget *parent)
     // The desktop form of "portrait only": an upright window of phone size.
     resize(kWidth, kHeight);
     setMinimumSize(320, 560);
+    // The shell's one supported locale; every screen inherits it.
+    setLocale(UiLanguage::supportedLocale());
 
     // The light theme: white screens, dark grey text, green accents.
     QPalette light = palette();

@@ -205,6 +205,15 @@ void DemoServer::forceResponse(const QString &route, int status, const QByteArra
     m_forced.insert(route, response);
 }
 
+void DemoServer::redirect(const QString &route, const QString &location, int status)
+{
+    DemoResponse response;
+    response.status = status;
+    response.contentType = "text/plain";
+    response.extraHeaders.append({QByteArrayLiteral("Location"), location.toUtf8()});
+    m_forced.insert(route, response);
+}
+
 void DemoServer::dropConnection(const QString &route)
 {
     m_drops.insert(route);

@@ -60,6 +60,9 @@ public:
     // (fresh connection) or three (reused connection) requests and fails
     // with RemoteHostClosedError.
     void dropConnection(const QString &route);
+    // Answers with a redirect (302 unless told) to `location`, without
+    // looking at the request, like forceResponse.
+    void redirect(const QString &route, const QString &location, int status = 302);
     void clearSwitches();
 
     // Recording

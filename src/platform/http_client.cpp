@@ -79,12 +79,35 @@ private:
     qint64 m_offset = 0;
 };
 
+bool hasHeader(const HttpHeaders &headers, QByteArrayView name)
+{
+    for (const auto &pair : headers) {
+        if (pair.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Header values that carry credentials or a session; a log shows them as "<redacted>".
+bool isSecretHeader(const QByteArray &name)
+{
+    for (QByteArrayView secret : {"set-cookie", "authorization", "proxy-authorization"}) {
+        if (name.compare(secret, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 QNetworkRequest makeRequest(const QString &url, const HttpHeaders &headers)
 {
     QNetworkRequest request{QUrl(url)};
     // Every call waits as long as the server takes; nothing is cached.
     request.setTransferTimeout(0);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Qt copies raw headers into a redirected request: a token goes along
+    // only to its own scheme, host and port; a redirect elsewhere fails.
+    if (hasHeader(headers, "authorization"))
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
     return request;
@@ -145,8 +168,10 @@ QByteArray HttpReply::header(const QByteArray &name) const
 QString HttpReply::headersText() const
 {
     QStringList parts;
-    for (const auto &[key, value] : headers)
-        parts << QString::fromLatin1(key) + QStringLiteral(": ") + QString::fromLatin1(value);
+    for (const auto &[key, value] : headers) {
+        const QString shown = isSecretHeader(key) ? QStringLiteral("<redacted>") : QString::fromLatin1(value);
+        parts << QString::fromLatin1(key) + QStringLiteral(": ") + shown;
+    }
     return QStringLiteral("{") + parts.join(QStringLiteral(", ")) + QStringLiteral("}");
 }
 

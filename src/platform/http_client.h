@@ -18,7 +18,8 @@ struct HttpReply
     QByteArray body;
 
     QByteArray header(const QByteArray &name) const;
-    // The headers as one log text, "name: value" joined by ", ".
+    // The headers as one log text, "name: value" joined by ", "; the values of
+    // Set-Cookie, Authorization and Proxy-Authorization show as "<redacted>".
     QString headersText() const;
     // The body as text for the log (lossy for bytes that are not UTF-8).
     QString bodyText() const;
@@ -28,8 +29,10 @@ struct HttpReply
 // retry. A reply comes back for every status the server sends; a socket-level
 // problem (refused, unknown host, connection dropped, also inside the body)
 // fails with ConnectionFailure, any other transport problem with
-// TransportFailure. A GET follows redirects; a POST gets a redirect as its
-// reply and reaches the server at most once.
+// TransportFailure. A GET follows redirects, one that carries "authorization"
+// only within its origin (scheme, host, port; a redirect elsewhere fails with
+// TransportFailure); a POST gets a redirect as its reply and reaches the
+// server at most once.
 namespace HttpClient {
 
 QCoro::Task<HttpReply> get(QString url, HttpHeaders headers);

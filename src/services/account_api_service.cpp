@@ -13,12 +13,12 @@ AccountApiService::AccountApiService()
 
 QCoro::Task<HttpReply> AccountApiService::getCurrentAccount()
 {
-    co_return co_await bearerGet(QStringLiteral("proxy/userDetails"), QByteArrayLiteral("application/json"));
+    co_return co_await m_api.get(QStringLiteral("proxy/userDetails"), QByteArrayLiteral("application/json"));
 }
 
 QCoro::Task<HttpReply> AccountApiService::getAccounts()
 {
-    co_return co_await bearerGet(QStringLiteral("auth/accounts"), QByteArrayLiteral("application/json"));
+    co_return co_await m_api.get(QStringLiteral("auth/accounts"), QByteArrayLiteral("application/json"));
 }
 
 QCoro::Task<HttpReply> AccountApiService::setAccount(QString id)
@@ -26,19 +26,6 @@ QCoro::Task<HttpReply> AccountApiService::setAccount(QString id)
     // The id comes from the server; encoded as one path segment, so that a
     // "/", "?" or "#" in it cannot point the call elsewhere.
     const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(id));
-    co_return co_await bearerGet(QStringLiteral("auth/select/") + segment,
+    co_return co_await m_api.get(QStringLiteral("auth/select/") + segment,
                                  QByteArrayLiteral("application/x-www-form-urlencoded"));
-}
-
-QCoro::Task<HttpReply> AccountApiService::bearerGet(QString path, QByteArray contentType)
-{
-    const QString url = (co_await m_domainService.getDomain()) + path;
-    // Read just before the call, even when empty or expired.
-    const AuthToken token = co_await m_authTokenService.getAuthToken();
-    log.info(QStringLiteral("req: ") + url);
-    const HttpHeaders headers{
-        {QByteArrayLiteral("Content-Type"), contentType},
-        {QByteArrayLiteral("authorization"), QByteArrayLiteral("Bearer ") + token.accessToken.toUtf8()},
-    };
-    co_return co_await HttpClient::get(url, headers);
 }

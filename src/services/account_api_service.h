@@ -3,6 +3,7 @@
 #include "logging.h"
 #include "platform/http_client.h"
 #include "services/auth_token_service.h"
+#include "services/bearer_api.h"
 #include "services/domain_service.h"
 
 #include <QByteArray>
@@ -24,9 +25,8 @@ public:
     QCoro::Task<HttpReply> setAccount(QString id);
 
 private:
-    QCoro::Task<HttpReply> bearerGet(QString path, QByteArray contentType);
-
     DomainService &m_domainService;
     AuthTokenService &m_authTokenService;
     ClassLog log;
+    BearerApi m_api{m_domainService, m_authTokenService, log};
 };

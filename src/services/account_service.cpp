@@ -62,7 +62,7 @@ QCoro::Task<> AccountService::setAccount(QString id)
 void AccountService::reportFailure(const QString &logLine, const QString &notice, std::exception_ptr error)
 {
     const QString description = failureDisplayText(error);
-    log.error(logLine, description);
-    log.error(QStringLiteral("Ex: ") + description);
+    log.info(logLine);
+    log.info(QStringLiteral("Ex: ") + description);
     Async::startDetached(m_snackbarService.showSnackBar(notice, true), QStringLiteral("AccountService notice"));
 }

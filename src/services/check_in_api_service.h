@@ -4,6 +4,7 @@
 #include "logging.h"
 #include "platform/http_client.h"
 #include "services/auth_token_service.h"
+#include "services/bearer_api.h"
 #include "services/domain_service.h"
 
 #include <QCoroTask>
@@ -29,10 +30,9 @@ public:
     static QByteArray checkInOutBody(const CheckInOutList &lists, qint64 checkinDateMs);
 
 private:
-    QCoro::Task<HttpReply> send(QByteArray method, QString path, QByteArray contentType, QByteArray body);
-
     // Private instances: both read the preferences store on every call.
     DomainService m_domainService;
     AuthTokenService m_authTokenService;
     ClassLog log;
+    BearerApi m_api{m_domainService, m_authTokenService, log};
 };

@@ -4,6 +4,7 @@
 #include "platform/async.h"
 #include "platform/http_client.h"
 #include "platform/pdf_printer.h"
+#include "services/bearer_api.h"
 
 #include <QMarginsF>
 #include <QPageSize>
@@ -59,10 +60,8 @@ QCoro::Task<> PrintService::printUsingPrintingWithAuth(QString url)
 {
     log.info(QStringLiteral("printUsingPrintingWithAuth(): ") + url);
     const AuthToken token = co_await m_authTokenService.getAuthToken();
-    const HttpHeaders headers{
-        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
-        {QByteArrayLiteral("authorization"), QByteArrayLiteral("Bearer ") + token.accessToken.toUtf8()},
-    };
+    // The address is absolute; the headers are those of every bearer call.
+    const HttpHeaders headers = BearerApi::headers(token, QByteArrayLiteral("application/json"));
     HttpReply reply = co_await HttpClient::get(url, headers);
     co_await printFetched(std::move(reply));
 }
@@ -71,14 +70,14 @@ QCoro::Task<> PrintService::printFetched(HttpReply reply)
 {
     // A web page instead of a document: the server has nothing to print.
     if (bodyAsText(reply).contains(QStringLiteral("doctype"))) {
-        log.warning(QStringLiteral("printFetched(): answer is a web page, status ") + QString::number(reply.status));
+        log.info(QStringLiteral("printFetched(): answer is a web page, status ") + QString::number(reply.status));
         Async::startDetached(m_snackbarService.showSnackBar(kNothingToPrint, true), QStringLiteral("showSnackBar"));
         co_return;
     }
     const PdfPrinter::Outcome outcome = co_await PdfPrinter::layoutPdf(kJobName, reply.body, initialPageLayout());
     if (outcome == PdfPrinter::Outcome::NotAPdf) {
         // An error body (JSON, plain text) would only give an empty dialog.
-        log.warning(QStringLiteral("printFetched(): answer is no PDF, status ") + QString::number(reply.status));
+        log.info(QStringLiteral("printFetched(): answer is no PDF, status ") + QString::number(reply.status));
         Async::startDetached(m_snackbarService.showSnackBar(kNothingToPrint, true), QStringLiteral("showSnackBar"));
     }
 }

@@ -128,7 +128,7 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString text)
         result.labelPath.clear();
         result.errorMessage =
             QStringLiteral("Kein gültiges Ticket gefunden: ") + failureDisplayText(std::current_exception());
-        log.error(result.errorMessage);
+        log.info(result.errorMessage);
     }
     co_return result;
 }

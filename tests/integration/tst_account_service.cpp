@@ -3,6 +3,7 @@
 #include "locator.h"
 #include "logging.h"
 #include "platform/async.h"
+#include "recording_peer.h"
 #include "server_fixture.h"
 #include "services/account_service.h"
 #include "services/snackbar_service.h"
@@ -14,7 +15,6 @@
 #include <memory>
 
 namespace {
-
 
 const QString kUserDetails = QStringLiteral("proxy/userDetails");
 const QString kAccounts = QStringLiteral("auth/accounts");
@@ -42,6 +42,12 @@ QString routeOf(const QString &operation)
     return kSelect;
 }
 
+// The lines the account service logged since the tail was made.
+QStringList serviceLines(const LogTail &log)
+{
+    return log.text().split(QLatin1Char('\n')).filter(QStringLiteral("]: [AccountService]: "));
+}
+
 } // namespace
 
 class TestAccountService : public QObject
@@ -64,6 +70,9 @@ private Q_SLOTS:
     void accountListReadingRules();
     void failuresAreLoggedAndNoticed_data();
     void failuresAreLoggedAndNoticed();
+    void tokenIsNotRedirectedToAnotherOrigin_data();
+    void tokenIsNotRedirectedToAnotherOrigin();
+    void switchRedirectedWithinTheOriginSucceeds();
 
 private:
     void waitForServiceLog();
@@ -144,7 +153,7 @@ void TestAccountService::switchTakesEffectOnTheServer()
     QCOMPARE(info->currentAccount.id, std::optional<QString>(QStringLiteral("acc-demo-spree")));
     QTest::qWait(0);
     QCOMPARE(m_notices->size(), 0);
-    QVERIFY(!log.text().contains(QStringLiteral("[ERROR]")));
+    QCOMPARE(serviceLines(log), QStringList());
 }
 
 void TestAccountService::callsCarryTheStoredBearerToken_data()
@@ -290,7 +299,7 @@ void TestAccountService::failuresAreLoggedAndNoticed_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("problem");      // "expired", "no token", "drop", or a forced status
     QTest::addColumn<QString>("notice");       // empty: none
-    QTest::addColumn<QString>("firstLogLine"); // empty: nothing at error level
+    QTest::addColumn<QString>("firstLogLine"); // empty: the service logs nothing
     QTest::addColumn<QString>("exLine");
 
     const QString userInfoNotice = QStringLiteral("Fehler beim laden der UserInfo.");
@@ -349,16 +358,68 @@ void TestAccountService::failuresAreLoggedAndNoticed()
     if (notice.isEmpty()) {
         QTest::qWait(0);
         QCOMPARE(m_notices->size(), 0);
-        QVERIFY(!log.text().contains(QStringLiteral("[ERROR]")));
+        QCOMPARE(serviceLines(log), QStringList());
         return;
     }
     QTRY_COMPARE(m_notices->size(), 1);
     QCOMPARE(m_notices->at(0).at(0).toString(), notice);
     QCOMPARE(m_notices->at(0).at(1).toBool(), true);
-    const QStringList errorLines = log.text().split(QLatin1Char('\n')).filter(QStringLiteral("[ERROR]: [AccountService]: "));
-    QCOMPARE(errorLines.size(), 2);
-    QVERIFY2(errorLines[0].endsWith(QStringLiteral("]: ") + firstLogLine), qPrintable(errorLines[0]));
-    QVERIFY2(errorLines[1].contains(QStringLiteral("[AccountService]: ") + exLine), qPrintable(errorLines[1]));
+    // Failures of the account calls are logged at info level.
+    const QStringList lines = serviceLines(log);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].endsWith(QStringLiteral("]: [INFO]: [AccountService]: ") + firstLogLine), qPrintable(lines[0]));
+    QVERIFY2(lines[1].contains(QStringLiteral("]: [INFO]: [AccountService]: ") + exLine), qPrintable(lines[1]));
+}
+
+void TestAccountService::tokenIsNotRedirectedToAnotherOrigin_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("firstLogLine");
+    QTest::newRow("user details") << QStringLiteral("getCurrentAccount")
+                                  << QStringLiteral("Fehler beim laden der UserInfo.")
+                                  << QStringLiteral("Error: Failed to get UserInfo!");
+    QTest::newRow("account list") << QStringLiteral("getAccounts") << QStringLiteral("Fehler beim laden der Accounts.")
+                                  << QStringLiteral("Error: Failed to get accounts!");
+    QTest::newRow("switch") << QStringLiteral("setAccount") << QStringLiteral("Fehler beim wechseln des Accounts.")
+                            << QStringLiteral("Error: Failed to switch account!");
+}
+
+void TestAccountService::tokenIsNotRedirectedToAnotherOrigin()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, notice);
+    QFETCH(QString, firstLogLine);
+    RecordingPeer elsewhere;
+    m_server->signInAs(SeedCredentials::demoEmail);
+    m_server->server().redirect(routeOf(operation), elsewhere.url(QStringLiteral("collect")));
+    waitForServiceLog();
+    const LogTail log;
+
+    QVERIFY(runGivesNeutralResult(operation));
+
+    QVERIFY(!m_server->server().requestsTo(routeOf(operation)).isEmpty());
+    QCOMPARE(elsewhere.requestHeads().size(), 0);
+    // The call fails as a dropped connection would.
+    QTRY_COMPARE(m_notices->size(), 1);
+    QCOMPARE(m_notices->at(0).at(0).toString(), notice);
+    const QStringList lines = serviceLines(log);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].endsWith(QStringLiteral("]: [INFO]: [AccountService]: ") + firstLogLine), qPrintable(lines[0]));
+}
+
+void TestAccountService::switchRedirectedWithinTheOriginSucceeds()
+{
+    const QString token = m_server->signInAs(SeedCredentials::demoEmail);
+    m_server->server().redirect(kSelect, m_server->baseUrl() + QStringLiteral("auth/accounts"));
+
+    Async::waitFor(locate<AccountService>().setAccount(QStringLiteral("acc-demo-spree")));
+
+    const auto followed = m_server->server().requestsTo(kAccounts);
+    QVERIFY(!followed.isEmpty());
+    QCOMPARE(followed.last().header("authorization"), "Bearer " + token.toUtf8());
+    QTest::qWait(0);
+    QCOMPARE(m_notices->size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestAccountService)

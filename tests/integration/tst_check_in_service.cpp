@@ -5,10 +5,13 @@
 #include "check_in_requests.h"
 #include "entities/failure.h"
 #include "locator.h"
+#include "log_tail.h"
 #include "logging.h"
 #include "platform/async.h"
+#include "recording_peer.h"
 #include "server_fixture.h"
 #include "services/check_in_service.h"
+#include "services/domain_service.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -34,6 +37,8 @@ private Q_SLOTS:
     void expiredTokenAtServer();
     void tokenIsReadJustBeforeEachCall();
     void requestsAreLoggedWithoutToken();
+    void answerLinesRedactSessionHeaders_data();
+    void answerLinesRedactSessionHeaders();
     void checkInOutBodyHasKeysInOrder();
     void bothFlagsToggleEveryPerson();
     void nothingToChangeSendsNothing();
@@ -250,6 +255,47 @@ void TestCheckInService::requestsAreLoggedWithoutToken()
     QVERIFY(text.contains(QStringLiteral("[CheckInService]: CheckInAllLists built:\n")));
     QVERIFY(text.contains(QStringLiteral("[CheckInService]: res: 200\n")));
     QVERIFY(!text.contains(m_token));
+}
+
+void TestCheckInService::answerLinesRedactSessionHeaders_data()
+{
+    QTest::addColumn<bool>("checkInOut");
+    QTest::addColumn<QString>("linePrefix");
+    QTest::newRow("lookup") << false << QStringLiteral("[CheckInService]: GuestInfoRes: ");
+    QTest::newRow("check-in/out") << true << QStringLiteral("[CheckInService]: res: HttpReply(");
+}
+
+void TestCheckInService::answerLinesRedactSessionHeaders()
+{
+    QFETCH(bool, checkInOut);
+    QFETCH(QString, linePrefix);
+    // A server (or a proxy before it) that opens a session with its answer.
+    RecordingPeer sessionServer("HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Type: application/json\r\n"
+                                "Set-Cookie: JSESSIONID=s3cr3t-session; Path=/; HttpOnly\r\n"
+                                "Proxy-Authorization: Basic cHJveHk6cHc=\r\nContent-Length: 2\r\n\r\n{}");
+    Async::waitFor(DomainService().setDomain(sessionServer.url(QString())));
+    (void)service();
+    auto logText = [] {
+        QFile file(Logging::logFilePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QTRY_VERIFY(logText().contains(QStringLiteral("[CheckInService]: initLog(): Ready to Log!")));
+    const LogTail log;
+
+    CheckInOutList lists;
+    lists.checkinGuests << CheckInOutGuest::forMainGuest();
+    const QString failure = checkInOut ? failureOf(service().checkInOutList(lists, SeedData::freshWithTwoEscorts))
+                                       : failureOf(service().getGestInfo(SeedData::freshWithTwoEscorts));
+    QVERIFY(!failure.isEmpty());
+    QCOMPARE(sessionServer.requestHeads().size(), 1);
+
+    const QStringList lines = log.text().split(QLatin1Char('\n')).filter(linePrefix);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(QStringLiteral("Set-Cookie: <redacted>")), qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains(QStringLiteral("Proxy-Authorization: <redacted>")), qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains(QStringLiteral("Content-Type: application/json")), qPrintable(lines[0]));
+    QVERIFY(!log.text().contains(QStringLiteral("s3cr3t-session")));
+    QVERIFY(!log.text().contains(QStringLiteral("cHJveHk6cHc=")));
 }
 
 void TestCheckInService::checkInOutBodyHasKeysInOrder()

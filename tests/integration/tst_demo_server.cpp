@@ -110,6 +110,7 @@ private Q_SLOTS:
     void bearerTokenIsRequired();
     void recordsEveryRequest();
     void forcedResponseReplacesAnswer();
+    void redirectSwitchNamesTheTarget();
     void delayHoldsAnswer();
     void delayedAnswerToClientThatLeft();
     void droppedConnectionGivesNoAnswer();
@@ -334,6 +335,23 @@ void TestDemoServer::forcedResponseReplacesAnswer()
     const Answer normal = bearer("GET", u"apiExtern/events/visitors/v-1001/checkin"_s);
     QCOMPARE(normal.status, 200);
     QCOMPARE(normal.json().value("visitorId"_L1).toString(), u"v-1001"_s);
+}
+
+void TestDemoServer::redirectSwitchNamesTheTarget()
+{
+    const QString target = u"http://127.0.0.1:9/elsewhere"_s;
+    m_server->redirect(u"auth/accounts"_s, target);
+    QNetworkRequest request(QUrl(m_server->baseUrl() + u"auth/accounts"_s));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(m_network->get(request));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 302);
+    QCOMPARE(reply->rawHeader("Location"), target.toUtf8());
+    QCOMPARE(m_server->requestsTo(u"auth/accounts"_s).size(), 1);
+
+    // Other routes answer as usual.
+    QCOMPARE(bearer("GET", u"proxy/userDetails"_s).status, 200);
 }
 
 void TestDemoServer::delayHoldsAnswer()

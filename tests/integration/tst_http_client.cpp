@@ -3,6 +3,7 @@
 #include "form_codec.h"
 #include "platform/async.h"
 #include "platform/http_client.h"
+#include "recording_peer.h"
 #include "server_fixture.h"
 
 #include <QPointer>
@@ -95,6 +96,10 @@ private Q_SLOTS:
     void failureKinds_data();
     void failureKinds();
     void droppedPostIsNotRetried();
+    void tokenFollowsRedirectsOnlyWithinItsOrigin_data();
+    void tokenFollowsRedirectsOnlyWithinItsOrigin();
+    void headersTextRedactsSecrets_data();
+    void headersTextRedactsSecrets();
     void formBodyRoundTripsThroughServerDecoding_data();
     void formBodyRoundTripsThroughServerDecoding();
 
@@ -249,6 +254,71 @@ void TestHttpClient::droppedPostIsNotRetried()
     QCOMPARE(failureKindOf(HttpClient::post(url(QStringLiteral("auth/oauth/token")), {{"Content-Type", "text/plain"}}, "a=1")),
              FailureKind::Connection);
     QCOMPARE(m_server->server().requestsTo(QStringLiteral("auth/oauth/token")).size(), 1);
+}
+
+void TestHttpClient::tokenFollowsRedirectsOnlyWithinItsOrigin_data()
+{
+    QTest::addColumn<QByteArray>("authorizationName"); // empty: the call carries no token
+    QTest::addColumn<bool>("toOtherPeer");
+    QTest::addColumn<FailureKind>("outcome");
+    QTest::newRow("token, other port") << QByteArray("authorization") << true << FailureKind::Transport;
+    QTest::newRow("token in a capitalised header, other port")
+        << QByteArray("Authorization") << true << FailureKind::Transport;
+    QTest::newRow("token, same origin") << QByteArray("authorization") << false << FailureKind::None;
+    // The name badge is fetched without a token; its redirects are followed.
+    QTest::newRow("no token, other port") << QByteArray() << true << FailureKind::None;
+}
+
+void TestHttpClient::tokenFollowsRedirectsOnlyWithinItsOrigin()
+{
+    QFETCH(QByteArray, authorizationName);
+    QFETCH(bool, toOtherPeer);
+    QFETCH(FailureKind, outcome);
+    RecordingPeer elsewhere;
+    const QString target =
+        toOtherPeer ? elsewhere.url(QStringLiteral("collect")) : url(QStringLiteral("auth/accounts"));
+    m_server->server().redirect(QStringLiteral("proxy/userDetails"), target);
+    HttpHeaders headers{{"Content-Type", "application/json"}};
+    if (!authorizationName.isEmpty())
+        headers.append({authorizationName, "Bearer " + m_server->signInAs().toUtf8()});
+
+    QCOMPARE(failureKindOf(HttpClient::get(url(QStringLiteral("proxy/userDetails")), headers)), outcome);
+
+    // Qt may send the first GET a second time when it drops the kept-alive
+    // connection of a redirect; counts are "some" or "none".
+    QVERIFY(!m_server->server().requestsTo(QStringLiteral("proxy/userDetails")).isEmpty());
+    QVERIFY(!elsewhere.receivedAuthorization());
+    const bool followed = outcome == FailureKind::None;
+    QCOMPARE(!elsewhere.requestHeads().isEmpty(), followed && toOtherPeer);
+    const auto sameOrigin = m_server->server().requestsTo(QStringLiteral("auth/accounts"));
+    QCOMPARE(!sameOrigin.isEmpty(), followed && !toOtherPeer);
+    for (const RecordedRequest &request : sameOrigin)
+        QVERIFY(request.header("authorization").startsWith("Bearer "));
+}
+
+void TestHttpClient::headersTextRedactsSecrets_data()
+{
+    QTest::addColumn<HttpHeaders>("headers");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("session cookie and plain headers")
+        << HttpHeaders{{"Content-Type", "application/json"}, {"Set-Cookie", "SESSION=abc123; HttpOnly"}}
+        << QStringLiteral("{Content-Type: application/json, Set-Cookie: <redacted>}");
+    QTest::newRow("names in any case")
+        << HttpHeaders{{"set-cookie", "a=1"}, {"AUTHORIZATION", "Bearer t0k3n"}, {"proxy-Authorization", "Basic eA=="}}
+        << QStringLiteral("{set-cookie: <redacted>, AUTHORIZATION: <redacted>, proxy-Authorization: <redacted>}");
+    QTest::newRow("look-alike names stay")
+        << HttpHeaders{{"X-Set-Cookie-Policy", "strict"}, {"WWW-Authenticate", "Bearer"}}
+        << QStringLiteral("{X-Set-Cookie-Policy: strict, WWW-Authenticate: Bearer}");
+    QTest::newRow("none") << HttpHeaders{} << QStringLiteral("{}");
+}
+
+void TestHttpClient::headersTextRedactsSecrets()
+{
+    QFETCH(HttpHeaders, headers);
+    QFETCH(QString, text);
+    HttpReply reply;
+    reply.headers = headers;
+    QCOMPARE(reply.headersText(), text);
 }
 
 void TestHttpClient::formBodyRoundTripsThroughServerDecoding_data()

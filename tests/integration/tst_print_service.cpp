@@ -6,6 +6,7 @@
 #include "platform/async.h"
 #include "platform/http_client.h"
 #include "platform/pdf_printer.h"
+#include "recording_peer.h"
 #include "server_fixture.h"
 #include "services/print_service.h"
 #include "services/snackbar_service.h"
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void authorizedRequestCarriesTwoHeaders_data();
     void authorizedRequestCarriesTwoHeaders();
     void transportFailureEndsWithoutDialogOrNotice();
+    void authorizedFetchFollowsRedirectsOnlyWithinItsOrigin_data();
+    void authorizedFetchFollowsRedirectsOnlyWithinItsOrigin();
     void bodyIsDecodedByCharset_data();
     void bodyIsDecodedByCharset();
 
@@ -115,6 +118,8 @@ void TestPrintService::answerDecidesBetweenDialogAndNotice()
     QFETCH(QByteArray, contentType);
     QFETCH(bool, opensDialog);
     m_server->server().forceResponse(QStringLiteral("badges/{file}"), status, body, contentType);
+    (void)locate<PrintService>();
+    QTRY_VERIFY(logText().contains(QStringLiteral("[PrintService]: initLog(): Ready to Log!")));
 
     Async::waitFor(locate<PrintService>().printUsingPrinting(badgeUrl()));
 
@@ -128,7 +133,11 @@ void TestPrintService::answerDecidesBetweenDialogAndNotice()
         QCOMPARE(m_notices.size(), 1);
         QCOMPARE(m_notices.first().first, QStringLiteral("Kein Namenschild zum drucken verfügbar"));
         QCOMPARE(m_notices.first().second, true);
+        // A refusal is an ordinary outcome, logged at info level.
+        const QString line = QStringLiteral("]: [INFO]: [PrintService]: printFetched(): answer is ");
+        QVERIFY2(logText().contains(line), qPrintable(line));
     }
+    QVERIFY(!logText().contains(QStringLiteral("[WARNING]: [PrintService]")));
 }
 
 void TestPrintService::dialogGetsJobNameA4AndTheFetchedBytes()
@@ -215,6 +224,43 @@ void TestPrintService::transportFailureEndsWithoutDialogOrNotice()
     QVERIFY_THROWS_EXCEPTION(ConnectionFailure, Async::waitFor(locate<PrintService>().printUsingPrinting(badgeUrl())));
     QVERIFY(m_dialogs.isEmpty());
     QVERIFY(m_notices.isEmpty());
+}
+
+void TestPrintService::authorizedFetchFollowsRedirectsOnlyWithinItsOrigin_data()
+{
+    QTest::addColumn<bool>("toOtherPeer");
+    QTest::newRow("other origin") << true;
+    QTest::newRow("same origin") << false;
+}
+
+void TestPrintService::authorizedFetchFollowsRedirectsOnlyWithinItsOrigin()
+{
+    QFETCH(bool, toOtherPeer);
+    RecordingPeer elsewhere;
+    const QString token = m_server->signInAs();
+    const QString invitation = m_server->baseUrl() + QStringLiteral("proxy/api/download/visitor/")
+        + SeedData::freshWithTwoEscorts + QStringLiteral("/invitation");
+    m_server->server().redirect(QStringLiteral("proxy/api/labels/visitorLabel/{visitor}"),
+                                toOtherPeer ? elsewhere.url(QStringLiteral("collect")) : invitation);
+    const QString labelUrl = m_server->baseUrl() + QStringLiteral("proxy/api/labels/visitorLabel/")
+        + SeedData::freshWithTwoEscorts;
+
+    auto print = locate<PrintService>().printUsingPrintingWithAuth(labelUrl);
+    if (toOtherPeer) {
+        // The download fails like any transport failure: no dialog, no notice.
+        QVERIFY_THROWS_EXCEPTION(TransportFailure, Async::waitFor(std::move(print)));
+        QCOMPARE(elsewhere.requestHeads().size(), 0);
+        QVERIFY(m_dialogs.isEmpty());
+        QVERIFY(m_notices.isEmpty());
+    } else {
+        Async::waitFor(std::move(print));
+        const auto followed =
+            m_server->server().requestsTo(QStringLiteral("proxy/api/download/visitor/{visitor}/invitation"));
+        QVERIFY(!followed.isEmpty());
+        QCOMPARE(followed.last().header("authorization"), "Bearer " + token.toUtf8());
+        QCOMPARE(m_dialogs.size(), 1);
+        QVERIFY(m_dialogs.first().document.startsWith("%PDF"));
+    }
 }
 
 void TestPrintService::bodyIsDecodedByCharset_data()

@@ -426,7 +426,9 @@ void TestScanProcessing::scanIsLogged()
     const QString text = logText();
     QVERIFY(text.contains("[ScannerService]: ScannerService@submitScan: " + escortTicket + "\n"));
     QVERIFY(text.contains("[ScannerService]: submitScan(): explicit guest: isEscort: true, escortNr: 5\n"));
-    QVERIFY(text.contains("[ScannerService]: " + result->errorMessage + "\n"));
+    // A failed scan is an ordinary outcome: info level, like every line here.
+    QVERIFY(text.contains("]: [INFO]: [ScannerService]: " + result->errorMessage + "\n"));
+    QVERIFY(!text.contains(QStringLiteral("[ERROR]: [ScannerService]")));
     QVERIFY(text.contains("[ScannerService]: submitScan(): explicit guest: isEscort: null, escortNr: null\n"));
 }
 

@@ -1,9 +1,17 @@
-// Starts the real application and reads the day's log file it writes.
+// Starts the real application and reads the day's log file it writes; checks
+// the language set-up that start-up applies.
+#include "app_fixture.h"
+#include "custom_router.h"
 #include "logging.h"
+#include "platform/ui_language.h"
+#include "vantora_scanner.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -52,8 +60,13 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Each case starts from a day without a log file, whatever ran before.
+    void init() { QFile::remove(todaysLogFile()); }
+
     void writesSetupAndStartupLinesFirst();
     void secondStartAppendsToTheSameFile();
+    void formatsByTheSupportedLocale();
+    void qtOwnTextsAreGerman();
 };
 
 void TestStartup::writesSetupAndStartupLinesFirst()
@@ -73,6 +86,8 @@ void TestStartup::writesSetupAndStartupLinesFirst()
 
 void TestStartup::secondStartAppendsToTheSameFile()
 {
+    QProcess first;
+    runAppUntilStartupLogged(first);
     const qsizetype firstRun = logLines().size();
     QVERIFY(firstRun > 0);
     QProcess app;
@@ -83,5 +98,35 @@ void TestStartup::secondStartAppendsToTheSameFile()
     QCOMPARE(lines.at(firstRun + 4), QStringLiteral("[ERROR]: [VantoraScanner]: This is an Error!"));
 }
 
-QTEST_GUILESS_MAIN(TestStartup)
+void TestStartup::formatsByTheSupportedLocale()
+{
+    // Whatever the desktop's language (German here), numbers and dates are
+    // formatted as in English (United States).
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    UiLanguage::install(*qApp);
+    QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
+    QCOMPARE(QLocale().toString(1234.5, 'f', 1), QStringLiteral("1,234.5"));
+    QCOMPARE(QLocale().toString(QDate(2024, 3, 7), QLocale::ShortFormat), QStringLiteral("3/7/24"));
+
+    // The shell carries the locale to every screen, also when the process
+    // default says otherwise.
+    AppFixture::resetAll();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    VantoraScanner root;
+    QCOMPARE(root.locale().name(), QStringLiteral("en_US"));
+    QCOMPARE(root.router()->locale().name(), QStringLiteral("en_US"));
+    QLocale::setDefault(UiLanguage::supportedLocale());
+}
+
+void TestStartup::qtOwnTextsAreGerman()
+{
+    const bool installed = UiLanguage::install(*qApp);
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+    // The print dialog's own texts.
+    QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Drucken"));
+    QVERIFY(installed);
+}
+
+QTEST_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "entities/auth_token.h"
+#include "platform/http_client.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+class AuthTokenService;
+class ClassLog;
+class DomainService;
+
+// The server calls that carry the stored access token, built in one place:
+// URL = base URL + path, "Content-Type" and "authorization" = "Bearer " +
+// the token read just before the call (even when empty or expired), and the
+// "req: " line in the calling service's log. The token never reaches the
+// log, and HttpClient follows a redirect of such a call only within its
+// origin.
+class BearerApi
+{
+public:
+    // All three belong to the calling service and live as long as it.
+    BearerApi(DomainService &domainService, AuthTokenService &authTokenService, const ClassLog &log);
+
+    QCoro::Task<HttpReply> get(QString path, QByteArray contentType);
+    QCoro::Task<HttpReply> post(QString path, QByteArray contentType, QByteArray body);
+
+    // The two headers of a call made with that token.
+    static HttpHeaders headers(const AuthToken &token, const QByteArray &contentType);
+
+private:
+    QCoro::Task<HttpReply> send(QByteArray method, QString path, QByteArray contentType, QByteArray body);
+
+    DomainService &m_domainService;
+    AuthTokenService &m_authTokenService;
+    const ClassLog &m_log;
+};
