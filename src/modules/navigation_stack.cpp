@@ -65,6 +65,9 @@ void NavigationStack::pushNamedAndRemoveAll(const QString &name)
         for (Route *old : beneath)
             disposeLeaving(old);
     });
+    // After the push, so that the keys could still move on to the new page.
+    for (Route *old : beneath)
+        old->stopTakingInput();
 }
 
 bool NavigationStack::canPop() const
@@ -119,6 +122,16 @@ void NavigationStack::removeRoute(Route *route)
 Route *NavigationStack::topRoute() const
 {
     return m_routes.empty() ? nullptr : m_routes.back().get();
+}
+
+Route *NavigationStack::routeHolding(const QWidget *widget) const
+{
+    for (const auto &route : m_routes) {
+        QWidget *view = route->view();
+        if (view && widget && (view == widget || view->isAncestorOf(widget)))
+            return route.get();
+    }
+    return nullptr;
 }
 
 QList<Route *> NavigationStack::routes() const
@@ -202,6 +215,7 @@ void NavigationStack::retire(std::unique_ptr<Route> route, bool animated)
 {
     Route *leaving = route.get();
     disconnect(leaving, &Route::dismissRequested, this, nullptr);
+    leaving->stopTakingInput();
     if (!animated || !leaving->view() || !leaving->view()->isVisible()) {
         if (leaving->view())
             leaving->view()->hide();

@@ -47,6 +47,9 @@ public:
     // transition. Does nothing for a route that is not on this stack.
     void removeRoute(Route *route);
 
+    // The route on this stack whose view holds `widget`, or nullptr.
+    Route *routeHolding(const QWidget *widget) const;
+
     int routeCount() const { return int(m_routes.size()); }
     Route *topRoute() const;
     QList<Route *> routes() const;

@@ -3,8 +3,9 @@
 #include <QCoreApplication>
 #include <QVariantAnimation>
 
-#include <utility>
 #include <QWidget>
+
+#include <utility>
 
 Route::Route(Kind kind, QWidget *view)
     : m_kind(kind)
@@ -48,8 +49,19 @@ void Route::enter(bool animated, std::function<void()> entered)
 
 void Route::leave(std::function<void()> left)
 {
-    m_left = true;
+    stopTakingInput();
     animateTo(0.0, leaveDurationMs(), leaveCurve(), std::move(left));
+}
+
+void Route::stopTakingInput()
+{
+    m_left = true;
+    if (!m_view)
+        return;
+    // Disabled, the view swallows clicks instead of letting them through:
+    // the second click of a double click must not land on whatever lies
+    // beneath the button on the route below. It also gives up the keys.
+    m_view->setEnabled(false);
 }
 
 void Route::markRemoved()

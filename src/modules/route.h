@@ -58,6 +58,10 @@ public:
     void enter(bool animated, std::function<void()> entered = {});
     // Runs the leaving transition, then calls `left`.
     void leave(std::function<void()> left);
+    // From here on the route and everything in it ignore mouse and keys: a
+    // second click inside the exit transition must not act (and pop the
+    // route below). Called the moment the route leaves the stack's list.
+    void stopTakingInput();
     // Marks the route as gone and tells whoever waits for it.
     void markRemoved();
     // The widget that had the keyboard focus when this route was covered or

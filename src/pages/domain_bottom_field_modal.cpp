@@ -3,13 +3,14 @@
 #include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/custom_button.h"
+#include "modules/navigation_stack.h"
 #include "modules/sexy_textfield.h"
 #include "platform/async.h"
 #include "services/domain_service.h"
 #include "services/navigation_service.h"
 
-#include <QLabel>
 #include <QPointer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 DomainBottomFieldModal::DomainBottomFieldModal(std::function<void()> closeCallback, QWidget *parent)
@@ -28,8 +29,6 @@ DomainBottomFieldModal::DomainBottomFieldModal(std::function<void()> closeCallba
     options.inputType = TextInputType::Url;
     options.textColor = QColor::fromRgba(AppTheme::kDarkGrey);
     options.borderColor = QColor::fromRgba(AppTheme::kLightGrey);
-    options.focusBorderColor = QColor::fromRgba(AppTheme::kGreen);
-    options.focusBorderWidth = 2.0;
     options.onSubmitted = [this](const QString &) {
         Async::startDetached(saveDomain(), QStringLiteral("DomainBottomFieldModal@saveDomain"));
     };
@@ -67,12 +66,34 @@ QCoro::Task<> DomainBottomFieldModal::loadDomain()
     m_domainField->setText(domain);
 }
 
+std::optional<QString> DomainBottomFieldModal::normalizedBaseUrl(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    const QUrl url(text, QUrl::StrictMode);
+    const bool web = url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https");
+    if (!url.isValid() || !web || url.host().isEmpty())
+        return std::nullopt;
+    // Every call appends its path to the base URL, so it has to end in "/".
+    return text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/');
+}
+
 QCoro::Task<> DomainBottomFieldModal::saveDomain()
 {
     QPointer<DomainBottomFieldModal> self(this);
     DomainService &domainService = m_domainService;
-    // Stored as typed; an empty text stores nothing.
-    co_await domainService.setDomain(m_domainField->text());
+    QString domain = m_domainField->text().trimmed();
+    if (!domain.isEmpty()) {
+        const std::optional<QString> normalized = normalizedBaseUrl(domain);
+        if (!normalized) {
+            // Refused before it is stored: the sheet stays open for a correction.
+            Async::startDetached(m_snackbarService.showSnackBar(QStringLiteral("Ungültige Server-Adresse"), true),
+                                 QStringLiteral("DomainBottomFieldModal@showSnackBar"));
+            co_return;
+        }
+        domain = *normalized;
+    }
+    // An empty text stores nothing.
+    co_await domainService.setDomain(domain);
     if (!self)
         co_return;
     closeModal();
@@ -88,5 +109,12 @@ void DomainBottomFieldModal::closeModal()
 {
     if (m_closeCallback)
         m_closeCallback();
-    m_navigationService.navigateBack();
+    // A notice shown above the sheet (a refused address) must not be what
+    // closes instead of the sheet: remove the sheet's own route when the
+    // sheet is on the stack, otherwise go back.
+    NavigationStack *stack = NavigationStack::current();
+    if (Route *route = stack ? stack->routeHolding(this) : nullptr)
+        stack->removeRoute(route);
+    else
+        m_navigationService.navigateBack();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "services/snackbar_service.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class CustomButton;
 class DomainService;
@@ -12,7 +15,10 @@ class SexyTextField;
 
 // The server sheet of the login screen: the base URL of the server, saved
 // with "Speichern" (or Enter) and set back to the production server with
-// "Reset". Closing calls the login screen's callback, then closes the sheet.
+// "Reset". Only an http or https address with a host is stored, with a "/"
+// added where it is missing; anything else is refused with an error notice
+// and the sheet stays open. Closing calls the login screen's callback, then
+// closes the sheet.
 class DomainBottomFieldModal : public QWidget
 {
     Q_OBJECT
@@ -24,6 +30,10 @@ public:
     QCoro::Task<> resetDomain();
     void closeModal();
 
+    // The base URL to store for a typed address: http or https with a host,
+    // ending in "/"; none for anything else.
+    static std::optional<QString> normalizedBaseUrl(const QString &typed);
+
     SexyTextField *domainField() const { return m_domainField; }
     CustomButton *saveButton() const { return m_saveButton; }
     CustomButton *resetButton() const { return m_resetButton; }
@@ -31,6 +41,7 @@ public:
 private:
     DomainService &m_domainService;
     NavigationService &m_navigationService;
+    SnackbarService m_snackbarService;
     std::function<void()> m_closeCallback;
     SexyTextField *m_domainField;
     CustomButton *m_saveButton;

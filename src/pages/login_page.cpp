@@ -32,9 +32,9 @@ SexyTextFieldOptions loginFieldOptions(const QString &label)
     SexyTextFieldOptions options;
     options.label = label;
     options.textColor = QColor::fromRgba(AppTheme::kDarkGrey);
+    // Outline and label keep their colours when focused; only the two-factor
+    // field turns green.
     options.borderColor = QColor::fromRgba(AppTheme::kLightGrey);
-    options.focusBorderColor = QColor::fromRgba(AppTheme::kGreen);
-    options.focusBorderWidth = 2.0;
     options.fillColor = Qt::white;
     // After a refused login the field keeps the keys, ready for a retry.
     options.unfocusOnSubmit = false;

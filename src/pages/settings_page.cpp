@@ -107,6 +107,10 @@ SettingsPage::SettingsPage(QWidget *parent)
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     layout->addWidget(m_scroll, 1);
+    // The round close button floats in a band of its own below the body, so
+    // that no scroll position puts help text under it.
+    layout->addWidget(divider(this));
+    layout->addSpacing(kCloseButtonSize + 2 * kCloseButtonMargin - 1);
 
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setFixedSize(kCloseButtonSize, kCloseButtonSize);
@@ -173,8 +177,7 @@ void SettingsPage::redisplay()
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("settingsContent"));
     auto *column = new QVBoxLayout(m_body);
-    column->setContentsMargins(AppTheme::kPagePadding, 24, AppTheme::kPagePadding,
-                               kCloseButtonSize + 2 * kCloseButtonMargin);
+    column->setContentsMargins(AppTheme::kPagePadding, 24, AppTheme::kPagePadding, 24);
     column->setSpacing(24);
 
     const auto addSelect = [&](const QString &name, const QString &initialValue, const QList<SelectItem> &items,

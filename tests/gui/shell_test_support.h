@@ -9,15 +9,44 @@
 #include "modules/navigation_stack.h"
 #include "modules/notice_route.h"
 #include "modules/route.h"
+#include "modules/sexy_textfield.h"
 #include "vantora_scanner.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLineEdit>
 #include <QList>
+#include <QPainter>
 #include <QTest>
 
 #include <memory>
 
 namespace ShellTest {
+
+// How a text field is drawn (outline, fill, label), with its inner editor
+// blanked out, so that a blinking cursor or a selection does not count.
+inline QImage fieldLook(SexyTextField *field)
+{
+    QImage image = field->grab().toImage();
+    QPainter painter(&image);
+    painter.fillRect(field->lineEdit()->geometry(), Qt::magenta);
+    painter.end();
+    return image;
+}
+
+// The number of pixels of exactly this colour in an image.
+inline int pixelsOf(const QImage &image, QColor colour)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb wanted = colour.rgb();
+    int count = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            count += (line[x] & 0xFFFFFF) == (wanted & 0xFFFFFF) ? 1 : 0;
+    }
+    return count;
+}
 
 inline void installTheme()
 {

@@ -15,11 +15,13 @@
 #include "modules/notice_route.h"
 #include "modules/sexy_otp_textfield.h"
 #include "modules/sexy_textfield.h"
+#include "modules/title_bar.h"
 #include "platform/async.h"
 #include "services/navigation_service.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,8 +47,24 @@ QWidget *testPage(const QString &name)
     return page;
 }
 
+// A screen with a back arrow in its title bar that goes back.
+QWidget *pageWithBackArrow()
+{
+    auto *page = new QWidget;
+    page->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *titleBar = new TitleBar(QStringLiteral("Zurück-Seite"), page);
+    titleBar->setBackAction([] { locate<NavigationService>().navigateBack(); });
+    layout->addWidget(titleBar);
+    layout->addStretch(1);
+    return page;
+}
+
 std::unique_ptr<Route> testRoute(const QString &name, const QVariant &)
 {
+    if (name == QStringLiteral("/back"))
+        return std::make_unique<FadeRoute>(pageWithBackArrow());
     if (name == QStringLiteral("/slide"))
         return std::make_unique<SlideUpRoute>(testPage(name));
     return std::make_unique<FadeRoute>(testPage(name));
@@ -98,6 +116,9 @@ QCoro::Task<> showAndNote(SnackbarService *service, QString message, bool isErro
     *done = true;
 }
 
+// Where the second of two quick clicks goes while a route leaves.
+enum class SecondClick { OnButtonAgain, SentToTheButtonItself, BesideTheSheetFirst };
+
 } // namespace
 
 class TestControls : public QObject
@@ -121,6 +142,8 @@ private Q_SLOTS:
     void sexyTextFieldAutofocus();
     void otpFieldTakesAtMostSixDigits_data();
     void otpFieldTakesAtMostSixDigits();
+    void onlyTheOtpFieldTurnsGreenWhenFocused_data();
+    void onlyTheOtpFieldTurnsGreenWhenFocused();
     void customBottomModalStacksItsButtons();
 
     void stackPushesAndPopsNamedRoutes();
@@ -141,6 +164,8 @@ private Q_SLOTS:
     void bottomSheetTapBesideDismisses();
     void bottomSheetSwipeDownDismisses();
     void bottomSheetKeepsTheFocusWhereItIs();
+    void leavingRouteTakesNoClicks_data();
+    void leavingRouteTakesNoClicks();
 };
 
 void TestControls::customButtonRunsItsActionAndLeavesTheFocus()
@@ -343,6 +368,48 @@ void TestControls::otpFieldTakesAtMostSixDigits()
     // Shown in clear.
     QCOMPARE(field.lineEdit()->displayText(), kept);
     QCOMPARE(field.label(), QStringLiteral("Zwei-Faktor Code"));
+}
+
+void TestControls::onlyTheOtpFieldTurnsGreenWhenFocused_data()
+{
+    QTest::addColumn<bool>("otp");
+    QTest::newRow("text field keeps its colours") << false;
+    QTest::newRow("two-factor field turns green") << true;
+}
+
+void TestControls::onlyTheOtpFieldTurnsGreenWhenFocused()
+{
+    QFETCH(bool, otp);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *other = new QLineEdit(&window);
+    layout->addWidget(other);
+    SexyTextField *field =
+        otp ? new SexyOTPTextField({}, &window) : new SexyTextField({.label = QStringLiteral("E-Mail")}, &window);
+    layout->addWidget(field);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setText(QStringLiteral("123"));
+    other->setFocus();
+    QVERIFY(!field->lineEdit()->hasFocus());
+    const QImage idle = ShellTest::fieldLook(field);
+
+    QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
+    QVERIFY(field->lineEdit()->hasFocus());
+    const QImage focused = ShellTest::fieldLook(field);
+
+    const QColor green = QColor::fromRgba(AppTheme::kGreen);
+    QCOMPARE(ShellTest::pixelsOf(idle, green), 0);
+    if (otp) {
+        QVERIFY(ShellTest::pixelsOf(focused, green) > 0);
+        // 2 px wide: the outline at the middle of the left edge is green over two columns.
+        const int middle = focused.height() / 2;
+        QCOMPARE(focused.pixelColor(1, middle).rgb(), green.rgb());
+        QCOMPARE(focused.pixelColor(2, middle).rgb(), green.rgb());
+    } else {
+        QCOMPARE(focused, idle);
+    }
 }
 
 void TestControls::customBottomModalStacksItsButtons()
@@ -593,6 +660,60 @@ void TestControls::bottomSheetKeepsTheFocusWhereItIs()
     QVERIFY(sheetField->lineEdit()->hasFocus());
     locate<NavigationService>().navigateBack();
     QVERIFY(field->hasFocus());
+}
+
+void TestControls::leavingRouteTakesNoClicks_data()
+{
+    QTest::addColumn<bool>("sheet");
+    QTest::addColumn<SecondClick>("secondClick");
+    QTest::newRow("sheet button twice") << true << SecondClick::OnButtonAgain;
+    QTest::newRow("sheet button, then sent to the button itself") << true << SecondClick::SentToTheButtonItself;
+    QTest::newRow("page back button twice") << false << SecondClick::OnButtonAgain;
+    QTest::newRow("page back button, then sent to the button itself") << false << SecondClick::SentToTheButtonItself;
+    QTest::newRow("tap beside a sheet, then its button") << true << SecondClick::BesideTheSheetFirst;
+}
+
+void TestControls::leavingRouteTakesNoClicks()
+{
+    QFETCH(bool, sheet);
+    QFETCH(SecondClick, secondClick);
+    StackWindow host;
+    NavigationService &navigation = locate<NavigationService>();
+    navigation.navigateToNamedRoute(QStringLiteral("/a"));
+    QVERIFY(host.settled());
+    QPointer<Route> below = host.stack->topRoute();
+
+    QPointer<QAbstractButton> button;
+    if (sheet) {
+        button = new CustomButton(
+            QStringLiteral("Schließen"), [&navigation] { navigation.navigateBack(); }, Qt::white, Qt::black);
+        QVERIFY(BottomSheetRoute::show(new CustomBottomModal({button.data()})));
+    } else {
+        navigation.navigateToNamedRoute(QStringLiteral("/back"));
+        button = host.stack->topRoute()->view()->findChild<QAbstractButton *>(QStringLiteral("backButton"));
+    }
+    QVERIFY(button);
+    QVERIFY(host.settled());
+    QWindow *window = host.window.windowHandle();
+
+    // The first click (or tap beside the sheet) starts the route's exit ...
+    if (secondClick == SecondClick::BesideTheSheetFirst)
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(200, 100));
+    else
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreIn(&host.window, button));
+    QCOMPARE(host.stack->topRoute(), below.data());
+    QVERIFY(host.stack->isTransitioning());
+    QVERIFY(button);
+
+    // ... and a click on the leaving route's button does nothing more.
+    if (secondClick == SecondClick::SentToTheButtonItself)
+        QTest::mouseClick(button, Qt::LeftButton);
+    else
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreIn(&host.window, button));
+
+    QVERIFY(host.settled());
+    QCOMPARE(host.stack->routeNames(), (QStringList{QStringLiteral("/"), QStringLiteral("/a")}));
+    QCOMPARE(host.stack->topRoute(), below.data());
 }
 
 QTEST_MAIN(TestControls)

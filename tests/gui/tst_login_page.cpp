@@ -20,7 +20,9 @@
 #include "shell_test_support.h"
 
 #include <QDesktopServices>
+#include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -81,7 +83,15 @@ private Q_SLOTS:
     void noticesAndSheetsLeaveTheFocusAlone();
     void savingAnEmptyServerAddressStoresNothing();
     void resetStoresTheProductionAddress();
-    void savingAnAddressOnEnterStoresItAsTyped();
+    void savingAnAddressOnEnterAddsTheMissingSlash();
+    void savingTheServerAddress_data();
+    void savingTheServerAddress();
+    void anAddressWithoutSlashReachesTheServer();
+    void aRefusedAddressCanBeCorrected();
+    void doubleClickOnASheetButtonClosesOnlyTheSheet_data();
+    void doubleClickOnASheetButtonClosesOnlyTheSheet();
+    void focusKeepsTheFieldColours_data();
+    void focusKeepsTheFieldColours();
     void linksOpenTheBrowser();
 
 private:
@@ -89,6 +99,7 @@ private:
     void typeCredentials(const QString &email, const QString &password);
     QList<Notice> notices() const;
     DomainBottomFieldModal *openServerSheet();
+    std::optional<QString> storedDomain() const;
 
     std::unique_ptr<ServerFixture> m_server;
     std::unique_ptr<Window> m_window;
@@ -153,6 +164,11 @@ DomainBottomFieldModal *TestLoginPage::openServerSheet()
     (void)QTest::qWaitFor([sheet] { return !sheet->domainField()->text().isEmpty(); });
     (void)QTest::qWaitFor([this] { return !m_window->stack()->isTransitioning(); });
     return sheet;
+}
+
+std::optional<QString> TestLoginPage::storedDomain() const
+{
+    return PreferencesStore::instance().getString(QStringLiteral("current_domain"));
 }
 
 void TestLoginPage::focusStartsInEmailAndTabMovesToPassword()
@@ -373,7 +389,7 @@ void TestLoginPage::resetStoresTheProductionAddress()
     QTRY_COMPARE(m_page->serverField()->text(), production);
 }
 
-void TestLoginPage::savingAnAddressOnEnterStoresItAsTyped()
+void TestLoginPage::savingAnAddressOnEnterAddsTheMissingSlash()
 {
     QVERIFY(m_page);
     DomainBottomFieldModal *sheet = openServerSheet();
@@ -385,9 +401,167 @@ void TestLoginPage::savingAnAddressOnEnterStoresItAsTyped()
     QTest::keyClick(field, Qt::Key_Return);
 
     QTRY_COMPARE(m_window->stack()->routeCount(), 1);
-    QCOMPARE(PreferencesStore::instance().getString(QStringLiteral("current_domain")),
-             std::optional<QString>(QStringLiteral("http://127.0.0.1:1")));
-    QTRY_COMPARE(m_page->serverField()->text(), QStringLiteral("http://127.0.0.1:1"));
+    QCOMPARE(storedDomain(), std::optional<QString>(QStringLiteral("http://127.0.0.1:1/")));
+    QTRY_COMPARE(m_page->serverField()->text(), QStringLiteral("http://127.0.0.1:1/"));
+}
+
+void TestLoginPage::savingTheServerAddress_data()
+{
+    // An empty "stored" means: refused, the sheet stays open.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("slash added") << QStringLiteral("http://127.0.0.1:8080") << QStringLiteral("http://127.0.0.1:8080/");
+    QTest::newRow("path, slash added") << QStringLiteral("https://events.example/api")
+                                       << QStringLiteral("https://events.example/api/");
+    QTest::newRow("ends in slash") << QStringLiteral("https://events.example/")
+                                   << QStringLiteral("https://events.example/");
+    QTest::newRow("blanks around") << QStringLiteral("  https://events.example/ ")
+                                   << QStringLiteral("https://events.example/");
+    QTest::newRow("no address at all") << QStringLiteral("kein server") << QString();
+    QTest::newRow("no scheme") << QStringLiteral("127.0.0.1:8080") << QString();
+    QTest::newRow("host only") << QStringLiteral("events.example") << QString();
+    QTest::newRow("other scheme") << QStringLiteral("ftp://events.example/") << QString();
+    QTest::newRow("no host") << QStringLiteral("https://") << QString();
+    QTest::newRow("file") << QStringLiteral("file:///etc/") << QString();
+    QTest::newRow("blank in host") << QStringLiteral("https://events .example/") << QString();
+}
+
+void TestLoginPage::savingTheServerAddress()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QVERIFY(m_page);
+    DomainBottomFieldModal *sheet = openServerSheet();
+    QVERIFY(sheet);
+    sheet->domainField()->setText(typed);
+
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+
+    if (stored.isEmpty()) {
+        QTRY_COMPARE(m_notices->size(), 1);
+        QCOMPARE(notices().first().message, QStringLiteral("Ungültige Server-Adresse"));
+        QVERIFY(notices().first().isError);
+        QCOMPARE(storedDomain(), std::optional<QString>(m_server->baseUrl()));
+        // The sheet stays open with the text, under the notice.
+        QVERIFY(m_window->stack()->routeHolding(sheet));
+        QCOMPARE(sheet->domainField()->text(), typed);
+        QCOMPARE(m_page->serverField()->text(), m_server->baseUrl());
+    } else {
+        QTRY_COMPARE(m_window->stack()->routeCount(), 1);
+        QCOMPARE(storedDomain(), std::optional<QString>(stored));
+        QTRY_COMPARE(m_page->serverField()->text(), stored);
+        QCOMPARE(m_notices->size(), 0);
+    }
+}
+
+void TestLoginPage::anAddressWithoutSlashReachesTheServer()
+{
+    QVERIFY(m_page);
+    DomainBottomFieldModal *sheet = openServerSheet();
+    QVERIFY(sheet);
+    QString withoutSlash = m_server->baseUrl();
+    withoutSlash.chop(1);
+    sheet->domainField()->setText(withoutSlash);
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_window->stack()->routeCount(), 1);
+    QVERIFY(m_window->waitForSettled());
+
+    typeCredentials(SeedCredentials::demoEmail, SeedCredentials::demoPassword);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QTRY_VERIFY(m_window->router()->loggedIn());
+    QCOMPARE(m_server->server().requestsTo(QStringLiteral("auth/oauth/token")).size(), 1);
+}
+
+void TestLoginPage::aRefusedAddressCanBeCorrected()
+{
+    QVERIFY(m_page);
+    DomainBottomFieldModal *sheet = openServerSheet();
+    QVERIFY(sheet);
+    sheet->domainField()->setText(QStringLiteral("kein server"));
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_window->notices().size(), 1);
+
+    // Saved while the notice lies above it, the sheet itself closes.
+    sheet->domainField()->setText(QStringLiteral("https://events.example"));
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+
+    QCOMPARE(storedDomain(), std::optional<QString>(QStringLiteral("https://events.example/")));
+    QTRY_VERIFY(!m_window->stack()->routeHolding(sheet));
+    QCOMPARE(m_window->topPage<LoginPage>(), m_page);
+    QTRY_COMPARE(m_page->serverField()->text(), QStringLiteral("https://events.example/"));
+}
+
+void TestLoginPage::doubleClickOnASheetButtonClosesOnlyTheSheet_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Speichern") << QStringLiteral("saveButton");
+    QTest::newRow("Reset") << QStringLiteral("resetButton");
+}
+
+void TestLoginPage::doubleClickOnASheetButtonClosesOnlyTheSheet()
+{
+    QFETCH(QString, button);
+    QVERIFY(m_page);
+    BrowserRecorder browser;
+    typeCredentials(QStringLiteral("a@b.example"), QStringLiteral("geheim"));
+    DomainBottomFieldModal *sheet = openServerSheet();
+    QVERIFY(sheet);
+    auto *target = sheet->findChild<CustomButton *>(button);
+    QVERIFY(target);
+    QWindow *window = m_window->widget()->windowHandle();
+    const QPoint onButton = target->mapTo(m_window->widget(), target->rect().center());
+    QPointer<LoginPage> page(m_page);
+
+    QTest::mouseDClick(window, Qt::LeftButton, {}, onButton);
+
+    QVERIFY(m_window->waitForSettled());
+    QCOMPARE(m_window->stack()->routeCount(), 1);
+    // Still the same screen, not a fresh one in its place.
+    QVERIFY(page);
+    QVERIFY(m_window->topPage<LoginPage>() == page.data());
+    QCOMPARE(m_page->emailField()->text(), QStringLiteral("a@b.example"));
+    QCOMPARE(m_page->passwordField()->text(), QStringLiteral("geheim"));
+    // Nor did the second click land on the login screen beneath the sheet.
+    QCOMPARE(m_server->server().requestsTo(QStringLiteral("auth/oauth/token")).size(), 0);
+    QCOMPARE(browser.opened.size(), 0);
+}
+
+void TestLoginPage::focusKeepsTheFieldColours_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("E-Mail") << QStringLiteral("emailField");
+    QTest::newRow("Passwort") << QStringLiteral("passwordField");
+    QTest::newRow("Server") << QStringLiteral("serverField");
+    QTest::newRow("Server Base URL") << QStringLiteral("domainField");
+}
+
+void TestLoginPage::focusKeepsTheFieldColours()
+{
+    QFETCH(QString, field);
+    QVERIFY(m_page);
+    SexyTextField *target = nullptr;
+    if (field == QStringLiteral("domainField")) {
+        DomainBottomFieldModal *sheet = openServerSheet();
+        QVERIFY(sheet);
+        target = sheet->domainField();
+    } else {
+        target = m_page->findChild<SexyTextField *>(field);
+    }
+    QVERIFY(target);
+    if (target->text().isEmpty())
+        target->setText(QStringLiteral("a@b.example"));
+    // Away from the field, then into it with the mouse.
+    target->lineEdit()->clearFocus();
+    QVERIFY(!target->lineEdit()->hasFocus());
+    const QImage idle = ShellTest::fieldLook(target);
+    QTest::mouseClick(target->lineEdit(), Qt::LeftButton);
+    QVERIFY(target->lineEdit()->hasFocus());
+
+    // Outline and label look the same as without focus: no green, no wider line.
+    const QImage focused = ShellTest::fieldLook(target);
+    QCOMPARE(ShellTest::pixelsOf(focused, QColor::fromRgba(AppTheme::kGreen)), 0);
+    QCOMPARE(focused, idle);
 }
 
 void TestLoginPage::linksOpenTheBrowser()

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using ShellTest::Window;
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void changeWritesAllThreeKeys();
     void failedReadLeavesBodyEmpty();
     void closeButtonLeavesFreshCheckInScreenAlone();
+    void lastHelpLineStaysReadable_data();
+    void lastHelpLineStaysReadable();
 
 private:
     SettingsPage *openSettings();
@@ -223,6 +226,47 @@ void TestSettingsPage::closeButtonLeavesFreshCheckInScreenAlone()
     QTRY_COMPARE(m_window->stack()->routeNames(), QStringList{"/"});
     QVERIFY(!m_window->stack()->canPop());
     QTRY_VERIFY(m_window->topPage<CheckInAppPage>());
+}
+
+void TestSettingsPage::lastHelpLineStaysReadable_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::newRow("phone-sized") << QSize(400, 820);
+    QTest::newRow("narrow") << QSize(320, 820);
+    QTest::newRow("low, scrolls") << QSize(400, 560);
+    QTest::newRow("wide") << QSize(900, 700);
+}
+
+void TestSettingsPage::lastHelpLineStaysReadable()
+{
+    QFETCH(QSize, windowSize);
+    SettingsPage *page = openSettings();
+    QVERIFY(page);
+    m_window->widget()->resize(windowSize);
+    QTRY_COMPARE(page->selects().size(), 3);
+    QVERIFY(m_window->waitForSettled());
+    auto *scroll = page->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QLabel *lastHelp = page->selects().constLast()->descriptionLabel();
+    QVERIFY(lastHelp);
+    QTRY_VERIFY(lastHelp->isVisible());
+    // The whole help text is laid out, none of it cut off.
+    QVERIFY(lastHelp->height() >= lastHelp->heightForWidth(lastHelp->width()));
+
+    // At every scroll position, what shows of the help text lies clear of
+    // the round close button ...
+    const auto inPage = [page](QWidget *widget) { return QRect(widget->mapTo(page, QPoint(0, 0)), widget->size()); };
+    const QRect close = inPage(page->closeButton());
+    QScrollBar *bar = scroll->verticalScrollBar();
+    for (int value = bar->minimum(); value <= bar->maximum() + 9; value += 10) {
+        bar->setValue(qMin(value, bar->maximum()));
+        const QRect shown = inPage(lastHelp).intersected(inPage(scroll->viewport()));
+        QVERIFY2(!shown.intersects(close),
+                 qPrintable(QStringLiteral("scrolled to %1: help text under the button").arg(bar->value())));
+    }
+    // ... and scrolled to the end, all of it shows.
+    bar->setValue(bar->maximum());
+    QVERIFY(inPage(scroll->viewport()).contains(inPage(lastHelp)));
 }
 
 QTEST_MAIN(TestSettingsPage)

@@ -25,6 +25,17 @@ const ScreenshotScene loginScene(QStringLiteral("10-login"), ScreenshotScene::Si
     return login && scene.waitFor([login] { return !login->serverField()->text().isEmpty(); });
 });
 
+// The e-mail field has the keys: its outline and label keep their colours.
+const ScreenshotScene focusedFieldScene(
+    QStringLiteral("14-login-focused-field"), ScreenshotScene::SignedOut, [](SceneContext &scene) {
+        LoginPage *login = scene.loginPage();
+        if (!login || !scene.waitFor([login] { return !login->serverField()->text().isEmpty(); }))
+            return false;
+        scene.click(login->emailField()->lineEdit());
+        scene.type(SeedCredentials::demoEmail);
+        return scene.waitFor([login] { return login->emailField()->lineEdit()->hasFocus(); }) && scene.settle();
+    });
+
 const ScreenshotScene loginErrorScene(
     QStringLiteral("11-login-error"), ScreenshotScene::SignedOut, [](SceneContext &scene) {
         LoginPage *login = scene.loginPage();
