@@ -12,7 +12,6 @@ namespace {
 SecretStore *g_instance = nullptr;
 bool g_memoryOnly = false;
 
-
 struct LaterDeleter
 {
     void operator()(QObject *object) const { object->deleteLater(); }
