@@ -149,7 +149,8 @@ QCoro::Task<std::shared_ptr<LogFileOutput>> getFileOutput()
         co_return g_sharedFileOutput;
 
     QString path;
-    if (makeDirectory(applicationFolder()) && makeDirectory(logDirectory()))
+    // A fresh or kiosk account may have no documents folder yet.
+    if (QDir().mkpath(documentsDirectory()) && makeDirectory(applicationFolder()) && makeDirectory(logDirectory()))
         path = logDirectory() + QLatin1Char('/') + logFileNameFor(QDate::currentDate());
     g_logFilePath = path;
     g_sharedFileOutput = std::make_shared<LogFileOutput>(path);

@@ -1,7 +1,6 @@
 #include "platform/preferences_store.h"
 
-#include "entities/failure.h"
-
+#include <QDebug>
 #include <QSettings>
 
 namespace {
@@ -52,19 +51,19 @@ std::optional<qint64> PreferencesStore::getInt(const QString &key)
 void PreferencesStore::setString(const QString &key, const QString &value)
 {
     m_settings->setValue(key, value);
-    flush();
+    saveToDisk(key);
 }
 
 void PreferencesStore::setInt(const QString &key, qint64 value)
 {
     m_settings->setValue(key, value);
-    flush();
+    saveToDisk(key);
 }
 
 void PreferencesStore::remove(const QString &key)
 {
     m_settings->remove(key);
-    flush();
+    saveToDisk(key);
 }
 
 QString PreferencesStore::filePath() const
@@ -72,9 +71,18 @@ QString PreferencesStore::filePath() const
     return m_settings->fileName();
 }
 
-void PreferencesStore::flush()
+void PreferencesStore::saveToDisk(const QString &key)
 {
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
-        throw Failure(QStringLiteral("Einstellungen konnten nicht gespeichert werden: ") + m_settings->fileName());
+    // QSettings::status() keeps the first error for the life of the object, so
+    // it cannot tell how this write went. A short-lived object on the same file
+    // shares the process's in-memory view and reports its own sync only; what
+    // did not reach the disk stays pending and goes out with the next write.
+    // A format error only means a line of the file could not be read; the
+    // file is written all the same.
+    QSettings judge(filePath(), QSettings::IniFormat);
+    judge.sync();
+    if (judge.status() == QSettings::AccessError)
+        qWarning().noquote() << QStringLiteral("Preferences could not be saved to %1 (key \"%2\"); the value is kept "
+                                               "in memory.")
+                                    .arg(filePath(), key);
 }

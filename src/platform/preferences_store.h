@@ -10,7 +10,9 @@ class QSettings;
 // The key-value preferences store: texts and integers by key, in one INI
 // file of the user ($XDG_CONFIG_HOME/vantora/vantora-checkin.ini on Linux).
 // One in-memory view serves the whole process, so a write is visible to the
-// next read at once; each write also goes to disk right away.
+// next read at once; each write also goes to disk right away. A write that
+// cannot reach the disk prints one line on the console and stays readable in
+// memory for the rest of the run; it never fails the caller.
 class PreferencesStore
 {
 public:
@@ -18,7 +20,6 @@ public:
 
     std::optional<QString> getString(const QString &key);
     std::optional<qint64> getInt(const QString &key);
-    // Writes fail with a Failure when the file cannot be written.
     void setString(const QString &key, const QString &value);
     void setInt(const QString &key, qint64 value);
     void remove(const QString &key);
@@ -32,7 +33,7 @@ public:
 private:
     PreferencesStore();
     ~PreferencesStore();
-    void flush();
+    void saveToDisk(const QString &key);
 
     std::unique_ptr<QSettings> m_settings;
 };

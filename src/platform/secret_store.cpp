@@ -12,8 +12,6 @@ namespace {
 SecretStore *g_instance = nullptr;
 bool g_memoryOnly = false;
 
-const QString kServiceName = QStringLiteral("vantora-checkin");
-
 struct LaterDeleter
 {
     void operator()(QObject *object) const { object->deleteLater(); }
@@ -25,7 +23,7 @@ using JobPtr = std::unique_ptr<Job, LaterDeleter>;
 template<typename Job>
 JobPtr<Job> makeJob(const QString &key)
 {
-    JobPtr<Job> job(new Job(kServiceName));
+    JobPtr<Job> job(new Job(SecretStore::serviceName()));
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(key);
@@ -61,8 +59,14 @@ void SecretStore::resetForTests()
     g_instance = nullptr;
 }
 
+QString SecretStore::serviceName()
+{
+    return qEnvironmentVariable("VANTORA_CREDENTIAL_SERVICE", QStringLiteral("vantora-checkin"));
+}
+
 SecretStore::SecretStore()
-    : m_available(!g_memoryOnly)
+    : m_memoryOnly(g_memoryOnly)
+    , m_available(!g_memoryOnly)
 {
     log.init(QStringLiteral("SecretStore"), QStringLiteral("initLog(): Ready to Log!"));
 }
@@ -73,7 +77,7 @@ void SecretStore::markUnavailable(const QString &reason)
         return;
     m_available = false;
     log.warningWhenReady(QStringLiteral("Credential store not available (") + reason
-                + QStringLiteral("); the sign-in is kept in memory for this run only."));
+                         + QStringLiteral("); the sign-in is kept in memory for this run only."));
 }
 
 QCoro::Task<std::optional<QString>> SecretStore::read(QString key)
@@ -119,7 +123,7 @@ QCoro::Task<> SecretStore::write(QString key, QString value)
 QCoro::Task<> SecretStore::remove(QString key)
 {
     m_view.insert(key, std::nullopt);
-    if (!m_available)
+    if (m_memoryOnly)
         co_return;
     auto job = makeJob<QKeychain::DeletePasswordJob>(key);
     co_await run(job.get());

@@ -9,19 +9,29 @@
 #include <optional>
 
 // Secrets (the sign-in tokens) in the operating system's credential store,
-// through QtKeychain, under the service name "vantora-checkin". An in-memory
-// view answers a read that follows a write at once. Where no credential
-// store can be reached, the secrets live in memory for the rest of the run
-// only; one warning is logged and nothing is written to disk.
+// through QtKeychain, under the service name "vantora-checkin" (or the one in
+// VANTORA_CREDENTIAL_SERVICE, so that the demo keeps its sign-ins apart).
+//
+// The credential store may open a system prompt (unlock or create a keyring)
+// that takes the keyboard, so it is asked only when the user signs in or out:
+// the first read of a key (restoring the sign-in at start), a write and a
+// removal. Every other read is answered from the in-memory view. Once a job
+// fails (no store, a cancelled or failed prompt), the secrets live in memory
+// for the rest of the run and the store is not asked to keep them again; one
+// line says so, and nothing is written to disk.
 class SecretStore
 {
 public:
     static SecretStore &instance();
 
+    static QString serviceName();
+
     QCoro::Task<std::optional<QString>> read(QString key);
     // The in-memory view changes before the first suspension, so a read
     // started right after this call sees the new value.
     QCoro::Task<> write(QString key, QString value);
+    // Asks the credential store even after an earlier failure: a sign-out
+    // must not leave an entry of an earlier run behind.
     QCoro::Task<> remove(QString key);
 
     bool credentialStoreAvailable() const { return m_available; }
@@ -36,6 +46,7 @@ private:
     void markUnavailable(const QString &reason);
 
     ClassLog log;
+    const bool m_memoryOnly;
     bool m_available = true;
     // A key maps to its value, or to no value once removed.
     QHash<QString, std::optional<QString>> m_view;

@@ -122,7 +122,8 @@ QCoro::Task<> AuthService::logOutSteps()
     try {
         co_await clearAuthTokenFromLocalStorage();
     } catch (...) {
-        log.error(QStringLiteral("Error: Failed to delete Auth Token!"), failureDisplayText(std::current_exception()));
+        // Not a sign-in failure: the logout goes on.
+        log.info(QStringLiteral("Error: Failed to delete Auth Token!"));
     }
     triggerAuthEvent(false);
 }

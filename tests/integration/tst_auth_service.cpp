@@ -13,7 +13,9 @@
 #include "services/auth_token_service.h"
 #include "services/snackbar_service.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -80,6 +82,7 @@ private Q_SLOTS:
     void tokenRequestCarriesClientCredentialsAndForm();
     void successStoresTokenAndAnnouncesTrue();
     void listenerOfTrueReadsTheNewToken();
+    void loginStoresAValidTokenDespiteAStrayPreferencesLine();
     void serverRefusalsPassThrough_data();
     void serverRefusalsPassThrough();
     void errorPageOfAProxyPassesThrough();
@@ -218,6 +221,32 @@ void TestAuthService::listenerOfTrueReadsTheNewToken()
     QTRY_VERIFY(listener.seen->has_value());
     QVERIFY((*listener.seen)->accessToken != before);
     QCOMPARE((*listener.seen)->accessToken, storedToken().accessToken);
+}
+
+// A hand-edited line without "=" once made every later write fail: the login
+// announced true while its expiry was never written.
+void TestAuthService::loginStoresAValidTokenDespiteAStrayPreferencesLine()
+{
+    const QString file = AppFixture::preferencesFile();
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    QFile preferences(file);
+    QVERIFY(preferences.open(QIODevice::WriteOnly));
+    preferences.write("[General]\ncurrent_domain=" + m_server->baseUrl().toUtf8() + "\nedited by hand\n");
+    preferences.close();
+    PreferencesStore::resetForTests();
+
+    StoreAtAnnouncement atAnnouncement;
+    atAnnouncement.watch(this);
+    const HttpReply reply = Async::waitFor(locate<AuthService>().authenticateWithPw(
+        SeedCredentials::demoEmail, SeedCredentials::demoPassword, QString()));
+    QCOMPARE(reply.status, 200);
+    QTRY_VERIFY(atAnnouncement.seen->has_value());
+    QVERIFY(locate<AuthService>().isLoggedIn(**atAnnouncement.seen));
+
+    const qint64 expiry = (*atAnnouncement.seen)->expirationDate.toMSecsSinceEpoch();
+    QVERIFY(preferences.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = preferences.readAll();
+    QVERIFY2(onDisk.contains("expiration_date=" + QByteArray::number(expiry)), onDisk.constData());
 }
 
 void TestAuthService::serverRefusalsPassThrough_data()

@@ -2,14 +2,18 @@
 // unlocked gnome-keyring on a private session bus for every test whose name
 // ends in _keychain.
 #include "app_fixture.h"
+#include "keyring_control.h"
 #include "locator.h"
 #include "platform/async.h"
 #include "platform/preferences_store.h"
 #include "platform/secret_store.h"
+#include "services/auth_service.h"
 #include "services/auth_token_service.h"
 
 #include <QFile>
 #include <QTest>
+
+using namespace KeyringControl;
 
 class TestSecretStoreKeychain : public QObject
 {
@@ -21,6 +25,10 @@ private Q_SLOTS:
     void writtenSecretSurvivesANewProcessView();
     void removedSecretIsGoneFromTheCredentialStore();
     void tokenLivesInCredentialStoreNotInPreferencesFile();
+    void tokenOfAnEarlierSignInNeverCounts();
+    void demoKeepsItsSignInsApart();
+
+    void cleanup() { qunsetenv("VANTORA_CREDENTIAL_SERVICE"); }
 };
 
 void TestSecretStoreKeychain::writtenSecretSurvivesANewProcessView()
@@ -67,6 +75,40 @@ void TestSecretStoreKeychain::tokenLivesInCredentialStoreNotInPreferencesFile()
     QCOMPARE(read.accessToken, token.accessToken);
     QCOMPARE(read.refreshToken, token.refreshToken);
     QCOMPARE(read.expirationDate.toMSecsSinceEpoch(), token.expirationDate.toMSecsSinceEpoch());
+}
+
+// A sign-in whose tokens did not reach the credential store, while its expiry
+// did reach the preferences, must not lend that expiry to the tokens of the
+// sign-in before it.
+void TestSecretStoreKeychain::tokenOfAnEarlierSignInNeverCounts()
+{
+    Async::waitFor(locate<AuthTokenService>().saveAuthToken(signIn(QStringLiteral("first"), 1'900'000'000'000)));
+    // What the second sign-in left behind: its expiry only.
+    auto &preferences = PreferencesStore::instance();
+    preferences.setInt(QStringLiteral("expires_in"), 86399);
+    preferences.setInt(QStringLiteral("expiration_date"), 1'900'000'500'000);
+
+    // The next run.
+    SecretStore::resetForTests();
+    PreferencesStore::resetForTests();
+    const AuthToken read = Async::waitFor(AuthTokenService().getAuthToken());
+    QCOMPARE(read.accessToken, QString());
+    QCOMPARE(read.refreshToken, QString());
+    QVERIFY(!AuthService().isLoggedIn(read, 1'800'000'000'000));
+}
+
+void TestSecretStoreKeychain::demoKeepsItsSignInsApart()
+{
+    qputenv("VANTORA_CREDENTIAL_SERVICE", "vantora-checkin-demo");
+    SecretStore::resetForTests();
+    Async::waitFor(locate<AuthTokenService>().saveAuthToken(signIn(QStringLiteral("demo"), 1'900'000'777'000)));
+    QVERIFY(storedEntries(QStringLiteral("vantora-checkin-demo")).contains("demo-access"));
+    QVERIFY(!storedEntries(QStringLiteral("vantora-checkin")).contains("demo-access"));
+
+    // A run of the real installation does not see the demo's sign-in.
+    qunsetenv("VANTORA_CREDENTIAL_SERVICE");
+    SecretStore::resetForTests();
+    QVERIFY(!Async::waitFor(AuthTokenService().getAuthToken()).accessToken.startsWith(QStringLiteral("demo")));
 }
 
 QTEST_GUILESS_MAIN(TestSecretStoreKeychain)

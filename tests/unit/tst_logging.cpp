@@ -63,6 +63,7 @@ private Q_SLOTS:
     void choosesOutdatedFiles();
     void prunesFilesOnDisk();
     void logsToConsoleOnlyWhenFolderCannotBeCreated();
+    void createsMissingDocumentsFolder();
 };
 
 void TestLogging::formatsTime_data()
@@ -205,6 +206,22 @@ void TestLogging::logsToConsoleOnlyWhenFolderCannotBeCreated()
     QVERIFY(!Async::waitFor(Logging::getFileOutput())->writesToFile());
     QVERIFY(QFileInfo(Logging::applicationFolder()).isFile());
     QFile::remove(Logging::applicationFolder());
+}
+
+void TestLogging::createsMissingDocumentsFolder()
+{
+    // A fresh account: the home has no documents folder at all.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(QDir(documents).removeRecursively());
+    QVERIFY(!QFileInfo::exists(documents));
+
+    const auto logger = Async::waitFor(Logging::initLogger(QStringLiteral("FreshAccount")));
+    logger->info(QStringLiteral("first line"));
+
+    QVERIFY(Async::waitFor(Logging::getFileOutput())->writesToFile());
+    QCOMPARE(Logging::logFilePath(), documents + QStringLiteral("/vantora-checkin/logs/")
+                                         + Logging::logFileNameFor(QDate::currentDate()));
+    QCOMPARE(withoutTime(logFileLines()).last(), QStringLiteral("[INFO]: [FreshAccount]: first line"));
 }
 
 QTEST_GUILESS_MAIN(TestLogging)

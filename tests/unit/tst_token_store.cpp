@@ -6,10 +6,16 @@
 #include "services/auth_token_service.h"
 #include "services/domain_service.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 Q_DECLARE_METATYPE(AuthToken)
+
+enum class FileTrouble { StrayLine, OneFailedWrite, FolderNotWritable };
+Q_DECLARE_METATYPE(FileTrouble)
 
 namespace {
 
@@ -26,6 +32,36 @@ AuthToken sampleToken(qint64 expiryMs)
 QString domain()
 {
     return Async::waitFor(locate<DomainService>().getDomain());
+}
+
+QByteArray preferencesOnDisk()
+{
+    QFile file(AppFixture::preferencesFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Nothing can be created below a regular file, not even by root (the tests
+// run as root, where a folder without write permission is still writable).
+void makeConfigurationFolderUnwritable()
+{
+    const QString folder = QFileInfo(AppFixture::preferencesFile()).absolutePath();
+    QVERIFY(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+}
+
+void makeConfigurationFolderWritable()
+{
+    const QString folder = QFileInfo(AppFixture::preferencesFile()).absolutePath();
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(QDir().mkpath(folder));
+}
+
+void expectFailedWrite(const QString &key)
+{
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^Preferences could not be saved to .*\\(key \"%1\"\\)")
+                                                .arg(QRegularExpression::escape(key))));
 }
 
 } // namespace
@@ -46,6 +82,8 @@ private Q_SLOTS:
     void clearRemovesTokenButKeepsDomain();
     void validityRule_data();
     void validityRule();
+    void eachWriteIsJudgedOnItsOwn_data();
+    void eachWriteIsJudgedOnItsOwn();
 };
 
 void TestTokenStore::domainFallsBackToProduction_data()
@@ -141,6 +179,73 @@ void TestTokenStore::validityRule()
     QFETCH(AuthToken, token);
     QFETCH(bool, valid);
     QCOMPARE(locate<AuthService>().isLoggedIn(token, 1'800'000'000'000), valid);
+}
+
+void TestTokenStore::eachWriteIsJudgedOnItsOwn_data()
+{
+    QTest::addColumn<FileTrouble>("trouble");
+    QTest::newRow("a hand-edited line without '='") << FileTrouble::StrayLine;
+    QTest::newRow("one failed write, then a writable file") << FileTrouble::OneFailedWrite;
+    QTest::newRow("a folder that cannot be written") << FileTrouble::FolderNotWritable;
+}
+
+// One trouble with the file must not turn later writes into failures: every
+// write reaches memory, goes to disk when it can, and a write that cannot
+// says so once on the console without failing its caller.
+void TestTokenStore::eachWriteIsJudgedOnItsOwn()
+{
+    QFETCH(FileTrouble, trouble);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    const bool diskWritableInTheEnd = trouble != FileTrouble::FolderNotWritable;
+
+    if (trouble == FileTrouble::StrayLine) {
+        QVERIFY(QDir().mkpath(QFileInfo(AppFixture::preferencesFile()).absolutePath()));
+        QFile file(AppFixture::preferencesFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nscanner_print_mode=none\nthis line has no equals sign\n");
+        file.close();
+        PreferencesStore::resetForTests();
+        QCOMPARE(PreferencesStore::instance().getString(QStringLiteral("scanner_print_mode")), QStringLiteral("none"));
+    } else {
+        makeConfigurationFolderUnwritable();
+        expectFailedWrite(QStringLiteral("current_domain"));
+    }
+
+    // The server sheet's write.
+    Async::waitFor(locate<DomainService>().setDomain(QStringLiteral("https://new.example/")));
+    QCOMPARE(domain(), QStringLiteral("https://new.example/"));
+
+    if (trouble == FileTrouble::OneFailedWrite)
+        makeConfigurationFolderWritable();
+    if (trouble == FileTrouble::FolderNotWritable) {
+        expectFailedWrite(QStringLiteral("expires_in"));
+        expectFailedWrite(QStringLiteral("expiration_date"));
+    }
+
+    // A login's writes: all of them land, and the token counts as signed in.
+    const AuthToken token = sampleToken(1'900'000'000'123);
+    Async::waitFor(locate<AuthTokenService>().saveAuthToken(token));
+    const AuthToken read = Async::waitFor(locate<AuthTokenService>().getAuthToken());
+    QCOMPARE(read, token);
+    QVERIFY(locate<AuthService>().isLoggedIn(read, 1'800'000'000'000));
+
+    if (diskWritableInTheEnd) {
+        const QByteArray onDisk = preferencesOnDisk();
+        QVERIFY2(onDisk.contains("expiration_date=1900000000123"), onDisk.constData());
+        QVERIFY2(onDisk.contains("current_domain=https://new.example/"), onDisk.constData());
+    } else {
+        QVERIFY(!QFileInfo::exists(AppFixture::preferencesFile()));
+        expectFailedWrite(QStringLiteral("expires_in"));
+        expectFailedWrite(QStringLiteral("expiration_date"));
+    }
+
+    // A logout leaves no expiry behind, in memory or on disk.
+    Async::waitFor(locate<AuthService>().clearAuthTokenFromLocalStorage());
+    QCOMPARE(Async::waitFor(locate<AuthTokenService>().getAuthToken()), AuthToken());
+    QVERIFY(!PreferencesStore::instance().getInt(QStringLiteral("expiration_date")));
+    if (diskWritableInTheEnd)
+        QVERIFY(!preferencesOnDisk().contains("expiration_date"));
+    QCOMPARE(domain(), QStringLiteral("https://new.example/"));
 }
 
 QTEST_GUILESS_MAIN(TestTokenStore)
