@@ -264,18 +264,18 @@ void ClassLog::init(const QString &tag, const QString &firstLine)
             auto logger = co_await Logging::initLogger(tagName);
             target->logger = logger;
             logger->info(line);
-            for (const QString &warning : std::exchange(target->pendingWarnings, {}))
-                logger->warning(warning);
+            for (const QString &pending : std::exchange(target->pendingLines, {}))
+                logger->info(pending);
         }(slot, tag, firstLine),
         QStringLiteral("initLog"));
 }
 
-void ClassLog::warningWhenReady(const QString &message)
+void ClassLog::infoWhenReady(const QString &message)
 {
     if (auto h = handle())
-        h->warning(message);
+        h->info(message);
     else if (m_slot)
-        m_slot->pendingWarnings << message;
+        m_slot->pendingLines << message;
 }
 
 void ClassLog::info(const QString &message) const

@@ -106,15 +106,15 @@ public:
     void warning(const QString &message) const;
     void error(const QString &message, const QString &errorObject = {}) const;
 
-    // A warning that must not be lost: written at once when the handle is
+    // A line that must not be lost: written at once when the handle is
     // ready, otherwise as soon as it is.
-    void warningWhenReady(const QString &message);
+    void infoWhenReady(const QString &message);
 
 private:
     struct Slot
     {
         std::shared_ptr<Logger> logger;
-        QStringList pendingWarnings;
+        QStringList pendingLines;
     };
     std::shared_ptr<Slot> m_slot;
 };

@@ -76,7 +76,7 @@ void SecretStore::markUnavailable(const QString &reason)
     if (!m_available)
         return;
     m_available = false;
-    log.warningWhenReady(QStringLiteral("Credential store not available (") + reason
+    log.infoWhenReady(QStringLiteral("Credential store not available (") + reason
                          + QStringLiteral("); the sign-in is kept in memory for this run only."));
 }
 

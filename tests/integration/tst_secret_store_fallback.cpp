@@ -40,7 +40,7 @@ void TestSecretStoreFallback::keepsTokenInMemoryOnlyAndWarnsOnce()
     QTRY_VERIFY(logFile.exists());
     QVERIFY(logFile.open(QIODevice::ReadOnly));
     const QString log = QString::fromUtf8(logFile.readAll());
-    QCOMPARE(log.count(QStringLiteral("[WARNING]: [SecretStore]: Credential store not available")), 1);
+    QCOMPARE(log.count(QStringLiteral("[INFO]: [SecretStore]: Credential store not available")), 1);
     QVERIFY(!log.contains(QStringLiteral("memory-access")));
     QFile preferences(AppFixture::preferencesFile());
     QVERIFY(preferences.open(QIODevice::ReadOnly));
