@@ -18,6 +18,7 @@
 #include "pages/search_page.h"
 #include "pages/settings_page.h"
 #include "platform/async.h"
+#include "route_names.h"
 #include "services/auth_service.h"
 #include "services/navigation_service.h"
 
@@ -148,7 +149,7 @@ void CustomAuthRouter::redisplay()
         return; // the stack stays; only later routes see the new state
     auto *stack = new NavigationStack(
         [this](const QString &name, const QVariant &argument) { return generateRoute(name, argument); },
-        QStringLiteral("/"), this);
+        RouteNames::checkIn, this);
     m_stack = stack;
     m_layout->addWidget(stack);
     m_layout->setCurrentWidget(stack);
@@ -161,36 +162,36 @@ std::unique_ptr<Route> CustomAuthRouter::generateRoute(const QString &name, cons
     log.info(name);
     log.info(argumentText(argument));
 
-    if (name == QStringLiteral("/login")) {
+    if (name == RouteNames::login) {
         log.info(QStringLiteral("CASE: LOGIN"));
         return std::make_unique<FadeRoute>(new LoginPage);
     }
     if (!m_loggedIn)
         return std::make_unique<FadeRoute>(new LoginPage);
 
-    if (name == QStringLiteral("/menu")) {
+    if (name == RouteNames::menu) {
         log.info(QStringLiteral("CASE: /MENU"));
         return framed(new MenuPage);
     }
-    if (name == QStringLiteral("/search")) {
+    if (name == RouteNames::search) {
         log.info(QStringLiteral("CASE: /SEARCH"));
         return framed(new SearchPage);
     }
-    if (name == QStringLiteral("/settings")) {
+    if (name == RouteNames::settings) {
         log.info(QStringLiteral("CASE: /SETTINGS"));
         return std::make_unique<SlideUpRoute>(new SettingsPage);
     }
-    if (name == QStringLiteral("/")) {
+    if (name == RouteNames::checkIn) {
         log.info(QStringLiteral("CASE: /CheckIn"));
         return framed(new CheckInAppPage);
     }
-    if (name == QStringLiteral("/details")) {
+    if (name == RouteNames::details) {
         log.info(QStringLiteral("CASE: Details"));
         if (isText(argument))
             return framed(new GuestDetailsPage(argument.toString()));
         return _errorRoute();
     }
-    if (name == QStringLiteral("/more")) {
+    if (name == RouteNames::more) {
         log.info(QStringLiteral("CASE: More"));
         if (isText(argument))
             return std::make_unique<FadeRoute>(new GuestWebDetailsPage(argument.toString()));

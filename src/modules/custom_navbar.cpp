@@ -3,6 +3,7 @@
 #include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/material_icon.h"
+#include "route_names.h"
 #include "services/navigation_service.h"
 
 #include <QAbstractButton>
@@ -129,9 +130,9 @@ int CustomNavbar::getCurrentIndex()
 {
     const std::optional<QString> route = m_navigationService.getCurrentRoute();
     log.info(QStringLiteral("CustomNavbar@getCurrentIndex(): ") + Logging::orNull(route));
-    if (route == QStringLiteral("/search"))
+    if (route == RouteNames::search)
         return SearchIndex;
-    if (route == QStringLiteral("/menu"))
+    if (route == RouteNames::menu)
         return MoreIndex;
     return CheckinIndex;
 }
@@ -155,7 +156,7 @@ void CustomNavbar::onNavbarTap(int index)
 
 void CustomNavbar::onSearchPressed()
 {
-    m_navigationService.navigateToNamedRoute(QStringLiteral("/search"));
+    m_navigationService.navigateToNamedRoute(RouteNames::search);
 }
 
 void CustomNavbar::onCheckinPressed()
@@ -165,7 +166,7 @@ void CustomNavbar::onCheckinPressed()
 
 void CustomNavbar::onMorePressed()
 {
-    m_navigationService.navigateToNamedRoute(QStringLiteral("/menu"));
+    m_navigationService.navigateToNamedRoute(RouteNames::menu);
 }
 
 void CustomNavbar::showEvent(QShowEvent *event)

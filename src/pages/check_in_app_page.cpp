@@ -8,6 +8,7 @@
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
 #include "platform/async.h"
+#include "route_names.h"
 #include "services/domain_service.h"
 #include "services/navigation_service.h"
 #include "services/print_service.h"
@@ -410,15 +411,15 @@ void CheckInAppPage::navigateToGuestDetails()
 {
     log.info(QStringLiteral("CheckInAppPage@navigateToGuestDetails()"));
     if (m_currentResult)
-        m_navigationService.navigateToNamedRoute(QStringLiteral("/details"), m_currentResult->visitorId);
+        m_navigationService.navigateToNamedRoute(RouteNames::details, m_currentResult->visitorId);
     else
-        m_navigationService.navigateToNamedRoute(QStringLiteral("/details"));
+        m_navigationService.navigateToNamedRoute(RouteNames::details);
 }
 
 void CheckInAppPage::navigateToSettings()
 {
     log.info(QStringLiteral("CheckInAppPage@navigateToSettings()"));
-    m_navigationService.navigateToNamedRoute(QStringLiteral("/settings"));
+    m_navigationService.navigateToNamedRoute(RouteNames::settings);
 }
 
 QString CheckInAppPage::getSuccessActionName() const

@@ -1,5 +1,7 @@
 #include "services/navigation_service.h"
 
+#include "route_names.h"
+
 #include <QTimer>
 
 NavigationService::NavigationService()
@@ -39,8 +41,8 @@ void NavigationService::navigateToNamedRouteAndRemoveAllPreviousRoutes()
 {
     log.info(QStringLiteral("NavigationService@navigateToUrl: /"));
     // The retry is a plain push of "/".
-    if (auto *state = stackOrRetry([this] { navigateToNamedRoute(QStringLiteral("/")); }))
-        state->pushNamedAndRemoveAll(QStringLiteral("/"));
+    if (auto *state = stackOrRetry([this] { navigateToNamedRoute(RouteNames::checkIn); }))
+        state->pushNamedAndRemoveAll(RouteNames::checkIn);
 }
 
 void NavigationService::navigateBack()
@@ -52,7 +54,7 @@ void NavigationService::navigateBack()
     if (state->canPop())
         state->pop();
     else
-        state->pushNamedAndRemoveAll(QStringLiteral("/"));
+        state->pushNamedAndRemoveAll(RouteNames::checkIn);
 }
 
 std::optional<QString> NavigationService::getCurrentRoute()

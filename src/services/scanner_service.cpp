@@ -2,6 +2,7 @@
 
 #include "entities/failure.h"
 #include "locator.h"
+#include "route_names.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ ScannerService::ScannerService()
 
 void ScannerService::navigateToGuestDetails(const QString &visitorId)
 {
-    m_navigationService.navigateToNamedRoute(QStringLiteral("/details"), visitorId);
+    m_navigationService.navigateToNamedRoute(RouteNames::details, visitorId);
 }
 
 QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString text)
