@@ -111,6 +111,16 @@ BottomSheetRoute::BottomSheetRoute(QWidget *content)
     }
 }
 
+bool BottomSheetRoute::closeHolding(const QWidget *content)
+{
+    NavigationStack *stack = NavigationStack::current();
+    Route *route = stack ? stack->routeHolding(content) : nullptr;
+    if (!route)
+        return false;
+    stack->removeRoute(route);
+    return true;
+}
+
 Route *BottomSheetRoute::show(QWidget *content)
 {
     NavigationStack *stack = NavigationStack::current();

@@ -18,6 +18,9 @@ public:
     // returns the route (valid until its removed() signal); nullptr, and
     // `content` deleted, when no stack exists.
     static Route *show(QWidget *content);
+    // Closes the sheet that holds `content`, even when a notice lies above
+    // it; false when no sheet on the live stack holds it.
+    static bool closeHolding(const QWidget *content);
 
     QWidget *panel() const;
 

@@ -99,6 +99,7 @@ const QHash<QString, char32_t> &codepoints()
         {QStringLiteral("today"), 0xe8df},
         {QStringLiteral("schedule"), 0xe8b5},
         {QStringLiteral("calendar_today"), 0xe935},
+        {QStringLiteral("edit_calendar"), 0xe742},
         {QStringLiteral("radio_button_checked"), 0xe837},
         {QStringLiteral("radio_button_unchecked"), 0xe836},
         {QStringLiteral("web"), 0xe051},

@@ -2,8 +2,8 @@
 
 #include "locator.h"
 #include "modules/app_theme.h"
+#include "modules/bottom_sheet_route.h"
 #include "modules/custom_button.h"
-#include "modules/navigation_stack.h"
 #include "modules/sexy_textfield.h"
 #include "platform/async.h"
 #include "services/domain_service.h"
@@ -110,11 +110,8 @@ void DomainBottomFieldModal::closeModal()
     if (m_closeCallback)
         m_closeCallback();
     // A notice shown above the sheet (a refused address) must not be what
-    // closes instead of the sheet: remove the sheet's own route when the
+    // closes instead of the sheet: close the sheet's own route when the
     // sheet is on the stack, otherwise go back.
-    NavigationStack *stack = NavigationStack::current();
-    if (Route *route = stack ? stack->routeHolding(this) : nullptr)
-        stack->removeRoute(route);
-    else
+    if (!BottomSheetRoute::closeHolding(this))
         m_navigationService.navigateBack();
 }

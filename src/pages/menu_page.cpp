@@ -1,26 +1,145 @@
 #include "pages/menu_page.h"
 
+#include "app_config.h"
 #include "locator.h"
+#include "modules/account_switcher.h"
 #include "modules/app_theme.h"
 #include "modules/custom_button.h"
+#include "modules/menu_entry.h"
 #include "modules/title_bar.h"
+#include "platform/url_launcher.h"
+#include "route_names.h"
 #include "services/auth_service.h"
+#include "services/navigation_service.h"
 
+#include <QScrollArea>
+#include <QUrl>
 #include <QVBoxLayout>
+
+namespace {
+// Every link tells the website where the visitor came from.
+const QString kOrigin = QStringLiteral("?origin=androidApp");
+
+QString publicWebsite()
+{
+    return QStringLiteral("https://") + QString::fromUtf8(AppConfig::publicWebsiteHost);
+}
+} // namespace
 
 MenuPage::MenuPage(QWidget *parent)
     : QWidget(parent)
+    , m_navigationService(locate<NavigationService>())
+    , m_authService(locate<AuthService>())
 {
     setObjectName(QStringLiteral("MenuPage"));
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new TitleBar(QStringLiteral("Mehr"), this));
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(24, 24, 24, 24);
-    body->addStretch(1);
-    auto *logout = new CustomButton(QStringLiteral("Logout"), [] { locate<AuthService>().logOut(); },
-                                    AppTheme::color(AppTheme::kRed), Qt::white, true, this);
+    layout->setSpacing(0);
+    layout->addWidget(new TitleBar(QStringLiteral("CHECKIN APP"), this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("menuBody"));
+    m_list = new QVBoxLayout(body);
+    m_list->setContentsMargins(0, 12, 0, 24);
+    m_list->setSpacing(0);
+
+    const QString websiteHost = QString::fromUtf8(AppConfig::publicWebsiteHost);
+    addEntry(QStringLiteral("Checkin-Einstellungen"), QStringLiteral("Wie soll die App beim Checkin reagieren"),
+             QStringLiteral("settings"), AppTheme::kGreen, AppTheme::kGreen, &MenuPage::onSettingsPressed)
+        ->setLineAbove(true);
+    addEntry(QStringLiteral("Events verwalten"), QStringLiteral("Zur Verwaltung Deiner Events"),
+             QStringLiteral("edit_calendar"), AppTheme::kGreen, AppTheme::kGreen, &MenuPage::onVantoraLogin);
+    addEntry(QStringLiteral("Über vantora"), websiteHost, QStringLiteral("link"), AppTheme::kPaleGrey,
+             AppTheme::kDarkGrey, &MenuPage::onVantoraPressed);
+    addEntry(QStringLiteral("Impressum"), QStringLiteral("Wer steckt hinter vantora"), QStringLiteral("link"),
+             AppTheme::kPaleGrey, AppTheme::kDarkGrey, &MenuPage::onImprintPressed);
+    addEntry(QStringLiteral("Datenschutzinfo"), QStringLiteral("Alles zum Thema Datenschutz"), QStringLiteral("link"),
+             AppTheme::kPaleGrey, AppTheme::kDarkGrey, &MenuPage::onPrivacyPressed);
+
+    auto *buttons = new QVBoxLayout;
+    buttons->setContentsMargins(AppTheme::kPagePadding, 28, AppTheme::kPagePadding, 0);
+    buttons->setSpacing(14);
+    m_accountSwitcher = new AccountSwitcher(body);
+    buttons->addWidget(m_accountSwitcher);
+    auto *logout = new CustomButton(QStringLiteral("Logout"), [this] { onLogoutPressed(); },
+                                    AppTheme::color(AppTheme::kRed), Qt::white, true, body);
     logout->setObjectName(QStringLiteral("logoutButton"));
-    body->addWidget(logout);
-    layout->addLayout(body, 1);
+    buttons->addWidget(logout);
+    m_list->addLayout(buttons);
+    m_list->addStretch(1);
+
+    scroll->setWidget(body);
+    body->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(scroll, 1);
+}
+
+MenuEntry *MenuPage::addEntry(const QString &title, const QString &subtitle, const QString &icon, QRgb titleColor,
+                              QRgb iconColor, void (MenuPage::*handler)())
+{
+    auto *entry = new MenuEntry(title, subtitle, icon, AppTheme::color(titleColor), AppTheme::color(iconColor));
+    connect(entry, &MenuEntry::clicked, this, handler);
+    m_list->addWidget(entry);
+    m_entries << entry;
+    return entry;
+}
+
+QString MenuPage::vantoraLoginUrl()
+{
+    return QStringLiteral("https://") + QString::fromUtf8(AppConfig::webAppHost) + kOrigin;
+}
+
+QString MenuPage::vantoraUrl()
+{
+    return publicWebsite() + kOrigin;
+}
+
+QString MenuPage::imprintUrl()
+{
+    return publicWebsite() + QStringLiteral("/impressum") + kOrigin;
+}
+
+QString MenuPage::privacyUrl()
+{
+    return publicWebsite() + QStringLiteral("/datenschutzerklaerung") + kOrigin;
+}
+
+void MenuPage::onSettingsPressed()
+{
+    m_navigationService.navigateToNamedRoute(RouteNames::settings);
+}
+
+void MenuPage::onVantoraLogin()
+{
+    // Opened in the browser; whether that worked is not shown.
+    UrlLauncher::launchUrl(QUrl(vantoraLoginUrl()));
+}
+
+void MenuPage::onVantoraPressed()
+{
+    UrlLauncher::launchUrl(QUrl(vantoraUrl()));
+}
+
+void MenuPage::onImprintPressed()
+{
+    UrlLauncher::launchUrl(QUrl(imprintUrl()));
+}
+
+void MenuPage::onPrivacyPressed()
+{
+    UrlLauncher::launchUrl(QUrl(privacyUrl()));
+}
+
+void MenuPage::onLogoutPressed()
+{
+    m_authService.logOut();
 }

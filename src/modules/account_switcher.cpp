@@ -1,0 +1,101 @@
+#include "modules/account_switcher.h"
+
+#include "locator.h"
+#include "modules/app_theme.h"
+#include "modules/bottom_sheet_route.h"
+#include "modules/custom_bottom_modal.h"
+#include "modules/custom_button.h"
+#include "platform/async.h"
+#include "services/account_service.h"
+#include "services/navigation_service.h"
+#include "services/snackbar_service.h"
+
+#include <QCoroTask>
+#include <QVBoxLayout>
+
+AccountSwitcher::AccountSwitcher(QWidget *parent)
+    : QWidget(parent)
+    , m_accountService(locate<AccountService>())
+    , m_navigationService(locate<NavigationService>())
+    , m_snackbarService(locate<SnackbarService>())
+{
+    setObjectName(QStringLiteral("AccountSwitcher"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *button = new CustomButton(QStringLiteral("Agentur wechseln"), [this] { onOpenAccountSwitcher(); },
+                                    AppTheme::color(AppTheme::kGreen), Qt::white, true, this);
+    button->setObjectName(QStringLiteral("accountSwitcherButton"));
+    layout->addWidget(button);
+    log.init(QStringLiteral("AccountSwitcher"), QStringLiteral("initLog()"));
+}
+
+void AccountSwitcher::onOpenAccountSwitcher()
+{
+    // Both lists are fetched one after the other; the sheet opens only if
+    // the switcher is still on screen by then.
+    auto load = [](QPointer<AccountSwitcher> self, AccountService *service) -> QCoro::Task<> {
+        const QList<Account> accounts = co_await service->getAccounts();
+        const std::optional<UserInfo> user = co_await service->getCurrentAccount();
+        if (self && self->isVisible())
+            self->openSheet(accounts, user);
+    };
+    Async::startDetached(load(QPointer<AccountSwitcher>(this), &m_accountService),
+                         QStringLiteral("AccountSwitcher@onOpenAccountSwitcher"));
+}
+
+bool AccountSwitcher::isCurrent(const Account &account, const std::optional<UserInfo> &user)
+{
+    const std::optional<QString> currentId = user ? user->currentAccount.id : std::nullopt;
+    return account.id == currentId;
+}
+
+QString AccountSwitcher::label(const Account &account)
+{
+    return account.agency.displayName.value_or(QStringLiteral("Agentur ohne Namen"));
+}
+
+void AccountSwitcher::openSheet(const QList<Account> &accounts, const std::optional<UserInfo> &user)
+{
+    QList<QWidget *> buttons;
+    for (const Account &account : accounts) {
+        const bool current = isCurrent(account, user);
+        const QColor background = current ? AppTheme::color(AppTheme::kGreen) : QColor(Qt::white);
+        const QColor text = current ? QColor(Qt::white) : AppTheme::color(AppTheme::kDarkGrey);
+        const std::optional<QString> id = account.id;
+        auto *button = new CustomButton(label(account), [this, id] { onAccountPressed(id); }, background, text,
+                                        current);
+        button->setObjectName(QStringLiteral("accountButton"));
+        button->setProperty("current", current);
+        buttons << button;
+    }
+    auto *content = new CustomBottomModal(buttons);
+    content->setObjectName(QStringLiteral("accountSheet"));
+    m_sheetContent = content;
+    BottomSheetRoute::show(content);
+    Q_EMIT sheetOpened();
+}
+
+void AccountSwitcher::onAccountPressed(const std::optional<QString> &id)
+{
+    if (!id) {
+        Async::startDetached(m_snackbarService.showSnackBar(QStringLiteral("Keine AgenturId gefunden!"), true),
+                             QStringLiteral("AccountSwitcher@showSnackBar"));
+        return;
+    }
+    switchAccount(*id);
+}
+
+void AccountSwitcher::switchAccount(const QString &id)
+{
+    // The switch goes on without the sheet; only a failure is reported.
+    Async::startDetached(m_accountService.setAccount(id), QStringLiteral("AccountService@setAccount"));
+    closeSheet();
+}
+
+void AccountSwitcher::closeSheet()
+{
+    // A notice above the sheet ("Keine AgenturId gefunden!") must not be
+    // what closes instead of the sheet.
+    if (!m_sheetContent || !BottomSheetRoute::closeHolding(m_sheetContent))
+        m_navigationService.navigateBack();
+}
