@@ -155,15 +155,18 @@ QWidget *GuestDetailsPage::buildBody()
         },
         disabled, white, true, m_selectionRow);
     m_checkInSelection->setObjectName(QStringLiteral("checkInSelectionButton"));
+    // Two long labels side by side on a phone-wide screen: a size smaller.
+    for (CustomButton *button : {m_checkOutSelection, m_checkInSelection})
+        button->setFont(AppTheme::baseFont(16, QFont::Bold));
     selection->addWidget(m_checkOutSelection, 1);
     selection->addWidget(m_checkInSelection, 1);
     column->addWidget(m_selectionRow);
 
     m_noteIcon = MaterialIcon::label(QStringLiteral("comment"), AppTheme::color(kNoteBlue), kNoteIconSize, content);
     m_noteIcon->setObjectName(QStringLiteral("noteIcon"));
-    m_noteIcon->setAlignment(Qt::AlignCenter);
-    m_noteIcon->setContentsMargins(0, 16, 0, 4);
-    column->addWidget(m_noteIcon);
+    column->addSpacing(16);
+    column->addWidget(m_noteIcon, 0, Qt::AlignHCenter);
+    column->addSpacing(4);
     m_internalNote = centredText(QStringLiteral("internalNote"), kNoteBlue, content);
     m_internalNote->setContentsMargins(AppTheme::kPagePadding, 4, AppTheme::kPagePadding, 4);
     column->addWidget(m_internalNote);
