@@ -417,6 +417,7 @@ QCoro::Task<> GuestDetailsPage::onShowMorePressed()
 {
     log.info(QStringLiteral("GuestDetailsPage@onShowMorePressed()"));
     DomainService &domainService = m_domainService;
+    const QString visitorId = m_visitorId;
     const QString baseUrl = co_await domainService.getDomain();
-    UrlLauncher::launchUrl(QUrl(baseUrl + QStringLiteral("checkin/") + m_visitorId));
+    UrlLauncher::launchUrl(QUrl(baseUrl + QStringLiteral("checkin/") + visitorId));
 }

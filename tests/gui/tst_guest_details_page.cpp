@@ -86,6 +86,7 @@ private Q_SLOTS:
     void printChoicesBuildTheirAddress();
     void sheetClosesWhenThePrintFails();
     void dismissingTheSheetPrintsNothing();
+    void choiceRunsBeforeTheSheetCloses();
     void rowPrintButtonSurvivesAReload();
     void onlyTheLatestLoadIsShown();
     void outsideTextIsPlain();
@@ -548,6 +549,26 @@ void TestGuestDetailsPage::dismissingTheSheetPrintsNothing()
     QVERIFY(m_server->server().requestsTo(kTicketRoute).isEmpty());
     QVERIFY(m_server->server().requestsTo(kNameTagRoute).isEmpty());
     QCOMPARE(m_window->stack()->routeNames().last(), RouteNames::details);
+}
+
+void TestGuestDetailsPage::choiceRunsBeforeTheSheetCloses()
+{
+    QVERIFY(openDetails(SeedData::vipWithFourEscorts));
+    PrintIconButton *button = m_page->list()->row(2)->printButton();
+    BottomSheetRoute *sheet = openSheet(button);
+    QVERIFY(sheet);
+    bool sheetStillThere = false;
+    GuestListElement handed;
+    connect(button, &PrintIconButton::printTicketChosen, this, [&](const GuestListElement &element) {
+        handed = element;
+        sheetStillThere = m_window->stack()->routes().contains(sheet) && !sheet->hasLeft();
+    });
+    QTest::mouseClick(choice(sheet, "printTicketChoice"), Qt::LeftButton);
+    QVERIFY(sheetStillThere);
+    QCOMPARE(handed, m_page->guestList().at(2));
+    QCOMPARE(handed.name, QStringLiteral("Dirk Neumann"));
+    QVERIFY(m_window->waitForSettled());
+    QVERIFY(!qobject_cast<BottomSheetRoute *>(m_window->top()));
 }
 
 void TestGuestDetailsPage::rowPrintButtonSurvivesAReload()

@@ -60,12 +60,11 @@ const ScreenshotScene printSheetScene(QStringLiteral("52-details-print-sheet"), 
                                           return scene.settle();
                                       });
 
-const ScreenshotScene loadErrorScene(QStringLiteral("53-details-load-error"), ScreenshotScene::SignedIn,
-                                     [](SceneContext &scene) {
-                                         scene.server()->forceResponse(
-                                             QStringLiteral("apiExtern/events/visitors/{visitor}/checkin"), 500,
-                                             QByteArrayLiteral("{}"));
-                                         return openDetails(scene, SeedData::freshWithTwoEscorts) != nullptr;
-                                     });
+const ScreenshotScene
+    loadErrorScene(QStringLiteral("53-details-load-error"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        scene.server()->forceResponse(QStringLiteral("apiExtern/events/visitors/{visitor}/checkin"), 500,
+                                      QByteArrayLiteral("{}"));
+        return openDetails(scene, SeedData::freshWithTwoEscorts) != nullptr;
+    });
 
 } // namespace
