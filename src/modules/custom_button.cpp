@@ -24,6 +24,14 @@ CustomButton::CustomButton(const QString &text, std::function<void()> onPressed,
     });
 }
 
+void CustomButton::setColor(const QColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    update();
+}
+
 QSize CustomButton::sizeHint() const
 {
     const int textWidth = fontMetrics().horizontalAdvance(text());

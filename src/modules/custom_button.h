@@ -17,6 +17,8 @@ public:
                  const QColor &textColor, bool borderless = false, QWidget *parent = nullptr);
 
     QColor color() const { return m_color; }
+    // A new fill colour, for a button whose colour tells whether a press will act.
+    void setColor(const QColor &color);
     QColor textColor() const { return m_textColor; }
     bool borderless() const { return m_borderless; }
 

@@ -93,6 +93,7 @@ const QHash<QString, char32_t> &codepoints()
         {QStringLiteral("admin_panel_settings"), 0xef3d},
         {QStringLiteral("assignment"), 0xe85d},
         {QStringLiteral("note"), 0xe06f},
+        {QStringLiteral("comment"), 0xe0b9},
         {QStringLiteral("description"), 0xe873},
         {QStringLiteral("filter_list"), 0xe152},
         {QStringLiteral("sort"), 0xe164},

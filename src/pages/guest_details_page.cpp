@@ -1,20 +1,423 @@
 #include "pages/guest_details_page.h"
 
+#include "entities/failure.h"
+#include "locator.h"
+#include "modules/app_theme.h"
+#include "modules/custom_button.h"
+#include "modules/guest_list.h"
+#include "modules/material_icon.h"
+#include "modules/print_all_icon_button.h"
 #include "modules/title_bar.h"
+#include "modules/wrapping_label.h"
+#include "platform/async.h"
+#include "platform/url_launcher.h"
+#include "services/check_in_service.h"
+#include "services/domain_service.h"
+#include "services/name_tag_service.h"
+#include "services/navigation_service.h"
+#include "services/print_service.h"
+#include "services/scanner_settings_service.h"
+#include "services/snackbar_service.h"
+#include "services/ticket_service.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QUrl>
 #include <QVBoxLayout>
+
+namespace {
+constexpr QRgb kNoteBlue = 0xFF1E6FD9;
+constexpr int kNoteIconSize = 26;
+
+void setTextColour(QLabel *label, QRgb colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, AppTheme::color(colour));
+    label->setPalette(palette);
+}
+
+WrappingLabel *centredText(const QString &objectName, QRgb colour, QWidget *parent)
+{
+    auto *label = new WrappingLabel(parent);
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setFont(AppTheme::baseFont(17));
+    setTextColour(label, colour);
+    return label;
+}
+
+QString displayText(std::exception_ptr error)
+{
+    return failureDisplayText(std::move(error));
+}
+} // namespace
 
 GuestDetailsPage::GuestDetailsPage(QString visitorId, QWidget *parent)
     : QWidget(parent)
+    , m_checkInService(locate<CheckInService>())
+    , m_snackbarService(locate<SnackbarService>())
+    , m_nameTagService(locate<NameTagService>())
+    , m_ticketService(locate<TicketService>())
+    , m_printService(locate<PrintService>())
+    , m_domainService(locate<DomainService>())
+    , m_scannerSettingsService(locate<ScannerSettingsService>())
+    , m_navigationService(locate<NavigationService>())
     , m_visitorId(std::move(visitorId))
 {
     setObjectName(QStringLiteral("GuestDetailsPage"));
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+
+    log.init(QStringLiteral("GuestDetailsPage"), QStringLiteral("initLog()"));
+    // Written before the handle exists, so it never reaches the log.
+    log.info(QStringLiteral("initState()"));
+
+    auto *titleBar = new TitleBar(QStringLiteral("GAST"), this);
+    titleBar->setBackAction([this] { m_navigationService.navigateBack(); });
+    titleBar->addAction(
+        QStringLiteral("more_vert"),
+        [this] { Async::startDetached(onShowMorePressed(), QStringLiteral("GuestDetailsPage@onShowMorePressed")); },
+        QStringLiteral("Im Browser öffnen"));
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new TitleBar(QStringLiteral("Gast-Details"), this));
-    // The visitor id comes from a ticket or the server: shown as it is.
-    auto *idLabel = new QLabel(m_visitorId, this);
-    idLabel->setTextFormat(Qt::PlainText);
-    layout->addWidget(idLabel, 1, Qt::AlignCenter);
+    layout->setSpacing(0);
+    layout->addWidget(titleBar);
+    layout->addWidget(buildBody(), 1);
+    layout->addWidget(buildBottomBar());
+
+    redisplay();
+    Async::startDetached(loadGuestList(), QStringLiteral("GuestDetailsPage@loadGuestList"));
+}
+
+QWidget *GuestDetailsPage::buildBody()
+{
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("detailsBody"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QWidget#detailsContent { background: white; }"
+                       "QScrollBar:vertical { width: 6px; background: transparent; margin: 4px 2px 4px 0; }"
+                       "QScrollBar::handle:vertical { background: #C9CFCC; border-radius: 3px; min-height: 40px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("detailsContent"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 8, 0, 24);
+    column->setSpacing(0);
+
+    m_errorText = centredText(QStringLiteral("loadError"), AppTheme::kRed, content);
+    m_errorText->setText(QStringLiteral("Fehler: Keine Gäste gefunden"));
+    m_errorText->setContentsMargins(AppTheme::kPagePadding, 16, AppTheme::kPagePadding, 16);
+    column->addWidget(m_errorText);
+
+    m_list = new GuestList(&m_guestList, content);
+    connect(m_list, &GuestList::selectionChanged, this, &GuestDetailsPage::refreshButtons);
+    connect(m_list, &GuestList::printNameTagRequested, this, [this](const GuestListElement &element, int row) {
+        Async::startDetached(onPrintNameTagPressed(element, row),
+                             QStringLiteral("GuestDetailsPage@onPrintNameTagPressed"));
+    });
+    connect(m_list, &GuestList::printTicketRequested, this, [this](const GuestListElement &element, int row) {
+        Async::startDetached(onPrintIndividualTicketPressed(element, row),
+                             QStringLiteral("GuestDetailsPage@onPrintIndividualTicketPressed"));
+    });
+    column->addWidget(m_list);
+
+    // Both always take a press; the colour tells whether it will do anything.
+    m_selectionRow = new QWidget(content);
+    auto *selection = new QHBoxLayout(m_selectionRow);
+    selection->setContentsMargins(AppTheme::kPagePadding, 20, AppTheme::kPagePadding, 8);
+    selection->setSpacing(12);
+    const QColor white = AppTheme::color(AppTheme::kWhite);
+    const QColor disabled = AppTheme::color(AppTheme::kDisabledGrey);
+    m_checkOutSelection = new CustomButton(
+        QStringLiteral("Auswahl auschecken"),
+        [this] {
+            Async::startDetached(onCheckOutSelectedPressed(),
+                                 QStringLiteral("GuestDetailsPage@onCheckOutSelectedPressed"));
+        },
+        disabled, white, true, m_selectionRow);
+    m_checkOutSelection->setObjectName(QStringLiteral("checkOutSelectionButton"));
+    m_checkInSelection = new CustomButton(
+        QStringLiteral("Auswahl einchecken"),
+        [this] {
+            Async::startDetached(onCheckInSelectedPressed(),
+                                 QStringLiteral("GuestDetailsPage@onCheckInSelectedPressed"));
+        },
+        disabled, white, true, m_selectionRow);
+    m_checkInSelection->setObjectName(QStringLiteral("checkInSelectionButton"));
+    // Two long labels side by side on a phone-wide screen: a size smaller.
+    for (CustomButton *button : {m_checkOutSelection, m_checkInSelection})
+        button->setFont(AppTheme::baseFont(16, QFont::Bold));
+    selection->addWidget(m_checkOutSelection, 1);
+    selection->addWidget(m_checkInSelection, 1);
+    column->addWidget(m_selectionRow);
+
+    m_noteIcon = MaterialIcon::label(QStringLiteral("comment"), AppTheme::color(kNoteBlue), kNoteIconSize, content);
+    m_noteIcon->setObjectName(QStringLiteral("noteIcon"));
+    column->addSpacing(16);
+    column->addWidget(m_noteIcon, 0, Qt::AlignHCenter);
+    column->addSpacing(4);
+    m_internalNote = centredText(QStringLiteral("internalNote"), kNoteBlue, content);
+    m_internalNote->setContentsMargins(AppTheme::kPagePadding, 4, AppTheme::kPagePadding, 4);
+    column->addWidget(m_internalNote);
+    m_eventInternalNote = centredText(QStringLiteral("eventInternalNote"), kNoteBlue, content);
+    m_eventInternalNote->setContentsMargins(AppTheme::kPagePadding, 4, AppTheme::kPagePadding, 4);
+    column->addWidget(m_eventInternalNote);
+    column->addStretch(1);
+
+    m_scroll->setWidget(content);
+    return m_scroll;
+}
+
+QWidget *GuestDetailsPage::buildBottomBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("detailsBottomBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(AppTheme::kPagePadding - 8, 10, AppTheme::kPagePadding - 8, 12);
+    row->setSpacing(10);
+    const QColor white = AppTheme::color(AppTheme::kWhite);
+    m_checkOutAll = new CustomButton(
+        QStringLiteral("Alle Auschecken"),
+        [this] {
+            Async::startDetached(onCheckOutAllPressed(), QStringLiteral("GuestDetailsPage@onCheckOutAllPressed"));
+        },
+        AppTheme::color(AppTheme::kRed), white, true, bar);
+    m_checkOutAll->setObjectName(QStringLiteral("checkOutAllButton"));
+    m_printAll = new PrintAllIconButton(m_navigationService, bar);
+    connect(m_printAll, &PrintAllIconButton::printAllNameTagsChosen, this, [this] {
+        Async::startDetached(onPrintAllNameTagsPressed(), QStringLiteral("GuestDetailsPage@onPrintAllNameTagsPressed"));
+    });
+    connect(m_printAll, &PrintAllIconButton::printFullTicketsChosen, this, [this] {
+        Async::startDetached(onPrintFullTicketsPressed(), QStringLiteral("GuestDetailsPage@onPrintFullTicketsPressed"));
+    });
+    m_checkInAll = new CustomButton(
+        QStringLiteral("Alle Einchecken"),
+        [this] { Async::startDetached(onCheckInAllPressed(), QStringLiteral("GuestDetailsPage@onCheckInAllPressed")); },
+        AppTheme::color(AppTheme::kGreen), white, true, bar);
+    m_checkInAll->setObjectName(QStringLiteral("checkInAllButton"));
+    row->addWidget(m_checkOutAll, 1);
+    row->addWidget(m_printAll, 0, Qt::AlignCenter);
+    row->addWidget(m_checkInAll, 1);
+    return bar;
+}
+
+void GuestDetailsPage::redisplay()
+{
+    m_errorText->setVisible(m_loadFailed);
+    const bool hasGuests = !m_guestList.isEmpty();
+    m_list->refresh();
+    m_list->setVisible(hasGuests);
+    m_selectionRow->setVisible(hasGuests);
+    const QColor disabled = AppTheme::color(AppTheme::kDisabledGrey);
+    m_checkOutSelection->setColor(m_canCheckOutSelection ? AppTheme::color(AppTheme::kRed) : disabled);
+    m_checkInSelection->setColor(m_canCheckInSelection ? AppTheme::color(AppTheme::kGreen) : disabled);
+
+    const QString note = m_guestInfo ? m_guestInfo->internalNote.value_or(QString()) : QString();
+    const QString eventNote = m_guestInfo ? m_guestInfo->eventInternalNote.value_or(QString()) : QString();
+    m_noteIcon->setVisible(hasGuests && !note.isEmpty());
+    m_internalNote->setText(note);
+    m_internalNote->setVisible(hasGuests && !note.isEmpty());
+    m_eventInternalNote->setText(eventNote);
+    m_eventInternalNote->setVisible(hasGuests && !eventNote.isEmpty());
+}
+
+QCoro::Task<> GuestDetailsPage::loadGuestList()
+{
+    QPointer<GuestDetailsPage> self(this);
+    log.info(QStringLiteral("GuestDetailsPage@loadGuestList()"));
+    const quint64 generation = ++m_loadGeneration;
+    CheckInService &checkInService = m_checkInService;
+    std::optional<GuestInfo> loaded;
+    try {
+        loaded = co_await checkInService.getGestInfo(m_visitorId);
+    } catch (...) {
+        loaded.reset();
+    }
+    // A later load has started meanwhile: its answer decides, not this one.
+    if (!self)
+        co_return;
+    if (generation != m_loadGeneration) {
+        Q_EMIT loadEnded(false);
+        co_return;
+    }
+    if (loaded) {
+        m_guestList = m_checkInService.getGuestList(*loaded);
+        m_guestInfo = std::move(loaded);
+    } else {
+        m_loadFailed = true;
+    }
+    refreshButtons();
+    Q_EMIT loadEnded(true);
+}
+
+void GuestDetailsPage::refreshButtons()
+{
+    bool canCheckIn = false;
+    bool canCheckOut = false;
+    for (const GuestListElement &element : std::as_const(m_guestList)) {
+        if (!element.selected)
+            continue;
+        if (element.checkedIn)
+            canCheckOut = true;
+        else
+            canCheckIn = true;
+    }
+    m_canCheckInSelection = canCheckIn;
+    m_canCheckOutSelection = canCheckOut;
+    redisplay();
+}
+
+QCoro::Task<> GuestDetailsPage::runAction(QCoro::Task<QString> action)
+{
+    QPointer<GuestDetailsPage> self(this);
+    QString labelPath;
+    QString failure;
+    bool failed = false;
+    try {
+        labelPath = co_await std::move(action);
+    } catch (...) {
+        failed = true;
+        failure = displayText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failed)
+        onFailure(failure);
+    else
+        onSuccess(labelPath);
+}
+
+QCoro::Task<> GuestDetailsPage::onCheckInAllPressed()
+{
+    log.info(QStringLiteral("GuestDetailsPage@onCheckInAllPressed()"));
+    co_await runAction(m_checkInService.checkInGuests(m_guestList, true, false, false, m_visitorId));
+}
+
+QCoro::Task<> GuestDetailsPage::onCheckOutAllPressed()
+{
+    log.info(QStringLiteral("GuestDetailsPage@onCheckOutAllPressed()"));
+    co_await runAction(m_checkInService.checkInGuests(m_guestList, false, true, false, m_visitorId));
+}
+
+QCoro::Task<> GuestDetailsPage::onCheckInSelectedPressed()
+{
+    log.info(QStringLiteral("GuestDetailsPage@onCheckInSelectedPressed()"));
+    if (!m_canCheckInSelection)
+        co_return;
+    co_await runAction(m_checkInService.checkInSelectedGuests(m_guestList, m_visitorId));
+}
+
+QCoro::Task<> GuestDetailsPage::onCheckOutSelectedPressed()
+{
+    log.info(QStringLiteral("GuestDetailsPage@onCheckOutSelectedPressed()"));
+    if (!m_canCheckOutSelection)
+        co_return;
+    co_await runAction(m_checkInService.checkOutSelectedGuests(m_guestList, m_visitorId));
+}
+
+void GuestDetailsPage::onSuccess(const QString &labelPath)
+{
+    log.info(QStringLiteral("GuestDetailsPage@onSuccess(): ") + labelPath);
+    Async::startDetached(autoPrint(labelPath), QStringLiteral("GuestDetailsPage@autoPrint"));
+    Async::startDetached(loadGuestList(), QStringLiteral("GuestDetailsPage@loadGuestList"));
+}
+
+void GuestDetailsPage::onFailure(const QString &message)
+{
+    log.info(QStringLiteral("GuestDetailsPage@onFailure(): ") + message);
+    Async::startDetached(loadGuestList(), QStringLiteral("GuestDetailsPage@loadGuestList"));
+    Async::startDetached(m_snackbarService.showSnackBar(message, true),
+                         QStringLiteral("GuestDetailsPage@showSnackBar"));
+}
+
+QCoro::Task<> GuestDetailsPage::autoPrint(QString labelPath)
+{
+    QPointer<GuestDetailsPage> self(this);
+    log.info(QStringLiteral("GuestDetailsPage@autoPrint()"));
+    ScannerSettingsService &settingsService = m_scannerSettingsService;
+    const ScannerSettings settings = co_await settingsService.getScannerSettings();
+    if (!self || settings.printMode != PrintMode::AutoOpenPrintDialog)
+        co_return;
+    co_await printNameBadge(labelPath);
+}
+
+QCoro::Task<> GuestDetailsPage::printNameBadge(QString labelPath)
+{
+    log.info(QStringLiteral("GuestDetailsPage@printNameBadge(): ") + labelPath);
+    if (labelPath.isEmpty())
+        co_return;
+    DomainService &domainService = m_domainService;
+    PrintService &printService = m_printService;
+    const QString baseUrl = co_await domainService.getDomain();
+    Async::startDetached(printService.printUsingPrinting(baseUrl + labelPath),
+                         QStringLiteral("PrintService@printUsingPrinting"));
+}
+
+qint64 GuestDetailsPage::escortNumberOf(const GuestListElement &element, int row)
+{
+    return element.isEscort ? qMax(0, row - 1) : 0;
+}
+
+void GuestDetailsPage::startPrintWithAuth(const QString &handler, QCoro::Task<QString> urlTask)
+{
+    // The URL builders read only the base URL; the print runs on its own.
+    auto run = [](QCoro::Task<QString> building, QString name, PrintService *printService,
+                  ClassLog logHandle) -> QCoro::Task<> {
+        const QString url = co_await std::move(building);
+        logHandle.info(QStringLiteral("GuestDetailsPage@") + name + QStringLiteral("(): path: ") + url);
+        Async::startDetached(printService->printUsingPrintingWithAuth(url),
+                             QStringLiteral("PrintService@printUsingPrintingWithAuth"));
+    };
+    Async::startDetached(run(std::move(urlTask), handler, &m_printService, log),
+                         QStringLiteral("GuestDetailsPage@") + handler);
+}
+
+QCoro::Task<> GuestDetailsPage::onPrintAllNameTagsPressed()
+{
+    startPrintWithAuth(QStringLiteral("onPrintAllNameTagsPressed"),
+                       m_nameTagService.getNameTagsUrl(m_visitorId, false, false, 0));
+    co_return;
+}
+
+QCoro::Task<> GuestDetailsPage::onPrintFullTicketsPressed()
+{
+    startPrintWithAuth(QStringLiteral("onPrintFullTicketsPressed"),
+                       m_ticketService.getIndividualTicketUrl(m_visitorId, false, false, 0));
+    co_return;
+}
+
+QCoro::Task<> GuestDetailsPage::onPrintNameTagPressed(GuestListElement element, int row)
+{
+    startPrintWithAuth(QStringLiteral("onPrintNameTagPressed"),
+                       m_nameTagService.getNameTagsUrl(m_visitorId, !element.isEscort, element.isEscort,
+                                                       escortNumberOf(element, row)));
+    co_return;
+}
+
+QCoro::Task<> GuestDetailsPage::onPrintIndividualTicketPressed(GuestListElement element, int row)
+{
+    startPrintWithAuth(QStringLiteral("onPrintIndividualTicketPressed"),
+                       m_ticketService.getIndividualTicketUrl(m_visitorId, !element.isEscort, element.isEscort,
+                                                              escortNumberOf(element, row)));
+    co_return;
+}
+
+QCoro::Task<> GuestDetailsPage::onShowMorePressed()
+{
+    log.info(QStringLiteral("GuestDetailsPage@onShowMorePressed()"));
+    DomainService &domainService = m_domainService;
+    const QString visitorId = m_visitorId;
+    const QString baseUrl = co_await domainService.getDomain();
+    UrlLauncher::launchUrl(QUrl(baseUrl + QStringLiteral("checkin/") + visitorId));
 }

@@ -1,9 +1,35 @@
 #pragma once
 
+#include "entities/guest_info.h"
+#include "entities/guest_list_element.h"
+#include "logging.h"
+
+#include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
-// Stand-in screen until the real one lands; it only shows its title.
+#include <optional>
+
+class CheckInService;
+class CustomButton;
+class DomainService;
+class GuestList;
+class NameTagService;
+class NavigationService;
+class PrintAllIconButton;
+class PrintService;
+class QLabel;
+class QScrollArea;
+class ScannerSettingsService;
+class SnackbarService;
+class TicketService;
+class WrappingLabel;
+
+// The guest details screen ("/details"): one registration, its main guest and
+// escorts, with selection, bulk check-in and check-out and the print choices.
+// Actions are not locked against each other; each ends in a reload, and only
+// the answer of the latest load started is shown.
 class GuestDetailsPage : public QWidget
 {
     Q_OBJECT
@@ -12,6 +38,85 @@ public:
 
     QString visitorId() const { return m_visitorId; }
 
+    QCoro::Task<> loadGuestList();
+    void refreshButtons();
+
+    QCoro::Task<> onCheckInAllPressed();
+    QCoro::Task<> onCheckOutAllPressed();
+    QCoro::Task<> onCheckInSelectedPressed();
+    QCoro::Task<> onCheckOutSelectedPressed();
+    void onSuccess(const QString &labelPath);
+    void onFailure(const QString &message);
+    QCoro::Task<> autoPrint(QString labelPath);
+    QCoro::Task<> printNameBadge(QString labelPath);
+
+    QCoro::Task<> onPrintAllNameTagsPressed();
+    QCoro::Task<> onPrintFullTicketsPressed();
+    // `row` is the element's index in the list: an escort's documents are
+    // asked for by its position among the escorts, row - 1.
+    QCoro::Task<> onPrintNameTagPressed(GuestListElement element, int row);
+    QCoro::Task<> onPrintIndividualTicketPressed(GuestListElement element, int row);
+    QCoro::Task<> onShowMorePressed();
+
+    const std::optional<GuestInfo> &guestInfo() const { return m_guestInfo; }
+    const QList<GuestListElement> &guestList() const { return m_guestList; }
+    bool loadFailed() const { return m_loadFailed; }
+    bool canCheckInSelection() const { return m_canCheckInSelection; }
+    bool canCheckOutSelection() const { return m_canCheckOutSelection; }
+
+    GuestList *list() const { return m_list; }
+    CustomButton *checkOutSelectionButton() const { return m_checkOutSelection; }
+    CustomButton *checkInSelectionButton() const { return m_checkInSelection; }
+    CustomButton *checkOutAllButton() const { return m_checkOutAll; }
+    CustomButton *checkInAllButton() const { return m_checkInAll; }
+    PrintAllIconButton *printAllButton() const { return m_printAll; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+Q_SIGNALS:
+    // A load has ended; `applied` is false when a later load had started
+    // meanwhile and this answer was dropped.
+    void loadEnded(bool applied);
+
 private:
-    QString m_visitorId;
+    // The check-in actions' common end: onSuccess with the label path, or
+    // onFailure with the failure's text.
+    QCoro::Task<> runAction(QCoro::Task<QString> action);
+    // The escort number of a row's documents (0 for the main guest's row).
+    static qint64 escortNumberOf(const GuestListElement &element, int row);
+    void startPrintWithAuth(const QString &handler, QCoro::Task<QString> urlTask);
+    void redisplay();
+    QWidget *buildBody();
+    QWidget *buildBottomBar();
+
+    CheckInService &m_checkInService;
+    SnackbarService &m_snackbarService;
+    NameTagService &m_nameTagService;
+    TicketService &m_ticketService;
+    PrintService &m_printService;
+    DomainService &m_domainService;
+    ScannerSettingsService &m_scannerSettingsService;
+    NavigationService &m_navigationService;
+
+    const QString m_visitorId;
+    std::optional<GuestInfo> m_guestInfo;
+    QList<GuestListElement> m_guestList;
+    bool m_loadFailed = false;
+    bool m_canCheckInSelection = false;
+    bool m_canCheckOutSelection = false;
+    // Numbers the loads, so that only the latest one started is applied.
+    quint64 m_loadGeneration = 0;
+
+    QScrollArea *m_scroll = nullptr;
+    WrappingLabel *m_errorText = nullptr;
+    GuestList *m_list = nullptr;
+    QWidget *m_selectionRow = nullptr;
+    CustomButton *m_checkOutSelection = nullptr;
+    CustomButton *m_checkInSelection = nullptr;
+    QLabel *m_noteIcon = nullptr;
+    WrappingLabel *m_internalNote = nullptr;
+    WrappingLabel *m_eventInternalNote = nullptr;
+    CustomButton *m_checkOutAll = nullptr;
+    CustomButton *m_checkInAll = nullptr;
+    PrintAllIconButton *m_printAll = nullptr;
+    ClassLog log;
 };

@@ -11,7 +11,11 @@
 #include "modules/scanner_overlay_failure.h"
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
+#include "modules/guest_list.h"
+#include "modules/guest_list_row.h"
+#include "modules/wrapping_label.h"
 #include "pages/check_in_app_page.h"
+#include "pages/guest_details_page.h"
 #include "pages/settings_page.h"
 #include "platform/pdf_printer.h"
 #include "platform/preferences_store.h"
@@ -85,6 +89,8 @@ private Q_SLOTS:
     void sameTicketIsProcessedAgainAfterWeiterScannen();
     void ticketTypedAfterFailureReachesNothing();
     void manualSelectionOpensGuestDetails();
+    void guestDetailsShowTheRegistration_data();
+    void guestDetailsShowTheRegistration();
     void autoPrintFollowsPrintModeAndLabelPath_data();
     void autoPrintFollowsPrintModeAndLabelPath();
     void nameBadgeButtonPrints();
@@ -386,6 +392,70 @@ void TestCheckInPage::manualSelectionOpensGuestDetails()
     QTRY_VERIFY(m_window->waitForSettled());
     QVERIFY(m_page->isInputHeld());
     QTRY_VERIFY(!field()->hasFocus());
+}
+
+void TestCheckInPage::guestDetailsShowTheRegistration_data()
+{
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QString>("ticketText"); // "<id>" or "<id>?type=main"
+    QTest::addColumn<QString>("panelButton"); // "success", "failure" or "" (the scan opens the screen)
+    QTest::addColumn<QString>("visitorId");
+    QTest::addColumn<QStringList>("names");
+
+    const QStringList vip{QStringLiteral("Friedrich Hoffmann"), QStringLiteral("Ursula Hoffmann"),
+                          QStringLiteral("Dirk Neumann"), QStringLiteral("Greta Vogel"), QStringLiteral("Kai Lorenz")};
+    const QStringList schmidt{QStringLiteral("Anna Schmidt"), QStringLiteral("Thomas Schmidt"),
+                              QStringLiteral("Lena Schmidt")};
+    QTest::newRow("manual selection")
+        << QStringList{"CheckinMode.checkIn", "EscortCheckinMode.manualSelection", "PrintMode.Manual"}
+        << SeedData::vipWithFourEscorts + QStringLiteral("?type=main") << "" << SeedData::vipWithFourEscorts << vip;
+    QTest::newRow("explicit guest, ticket names nobody")
+        << QStringList{"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
+        << SeedData::freshWithTwoEscorts << "" << SeedData::freshWithTwoEscorts << schmidt;
+    QTest::newRow("Gast-Details of the success panel")
+        << QStringList{"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
+        << SeedData::freshWithTwoEscorts + QStringLiteral("?type=main") << "success" << SeedData::freshWithTwoEscorts
+        << schmidt;
+    QTest::newRow("Gast-Details of the failure panel")
+        << QStringList{"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
+        << SeedData::checkedInWithEscort + QStringLiteral("?type=main") << "failure" << SeedData::checkedInWithEscort
+        << QStringList{QStringLiteral("Michael Becker"), QStringLiteral("Claudia Becker")};
+}
+
+void TestCheckInPage::guestDetailsShowTheRegistration()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(QString, ticketText);
+    QFETCH(QString, panelButton);
+    QFETCH(QString, visitorId);
+    QFETCH(QStringList, names);
+
+    storeSettings(settings.at(0), settings.at(1), settings.at(2));
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    scan(m_server->baseUrl() + QStringLiteral("checkin/") + ticketText);
+
+    if (panelButton == QStringLiteral("success")) {
+        QTRY_VERIFY(m_page->showSuccessOverlay());
+        auto *details = visibleButton<CustomButton>(m_page->successOverlay(), "guestDetailsButton");
+        QVERIFY(details);
+        QTest::mouseClick(details, Qt::LeftButton);
+    } else if (panelButton == QStringLiteral("failure")) {
+        QTRY_VERIFY(m_page->showFailureOverlay());
+        auto *details = visibleButton<CustomIconButton>(m_page->failureOverlay(), "guestDetailsButton");
+        QVERIFY(details);
+        QTest::mouseClick(details, Qt::LeftButton);
+    }
+
+    QTRY_VERIFY(m_window->topPage<GuestDetailsPage>());
+    GuestDetailsPage *details = m_window->topPage<GuestDetailsPage>();
+    QCOMPARE(details->visitorId(), visitorId);
+    QTRY_COMPARE(details->list()->rowCount(), int(names.size()));
+    QVERIFY(!details->loadFailed());
+    for (int row = 0; row < names.size(); ++row)
+        QCOMPARE(details->list()->row(row)->nameLabel()->text(), names.at(row));
+    QVERIFY(m_window->waitForSettled());
+    QVERIFY(details->isVisible());
 }
 
 void TestCheckInPage::autoPrintFollowsPrintModeAndLabelPath_data()
