@@ -8,17 +8,23 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace PrintChoiceSheet {
 
 Route *open(NavigationService &navigationService, QObject *context, std::function<void()> onNameTag,
             std::function<void()> onTicket)
 {
     NavigationService *navigation = &navigationService;
-    auto choice = [navigation, guard = QPointer<QObject>(context)](std::function<void()> callback) {
-        return [navigation, guard, callback = std::move(callback)] {
+    // The sheet's content, known once it is built; a choice closes that very
+    // sheet even when a notice has come up above it.
+    auto sheet = std::make_shared<QPointer<QWidget>>();
+    auto choice = [navigation, sheet, guard = QPointer<QObject>(context)](std::function<void()> callback) {
+        return [navigation, sheet, guard, callback = std::move(callback)] {
             if (guard && callback)
                 callback();
-            navigation->navigateBack();
+            if (!*sheet || !BottomSheetRoute::closeHolding(*sheet))
+                navigation->navigateBack();
         };
     };
     const QColor grey = AppTheme::color(AppTheme::kGrey);
@@ -30,6 +36,7 @@ Route *open(NavigationService &navigationService, QObject *context, std::functio
     ticket->setObjectName(QStringLiteral("printTicketChoice"));
     auto *modal = new CustomBottomModal({nameTag, ticket});
     modal->setObjectName(QStringLiteral("printChoiceSheet"));
+    *sheet = modal;
     return BottomSheetRoute::show(modal);
 }
 
