@@ -271,6 +271,8 @@ QList<QPair<QString, QString>> DemoServer::ticketTextsWithNames(int limit) const
 {
     QList<QPair<QString, QString>> texts;
     for (const DemoVisitor *visitor : m_state.visitors()) {
+        if (visitor->generated)
+            continue;
         const QString base = baseUrl() + u"checkin/"_s + visitor->id();
         if (limit >= 0 && texts.size() >= limit)
             break;
