@@ -267,6 +267,13 @@ void DemoServer::putEvent(const QJsonObject &event)
     m_state.putEvent(event);
 }
 
+void DemoServer::addLargeEvent()
+{
+    QString error;
+    if (!m_state.addLargeEvent(&error))
+        qWarning("vantora-demo-server: large event: %s", qPrintable(error));
+}
+
 QList<QPair<QString, QString>> DemoServer::ticketTextsWithNames(int limit) const
 {
     QList<QPair<QString, QString>> texts;

@@ -145,7 +145,7 @@ bool DemoState::load(const QJsonObject &root, QString *error)
         if (!loadVisitor(value.toObject(), error))
             return false;
     }
-    return addLargeEvent(error);
+    return true;
 }
 
 bool DemoState::loadEvent(const QJsonObject &object, QString *error)

@@ -101,6 +101,9 @@ public:
     QList<const DemoEvent *> eventsOfAgency(const QString &agencyId) const;
     QJsonObject eventJson(const DemoEvent &event) const;
     void putEvent(const QJsonObject &event);
+    // Adds the large event with its registrations to the first agency
+    // (demo_state_large_event.cpp); nothing when there is no agency.
+    bool addLargeEvent(QString *error);
 
     // Visitors
     DemoVisitor *visitor(const QString &id);
@@ -140,8 +143,6 @@ private:
     void clear();
     bool loadEvent(const QJsonObject &object, QString *error);
     bool loadVisitor(const QJsonObject &object, QString *error);
-    // Adds the large event to the first agency (demo_state_large_event.cpp).
-    bool addLargeEvent(QString *error);
     static QJsonObject largeEventSeed(const QString &agencyId);
 
     qint64 m_loadedAt = 0;
