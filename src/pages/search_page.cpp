@@ -256,6 +256,7 @@ QCoro::Task<> SearchPage::loadGuests()
 {
     QPointer<SearchPage> self(this);
     const quint64 generation = ++m_searchGeneration;
+    ++m_pendingSearches;
     QList<Guest> guests;
     try {
         guests = co_await m_guestService.searchGuests(m_eventId, m_searchField->text());
@@ -263,14 +264,18 @@ QCoro::Task<> SearchPage::loadGuests()
         if (self)
             log.info(QStringLiteral("Error loading guests: ") + failureDisplayText(std::current_exception()));
     }
+    if (!self)
+        co_return;
+    --m_pendingSearches;
     // A search started meanwhile has the last word, however late it ends.
-    if (!self || generation != m_searchGeneration)
+    if (generation != m_searchGeneration)
         co_return;
 
     m_model->setRows(sortedRows(guests));
     m_showReset = !m_searchField->text().isEmpty();
     build();
     log.info(QStringLiteral("Search: ") + m_searchField->text());
+    Q_EMIT resultsShown();
 }
 
 void SearchPage::startSearch()

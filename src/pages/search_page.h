@@ -58,6 +58,8 @@ public:
     const QString &eventId() const { return m_eventId; }
     const QList<SelectItem> &dropdownEntries() const { return m_entries; }
     bool showReset() const { return m_showReset; }
+    // Searches started and not ended yet.
+    int pendingSearches() const { return m_pendingSearches; }
 
     QLabel *noEventsLabel() const { return m_noEventsLabel; }
     CustomSelect *eventSelect() const { return m_select; }
@@ -66,6 +68,10 @@ public:
     QListView *resultList() const { return m_list; }
     GuestListModel *resultModel() const { return m_model; }
     QLabel *noGuestsLabel() const { return m_noGuestsLabel; }
+
+Q_SIGNALS:
+    // The answer of a search (or its failure) is now shown.
+    void resultsShown();
 
 private:
     // One screen update: the widgets follow the state, and the field shows
@@ -84,6 +90,7 @@ private:
     bool m_showReset = false;
     // Numbers the searches; an answer counts only if no later one started.
     quint64 m_searchGeneration = 0;
+    int m_pendingSearches = 0;
 
     TitleBar *m_titleBar;
     QWidget *m_eventArea;
