@@ -6,8 +6,8 @@
 // trip of the same request made with HttpClient alone; the difference is
 // the client's own share. Then the list is scrolled from top to bottom one
 // screen at a time, and each repaint is timed as one frame. Prints medians.
-#include "bench_support.h"
 #include "app_fixture.h"
+#include "bench_support.h"
 #include "custom_router.h"
 #include "locator.h"
 #include "modules/app_theme.h"
@@ -18,9 +18,9 @@
 #include "pages/search_page.h"
 #include "platform/async.h"
 #include "platform/http_client.h"
+#include "platform/json.h"
 #include "platform/wake_lock.h"
 #include "server_fixture.h"
-#include "platform/json.h"
 #include "services/guest_service.h"
 #include "services/search_answer.h"
 #include "states/search_model.h"
@@ -44,8 +44,7 @@ constexpr int kWarmUp = 2;
 constexpr int kRuns = 12;
 constexpr double kFrameBudgetMs = 16.0;
 
-template<typename Condition>
-void spinUntil(Condition condition)
+template<typename Condition> void spinUntil(Condition condition)
 {
     while (!condition())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -141,7 +140,8 @@ int main(int argc, char **argv)
             // Parts of the client's share, on the same answer.
             timer.restart();
             QList<Guest> guests;
-            readSearchItems(reply.body, [&guests](simdjson::dom::object item) { guests.append(Guest::fromJson(item)); });
+            readSearchItems(reply.body,
+                            [&guests](simdjson::dom::object item) { guests.append(Guest::fromJson(item)); });
             const double decode = double(timer.nsecsElapsed()) / 1e6;
             timer.restart();
             const QList<GuestListRow> rows = SearchPage::sortedRows(guests);

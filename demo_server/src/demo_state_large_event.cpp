@@ -10,14 +10,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList kFirstNames = {
-    u"Anna"_s,   u"Ben"_s,    u"Clara"_s,  u"David"_s, u"Emma"_s,   u"Felix"_s,  u"Greta"_s,  u"Hannes"_s,
-    u"Ida"_s,    u"Jonas"_s,  u"Karla"_s,  u"Lukas"_s, u"Mia"_s,    u"Noah"_s,   u"Olga"_s,   u"Paul"_s,
-    u"Özlem"_s,  u"Ümit"_s,   u"Ärne"_s,   u"sophie"_s, u"tim"_s,   u"Vera"_s,   u"Wilhelm"_s, u"Zoe"_s,
+    u"Anna"_s,  u"Ben"_s,   u"Clara"_s, u"David"_s,  u"Emma"_s, u"Felix"_s, u"Greta"_s,   u"Hannes"_s,
+    u"Ida"_s,   u"Jonas"_s, u"Karla"_s, u"Lukas"_s,  u"Mia"_s,  u"Noah"_s,  u"Olga"_s,    u"Paul"_s,
+    u"Özlem"_s, u"Ümit"_s,  u"Ärne"_s,  u"sophie"_s, u"tim"_s,  u"Vera"_s,  u"Wilhelm"_s, u"Zoe"_s,
 };
 const QStringList kLastNames = {
-    u"Bauer"_s,  u"Becker"_s, u"Fischer"_s, u"Hoffmann"_s, u"Koch"_s,   u"Krüger"_s, u"Lange"_s, u"Meyer"_s,
-    u"Müller"_s, u"Neumann"_s, u"Richter"_s, u"Schäfer"_s, u"Schmidt"_s, u"Schulz"_s, u"Wagner"_s, u"Weber"_s,
-    u"Wolf"_s,   u"Zimmermann"_s, u"Öztürk"_s, u"Ahrens"_s, u"von Berg"_s,
+    u"Bauer"_s,  u"Becker"_s, u"Fischer"_s, u"Hoffmann"_s,   u"Koch"_s,    u"Krüger"_s,  u"Lange"_s,
+    u"Meyer"_s,  u"Müller"_s, u"Neumann"_s, u"Richter"_s,    u"Schäfer"_s, u"Schmidt"_s, u"Schulz"_s,
+    u"Wagner"_s, u"Weber"_s,  u"Wolf"_s,    u"Zimmermann"_s, u"Öztürk"_s,  u"Ahrens"_s,  u"von Berg"_s,
 };
 const QStringList kCompanies = {
     u"Rheinwerk AG"_s, u"Stadtwerke Köln GmbH"_s, u"Müller & Partner"_s, u"Ahrtal Wein eG"_s, u"Domblick Verlag"_s,
@@ -73,7 +73,8 @@ bool DemoState::addLargeEvent(QString *error)
         if (i % 5 == 0)
             seed.insert("state"_L1, u"in"_s);
         if (i % 3 == 0)
-            seed.insert("escorts"_L1, QJsonArray{QJsonObject{{"firstName"_L1, u"Begleitung"_s}, {"lastName"_L1, last}}});
+            seed.insert("escorts"_L1,
+                        QJsonArray{QJsonObject{{"firstName"_L1, u"Begleitung"_s}, {"lastName"_L1, last}}});
         if (!loadVisitor(seed, error))
             return false;
         m_visitors.last().generated = true;

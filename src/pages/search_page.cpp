@@ -192,9 +192,11 @@ QList<GuestListRow> SearchPage::sortedRows(const QList<Guest> &guests)
     QList<GuestListRow> rows;
     rows.reserve(guests.size());
     for (const Guest &guest : guests)
-        rows.append(GuestListRow{guest.id ? QVariant(*guest.id) : QVariant(), getGuestNameOrEmail(guest), countLine(guest)});
-    std::sort(rows.begin(), rows.end(),
-              [](const GuestListRow &left, const GuestListRow &right) { return codeUnitsLess(left.title, right.title); });
+        rows.append(
+            GuestListRow{guest.id ? QVariant(*guest.id) : QVariant(), getGuestNameOrEmail(guest), countLine(guest)});
+    std::sort(rows.begin(), rows.end(), [](const GuestListRow &left, const GuestListRow &right) {
+        return codeUnitsLess(left.title, right.title);
+    });
     return rows;
 }
 
@@ -246,8 +248,9 @@ QCoro::Task<> SearchPage::initDropDowns()
 void SearchPage::showEventSelect()
 {
     delete m_select;
-    m_select = new CustomSelect(m_eventId, m_entries, [this](QString id) { onEventSelectionChanged(id); }, std::nullopt,
-                                std::nullopt, m_eventArea);
+    m_select = new CustomSelect(
+        m_eventId, m_entries, [this](QString id) { onEventSelectionChanged(id); }, std::nullopt, std::nullopt,
+        m_eventArea);
     m_select->setObjectName(QStringLiteral("eventSelect"));
     m_eventArea->layout()->addWidget(m_select);
 }

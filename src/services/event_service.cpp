@@ -19,8 +19,8 @@ QByteArray EventService::eventsBody()
 
 QCoro::Task<QList<Event>> EventService::getEvents()
 {
-    const HttpReply reply =
-        co_await m_api.post(QStringLiteral("apiExtern/events/search"), QByteArrayLiteral("application/json"), eventsBody());
+    const HttpReply reply = co_await m_api.post(QStringLiteral("apiExtern/events/search"),
+                                                QByteArrayLiteral("application/json"), eventsBody());
     log.info(reply.bodyText());
     QList<Event> events;
     readSearchItems(reply.body, [&events](simdjson::dom::object item) { events.append(Event::fromJson(item)); });

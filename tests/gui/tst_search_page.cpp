@@ -126,9 +126,8 @@ SearchPage *TestSearchPage::openPage()
 
 bool TestSearchPage::waitForResults(int count)
 {
-    return QTest::qWaitFor([&] {
-        return m_server->server().requestsTo(kGuestSearch).size() >= count && m_page->pendingSearches() == 0;
-    });
+    return QTest::qWaitFor(
+        [&] { return m_server->server().requestsTo(kGuestSearch).size() >= count && m_page->pendingSearches() == 0; });
 }
 
 void TestSearchPage::chooseEntry(int index)
@@ -154,9 +153,11 @@ void TestSearchPage::typeAndEnter(const QString &text)
 void TestSearchPage::opensWithCurrentEventsAndSearches()
 {
     // An event without "visibility" is offered.
-    m_server->server().putEvent(QJsonObject{{"id", "ev-unsichtbar"}, {"displayName", "Ohne Sichtbarkeit"},
-                                            {"status", "OK"}, {"useDate", true},
-                                            {"endDate", QDateTime::currentMSecsSinceEpoch() + 3600000}});
+    m_server->server().putEvent(QJsonObject{{"id", "ev-unsichtbar"},
+                                             {"displayName", "Ohne Sichtbarkeit"},
+                                             {"status", "OK"},
+                                             {"useDate", true},
+                                             {"endDate", QDateTime::currentMSecsSinceEpoch() + 3600000}});
     LogTail tail;
     QVERIFY(openPage());
     QCOMPARE(m_page->findChild<TitleBar *>()->title(), QStringLiteral("GÄSTE SUCHEN"));
@@ -199,7 +200,8 @@ void TestSearchPage::opensWithCurrentEventsAndSearches()
     QTRY_VERIFY(searchLines(tail).contains(QStringLiteral("Search: ")));
     const QString lines = searchLines(tail);
     QVERIFY(lines.contains(QStringLiteral("]: Event: Vorstandsklausur (intern) - status: OK - visibility: OFFLINE")));
-    QVERIFY(lines.contains(QStringLiteral("]: Event: Online-Seminarreihe Nachhaltigkeit - status: OK - visibility: ONLINE")));
+    QVERIFY(lines.contains(
+        QStringLiteral("]: Event: Online-Seminarreihe Nachhaltigkeit - status: OK - visibility: ONLINE")));
     QVERIFY(lines.contains(QStringLiteral("]: Event: Messe Bauen & Wohnen - useDate: true - endDate: ")));
     QVERIFY(lines.contains(QStringLiteral(" - isCurrent: false")));
     QVERIFY(lines.contains(QStringLiteral("]: Event: Werksführungen (Dauerangebot) - useDate: false - endDate: ")));
@@ -350,8 +352,8 @@ void TestSearchPage::failedSearchShowsNoGuests()
     QVERIFY(openPage());
     QVERIFY(waitForResults(1));
     QVERIFY(!titlesOf(m_page).isEmpty());
-    m_server->server().forceResponse(kGuestSearch, 200,
-                                     R"({"items": [{"id": "a"}, {"id": "b", "userAccount": {"user": {"tfaEnabled": "x"}}}]})");
+    m_server->server().forceResponse(
+        kGuestSearch, 200, R"({"items": [{"id": "a"}, {"id": "b", "userAccount": {"user": {"tfaEnabled": "x"}}}]})");
 
     typeAndEnter(QStringLiteral("a"));
     QVERIFY(waitForResults(2));

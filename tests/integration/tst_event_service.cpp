@@ -62,11 +62,11 @@ void TestEventService::listsEveryEventInServerOrder()
     // Every event of the current agency, offered or not, in the server's order.
     const QStringList ids = idsOf(events);
     QCOMPARE(ids.first(), SeedData::mainEventId);
-    QVERIFY(ids.contains(QStringLiteral("ev-vorstand")));       // OFFLINE
-    QVERIFY(ids.contains(QStringLiteral("ev-weinprobe")));      // CANCELLED
-    QVERIFY(ids.contains(QStringLiteral("ev-seminarreihe")));   // no end date
+    QVERIFY(ids.contains(QStringLiteral("ev-vorstand"))); // OFFLINE
+    QVERIFY(ids.contains(QStringLiteral("ev-weinprobe"))); // CANCELLED
+    QVERIFY(ids.contains(QStringLiteral("ev-seminarreihe"))); // no end date
     QVERIFY(ids.indexOf(QStringLiteral("ev-fachtagung")) < ids.indexOf(QStringLiteral("ev-messe")));
-    QVERIFY(!ids.contains(QStringLiteral("ev-spreegala")));     // another agency
+    QVERIFY(!ids.contains(QStringLiteral("ev-spreegala"))); // another agency
     const Event &first = events.first();
     QCOMPARE(first.displayName, QStringLiteral("Jahresempfang der Handelskammer Köln"));
     QCOMPARE(first.status, QStringLiteral("OK"));

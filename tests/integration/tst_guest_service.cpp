@@ -149,15 +149,15 @@ void TestGuestService::answerShapes_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("ids"); // "!" when the search fails
 
-    const QByteArray good = R"({"id": "g1", "visitorCount": 1, "userAccount": {"firstName": "A", "user": {"id": "u"}}})";
+    const QByteArray good =
+        R"({"id": "g1", "visitorCount": 1, "userAccount": {"firstName": "A", "user": {"id": "u"}}})";
     auto items = [](const QByteArray &list) { return QByteArray(R"({"items": [)") + list + "]}"; };
 
     QTest::newRow("no hits") << 200 << items("") << "";
     QTest::newRow("order kept, status not looked at") << 404 << items(good + R"(, {"id": "a"})") << "g1,a";
     QTest::newRow("guest without user account") << 200 << items(R"({"id": "g2"})") << "g2";
     QTest::newRow("guest with bad count") << 200 << items(good + R"(, {"id": "b", "visitorCount": "3"})") << "!";
-    QTest::newRow("escort with bad flag")
-        << 200 << items(good + R"(, {"escortPersons": [{"checkedOut": 0}]})") << "!";
+    QTest::newRow("escort with bad flag") << 200 << items(good + R"(, {"escortPersons": [{"checkedOut": 0}]})") << "!";
     QTest::newRow("user account with bad e-mail")
         << 200 << items(good + R"(, {"userAccount": {"email": ["a"]}})") << "!";
     QTest::newRow("user with tfaEnabled as text")

@@ -56,19 +56,17 @@ const ScreenshotScene noGuestsScene(QStringLiteral("37-search-no-guests"), Scree
                                         return page && search(scene, page, QStringLiteral("Niemand"));
                                     });
 
-const ScreenshotScene noEventsScene(QStringLiteral("38-search-no-events"), ScreenshotScene::SignedIn,
-                                    [](SceneContext &scene) {
-                                        scene.server()->forceResponse(QStringLiteral("apiExtern/events/search"), 200,
-                                                                      R"({"items": []})");
-                                        return openSearch(scene) != nullptr;
-                                    });
+const ScreenshotScene
+    noEventsScene(QStringLiteral("38-search-no-events"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        scene.server()->forceResponse(QStringLiteral("apiExtern/events/search"), 200, R"({"items": []})");
+        return openSearch(scene) != nullptr;
+    });
 
-const ScreenshotScene largeEventScene(QStringLiteral("39-search-large-event"), ScreenshotScene::SignedIn,
-                                      [](SceneContext &scene) {
-                                          scene.server()->addLargeEvent();
-                                          locate<SearchModel>().setEventId(
-                                              QString::fromLatin1(DemoState::largeEventId));
-                                          return openSearch(scene) != nullptr;
-                                      });
+const ScreenshotScene
+    largeEventScene(QStringLiteral("39-search-large-event"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        scene.server()->addLargeEvent();
+        locate<SearchModel>().setEventId(QString::fromLatin1(DemoState::largeEventId));
+        return openSearch(scene) != nullptr;
+    });
 
 } // namespace

@@ -45,8 +45,7 @@ constexpr qint64 kNow = 1760000000000;
 constexpr qint64 kDay = qint64(24) * 60 * 60 * 1000;
 
 // The key a reading failed on, or "" when it succeeded.
-template<typename Record>
-QString mismatchKeyOf(const QByteArray &json)
+template<typename Record> QString mismatchKeyOf(const QByteArray &json)
 {
     try {
         (void)Record::fromJson(Json::parseObject(json));
@@ -124,8 +123,7 @@ void TestSearchRecords::eventKeepsListedValues()
     QCOMPARE(event.endDate, qint64(1700000000000));
 
     const Event empty = Event::fromJson(Json::parseObject("{}"));
-    QVERIFY(!empty.id && !empty.displayName && !empty.status && !empty.visibility && !empty.useDate
-            && !empty.endDate);
+    QVERIFY(!empty.id && !empty.displayName && !empty.status && !empty.visibility && !empty.useDate && !empty.endDate);
 }
 
 void TestSearchRecords::guestReadsTypedKeysAtEveryLevel_data()
@@ -134,8 +132,8 @@ void TestSearchRecords::guestReadsTypedKeysAtEveryLevel_data()
     QTest::addColumn<QString>("failingKey");
 
     QTest::newRow("no keys") << QByteArray("{}") << "";
-    QTest::newRow("null user account and escorts") << QByteArray(R"({"userAccount": null, "escortPersons": null})")
-                                                   << "";
+    QTest::newRow("null user account and escorts")
+        << QByteArray(R"({"userAccount": null, "escortPersons": null})") << "";
     QTest::newRow("any-typed keys") << QByteArray(R"({"confirmedDOI": 1, "delegateEmail": [], "declineType": {},
         "ticketOrder": "x", "publicDeclined": 3, "visitorPreset": true})")
                                     << "";
@@ -146,8 +144,8 @@ void TestSearchRecords::guestReadsTypedKeysAtEveryLevel_data()
     QTest::newRow("visitorCount as text") << QByteArray(R"({"visitorCount": "3"})") << "visitorCount";
     QTest::newRow("checkinCount with fraction") << QByteArray(R"({"checkinCount": 1.0})") << "checkinCount";
     QTest::newRow("checkoutCount as bool") << QByteArray(R"({"checkoutCount": false})") << "checkoutCount";
-    QTest::newRow("originalCheckinCount as text") << QByteArray(R"({"originalCheckinCount": "1"})")
-                                                  << "originalCheckinCount";
+    QTest::newRow("originalCheckinCount as text")
+        << QByteArray(R"({"originalCheckinCount": "1"})") << "originalCheckinCount";
     QTest::newRow("escortPersons as object") << QByteArray(R"({"escortPersons": {}})") << "escortPersons";
     QTest::newRow("escort that is no object") << QByteArray(R"({"escortPersons": [{}, 7]})") << "escortPersons";
     QTest::newRow("vip as text") << QByteArray(R"({"vip": "no"})") << "vip";
@@ -157,20 +155,19 @@ void TestSearchRecords::guestReadsTypedKeysAtEveryLevel_data()
     QTest::newRow("userAccount as text") << QByteArray(R"({"userAccount": "Anna"})") << "userAccount";
     QTest::newRow("internalNote as number") << QByteArray(R"({"internalNote": 1})") << "internalNote";
     // An escort, read by the escort reader
-    QTest::newRow("escort checkedIn as text") << QByteArray(R"({"escortPersons": [{"checkedIn": "true"}]})")
-                                              << "checkedIn";
+    QTest::newRow("escort checkedIn as text")
+        << QByteArray(R"({"escortPersons": [{"checkedIn": "true"}]})") << "checkedIn";
     // The user account
     QTest::newRow("firstName as number") << QByteArray(R"({"userAccount": {"firstName": 1}})") << "firstName";
     QTest::newRow("company as bool") << QByteArray(R"({"userAccount": {"company": true}})") << "company";
     QTest::newRow("image as text") << QByteArray(R"({"userAccount": {"image": "x.png"}})") << "image";
     QTest::newRow("user as array") << QByteArray(R"({"userAccount": {"user": []}})") << "user";
-    QTest::newRow("calucatedLanguage as text") << QByteArray(R"({"userAccount": {"calucatedLanguage": "de"}})")
-                                               << "calucatedLanguage";
+    QTest::newRow("calucatedLanguage as text")
+        << QByteArray(R"({"userAccount": {"calucatedLanguage": "de"}})") << "calucatedLanguage";
     // The user inside it
-    QTest::newRow("user tfaEnabled as text") << QByteArray(R"({"userAccount": {"user": {"tfaEnabled": "no"}}})")
-                                             << "tfaEnabled";
-    QTest::newRow("user isAccount as 0") << QByteArray(R"({"userAccount": {"user": {"isAccount": 0}}})")
-                                         << "isAccount";
+    QTest::newRow("user tfaEnabled as text")
+        << QByteArray(R"({"userAccount": {"user": {"tfaEnabled": "no"}}})") << "tfaEnabled";
+    QTest::newRow("user isAccount as 0") << QByteArray(R"({"userAccount": {"user": {"isAccount": 0}}})") << "isAccount";
     QTest::newRow("user email as number") << QByteArray(R"({"userAccount": {"user": {"email": 1}}})") << "email";
     QTest::newRow("user language of any type") << QByteArray(R"({"userAccount": {"user": {"language": 3}}})") << "";
 }
@@ -284,17 +281,19 @@ void TestSearchRecords::shownName_data()
 
     QTest::newRow("full name") << QByteArray(R"({"userAccount": {"firstName": "Anna", "lastName": "Schmidt"}})")
                                << "Anna Schmidt";
-    QTest::newRow("first name only")
-        << QByteArray(R"({"userAccount": {"firstName": "Anna", "email": "a@mail.example"}})") << "Anna";
+    QTest::newRow("first name only") << QByteArray(
+        R"({"userAccount": {"firstName": "Anna", "email": "a@mail.example"}})")
+                                     << "Anna";
     QTest::newRow("last name only, first name empty")
         << QByteArray(R"({"userAccount": {"firstName": "", "lastName": "Krüger"}})") << "Krüger";
     QTest::newRow("blanks at the ends removed")
         << QByteArray(R"({"userAccount": {"firstName": "  Anna", "lastName": "Maria  "}})") << "Anna Maria";
-    QTest::newRow("inner blanks kept")
-        << QByteArray(R"({"userAccount": {"firstName": "Anna  ", "lastName": "Schmidt"}})") << "Anna   Schmidt";
-    QTest::newRow("empty names, e-mail")
-        << QByteArray(R"({"userAccount": {"firstName": "", "lastName": "", "email": "gast@mail.example"}})")
-        << "gast@mail.example";
+    QTest::newRow("inner blanks kept") << QByteArray(
+        R"({"userAccount": {"firstName": "Anna  ", "lastName": "Schmidt"}})")
+                                       << "Anna   Schmidt";
+    QTest::newRow("empty names, e-mail") << QByteArray(
+        R"({"userAccount": {"firstName": "", "lastName": "", "email": "gast@mail.example"}})")
+                                         << "gast@mail.example";
     QTest::newRow("empty e-mail counts") << QByteArray(R"({"userAccount": {"email": ""}})") << "";
     QTest::newRow("nothing") << QByteArray(R"({"userAccount": {"firstName": null}})") << "No Guest Detail";
     QTest::newRow("no user account") << QByteArray("{}") << "No Guest Detail";
@@ -336,19 +335,24 @@ void TestSearchRecords::rowsSortByCodeUnits()
                              .toUtf8());
     };
     const QList<Guest> guests = {
-        named(QStringLiteral("Ärne"), "umlaut"),   named(QStringLiteral("zoe"), "lower-z"),
-        named(QStringLiteral("Zoe"), "upper-z"),   guestFrom(R"({"id": "none"})"),
-        named(QStringLiteral("anna"), "lower-a"),  named(QStringLiteral("Anna"), "upper-a"),
+        named(QStringLiteral("Ärne"), "umlaut"),
+        named(QStringLiteral("zoe"), "lower-z"),
+        named(QStringLiteral("Zoe"), "upper-z"),
+        guestFrom(R"({"id": "none"})"),
+        named(QStringLiteral("anna"), "lower-a"),
+        named(QStringLiteral("Anna"), "upper-a"),
         // U+1F600 is the surrogate pair D83D DE00: before U+FF21 in code units,
         // after it in code points.
-        named(QStringLiteral("\U0001F600"), "emoji"), named(QStringLiteral("\uFF21"), "fullwidth"),
+        named(QStringLiteral("\U0001F600"), "emoji"),
+        named(QStringLiteral("\uFF21"), "fullwidth"),
         named(QStringLiteral("Öztürk"), "umlaut-o"),
     };
     QStringList ids;
     for (const GuestListRow &row : SearchPage::sortedRows(guests))
         ids << row.visitorId.toString();
-    QCOMPARE(ids, QStringList({"upper-a", "none", "upper-z", "lower-a", "lower-z", "umlaut", "umlaut-o", "emoji",
-                               "fullwidth"}));
+    QCOMPARE(
+        ids,
+        QStringList({"upper-a", "none", "upper-z", "lower-a", "lower-z", "umlaut", "umlaut-o", "emoji", "fullwidth"}));
 
     const GuestListRow noId = SearchPage::sortedRows({guestFrom(R"({"visitorCount": 2, "checkinCount": 0})")}).first();
     QVERIFY(!noId.visitorId.isValid());
@@ -365,7 +369,8 @@ void TestSearchRecords::searchBodyHasThreeMembersInOrder_data()
     QTest::newRow("empty text") << QString() << statuses + R"("name":"","paging":{"perPage":9999}})";
     QTest::newRow("text") << QStringLiteral("Schmidt") << statuses + R"("name":"Schmidt","paging":{"perPage":9999}})";
     QTest::newRow("quotes and umlauts escaped, not changed")
-        << QStringLiteral("\"Müller\" \\ GmbH ") << statuses + "\"name\":\"\\\"Müller\\\" \\\\ GmbH \",\"paging\":{\"perPage\":9999}}";
+        << QStringLiteral("\"Müller\" \\ GmbH ")
+        << statuses + "\"name\":\"\\\"Müller\\\" \\\\ GmbH \",\"paging\":{\"perPage\":9999}}";
 }
 
 void TestSearchRecords::searchBodyHasThreeMembersInOrder()
@@ -380,11 +385,14 @@ void TestSearchRecords::searchPathEncodesTheEventId_data()
     QTest::addColumn<QString>("eventId");
     QTest::addColumn<QString>("path");
 
-    QTest::newRow("ordinary id") << "ev-jahresempfang_2" << "apiExtern/events/ev-jahresempfang_2/visitors/search";
-    QTest::newRow("empty id") << "" << "apiExtern/events//visitors/search";
-    QTest::newRow("slash, query and fragment")
-        << "a/../b?x=1#f" << "apiExtern/events/a%2F..%2Fb%3Fx%3D1%23f/visitors/search";
-    QTest::newRow("blank and umlaut") << "ä b" << "apiExtern/events/%C3%A4%20b/visitors/search";
+    QTest::newRow("ordinary id") << "ev-jahresempfang_2"
+                                 << "apiExtern/events/ev-jahresempfang_2/visitors/search";
+    QTest::newRow("empty id") << ""
+                              << "apiExtern/events//visitors/search";
+    QTest::newRow("slash, query and fragment") << "a/../b?x=1#f"
+                                               << "apiExtern/events/a%2F..%2Fb%3Fx%3D1%23f/visitors/search";
+    QTest::newRow("blank and umlaut") << "ä b"
+                                      << "apiExtern/events/%C3%A4%20b/visitors/search";
 }
 
 void TestSearchRecords::searchPathEncodesTheEventId()
