@@ -41,6 +41,7 @@ int main(int argc, char *argv[])
     DemoServer server;
     if (parser.isSet(dataOption) && !server.loadData(parser.value(dataOption)))
         return 2;
+    server.addLargeEvent();
     if (!server.start(quint16(port))) {
         std::fprintf(stderr, "vantora-demo-server: cannot listen on 127.0.0.1:%u\n", port);
         return 1;

@@ -267,10 +267,19 @@ void DemoServer::putEvent(const QJsonObject &event)
     m_state.putEvent(event);
 }
 
+void DemoServer::addLargeEvent()
+{
+    QString error;
+    if (!m_state.addLargeEvent(&error))
+        qWarning("vantora-demo-server: large event: %s", qPrintable(error));
+}
+
 QList<QPair<QString, QString>> DemoServer::ticketTextsWithNames(int limit) const
 {
     QList<QPair<QString, QString>> texts;
     for (const DemoVisitor *visitor : m_state.visitors()) {
+        if (visitor->generated)
+            continue;
         const QString base = baseUrl() + u"checkin/"_s + visitor->id();
         if (limit >= 0 && texts.size() >= limit)
             break;

@@ -83,6 +83,11 @@ public:
     // Extra keys taken out: "agency" (default: the first agency, that of the
     // seed's demo user), "nameBadges", "disableCheckin", "internalNote".
     void putEvent(const QJsonObject &event);
+    // Adds the event "ev-stadtfest" with 9,999 made-up registrations, which
+    // its guest search answers in one page. The demo binary adds it at start;
+    // an in-process server only on request, since making it up takes a
+    // third of a second.
+    void addLargeEvent();
     // base URL + "checkin/" + id + "?type=main", then "?type=escort&escort=N"
     // per escort, registration after registration in data order.
     QStringList ticketTexts(int limit = -1) const;

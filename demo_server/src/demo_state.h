@@ -63,6 +63,8 @@ struct DemoVisitor
     qint64 registerDate = 0;
     qint64 lastModified = 0;
     bool vip = false;
+    // One of the large event's made-up registrations (no ticket list entry).
+    bool generated = false;
 
     QString id() const { return record.value(QLatin1String("visitorId")).toString(); }
 };
@@ -79,6 +81,10 @@ struct DemoBadge
 class DemoState
 {
 public:
+    // The event with the largest guest search answer, made up at load time.
+    static constexpr const char *largeEventId = "ev-stadtfest";
+    static constexpr int largeEventRegistrations = 9999;
+
     bool loadFile(const QString &path, QString *error);
     bool load(const QJsonObject &root, QString *error);
 
@@ -95,6 +101,9 @@ public:
     QList<const DemoEvent *> eventsOfAgency(const QString &agencyId) const;
     QJsonObject eventJson(const DemoEvent &event) const;
     void putEvent(const QJsonObject &event);
+    // Adds the large event with its registrations to the first agency
+    // (demo_state_large_event.cpp); nothing when there is no agency.
+    bool addLargeEvent(QString *error);
 
     // Visitors
     DemoVisitor *visitor(const QString &id);
@@ -134,6 +143,7 @@ private:
     void clear();
     bool loadEvent(const QJsonObject &object, QString *error);
     bool loadVisitor(const QJsonObject &object, QString *error);
+    static QJsonObject largeEventSeed(const QString &agencyId);
 
     qint64 m_loadedAt = 0;
     QList<DemoAgency> m_agencies;

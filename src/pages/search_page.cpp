@@ -1,16 +1,342 @@
 #include "pages/search_page.h"
 
+#include "entities/failure.h"
+#include "locator.h"
+#include "modules/app_theme.h"
+#include "modules/guest_list_delegate.h"
+#include "modules/material_icon.h"
+#include "modules/sexy_textfield.h"
 #include "modules/title_bar.h"
+#include "platform/async.h"
+#include "route_names.h"
+#include "services/event_service.h"
+#include "services/guest_service.h"
+#include "services/navigation_service.h"
+#include "states/search_model.h"
 
+#include <QDateTime>
+#include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString kNoEvents = QStringLiteral("Keine aktiven Events gefunden.");
+const QString kNoGuests = QStringLiteral("Keine Gäste gefunden");
+const QString kSearchIcon = QStringLiteral("search");
+const QString kResetIcon = QStringLiteral("close");
+constexpr int kIconButtonSize = 40;
+
+QLabel *centredNote(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(AppTheme::baseFont(17));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, AppTheme::color(AppTheme::kGrey));
+    label->setPalette(palette);
+    return label;
+}
+
+QString countText(const std::optional<qint64> &count)
+{
+    return count ? QString::number(*count) : QStringLiteral("–");
+}
+
+// Lexicographic order of the UTF-16 code units (QString's own operator<
+// is not promised to keep to code units where surrogates are involved).
+bool codeUnitsLess(const QString &left, const QString &right)
+{
+    return std::lexicographical_compare(left.utf16(), left.utf16() + left.size(), right.utf16(),
+                                        right.utf16() + right.size());
+}
+
+} // namespace
 
 SearchPage::SearchPage(QWidget *parent)
     : QWidget(parent)
+    , m_eventService(locate<EventService>())
+    , m_guestService(locate<GuestService>())
+    , m_navigationService(locate<NavigationService>())
+    , m_searchModel(locate<SearchModel>())
 {
     setObjectName(QStringLiteral("SearchPage"));
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, AppTheme::color(AppTheme::kBackground));
+    setPalette(background);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new TitleBar(QStringLiteral("Suche"), this));
-    layout->addStretch(1);
+    layout->setSpacing(0);
+    m_titleBar = new TitleBar(QStringLiteral("GÄSTE SUCHEN"), this);
+    layout->addWidget(m_titleBar);
+
+    auto *band = new QVBoxLayout;
+    band->setContentsMargins(AppTheme::kPagePadding, 16, AppTheme::kPagePadding, 16);
+    band->setSpacing(12);
+    m_eventArea = new QWidget(this);
+    auto *eventLayout = new QVBoxLayout(m_eventArea);
+    eventLayout->setContentsMargins(0, 0, 0, 0);
+    m_noEventsLabel = centredNote(kNoEvents, m_eventArea);
+    m_noEventsLabel->setObjectName(QStringLiteral("noEventsLabel"));
+    eventLayout->addWidget(m_noEventsLabel);
+    band->addWidget(m_eventArea);
+
+    SexyTextFieldOptions options;
+    options.label = QStringLiteral("Name, E-Mail, Firma, …");
+    options.inputType = TextInputType::EmailAddress;
+    options.onSubmitted = [this](QString) { onSearchSubmitted(); };
+    m_searchField = new SexyTextField(options, this);
+    m_searchField->setObjectName(QStringLiteral("searchField"));
+    m_searchField->lineEdit()->setTextMargins(0, 0, kIconButtonSize, 0);
+
+    // One icon button over the right end of the field: search, or reset
+    // once a search with a text has run.
+    m_searchButton = new QToolButton(this);
+    m_searchButton->setObjectName(QStringLiteral("searchButton"));
+    m_searchButton->setAutoRaise(true);
+    m_searchButton->setFixedSize(kIconButtonSize, kIconButtonSize);
+    m_searchButton->setIconSize(QSize(24, 24));
+    m_searchButton->setCursor(Qt::PointingHandCursor);
+    connect(m_searchButton, &QToolButton::clicked, this, [this] {
+        if (m_showReset)
+            onResetButtonPressed();
+        else
+            onSearchSubmitted();
+    });
+    auto *fieldCell = new QGridLayout;
+    fieldCell->setContentsMargins(0, 0, 0, 0);
+    fieldCell->addWidget(m_searchField, 0, 0);
+    fieldCell->addWidget(m_searchButton, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    band->addLayout(fieldCell);
+    layout->addLayout(band);
+
+    m_model = new GuestListModel(this);
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("resultList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new GuestListDelegate(m_list));
+    // Same height for every row: the view then lays out only what it shows.
+    m_list->setUniformItemSizes(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_list, &QListView::clicked, this, &SearchPage::onGuestPressed);
+    layout->addWidget(m_list, 1);
+
+    m_noGuestsLabel = centredNote(kNoGuests, this);
+    m_noGuestsLabel->setObjectName(QStringLiteral("noGuestsLabel"));
+    m_noGuestsLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_noGuestsLabel->setContentsMargins(AppTheme::kPagePadding, 24, AppTheme::kPagePadding, 0);
+    layout->addWidget(m_noGuestsLabel, 1);
+
+    log.info(QStringLiteral("initState()"));
+    Async::startDetached(initDropDowns(), QStringLiteral("SearchPage@initDropDowns"));
+    build();
+    log.init(QStringLiteral("SearchPage"), QStringLiteral("initLog()"));
+}
+
+bool SearchPage::isOffered(const Event &event, qint64 nowMs)
+{
+    if (event.status != QStringLiteral("OK") || event.visibility == QStringLiteral("OFFLINE") || !event.endDate)
+        return false;
+    const bool endedAWeekAgo = *event.endDate + kOfferAfterEndMs <= nowMs;
+    return !(event.useDate == true && endedAWeekAgo);
+}
+
+QString SearchPage::entryLabel(const Event &event)
+{
+    return QStringLiteral("   ") + event.displayName.value_or(QStringLiteral("Event ohne Namen"));
+}
+
+QString SearchPage::getGuestNameOrEmail(const Guest &guest)
+{
+    if (!guest.userAccount)
+        return QStringLiteral("No Guest Detail");
+    const UserAccount &account = *guest.userAccount;
+    const QString firstName = account.firstName.value_or(QString());
+    const QString lastName = account.lastName.value_or(QString());
+    if (!firstName.isEmpty() || !lastName.isEmpty()) {
+        // Blanks at the ends only; the name itself is shown as given.
+        QString name = firstName + QLatin1Char(' ') + lastName;
+        while (name.startsWith(QLatin1Char(' ')))
+            name.remove(0, 1);
+        while (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
+        return name;
+    }
+    if (account.email)
+        return *account.email;
+    return QStringLiteral("No Guest Detail");
+}
+
+QString SearchPage::countLine(const Guest &guest)
+{
+    return QStringLiteral("GÄSTE: ") + countText(guest.visitorCount) + QStringLiteral(" / EINGECHECKT: ")
+        + countText(guest.checkinCount);
+}
+
+QList<GuestListRow> SearchPage::sortedRows(const QList<Guest> &guests)
+{
+    QList<GuestListRow> rows;
+    rows.reserve(guests.size());
+    for (const Guest &guest : guests)
+        rows.append(
+            GuestListRow{guest.id ? QVariant(*guest.id) : QVariant(), getGuestNameOrEmail(guest), countLine(guest)});
+    std::sort(rows.begin(), rows.end(), [](const GuestListRow &left, const GuestListRow &right) {
+        return codeUnitsLess(left.title, right.title);
+    });
+    return rows;
+}
+
+QCoro::Task<> SearchPage::initDropDowns()
+{
+    log.info(QStringLiteral("Initializing dropdown"));
+    QPointer<SearchPage> self(this);
+    QList<Event> events;
+    try {
+        events = co_await m_eventService.getEvents();
+    } catch (...) {
+        // Any failure counts as no events; the screen says so by itself.
+    }
+    if (!self)
+        co_return;
+
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QList<SelectItem> entries;
+    for (const Event &event : events) {
+        const QString name = Logging::orNull(event.displayName);
+        if (event.status != QStringLiteral("OK") || event.visibility == QStringLiteral("OFFLINE") || !event.endDate) {
+            log.info(QStringLiteral("Event: ") + name + QStringLiteral(" - status: ") + Logging::orNull(event.status)
+                     + QStringLiteral(" - visibility: ") + Logging::orNull(event.visibility));
+            continue;
+        }
+        const QDateTime end = QDateTime::fromMSecsSinceEpoch(*event.endDate);
+        const bool isCurrent = *event.endDate + kOfferAfterEndMs > now;
+        log.info(QStringLiteral("Event: ") + name + QStringLiteral(" - useDate: ") + Logging::orNull(event.useDate)
+                 + QStringLiteral(" - endDate: ") + end.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                 + QStringLiteral(" - isCurrent: ") + Logging::boolText(isCurrent));
+        if (!isOffered(event, now))
+            continue;
+        entries.append(SelectItem{event.id.value_or(QString()), entryLabel(event)});
+    }
+
+    m_entries = entries;
+    if (!m_entries.isEmpty()) {
+        const QString remembered = m_searchModel.eventId();
+        const bool rememberedOffered = std::any_of(m_entries.cbegin(), m_entries.cend(),
+                                                   [&](const SelectItem &entry) { return entry.value == remembered; });
+        m_eventId = !remembered.isEmpty() && rememberedOffered ? remembered : m_entries.first().value;
+        showEventSelect();
+        build();
+    }
+    if (!m_eventId.isEmpty())
+        startSearch();
+}
+
+void SearchPage::showEventSelect()
+{
+    delete m_select;
+    m_select = new CustomSelect(
+        m_eventId, m_entries, [this](QString id) { onEventSelectionChanged(id); }, std::nullopt, std::nullopt,
+        m_eventArea);
+    m_select->setObjectName(QStringLiteral("eventSelect"));
+    m_eventArea->layout()->addWidget(m_select);
+}
+
+QCoro::Task<> SearchPage::loadGuests()
+{
+    QPointer<SearchPage> self(this);
+    const quint64 generation = ++m_searchGeneration;
+    ++m_pendingSearches;
+    QList<Guest> guests;
+    try {
+        guests = co_await m_guestService.searchGuests(m_eventId, m_searchField->text());
+    } catch (...) {
+        if (self)
+            log.info(QStringLiteral("Error loading guests: ") + failureDisplayText(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    --m_pendingSearches;
+    // A search started meanwhile has the last word, however late it ends.
+    if (generation != m_searchGeneration)
+        co_return;
+
+    m_model->setRows(sortedRows(guests));
+    m_showReset = !m_searchField->text().isEmpty();
+    build();
+    log.info(QStringLiteral("Search: ") + m_searchField->text());
+    Q_EMIT resultsShown();
+}
+
+void SearchPage::startSearch()
+{
+    Async::startDetached(loadGuests(), QStringLiteral("SearchPage@loadGuests"));
+}
+
+void SearchPage::onSearchSubmitted()
+{
+    m_searchModel.setSearchText(m_searchField->text());
+    startSearch();
+}
+
+void SearchPage::onResetButtonPressed()
+{
+    m_showReset = false;
+    m_searchModel.setSearchText(QString());
+    m_searchField->clear();
+    build();
+    startSearch();
+}
+
+void SearchPage::onEventSelectionChanged(const QString &eventId)
+{
+    log.info(QStringLiteral("Event selection changed to: ") + eventId);
+    m_eventId = eventId;
+    m_searchModel.setEventId(eventId);
+    // The search takes the field as it is now; the redraw after it shows
+    // the submitted text again.
+    if (!m_eventId.isEmpty())
+        startSearch();
+    build();
+}
+
+void SearchPage::onGuestPressed(const QModelIndex &index)
+{
+    // Without an id the route gets no argument and shows its error screen.
+    m_navigationService.navigateToNamedRoute(RouteNames::details, index.data(GuestListModel::VisitorIdRole));
+}
+
+void SearchPage::build()
+{
+    log.info(QStringLiteral("build"));
+    if (m_searchField->text() != m_searchModel.searchText())
+        m_searchField->setText(m_searchModel.searchText());
+
+    m_noEventsLabel->setVisible(m_eventId.isEmpty());
+    if (m_select)
+        m_select->setVisible(!m_eventId.isEmpty());
+
+    const QString icon = m_showReset ? kResetIcon : kSearchIcon;
+    if (m_searchButton->property("iconName").toString() != icon) {
+        m_searchButton->setProperty("iconName", icon);
+        m_searchButton->setIcon(MaterialIcon::icon(icon, AppTheme::color(AppTheme::kGrey), 24));
+        m_searchButton->setToolTip(m_showReset ? QStringLiteral("Zurücksetzen") : QStringLiteral("Suchen"));
+    }
+
+    const bool empty = m_model->rowCount() == 0;
+    m_list->setVisible(!empty);
+    m_noGuestsLabel->setVisible(empty);
 }

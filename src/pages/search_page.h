@@ -1,12 +1,105 @@
 #pragma once
 
+#include "entities/event.h"
+#include "entities/guest.h"
+#include "logging.h"
+#include "modules/custom_select.h"
+#include "modules/guest_list_model.h"
+
+#include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
-// Stand-in screen until the real one lands; it only shows its title.
+class CustomSelect;
+class EventService;
+class GuestService;
+class NavigationService;
+class QLabel;
+class QListView;
+class QModelIndex;
+class QToolButton;
+class SearchModel;
+class SexyTextField;
+class TitleBar;
+
+// The guest search ("/search"): pick one of the account's current events,
+// type part of a name, e-mail address or company, and open a registration
+// from the results. The event and the text chosen last live on in the
+// shared SearchModel, so a return to the screen repeats that search.
 class SearchPage : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr qint64 kOfferAfterEndMs = qint64(7) * 24 * 60 * 60 * 1000;
+
     explicit SearchPage(QWidget *parent = nullptr);
+
+    // Whether the dropdown offers the event at `nowMs`: status exactly "OK",
+    // not "OFFLINE", an end date, and, where the event uses dates, an end
+    // less than seven days back.
+    static bool isOffered(const Event &event, qint64 nowMs);
+    // The dropdown label: three blanks and the display name.
+    static QString entryLabel(const Event &event);
+    // Full name, else the e-mail address, else "No Guest Detail".
+    static QString getGuestNameOrEmail(const Guest &guest);
+    // "GÄSTE: n / EINGECHECKT: m"; a count the server left out shows as "–".
+    static QString countLine(const Guest &guest);
+    // The rows in the order of their shown names, compared by UTF-16 code units.
+    static QList<GuestListRow> sortedRows(const QList<Guest> &guests);
+
+    QCoro::Task<> initDropDowns();
+    QCoro::Task<> loadGuests();
+    void onSearchSubmitted();
+    void onResetButtonPressed();
+    void onEventSelectionChanged(const QString &eventId);
+    void onGuestPressed(const QModelIndex &index);
+
+    const QString &eventId() const { return m_eventId; }
+    const QList<SelectItem> &dropdownEntries() const { return m_entries; }
+    bool showReset() const { return m_showReset; }
+    // Searches started and not ended yet.
+    int pendingSearches() const { return m_pendingSearches; }
+
+    QLabel *noEventsLabel() const { return m_noEventsLabel; }
+    CustomSelect *eventSelect() const { return m_select; }
+    SexyTextField *searchField() const { return m_searchField; }
+    QToolButton *searchButton() const { return m_searchButton; }
+    QListView *resultList() const { return m_list; }
+    GuestListModel *resultModel() const { return m_model; }
+    QLabel *noGuestsLabel() const { return m_noGuestsLabel; }
+
+Q_SIGNALS:
+    // The answer of a search (or its failure) is now shown.
+    void resultsShown();
+
+private:
+    // One screen update: the widgets follow the state, and the field shows
+    // SearchModel's text again.
+    void build();
+    void showEventSelect();
+    void startSearch();
+
+    EventService &m_eventService;
+    GuestService &m_guestService;
+    NavigationService &m_navigationService;
+    SearchModel &m_searchModel;
+
+    QString m_eventId;
+    QList<SelectItem> m_entries;
+    bool m_showReset = false;
+    // Numbers the searches; an answer counts only if no later one started.
+    quint64 m_searchGeneration = 0;
+    int m_pendingSearches = 0;
+
+    TitleBar *m_titleBar;
+    QWidget *m_eventArea;
+    QLabel *m_noEventsLabel;
+    CustomSelect *m_select = nullptr;
+    SexyTextField *m_searchField;
+    QToolButton *m_searchButton;
+    GuestListModel *m_model;
+    QListView *m_list;
+    QLabel *m_noGuestsLabel;
+    ClassLog log;
 };

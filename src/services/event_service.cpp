@@ -1,6 +1,28 @@
 #include "services/event_service.h"
 
+#include "platform/json.h"
+#include "services/search_answer.h"
+
+#include <nlohmann/json.hpp>
+
 EventService::EventService()
 {
     log.init(QStringLiteral("EventService"), QStringLiteral("initLog(): Ready to Log!"));
+}
+
+QByteArray EventService::eventsBody()
+{
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["paging"] = {{"perPage", 9999}};
+    return QByteArray::fromStdString(body.dump());
+}
+
+QCoro::Task<QList<Event>> EventService::getEvents()
+{
+    const HttpReply reply = co_await m_api.post(QStringLiteral("apiExtern/events/search"),
+                                                QByteArrayLiteral("application/json"), eventsBody());
+    log.info(reply.bodyText());
+    QList<Event> events;
+    readSearchItems(reply.body, [&events](simdjson::dom::object item) { events.append(Event::fromJson(item)); });
+    co_return events;
 }

@@ -82,14 +82,6 @@ const ScreenshotScene checkInScene(QStringLiteral("20-checkin"), ScreenshotScene
     return true;
 });
 
-const ScreenshotScene searchScene(QStringLiteral("30-search"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
-    CustomNavbar *navbar = topNavbar(scene);
-    if (!navbar)
-        return false;
-    scene.click(navbar->itemButton(CustomNavbar::SearchIndex));
-    return scene.settle();
-});
-
 const ScreenshotScene menuScene(QStringLiteral("31-menu"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
     CustomNavbar *navbar = topNavbar(scene);
     if (!navbar)

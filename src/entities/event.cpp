@@ -1,0 +1,30 @@
+#include "entities/event.h"
+
+#include "platform/json.h"
+
+Event Event::fromJson(simdjson::dom::object object)
+{
+    // Keys nothing reads are type-tested all the same; "address", "image"
+    // and "seatingplan" may hold anything. "isPayedEvent" and
+    // "deletetionDate" are the server's spelling, deliberately kept.
+    const JsonObjectReader json(object);
+    Event event;
+    event.id = json.string("id");
+    event.displayName = json.string("displayName");
+    json.validateString("internalName");
+    json.validateString("sortOrder");
+    event.status = json.string("status");
+    json.validateString("eventType");
+    json.validateBoolean("isPayedEvent");
+    event.visibility = json.string("visibility");
+    json.validateInteger("maxVisitor");
+    event.useDate = json.boolean("useDate");
+    json.validateInteger("startDate");
+    event.endDate = json.integer("endDate");
+    json.validateInteger("registrationUntil");
+    json.validateInteger("registrationFrom");
+    json.validateInteger("deletetionDate");
+    json.validateBoolean("useLocation");
+    json.validateObject("statistic");
+    return event;
+}

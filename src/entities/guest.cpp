@@ -1,0 +1,54 @@
+#include "entities/guest.h"
+
+#include "entities/failure.h"
+#include "platform/json.h"
+
+namespace {
+
+QList<EscortInfo> escortsOf(simdjson::dom::array array)
+{
+    QList<EscortInfo> escorts;
+    escorts.reserve(qsizetype(array.size()));
+    for (const simdjson::dom::element element : array) {
+        simdjson::dom::object object;
+        if (element.get_object().get(object))
+            throw TypeMismatchFailure(QStringLiteral("escortPersons"), QStringLiteral("Liste von Objekten"));
+        escorts.append(EscortInfo::fromJson(object));
+    }
+    return escorts;
+}
+
+} // namespace
+
+Guest Guest::fromJson(simdjson::dom::object object)
+{
+    // Keys in the order the server's record lists them; keys of any type
+    // are skipped.
+    const JsonObjectReader json(object);
+    Guest guest;
+    guest.id = json.string("id");
+    json.validateString("created");
+    json.validateString("lastModified");
+    json.validateBoolean("confirmed");
+    guest.visitorCount = json.integer("visitorCount");
+    guest.checkinCount = json.integer("checkinCount");
+    json.validateInteger("checkoutCount");
+    json.validateInteger("originalCheckinCount");
+    json.validateInteger("originalCheckoutCount");
+    if (const auto escorts = json.array("escortPersons"))
+        guest.escortPersons = escortsOf(*escorts);
+    json.validateBoolean("vip");
+    json.validateBoolean("forceConfirmed");
+    guest.status = json.string("status");
+    json.validateBoolean("disableDoi");
+    json.validateInteger("invitationDate");
+    json.validateBoolean("invited");
+    json.validateInteger("invitationMailSentDate");
+    json.validateInteger("registerDate");
+    json.validateInteger("confirmDate");
+    json.validateInteger("declineDate");
+    if (const auto account = json.object("userAccount"))
+        guest.userAccount = UserAccount::fromJson(*account);
+    json.validateString("internalNote");
+    return guest;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace simdjson::dom {
+class object;
+}
+
+// The person behind a registration in the guest search.
+struct UserAccount
+{
+    std::optional<QString> firstName;
+    std::optional<QString> lastName;
+    std::optional<QString> email;
+
+    // Reads "user" as a User as well. Fails with TypeMismatchFailure when a
+    // listed key, here or in "user", holds another type.
+    static UserAccount fromJson(simdjson::dom::object object);
+};

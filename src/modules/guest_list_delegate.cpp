@@ -1,0 +1,61 @@
+#include "modules/guest_list_delegate.h"
+
+#include "modules/app_theme.h"
+#include "modules/guest_list_model.h"
+#include "modules/material_icon.h"
+
+#include <QPainter>
+
+namespace {
+constexpr int kChevronSize = 24;
+constexpr int kTitleTop = 14;
+constexpr int kLineGap = 4;
+} // namespace
+
+GuestListDelegate::GuestListDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_titleFont(AppTheme::slabFont(17, QFont::Bold))
+    , m_subtitleFont(AppTheme::baseFont(15))
+    , m_chevronFont(AppTheme::iconFont(kChevronSize))
+{
+}
+
+QSize GuestListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {option.rect.width() > 0 ? option.rect.width() : 360, kRowHeight};
+}
+
+void GuestListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    painter->save();
+    const QRect row = option.rect;
+    const bool pressed = option.state & QStyle::State_Selected;
+    painter->fillRect(row, pressed ? AppTheme::color(AppTheme::kDivider) : AppTheme::color(AppTheme::kWhite));
+
+    const int side = AppTheme::kPagePadding;
+    const QRect chevron(row.right() - side - kChevronSize, row.top(), kChevronSize, row.height());
+    const int textWidth = chevron.left() - 12 - (row.left() + side);
+
+    // drawText() takes the text as it stands: no markup is ever rendered.
+    const QFontMetrics titleMetrics(m_titleFont);
+    const QString title = titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth);
+    painter->setFont(m_titleFont);
+    painter->setPen(AppTheme::color(AppTheme::kDarkGrey));
+    const QRect titleRect(row.left() + side, row.top() + kTitleTop, textWidth, titleMetrics.height());
+    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+
+    const QFontMetrics subtitleMetrics(m_subtitleFont);
+    const QString subtitle =
+        subtitleMetrics.elidedText(index.data(GuestListModel::SubtitleRole).toString(), Qt::ElideRight, textWidth);
+    painter->setFont(m_subtitleFont);
+    painter->setPen(AppTheme::color(AppTheme::kGrey));
+    const QRect subtitleRect(titleRect.left(), titleRect.bottom() + kLineGap, textWidth, subtitleMetrics.height());
+    painter->drawText(subtitleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, subtitle);
+
+    painter->setFont(m_chevronFont);
+    painter->setPen(AppTheme::color(AppTheme::kPaleGrey));
+    painter->drawText(chevron, Qt::AlignCenter, MaterialIcon::glyph(QStringLiteral("chevron_right")));
+
+    painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), AppTheme::color(AppTheme::kDivider));
+    painter->restore();
+}

@@ -1,0 +1,36 @@
+#include "modules/guest_list_model.h"
+
+GuestListModel::GuestListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void GuestListModel::setRows(QList<GuestListRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int GuestListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant GuestListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const GuestListRow &row = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.title;
+    case SubtitleRole:
+        return row.subtitle;
+    case VisitorIdRole:
+        // No id: an invalid value, so that a tap navigates without one.
+        return row.visitorId;
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,19 @@
+#include "services/search_answer.h"
+
+#include "entities/failure.h"
+#include "platform/json.h"
+
+void readSearchItems(const QByteArray &body, const std::function<void(simdjson::dom::object)> &read)
+{
+    const simdjson::dom::object answer = Json::parseObject(body);
+    simdjson::dom::element items;
+    simdjson::dom::array list;
+    if (answer.at_key("items").get(items) || items.get_array().get(list))
+        throw JsonDecodeFailure(QStringLiteral("\"items\" fehlt oder ist keine Liste"));
+    for (const simdjson::dom::element element : list) {
+        simdjson::dom::object item;
+        if (element.get_object().get(item))
+            throw JsonDecodeFailure(QStringLiteral("Eintrag in \"items\" ist kein JSON-Objekt"));
+        read(item);
+    }
+}
