@@ -12,7 +12,7 @@
 #include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/custom_navbar.h"
-#include "modules/guest_list_model.h"
+#include "modules/search_result_model.h"
 #include "modules/navigation_stack.h"
 #include "modules/sexy_textfield.h"
 #include "pages/search_page.h"
@@ -144,7 +144,7 @@ int main(int argc, char **argv)
                             [&guests](simdjson::dom::object item) { guests.append(Guest::fromJson(item)); });
             const double decode = double(timer.nsecsElapsed()) / 1e6;
             timer.restart();
-            const QList<GuestListRow> rows = SearchPage::sortedRows(guests);
+            const QList<SearchResultRow> rows = SearchPage::sortedRows(guests);
             const double sort = double(timer.nsecsElapsed()) / 1e6;
             if (rows.size() != 9999)
                 qFatal("decoded %d guests", int(rows.size()));

@@ -3,7 +3,7 @@
 #include "entities/failure.h"
 #include "locator.h"
 #include "modules/app_theme.h"
-#include "modules/guest_list_delegate.h"
+#include "modules/search_result_delegate.h"
 #include "modules/material_icon.h"
 #include "modules/sexy_textfield.h"
 #include "modules/title_bar.h"
@@ -120,11 +120,11 @@ SearchPage::SearchPage(QWidget *parent)
     band->addLayout(fieldCell);
     layout->addLayout(band);
 
-    m_model = new GuestListModel(this);
+    m_model = new SearchResultModel(this);
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("resultList"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new GuestListDelegate(m_list));
+    m_list->setItemDelegate(new SearchResultDelegate(m_list));
     // Same height for every row: the view then lays out only what it shows.
     m_list->setUniformItemSizes(true);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -187,14 +187,14 @@ QString SearchPage::countLine(const Guest &guest)
         + countText(guest.checkinCount);
 }
 
-QList<GuestListRow> SearchPage::sortedRows(const QList<Guest> &guests)
+QList<SearchResultRow> SearchPage::sortedRows(const QList<Guest> &guests)
 {
-    QList<GuestListRow> rows;
+    QList<SearchResultRow> rows;
     rows.reserve(guests.size());
     for (const Guest &guest : guests)
         rows.append(
-            GuestListRow{guest.id ? QVariant(*guest.id) : QVariant(), getGuestNameOrEmail(guest), countLine(guest)});
-    std::sort(rows.begin(), rows.end(), [](const GuestListRow &left, const GuestListRow &right) {
+            SearchResultRow{guest.id ? QVariant(*guest.id) : QVariant(), getGuestNameOrEmail(guest), countLine(guest)});
+    std::sort(rows.begin(), rows.end(), [](const SearchResultRow &left, const SearchResultRow &right) {
         return codeUnitsLess(left.title, right.title);
     });
     return rows;
@@ -316,7 +316,7 @@ void SearchPage::onEventSelectionChanged(const QString &eventId)
 void SearchPage::onGuestPressed(const QModelIndex &index)
 {
     // Without an id the route gets no argument and shows its error screen.
-    m_navigationService.navigateToNamedRoute(RouteNames::details, index.data(GuestListModel::VisitorIdRole));
+    m_navigationService.navigateToNamedRoute(RouteNames::details, index.data(SearchResultModel::VisitorIdRole));
 }
 
 void SearchPage::build()

@@ -4,7 +4,7 @@
 #include "entities/guest.h"
 #include "logging.h"
 #include "modules/custom_select.h"
-#include "modules/guest_list_model.h"
+#include "modules/search_result_model.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -46,7 +46,7 @@ public:
     // "GÄSTE: n / EINGECHECKT: m"; a count the server left out shows as "–".
     static QString countLine(const Guest &guest);
     // The rows in the order of their shown names, compared by UTF-16 code units.
-    static QList<GuestListRow> sortedRows(const QList<Guest> &guests);
+    static QList<SearchResultRow> sortedRows(const QList<Guest> &guests);
 
     QCoro::Task<> initDropDowns();
     QCoro::Task<> loadGuests();
@@ -66,7 +66,7 @@ public:
     SexyTextField *searchField() const { return m_searchField; }
     QToolButton *searchButton() const { return m_searchButton; }
     QListView *resultList() const { return m_list; }
-    GuestListModel *resultModel() const { return m_model; }
+    SearchResultModel *resultModel() const { return m_model; }
     QLabel *noGuestsLabel() const { return m_noGuestsLabel; }
 
 Q_SIGNALS:
@@ -98,7 +98,7 @@ private:
     CustomSelect *m_select = nullptr;
     SexyTextField *m_searchField;
     QToolButton *m_searchButton;
-    GuestListModel *m_model;
+    SearchResultModel *m_model;
     QListView *m_list;
     QLabel *m_noGuestsLabel;
     ClassLog log;

@@ -6,7 +6,7 @@
 #include "locator.h"
 #include "log_tail.h"
 #include "modules/custom_select.h"
-#include "modules/guest_list_model.h"
+#include "modules/search_result_model.h"
 #include "modules/sexy_textfield.h"
 #include "modules/title_bar.h"
 #include "pages/search_page.h"
@@ -41,7 +41,7 @@ QJsonObject bodyOf(const RecordedRequest &request)
 QStringList titlesOf(const SearchPage *page)
 {
     QStringList titles;
-    for (const GuestListRow &row : page->resultModel()->rows())
+    for (const SearchResultRow &row : page->resultModel()->rows())
         titles << row.title;
     return titles;
 }

@@ -3,7 +3,7 @@
 #include "entities/guest.h"
 #include "entities/user.h"
 #include "entities/user_account.h"
-#include "modules/guest_list_model.h"
+#include "modules/search_result_model.h"
 #include "pages/search_page.h"
 #include "platform/json.h"
 #include "services/guest_service.h"
@@ -348,13 +348,13 @@ void TestSearchRecords::rowsSortByCodeUnits()
         named(QStringLiteral("Öztürk"), "umlaut-o"),
     };
     QStringList ids;
-    for (const GuestListRow &row : SearchPage::sortedRows(guests))
+    for (const SearchResultRow &row : SearchPage::sortedRows(guests))
         ids << row.visitorId.toString();
     QCOMPARE(
         ids,
         QStringList({"upper-a", "none", "upper-z", "lower-a", "lower-z", "umlaut", "umlaut-o", "emoji", "fullwidth"}));
 
-    const GuestListRow noId = SearchPage::sortedRows({guestFrom(R"({"visitorCount": 2, "checkinCount": 0})")}).first();
+    const SearchResultRow noId = SearchPage::sortedRows({guestFrom(R"({"visitorCount": 2, "checkinCount": 0})")}).first();
     QVERIFY(!noId.visitorId.isValid());
     QCOMPARE(noId.title, QStringLiteral("No Guest Detail"));
     QCOMPARE(noId.subtitle, QStringLiteral("GÄSTE: 2 / EINGECHECKT: 0"));

@@ -1,7 +1,7 @@
-#include "modules/guest_list_delegate.h"
+#include "modules/search_result_delegate.h"
 
 #include "modules/app_theme.h"
-#include "modules/guest_list_model.h"
+#include "modules/search_result_model.h"
 #include "modules/material_icon.h"
 
 #include <QPainter>
@@ -12,7 +12,7 @@ constexpr int kTitleTop = 14;
 constexpr int kLineGap = 4;
 } // namespace
 
-GuestListDelegate::GuestListDelegate(QObject *parent)
+SearchResultDelegate::SearchResultDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
     , m_titleFont(AppTheme::slabFont(17, QFont::Bold))
     , m_subtitleFont(AppTheme::baseFont(15))
@@ -20,12 +20,12 @@ GuestListDelegate::GuestListDelegate(QObject *parent)
 {
 }
 
-QSize GuestListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     return {option.rect.width() > 0 ? option.rect.width() : 360, kRowHeight};
 }
 
-void GuestListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     painter->save();
     const QRect row = option.rect;
@@ -46,7 +46,7 @@ void GuestListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
     const QFontMetrics subtitleMetrics(m_subtitleFont);
     const QString subtitle =
-        subtitleMetrics.elidedText(index.data(GuestListModel::SubtitleRole).toString(), Qt::ElideRight, textWidth);
+        subtitleMetrics.elidedText(index.data(SearchResultModel::SubtitleRole).toString(), Qt::ElideRight, textWidth);
     painter->setFont(m_subtitleFont);
     painter->setPen(AppTheme::color(AppTheme::kGrey));
     const QRect subtitleRect(titleRect.left(), titleRect.bottom() + kLineGap, textWidth, subtitleMetrics.height());

@@ -6,7 +6,7 @@
 #include <QVariant>
 
 // One row of the guest search results, ready to show.
-struct GuestListRow
+struct SearchResultRow
 {
     // The visitor id as text, or an invalid value when the server sent none.
     QVariant visitorId;
@@ -17,20 +17,20 @@ struct GuestListRow
 // The search results as a list model: the display role is the guest's shown
 // name, and two roles carry the count line and the visitor id. The rows are
 // replaced as a whole, so a view only lays out what it shows.
-class GuestListModel : public QAbstractListModel
+class SearchResultModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
     enum Role { SubtitleRole = Qt::UserRole + 1, VisitorIdRole };
 
-    explicit GuestListModel(QObject *parent = nullptr);
+    explicit SearchResultModel(QObject *parent = nullptr);
 
-    void setRows(QList<GuestListRow> rows);
-    const QList<GuestListRow> &rows() const { return m_rows; }
+    void setRows(QList<SearchResultRow> rows);
+    const QList<SearchResultRow> &rows() const { return m_rows; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<GuestListRow> m_rows;
+    QList<SearchResultRow> m_rows;
 };

@@ -1,27 +1,27 @@
-#include "modules/guest_list_model.h"
+#include "modules/search_result_model.h"
 
-GuestListModel::GuestListModel(QObject *parent)
+SearchResultModel::SearchResultModel(QObject *parent)
     : QAbstractListModel(parent)
 {
 }
 
-void GuestListModel::setRows(QList<GuestListRow> rows)
+void SearchResultModel::setRows(QList<SearchResultRow> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
 }
 
-int GuestListModel::rowCount(const QModelIndex &parent) const
+int SearchResultModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-QVariant GuestListModel::data(const QModelIndex &index, int role) const
+QVariant SearchResultModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const GuestListRow &row = m_rows.at(index.row());
+    const SearchResultRow &row = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return row.title;

@@ -6,13 +6,13 @@
 // line below it, a chevron on the right and a thin line underneath. All rows
 // have the same height. Names come from guests, so they are drawn as plain
 // text, elided to one line.
-class GuestListDelegate : public QStyledItemDelegate
+class SearchResultDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 72;
 
-    explicit GuestListDelegate(QObject *parent = nullptr);
+    explicit SearchResultDelegate(QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
