@@ -39,6 +39,8 @@ QString iconFontFamily();  // Material Icons
 QFont baseFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 QFont slabFont(int pixelSize, QFont::Weight weight = QFont::Bold);
 QFont iconFont(int pixelSize);
+// A calm scroll bar for a style sheet: a thin rounded handle, no arrows.
+QString thinScrollBarStyle();
 
 // Makes the bundled resources available and loads the fonts; sets the base
 // font of the application.

@@ -1,12 +1,13 @@
 #include "modules/scanner_overlay_panel.h"
 
+#include "modules/app_theme.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -34,6 +35,7 @@ ScannerOverlayPanel::ScannerOverlayPanel(const QColor &color, int shownHeight, Q
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // No scroll bar while the panel slides; see setCurrentHeight.
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->verticalScrollBar()->setStyleSheet(AppTheme::thinScrollBarStyle());
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
@@ -128,7 +130,7 @@ void ScannerOverlayPanel::fitContent()
     int needed = contentHeightFor(width);
     if (needed > viewportHeight) {
         // Room for the scroll bar that is about to appear.
-        width -= m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+        width -= m_scroll->verticalScrollBar()->sizeHint().width();
         needed = contentHeightFor(width);
     }
     // At least the panel's height, so the buttons sit at its bottom.

@@ -102,12 +102,8 @@ QWidget *GuestDetailsPage::buildBody()
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QWidget#detailsContent { background: white; }"
-                       "QScrollBar:vertical { width: 6px; background: transparent; margin: 4px 2px 4px 0; }"
-                       "QScrollBar::handle:vertical { background: #C9CFCC; border-radius: 3px; min-height: 40px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QWidget#detailsContent { background: white; }")
+                            + AppTheme::thinScrollBarStyle());
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("detailsContent"));

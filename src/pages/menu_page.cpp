@@ -13,6 +13,7 @@
 #include "services/navigation_service.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -46,6 +47,7 @@ MenuPage::MenuPage(QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->verticalScrollBar()->setStyleSheet(AppTheme::thinScrollBarStyle());
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("menuBody"));
     m_list = new QVBoxLayout(body);

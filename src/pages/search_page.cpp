@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -125,6 +126,7 @@ SearchPage::SearchPage(QWidget *parent)
     m_list->setObjectName(QStringLiteral("resultList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new SearchResultDelegate(m_list));
+    m_list->verticalScrollBar()->setStyleSheet(AppTheme::thinScrollBarStyle());
     // Same height for every row: the view then lays out only what it shows.
     m_list->setUniformItemSizes(true);
     m_list->setFrameShape(QFrame::NoFrame);

@@ -100,12 +100,8 @@ SettingsPage::SettingsPage(QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea, QWidget#settingsContent { background: white; }"
-        "QScrollBar:vertical { width: 6px; background: transparent; margin: 4px 2px 4px 0; }"
-        "QScrollBar::handle:vertical { background: #C9CFCC; border-radius: 3px; min-height: 40px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QWidget#settingsContent { background: white; }")
+                            + AppTheme::thinScrollBarStyle());
     layout->addWidget(m_scroll, 1);
     // The round close button floats in a band of its own below the body, so
     // that no scroll position puts help text under it.
