@@ -18,7 +18,9 @@
 #include <QVBoxLayout>
 
 namespace {
-// Every link tells the website where the visitor came from.
+// Every link tells the website where the visitor came from. "androidApp" is
+// deliberate: it is the origin value the website knows for this app, also
+// on the desktop.
 const QString kOrigin = QStringLiteral("?origin=androidApp");
 
 QString publicWebsite()
