@@ -91,7 +91,9 @@ void ScannerOverlayPanel::setCurrentHeight(int height)
     placeInParent();
     // Content taller than the panel scrolls once the panel is all there.
     const bool settledShown = m_shown && m_currentHeight == m_shownHeight;
-    m_scroll->setVerticalScrollBarPolicy(settledShown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const Qt::ScrollBarPolicy policy = settledShown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (m_scroll->verticalScrollBarPolicy() != policy)
+        m_scroll->setVerticalScrollBarPolicy(policy);
 }
 
 void ScannerOverlayPanel::placeInParent()
