@@ -4,6 +4,7 @@
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 // The service registry: one instance per service type for the whole
 // process, looked up by type. A lazy registration constructs its instance at
@@ -58,7 +59,8 @@ public:
         return it != m_entries.end() && it->second.instance != nullptr;
     }
 
-    // Drops every registration and instance (tests only).
+    // Drops every registration (tests only); the instances are kept alive
+    // until the process ends, as they would be in the app.
     void reset();
 
 private:
@@ -68,6 +70,7 @@ private:
         std::shared_ptr<void> instance;
     };
     std::unordered_map<std::type_index, Entry> m_entries;
+    std::vector<std::shared_ptr<void>> m_retired;
 };
 
 // The process's registry. It is never destroyed, so services outlive every
