@@ -37,11 +37,8 @@ constexpr int kRuns = 300;
 
 int main(int argc, char **argv)
 {
-    // A private home: the fixture empties the preferences file it finds.
     QTemporaryDir home;
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toUtf8());
+    Bench::usePrivateHome(home);
     QCoreApplication app(argc, argv);
 
     AppFixture::resetAll();

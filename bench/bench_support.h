@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +16,16 @@
 #include <vector>
 
 namespace Bench {
+
+// Points HOME, the XDG folders and the documents folder at `home`, so that a
+// benchmark never touches the user's preferences or logs (the fixture empties
+// the preferences file it finds). Call before the application object exists.
+inline void usePrivateHome(const QTemporaryDir &home)
+{
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.path().toUtf8());
+    qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toUtf8());
+}
 
 inline QJsonObject escort(int number)
 {

@@ -1,5 +1,6 @@
 #include "entities/escort_info.h"
 
+#include "entities/failure.h"
 #include "platform/json.h"
 
 EscortInfo EscortInfo::fromJson(simdjson::dom::object object)
@@ -34,4 +35,17 @@ EscortInfo EscortInfo::fromJson(simdjson::dom::object object)
     json.validateObject("mainTicket");
     json.validateArray("latestTest");
     return escort;
+}
+
+QList<EscortInfo> EscortInfo::listFromJson(simdjson::dom::array array)
+{
+    QList<EscortInfo> escorts;
+    escorts.reserve(qsizetype(array.size()));
+    for (const simdjson::dom::element element : array) {
+        simdjson::dom::object object;
+        if (element.get_object().get(object))
+            throw TypeMismatchFailure(QStringLiteral("escortPersons"), QStringLiteral("Liste von Objekten"));
+        escorts.append(EscortInfo::fromJson(object));
+    }
+    return escorts;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <simdjson.h>
@@ -20,4 +21,6 @@ struct EscortInfo
 
     // Fails with TypeMismatchFailure when a listed key holds another type.
     static EscortInfo fromJson(simdjson::dom::object object);
+    // The whole "escortPersons" list; fails when an element is no object.
+    static QList<EscortInfo> listFromJson(simdjson::dom::array array);
 };

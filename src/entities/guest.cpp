@@ -3,23 +3,6 @@
 #include "entities/failure.h"
 #include "platform/json.h"
 
-namespace {
-
-QList<EscortInfo> escortsOf(simdjson::dom::array array)
-{
-    QList<EscortInfo> escorts;
-    escorts.reserve(qsizetype(array.size()));
-    for (const simdjson::dom::element element : array) {
-        simdjson::dom::object object;
-        if (element.get_object().get(object))
-            throw TypeMismatchFailure(QStringLiteral("escortPersons"), QStringLiteral("Liste von Objekten"));
-        escorts.append(EscortInfo::fromJson(object));
-    }
-    return escorts;
-}
-
-} // namespace
-
 Guest Guest::fromJson(simdjson::dom::object object)
 {
     // Keys in the order the server's record lists them; keys of any type
@@ -36,7 +19,7 @@ Guest Guest::fromJson(simdjson::dom::object object)
     json.validateInteger("originalCheckinCount");
     json.validateInteger("originalCheckoutCount");
     if (const auto escorts = json.array("escortPersons"))
-        guest.escortPersons = escortsOf(*escorts);
+        guest.escortPersons = EscortInfo::listFromJson(*escorts);
     json.validateBoolean("vip");
     json.validateBoolean("forceConfirmed");
     guest.status = json.string("status");

@@ -4,23 +4,6 @@
 #include "logging.h"
 #include "platform/json.h"
 
-namespace {
-
-QList<EscortInfo> readEscorts(simdjson::dom::array array)
-{
-    QList<EscortInfo> escorts;
-    escorts.reserve(qsizetype(array.size()));
-    for (simdjson::dom::element element : array) {
-        simdjson::dom::object object;
-        if (element.get_object().get(object))
-            throw TypeMismatchFailure(QStringLiteral("escortPersons"), QStringLiteral("Liste von Objekten"));
-        escorts.append(EscortInfo::fromJson(object));
-    }
-    return escorts;
-}
-
-} // namespace
-
 GuestInfo GuestInfo::fromJson(simdjson::dom::object object)
 {
     // Keys in the order the server's record lists them; keys that nothing
@@ -54,7 +37,7 @@ GuestInfo GuestInfo::fromJson(simdjson::dom::object object)
     json.validateInteger("eventSumCheckedOutVisitor");
     json.validateInteger("eventSumOpenVisitor");
     if (const auto escorts = json.array("escortPersons"))
-        info.escortPersons = readEscorts(*escorts);
+        info.escortPersons = EscortInfo::listFromJson(*escorts);
     json.validateString("ticketId");
     json.validateArray("additionalTicketIds");
     json.validateObject("ticketSelectedAmount");

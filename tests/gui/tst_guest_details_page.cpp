@@ -3,6 +3,7 @@
 // notes, automatic badge printing and the print choices.
 
 #include "app_fixture.h"
+#include "browser_recorder.h"
 #include "check_in_requests.h"
 #include "entities/failure.h"
 #include "locator.h"
@@ -27,7 +28,6 @@
 #include "shell_test_support.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -104,26 +104,9 @@ private:
     GuestDetailsPage *m_page = nullptr;
     QList<PdfPrintRequest> m_dialogs;
     QList<QPair<QString, bool>> m_notices;
-    QList<QUrl> m_browserUrls;
+    std::unique_ptr<BrowserRecorder> m_browser;
     QMetaObject::Connection m_noticeConnection;
 };
-
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    explicit UrlRecorder(QList<QUrl> *urls)
-        : m_urls(urls)
-    {
-    }
-public Q_SLOTS:
-    void open(const QUrl &url) { m_urls->append(url); }
-
-private:
-    QList<QUrl> *m_urls;
-};
-
-static UrlRecorder *g_urlRecorder = nullptr;
 
 void TestGuestDetailsPage::init()
 {
@@ -132,14 +115,12 @@ void TestGuestDetailsPage::init()
     m_server->signInAs();
     m_dialogs.clear();
     m_notices.clear();
-    m_browserUrls.clear();
     PdfPrinter::setDialogHandlerForTests([this](const PdfPrintRequest &request) { m_dialogs << request; });
     m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
                                  [this](const QString &message, bool isError) {
                                      m_notices.append({message, isError});
                                  });
-    g_urlRecorder = new UrlRecorder(&m_browserUrls);
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), g_urlRecorder, "open");
+    m_browser = std::make_unique<BrowserRecorder>();
 }
 
 void TestGuestDetailsPage::cleanup()
@@ -147,9 +128,7 @@ void TestGuestDetailsPage::cleanup()
     m_window.reset();
     m_page = nullptr;
     disconnect(m_noticeConnection);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    delete g_urlRecorder;
-    g_urlRecorder = nullptr;
+    m_browser.reset();
     PdfPrinter::setDialogHandlerForTests({});
     m_server.reset();
 }
@@ -246,8 +225,8 @@ void TestGuestDetailsPage::titleBarLeavesAndOpensTheBrowser()
     auto *more = m_page->findChild<QWidget *>(QStringLiteral("more_vertAction"));
     QVERIFY(more);
     QTest::mouseClick(more, Qt::LeftButton);
-    QTRY_COMPARE(m_browserUrls.size(), 1);
-    QCOMPARE(m_browserUrls.first().toString(),
+    QTRY_COMPARE(m_browser->opened.size(), 1);
+    QCOMPARE(m_browser->opened.first().toString(),
              m_server->baseUrl() + QStringLiteral("checkin/") + SeedData::freshWithTwoEscorts);
     QCOMPARE(m_window->stack()->routeNames().last(), RouteNames::details);
 

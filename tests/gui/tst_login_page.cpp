@@ -3,6 +3,7 @@
 
 #include "app_config.h"
 #include "app_fixture.h"
+#include "browser_recorder.h"
 #include "locator.h"
 #include "modules/bottom_sheet_route.h"
 #include "modules/custom_button.h"
@@ -19,7 +20,6 @@
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
 
-#include <QDesktopServices>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
@@ -30,28 +30,6 @@
 using ShellTest::Window;
 
 namespace {
-
-// Stands in for the system browser: records what would have been opened.
-class BrowserRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    BrowserRecorder()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-    }
-    ~BrowserRecorder() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    }
-
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { opened << url; }
-};
 
 // One notice as the notice service announced it.
 struct Notice

@@ -4,6 +4,7 @@
 
 #include "app_config.h"
 #include "app_fixture.h"
+#include "browser_recorder.h"
 #include "locator.h"
 #include "log_tail.h"
 #include "modules/account_switcher.h"
@@ -22,7 +23,6 @@
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
 
-#include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,28 +35,6 @@ namespace {
 const QString kAccountsRoute = QStringLiteral("auth/accounts");
 const QString kUserDetailsRoute = QStringLiteral("proxy/userDetails");
 const QString kSelectRoute = QStringLiteral("auth/select/{account}");
-
-// Stands in for the system browser: records what would have been opened.
-class BrowserRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    BrowserRecorder()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-    }
-    ~BrowserRecorder() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    }
-
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { opened << url; }
-};
 
 QJsonObject account(const QJsonValue &id, const QJsonValue &displayName)
 {
