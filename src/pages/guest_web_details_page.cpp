@@ -1,20 +1,52 @@
 #include "pages/guest_web_details_page.h"
 
-#include "modules/title_bar.h"
+#include "locator.h"
+#include "modules/app_theme.h"
+#include "modules/custom_web_view.h"
+#include "platform/async.h"
+#include "services/domain_service.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 GuestWebDetailsPage::GuestWebDetailsPage(QString visitorId, QWidget *parent)
     : QWidget(parent)
+    , m_domainService(locate<DomainService>())
     , m_visitorId(std::move(visitorId))
+    , m_layout(new QVBoxLayout(this))
+    , m_loadingText(new QLabel(QStringLiteral("Lade Seite..."), this))
 {
     setObjectName(QStringLiteral("GuestWebDetailsPage"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new TitleBar(QStringLiteral("Gast-Details"), this));
-    // The visitor id comes from a ticket or the server: shown as it is.
-    auto *idLabel = new QLabel(m_visitorId, this);
-    idLabel->setTextFormat(Qt::PlainText);
-    layout->addWidget(idLabel, 1, Qt::AlignCenter);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_loadingText->setObjectName(QStringLiteral("guestWebLoadingText"));
+    m_loadingText->setAlignment(Qt::AlignCenter);
+    m_loadingText->setFont(AppTheme::baseFont(20));
+    m_layout->addWidget(m_loadingText);
+
+    Async::startDetached(initUrl(), QStringLiteral("GuestWebDetailsPage@initUrl"));
+}
+
+QCoro::Task<> GuestWebDetailsPage::initUrl()
+{
+    QPointer<GuestWebDetailsPage> self(this);
+    const QString baseUrl = co_await m_domainService.getDomain();
+    if (!self)
+        co_return;
+    showWebView(baseUrl + QStringLiteral("checkin/") + m_visitorId + QStringLiteral("/guestAppLogin"));
+}
+
+void GuestWebDetailsPage::showWebView(const QString &url)
+{
+    m_pageUrl = url;
+    m_loadingText->hide();
+    // The page signs in by its own address: no headers, no token.
+    m_webView = new CustomWebView(m_pageUrl, {}, {true, true, true}, this);
+    m_layout->addWidget(m_webView);
+    Q_EMIT webViewShown();
 }
