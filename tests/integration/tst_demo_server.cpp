@@ -623,6 +623,8 @@ void TestDemoServer::documents_data()
                                                << QByteArray("<!doctype html>");
     QTest::newRow("unknown badge") << u"badges/v-1001-999.pdf"_s << false << 404 << QByteArray("<!doctype html>");
     QTest::newRow("guest web page") << u"checkin/v-1001/guestAppLogin"_s << false << 200 << QByteArray("<!doctype html>");
+    QTest::newRow("guest web page, unknown visitor") << u"checkin/v-9999/guestAppLogin"_s << false << 404
+                                                     << QByteArray("<!doctype html>");
 }
 
 void TestDemoServer::documents()
