@@ -46,7 +46,7 @@ void GuestWebDetailsPage::showWebView(const QString &url)
     m_pageUrl = url;
     m_loadingText->hide();
     // The page signs in by its own address: no headers, no token.
-    m_webView = new CustomWebView(m_pageUrl, {}, {true, true, true}, this);
+    m_webView = new CustomWebView(m_pageUrl, {}, {.javaScript = true, .localStorage = true, .backButton = true}, this);
     m_layout->addWidget(m_webView);
     Q_EMIT webViewShown();
 }
