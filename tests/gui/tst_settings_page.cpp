@@ -110,7 +110,7 @@ void TestSettingsPage::emptyStoreShowsDefaults()
     QVERIFY(titleBar);
     QCOMPARE(titleBar->title(), QStringLiteral("Checkin-Einstellungen"));
 
-    QTRY_COMPARE(page->selects().size(), 3);
+    QTRY_COMPARE(page->selects().size(), 4);
     const QList<CustomSelect *> selects = page->selects();
     QCOMPARE(selects[0]->selectedLabel(), QStringLiteral("    Nur Einchecken"));
     QCOMPARE(selects[1]->selectedLabel(), QStringLiteral("    Expliziter Gast (Hauptgast oder Begleitperson)"));
@@ -157,7 +157,7 @@ void TestSettingsPage::changeWritesAllThreeKeys()
     QFETCH(QStringList, expected);
     SettingsPage *page = openSettings();
     QVERIFY(page);
-    QTRY_COMPARE(page->selects().size(), 3);
+    QTRY_COMPARE(page->selects().size(), 4);
 
     QComboBox *combo = page->selects()[dropdown]->comboBox();
     combo->showPopup();
@@ -243,7 +243,7 @@ void TestSettingsPage::lastHelpLineStaysReadable()
     SettingsPage *page = openSettings();
     QVERIFY(page);
     m_window->widget()->resize(windowSize);
-    QTRY_COMPARE(page->selects().size(), 3);
+    QTRY_COMPARE(page->selects().size(), 4);
     QVERIFY(m_window->waitForSettled());
     auto *scroll = page->findChild<QScrollArea *>();
     QVERIFY(scroll);
