@@ -118,7 +118,10 @@ void TestSettingsPage::emptyStoreShowsDefaults()
 
     QCOMPARE(selects[0]->items().size(), 3);
     QCOMPARE(selects[1]->items().size(), 4);
-    QCOMPARE(selects[2]->items().size(), 2);
+    QCOMPARE(selects[2]->items().size(), 3);
+    QCOMPARE(selects[2]->items()[2].value, QStringLiteral("PrintMode.DirectPrint"));
+    QCOMPARE(selects[2]->items()[2].label, QStringLiteral("    Direkt drucken"));
+    QCOMPARE(selects[3]->selectedLabel(), QStringLiteral("    An"));
     QCOMPARE(selects[1]->items()[2].value, QStringLiteral("EscortCheckinMode.all"));
     QCOMPARE(selects[1]->items()[2].label, QStringLiteral("    Beta*: Aktion für alle Gäste ausführen"));
     QCOMPARE(selects[2]->items()[1].value, QStringLiteral("PrintMode.AutoOpenPrintDialog"));
