@@ -42,7 +42,7 @@ bool ScanKeyRouter::isOnScreen(const QWidget *receiver) const
 {
     // Another window (a dialog beside, a popup) keeps its keys.
     return m_screen && m_field && m_screen->isVisible() && receiver->window() == m_screen->window()
-           && !QApplication::activePopupWidget() && !QApplication::activeModalWidget();
+        && !QApplication::activePopupWidget() && !QApplication::activeModalWidget();
 }
 
 bool ScanKeyRouter::eventFilter(QObject *watched, QEvent *event)

@@ -59,7 +59,6 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     column->addWidget(m_subtitle);
     column->addWidget(m_internalNote);
     column->addWidget(m_eventInternalNote);
-    column->addSpacing(6);
     column->addWidget(m_attendance);
     column->addStretch(1);
     column->addSpacing(16);

@@ -32,8 +32,8 @@ qint64 AttendanceCount::presentChange(const ScanResult &result)
 
     switch (settings.escortCheckinMode) {
     case EscortCheckinMode::explicitGuest: {
-        const auto marked = std::find_if(guests.cbegin(), guests.cend(),
-                                         [](const GuestListElement &guest) { return guest.selected; });
+        const auto marked =
+            std::find_if(guests.cbegin(), guests.cend(), [](const GuestListElement &guest) { return guest.selected; });
         if (marked == guests.cend())
             return 0;
         return changeOf(*marked, checkIn, checkOut);

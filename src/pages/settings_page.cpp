@@ -59,7 +59,7 @@ const QString kEscortCheckinModeDescription = QStringList{
 }.join(QLatin1Char('\n'));
 const QString kPrintModeDescription =
     QStringLiteral("Wenn es Namensschilder für das Event gibt, kannst Du den Drucken-Dialog manuell anstoßen (Button "
-                   "drücken) oder automatisch aufpoppen lassen wenn Du einen Gast erfolgreich eingecheckt hast.\n"
+                   "drücken) oder automatisch aufpoppen lassen wenn Du einen Gast erfolgreich eingecheckt hast. "
                    "Direkt drucken: Das Namensschild geht ohne Dialog an den Drucker, den Du zuletzt im Drucken-Dialog "
                    "gewählt hast.");
 const QString kSoundDescription =

@@ -111,13 +111,13 @@ QByteArray SoundOutput::waveFile(ScanSound sound)
     bytes.append("RIFF");
     appendLittleEndian32(bytes, 36 + dataSize);
     bytes.append("WAVEfmt ");
-    appendLittleEndian32(bytes, 16);          // size of the format chunk
-    appendLittleEndian16(bytes, 1);           // PCM
-    appendLittleEndian16(bytes, 1);           // mono
+    appendLittleEndian32(bytes, 16); // size of the format chunk
+    appendLittleEndian16(bytes, 1); // PCM
+    appendLittleEndian16(bytes, 1); // mono
     appendLittleEndian32(bytes, kSampleRate);
     appendLittleEndian32(bytes, kSampleRate * 2); // bytes per second
-    appendLittleEndian16(bytes, 2);           // bytes per frame
-    appendLittleEndian16(bytes, 16);          // bits per sample
+    appendLittleEndian16(bytes, 2); // bytes per frame
+    appendLittleEndian16(bytes, 16); // bits per sample
     bytes.append("data");
     appendLittleEndian32(bytes, dataSize);
     for (qint16 sample : samples)

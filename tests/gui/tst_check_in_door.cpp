@@ -25,11 +25,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -55,7 +55,8 @@ void scan(const QString &text)
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
 }
 
-void storeSettings(const QString &checkinMode, const QString &escortMode = QStringLiteral("EscortCheckinMode.explicitGuest"),
+void storeSettings(const QString &checkinMode,
+                   const QString &escortMode = QStringLiteral("EscortCheckinMode.explicitGuest"),
                    const QString &printMode = QStringLiteral("PrintMode.Manual"))
 {
     PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), checkinMode);
@@ -144,7 +145,9 @@ void TestCheckInDoor::init()
     WakeLock::setRecorderForTests([](bool) {});
     CheckInAppPage::setClockForTests([this] { return m_clock; });
     m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
-                                 [this](const QString &message, bool isError) { m_notices.append({message, isError}); });
+                                 [this](const QString &message, bool isError) {
+                                     m_notices.append({message, isError});
+                                 });
 }
 
 void TestCheckInDoor::cleanup()
@@ -195,7 +198,8 @@ void TestCheckInDoor::countsFollowCheckInAndCheckOut()
 
     // The idle panel shows it once a scan was made.
     m_page->reset();
-    QCOMPARE(m_page->defaultOverlay()->attendanceText(), QStringLiteral("Im Saal: %1 von 250").arg(germanNumber(before)));
+    QCOMPARE(m_page->defaultOverlay()->attendanceText(),
+             QStringLiteral("Im Saal: %1 von 250").arg(germanNumber(before)));
 }
 
 void TestCheckInDoor::refusalOfAGuestInsideShowsTheTime()
@@ -204,8 +208,10 @@ void TestCheckInDoor::refusalOfAGuestInsideShowsTheTime()
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::checkedInWithEscort));
     QTRY_VERIFY(m_page->showFailureOverlay());
-    const qint64 since =
-        m_server->server().visitor(SeedData::checkedInWithEscort).value(QStringLiteral("mainGuestCheckinDate")).toInteger();
+    const qint64 since = m_server->server()
+                             .visitor(SeedData::checkedInWithEscort)
+                             .value(QStringLiteral("mainGuestCheckinDate"))
+                             .toInteger();
     QVERIFY(since > 0);
     QCOMPARE(m_page->failureOverlay()->detail(),
              CheckInAppPage::checkedInSinceText(since, QDateTime::currentDateTime()));
@@ -257,7 +263,7 @@ void TestCheckInDoor::eachOutcomeAsksForItsSound()
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(visitorId));
     QTRY_VERIFY(m_page->showSuccessOverlay() || m_page->showFailureOverlay());
-    QCOMPARE(m_sounds->played, QList<ScanSound>{sound});
+    QCOMPARE(m_sounds->played, QList<ScanSound> {sound});
 }
 
 void TestCheckInDoor::soundsSettingIsStoredAndObeyed()
@@ -382,7 +388,7 @@ void TestCheckInDoor::noConnectionPanelAndRetry()
     QCOMPARE(panel->color(), AppTheme::color(AppTheme::kDarkGrey));
     QVERIFY(panel->showsRetryButton());
     QVERIFY(!panel->showsGuestDetailsButton());
-    QCOMPARE(m_sounds->played, QList<ScanSound>{ScanSound::Failure});
+    QCOMPARE(m_sounds->played, QList<ScanSound> {ScanSound::Failure});
 
     // The server is back: the retry is no double read.
     PreferencesStore::instance().setString(QStringLiteral("current_domain"), domain);
@@ -545,11 +551,11 @@ void TestCheckInDoor::scanDuringRedGivesANotice()
     scan(failed);
     QTRY_VERIFY(m_page->showFailureOverlay());
     QTRY_VERIFY(!field()->hasFocus());
-    QCOMPARE(m_sounds->played, QList<ScanSound>{ScanSound::Failure});
+    QCOMPARE(m_sounds->played, QList<ScanSound> {ScanSound::Failure});
 
     scan(ticket(SeedData::freshWithTwoEscorts));
     QTRY_VERIFY(m_notices.contains({kHeldScanNotice, true}));
-    QCOMPARE(m_sounds->played, (QList<ScanSound>{ScanSound::Failure, ScanSound::Failure}));
+    QCOMPARE(m_sounds->played, (QList<ScanSound> {ScanSound::Failure, ScanSound::Failure}));
     // Not processed, and the failure stays to be acknowledged.
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
     QVERIFY(m_page->showFailureOverlay());
@@ -578,8 +584,12 @@ void TestCheckInDoor::toggleModeRescanAfterFiveSeconds()
     scan(text);
     QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
     QTRY_COMPARE(m_page->successOverlay()->content().actionName, QStringLiteral("Ausgecheckt"));
-    QVERIFY(!m_server->server().visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedIn")).toBool()
-            || m_server->server().visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedOut")).toBool());
+    QVERIFY(
+        !m_server->server().visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedIn")).toBool()
+        || m_server->server()
+               .visitor(SeedData::freshWithTwoEscorts)
+               .value(QStringLiteral("mainGuestCheckedOut"))
+               .toBool());
 }
 
 void TestCheckInDoor::slowServerIsShown()
@@ -602,8 +612,10 @@ void TestCheckInDoor::serverRefusesTicketsOfClosedOrForeignEvents_data()
 {
     QTest::addColumn<QString>("visitorId");
     QTest::addColumn<QString>("message");
-    QTest::newRow("cancelled event") << "v-7001" << "wurde abgesagt.";
-    QTest::newRow("event over") << "v-3003" << "ist bereits beendet.";
+    QTest::newRow("cancelled event") << "v-7001"
+                                     << "wurde abgesagt.";
+    QTest::newRow("event over") << "v-3003"
+                                << "ist bereits beendet.";
     QTest::newRow("another agency's event") << "v-9003"
                                             << "gehört zu einer Veranstaltung eines anderen Veranstalters.";
 }

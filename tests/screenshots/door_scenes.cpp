@@ -53,20 +53,17 @@ const ScreenshotScene countScene(QStringLiteral("27-door-idle-count"), Screensho
                                      return scene.settle();
                                  });
 
-const ScreenshotScene insideScene(QStringLiteral("27-door-already-in"), ScreenshotScene::SignedIn,
-                                  [](SceneContext &scene) {
-                                      return scanThenWait(scene, mainTicket(scene, SeedData::checkedInWithEscort),
-                                                          failureShown)
-                                             && scene.settle();
-                                  });
+const ScreenshotScene
+    insideScene(QStringLiteral("27-door-already-in"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        return scanThenWait(scene, mainTicket(scene, SeedData::checkedInWithEscort), failureShown) && scene.settle();
+    });
 
-const ScreenshotScene offlineScene(QStringLiteral("27-door-no-connection"), ScreenshotScene::SignedIn,
-                                   [](SceneContext &scene) {
-                                       scene.server().server().forceResponse(
-                                           QStringLiteral("apiExtern/events/visitors/checkinInfos"), 503, "", "text/html");
-                                       return scanThenWait(scene, mainTicket(scene, SeedData::withNote), failureShown)
-                                              && scene.settle();
-                                   });
+const ScreenshotScene
+    offlineScene(QStringLiteral("27-door-no-connection"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        scene.server().server().forceResponse(QStringLiteral("apiExtern/events/visitors/checkinInfos"), 503, "",
+                                              "text/html");
+        return scanThenWait(scene, mainTicket(scene, SeedData::withNote), failureShown) && scene.settle();
+    });
 
 const ScreenshotScene unconfirmedScene(
     QStringLiteral("27-door-check-in-unconfirmed"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
