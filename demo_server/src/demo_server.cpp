@@ -122,13 +122,14 @@ void DemoServer::dispatch(const QHttpServerRequest &httpRequest, QTcpSocket *soc
     auto pick = [&](auto &table) { return table.contains(key) ? key : u"*"_s; };
     const int delay = m_delays.value(pick(m_delays), 0);
     const bool drop = m_drops.contains(key) || m_drops.contains(u"*"_s);
+    const bool dropAnswer = m_answerDrops.contains(key) || m_answerDrops.contains(u"*"_s);
     std::optional<DemoResponse> forced;
     if (m_forced.contains(pick(m_forced)))
         forced = m_forced.value(pick(m_forced));
 
     const bool closeAfter = request.header("connection").trimmed().compare("close", Qt::CaseInsensitive) == 0;
     QPointer<QTcpSocket> guard(socket);
-    auto answer = [this, guard, request, match, drop, forced, closeAfter] {
+    auto answer = [this, guard, request, match, drop, dropAnswer, forced, closeAfter] {
         // The client may have left while the answer waited.
         if (!guard || guard->state() != QAbstractSocket::ConnectedState)
             return;
@@ -137,6 +138,11 @@ void DemoServer::dispatch(const QHttpServerRequest &httpRequest, QTcpSocket *soc
             return;
         }
         const DemoResponse response = forced ? *forced : respond(request, match.index, match.args);
+        if (dropAnswer) {
+            // The request took effect; only its answer is lost.
+            guard->abort();
+            return;
+        }
         guard->write(response.serialize(closeAfter));
         if (closeAfter)
             guard->disconnectFromHost();
@@ -144,7 +150,7 @@ void DemoServer::dispatch(const QHttpServerRequest &httpRequest, QTcpSocket *soc
 
     if (delay > 0)
         QTimer::singleShot(delay, this, answer);
-    else if (drop)
+    else if (drop || dropAnswer)
         QTimer::singleShot(0, this, answer); // not while Qt HttpServer still reads from the socket
     else
         answer();
@@ -219,11 +225,17 @@ void DemoServer::dropConnection(const QString &route)
     m_drops.insert(route);
 }
 
+void DemoServer::dropAnswer(const QString &route)
+{
+    m_answerDrops.insert(route);
+}
+
 void DemoServer::clearSwitches()
 {
     m_delays.clear();
     m_forced.clear();
     m_drops.clear();
+    m_answerDrops.clear();
 }
 
 // ---------------------------------------------------------------- recording

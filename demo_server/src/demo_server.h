@@ -60,6 +60,9 @@ public:
     // (fresh connection) or three (reused connection) requests and fails
     // with RemoteHostClosedError.
     void dropConnection(const QString &route);
+    // Handles the request as usual (a check-in is stored), then closes the
+    // socket instead of answering: the client never learns the outcome.
+    void dropAnswer(const QString &route);
     // Answers with a redirect (302 unless told) to `location`, without
     // looking at the request, like forceResponse.
     void redirect(const QString &route, const QString &location, int status = 302);
@@ -121,4 +124,5 @@ private:
     QHash<QString, int> m_delays;
     QHash<QString, DemoResponse> m_forced;
     QSet<QString> m_drops;
+    QSet<QString> m_answerDrops;
 };

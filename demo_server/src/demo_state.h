@@ -128,7 +128,10 @@ public:
         int status = 200;
         QJsonObject body;
     };
-    Outcome checkInOut(const QString &visitorId, const QJsonObject &request);
+    // `agencyId`: the agency the caller works for; a registration of
+    // another agency's event is refused (no check when empty). Events that
+    // are cancelled or over are refused too.
+    Outcome checkInOut(const QString &visitorId, const QJsonObject &request, const QString &agencyId = {});
 
     const DemoBadge *badge(const QString &file) const;
 

@@ -101,7 +101,8 @@ void applyTo(QJsonObject &record, int person, bool checkIn, qint64 date)
 
 } // namespace
 
-DemoState::Outcome DemoState::checkInOut(const QString &visitorId, const QJsonObject &request)
+DemoState::Outcome DemoState::checkInOut(const QString &visitorId, const QJsonObject &request,
+                                         const QString &agencyId)
 {
     DemoVisitor *entry = visitor(visitorId);
     if (!entry)
@@ -111,6 +112,14 @@ DemoState::Outcome DemoState::checkInOut(const QString &visitorId, const QJsonOb
 
     if (record.value("disableCheckin"_L1).toBool() || (ev && ev->disableCheckin))
         return refuse(400, u"CHECKIN_DISABLED"_s, u"Der Check-in ist für diese Veranstaltung deaktiviert."_s);
+    if (ev && !agencyId.isEmpty() && ev->agencyId != agencyId)
+        return refuse(403, u"FOREIGN_EVENT"_s,
+                      u"Dieses Ticket gehört zu einer Veranstaltung eines anderen Veranstalters."_s);
+    if (ev && ev->json.value("status"_L1).toString().compare("CANCELLED"_L1, Qt::CaseInsensitive) == 0)
+        return refuse(400, u"EVENT_CANCELLED"_s, u"Die Veranstaltung „%1“ wurde abgesagt."_s.arg(ev->displayName()));
+    const QJsonValue endDate = ev ? ev->json.value("endDate"_L1) : QJsonValue();
+    if (endDate.isDouble() && qint64(endDate.toDouble()) < QDateTime::currentMSecsSinceEpoch())
+        return refuse(400, u"EVENT_ENDED"_s, u"Die Veranstaltung „%1“ ist bereits beendet."_s.arg(ev->displayName()));
 
     QList<int> checkIns;
     QList<int> checkOuts;

@@ -46,7 +46,8 @@ DemoResponse checkInOut(RouteContext &context)
     const QJsonDocument document = QJsonDocument::fromJson(context.request.body);
     if (!document.isObject())
         return invalidJsonBody();
-    const DemoState::Outcome outcome = context.state.checkInOut(context.args.value(0), document.object());
+    const QString agencyId = context.user ? context.state.currentAgencyId(*context.user) : QString();
+    const DemoState::Outcome outcome = context.state.checkInOut(context.args.value(0), document.object(), agencyId);
     return DemoResponse::json(outcome.status, outcome.body);
 }
 

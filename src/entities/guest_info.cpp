@@ -23,19 +23,19 @@ GuestInfo GuestInfo::fromJson(simdjson::dom::object object)
     json.validateBoolean("canPrintLabels");
     json.validateBoolean("printLabelAfterCheckin");
     info.mainGuestCheckedIn = json.boolean("mainGuestCheckedIn");
-    json.validateInteger("mainGuestCheckinDate");
+    info.mainGuestCheckinDate = json.integer("mainGuestCheckinDate");
     info.mainGuestCheckedOut = json.boolean("mainGuestCheckedOut");
     json.validateInteger("mainGuestCheckoutDate");
     if (const auto presentDates = json.array("mainGuestPresentDates"))
         info.mainGuestPresentDatesCount = qint64(presentDates->size());
     json.validateBoolean("canCustomizeDate");
     json.validateBoolean("disableCheckin");
-    json.validateInteger("eventTotal");
-    json.validateInteger("eventFreeSlots");
-    json.validateInteger("eventSumAppearedVisitor");
-    json.validateInteger("eventSumConfirmedVisitor");
-    json.validateInteger("eventSumCheckedOutVisitor");
-    json.validateInteger("eventSumOpenVisitor");
+    info.eventTotal = json.integer("eventTotal");
+    info.eventFreeSlots = json.integer("eventFreeSlots");
+    info.eventSumAppearedVisitor = json.integer("eventSumAppearedVisitor");
+    info.eventSumConfirmedVisitor = json.integer("eventSumConfirmedVisitor");
+    info.eventSumCheckedOutVisitor = json.integer("eventSumCheckedOutVisitor");
+    info.eventSumOpenVisitor = json.integer("eventSumOpenVisitor");
     if (const auto escorts = json.array("escortPersons"))
         info.escortPersons = EscortInfo::listFromJson(*escorts);
     json.validateString("ticketId");

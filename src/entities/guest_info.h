@@ -29,6 +29,15 @@ struct GuestInfo
     std::optional<qint64> mainGuestPresentDatesCount;
     // Absent when the key is absent, empty for [].
     std::optional<QList<EscortInfo>> escortPersons;
+    // When the main guest last came in, in milliseconds since 1970 (UTC).
+    std::optional<qint64> mainGuestCheckinDate;
+    // The event's figures at the moment of the lookup.
+    std::optional<qint64> eventTotal;
+    std::optional<qint64> eventFreeSlots;
+    std::optional<qint64> eventSumAppearedVisitor;
+    std::optional<qint64> eventSumConfirmedVisitor;
+    std::optional<qint64> eventSumCheckedOutVisitor;
+    std::optional<qint64> eventSumOpenVisitor;
 
     // Fails with TypeMismatchFailure when a listed key holds another type
     // (also an "escortPersons" element that is not an object).

@@ -8,6 +8,8 @@ QString memberName(PrintMode mode)
         return QStringLiteral("Manual");
     case PrintMode::AutoOpenPrintDialog:
         return QStringLiteral("AutoOpenPrintDialog");
+    case PrintMode::DirectPrint:
+        return QStringLiteral("DirectPrint");
     }
     return {};
 }

@@ -5,11 +5,12 @@
 #include <array>
 #include <optional>
 
-// Whether the print dialog for the name badge opens by itself after a
-// check-in. Members in display order; their names start with a capital.
-enum class PrintMode { Manual, AutoOpenPrintDialog };
+// Whether the name badge is printed by itself after a check-in: not at all,
+// through the print dialog, or straight on the printer last chosen in the
+// dialog. Members in display order; their names start with a capital.
+enum class PrintMode { Manual, AutoOpenPrintDialog, DirectPrint };
 
-inline constexpr std::array kPrintModes{PrintMode::Manual, PrintMode::AutoOpenPrintDialog};
+inline constexpr std::array kPrintModes{PrintMode::Manual, PrintMode::AutoOpenPrintDialog, PrintMode::DirectPrint};
 
 // "PrintMode.Manual", ...: the stored and logged form.
 QString toText(PrintMode mode);

@@ -9,6 +9,17 @@
 
 #include <optional>
 
+// Where a scan lost the server, if it did.
+enum class ConnectionLoss {
+    None,
+    // The lookup was not answered (or not in full, or with a 5xx status):
+    // the ticket has not been checked.
+    Lookup,
+    // The check-in/out request was not answered that way: the server may
+    // have stored it.
+    CheckInOut,
+};
+
 // The outcome of one scan, shown by the check-in screen. A failure result
 // holds what was known when the scan failed.
 struct ScanResult
@@ -23,6 +34,7 @@ struct ScanResult
     // Empty on success; the text of the failure panel otherwise.
     QString errorMessage;
     std::optional<ScannerSettings> settings;
+    ConnectionLoss connectionLoss = ConnectionLoss::None;
 
     // A success exactly when there is no failure text.
     bool isSuccess() const;

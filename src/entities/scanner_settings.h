@@ -4,12 +4,14 @@
 #include "entities/escort_checkin_mode.h"
 #include "entities/print_mode.h"
 
-// The three scanner settings, an immutable value.
+// The scanner settings, an immutable value: the three modes, and whether the
+// check-in screen plays a sound for each outcome.
 struct ScannerSettings
 {
     CheckinMode checkinMode = CheckinMode::checkIn;
     EscortCheckinMode escortCheckinMode = EscortCheckinMode::explicitGuest;
     PrintMode printMode = PrintMode::Manual;
+    bool soundEnabled = true;
 
     static const ScannerSettings &defaults();
 

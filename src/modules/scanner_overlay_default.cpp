@@ -2,6 +2,7 @@
 
 #include "locator.h"
 #include "modules/app_theme.h"
+#include "modules/circular_progress_indicator.h"
 #include "modules/material_icon.h"
 #include "platform/async.h"
 #include "services/scanner_settings_service.h"
@@ -15,6 +16,10 @@
 namespace {
 const QString kLoading = QStringLiteral("Läd noch...");
 const QString kSeparator = QStringLiteral("  |  ");
+const QString kReady = QStringLiteral("Scanner bereit");
+const QString kTapToScan = QStringLiteral("Zum Scannen hier tippen");
+const QString kWaiting = QStringLiteral("Warte auf Server …");
+constexpr int kSpinnerSize = 20;
 } // namespace
 
 ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPressed, QWidget *parent)
@@ -22,6 +27,9 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
     , m_scannerSettingsService(locate<ScannerSettingsService>())
     , m_modes(new QLabel(contentWidget()))
     , m_settingsButton(new QToolButton(contentWidget()))
+    , m_status(new QToolButton(contentWidget()))
+    , m_spinner(new CircularProgressIndicator(Qt::white, contentWidget()))
+    , m_attendance(new QLabel(contentWidget()))
 {
     setObjectName(QStringLiteral("ScannerOverlayDefault"));
 
@@ -52,17 +60,46 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
             onSettingsPressed();
     });
 
+    m_status->setObjectName(QStringLiteral("scannerStatus"));
+    m_status->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_status->setAutoRaise(true);
+    m_status->setFocusPolicy(Qt::NoFocus);
+    m_status->setFont(AppTheme::baseFont(16, QFont::Bold));
+    m_status->setIconSize(QSize(18, 18));
+    m_status->setStyleSheet(QStringLiteral("QToolButton { border: none; color: white; padding: 0; }"));
+    connect(m_status, &QToolButton::clicked, this, &ScannerOverlayDefault::tapToScanPressed);
+
+    m_spinner->setObjectName(QStringLiteral("waitingIndicator"));
+    m_spinner->setFixedSize(kSpinnerSize, kSpinnerSize);
+
+    // A figure from the server: plain text.
+    m_attendance->setObjectName(QStringLiteral("attendance"));
+    m_attendance->setTextFormat(Qt::PlainText);
+    m_attendance->setFont(AppTheme::baseFont(16, QFont::Bold));
+    m_attendance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTextColor(m_attendance, Qt::white);
+    m_attendance->hide();
+
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setSpacing(8);
+    statusRow->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    statusRow->addWidget(m_status, 0, Qt::AlignVCenter);
+    statusRow->addStretch(1);
+    statusRow->addWidget(m_attendance, 0, Qt::AlignVCenter);
+
     auto *modesRow = new QHBoxLayout;
     modesRow->setSpacing(10);
     modesRow->addWidget(m_modes, 1);
     modesRow->addWidget(m_settingsButton, 0, Qt::AlignVCenter);
 
     QVBoxLayout *column = contentLayout();
-    column->setContentsMargins(28, 34, 20, 24);
-    column->setSpacing(14);
+    column->setContentsMargins(28, 26, 20, 18);
+    column->setSpacing(8);
     column->addWidget(title);
     column->addLayout(modesRow);
+    column->addLayout(statusRow);
     column->addStretch(1);
+    showStatus();
 
     Async::startDetached(loadSettings(), QStringLiteral("ScannerOverlayDefault@loadSettings"));
 }
@@ -111,4 +148,51 @@ QCoro::Task<> ScannerOverlayDefault::loadSettings()
         co_return;
     m_settings = settings;
     m_modes->setText(modesText());
+}
+
+void ScannerOverlayDefault::setScannerReady(bool ready)
+{
+    if (ready == m_ready)
+        return;
+    m_ready = ready;
+    showStatus();
+}
+
+void ScannerOverlayDefault::setWaiting(bool waiting)
+{
+    if (waiting == m_waiting)
+        return;
+    m_waiting = waiting;
+    showStatus();
+}
+
+void ScannerOverlayDefault::setAttendance(const QString &text)
+{
+    m_attendance->setText(text);
+    m_attendance->setVisible(!text.isEmpty());
+}
+
+QString ScannerOverlayDefault::statusText() const
+{
+    return m_status->text();
+}
+
+QString ScannerOverlayDefault::attendanceText() const
+{
+    return m_attendance->text();
+}
+
+void ScannerOverlayDefault::showStatus()
+{
+    m_spinner->setVisible(m_waiting);
+    if (m_waiting) {
+        m_status->setText(kWaiting);
+        m_status->setIcon(QIcon());
+        m_status->setCursor(Qt::ArrowCursor);
+        return;
+    }
+    m_status->setText(m_ready ? kReady : kTapToScan);
+    m_status->setIcon(MaterialIcon::icon(m_ready ? QStringLiteral("check_circle") : QStringLiteral("touch_app"),
+                                         m_ready ? AppTheme::color(AppTheme::kGreen) : Qt::white, 18));
+    m_status->setCursor(m_ready ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class CircularProgressIndicator;
 class QLabel;
 class QToolButton;
 class ScannerSettingsService;
@@ -30,11 +31,31 @@ public:
     static QString checkinModeName(CheckinMode mode);
     static QString escortCheckinModeName(EscortCheckinMode mode);
 
+    // "Scanner bereit" while the field takes a scan, else the offer to tap.
+    void setScannerReady(bool ready);
+    // "Warte auf Server …" with a spinner instead of the scanner state.
+    void setWaiting(bool waiting);
+    // "Im Saal: …", or nothing when empty.
+    void setAttendance(const QString &text);
+    QString statusText() const;
+    QString attendanceText() const;
+    bool isWaiting() const { return m_waiting; }
+
+Q_SIGNALS:
+    // The scanner state was tapped: the field is to take the next scan.
+    void tapToScanPressed();
+
 private:
     QCoro::Task<> loadSettings();
+    void showStatus();
 
     std::optional<ScannerSettings> m_settings;
     ScannerSettingsService &m_scannerSettingsService;
     QLabel *m_modes;
     QToolButton *m_settingsButton;
+    QToolButton *m_status;
+    CircularProgressIndicator *m_spinner;
+    QLabel *m_attendance;
+    bool m_ready = true;
+    bool m_waiting = false;
 };

@@ -19,29 +19,41 @@ ScannerOverlayFailure::ScannerOverlayFailure(std::function<void()> onContinuePre
     : ScannerOverlayPanel(AppTheme::color(AppTheme::kRed), kShownHeight, parent)
     // The message may carry the server's words or the scanned text itself.
     , m_message(new WrappingLabel(contentWidget()))
+    , m_detail(new WrappingLabel(contentWidget()))
     , m_buttons(new QHBoxLayout)
     , m_onGuestDetailsPressed(std::move(onGuestDetailsPressed))
 {
     setObjectName(QStringLiteral("ScannerOverlayFailure"));
 
-    QLabel *icon = MaterialIcon::label(QStringLiteral("warning"), Qt::white, kIconSize, contentWidget());
-    icon->setObjectName(QStringLiteral("failureIcon"));
+    m_icon = MaterialIcon::label(QStringLiteral("warning"), Qt::white, kIconSize, contentWidget());
+    m_icon->setObjectName(QStringLiteral("failureIcon"));
 
     m_message->setObjectName(QStringLiteral("failureMessage"));
     m_message->setFont(AppTheme::baseFont(22, QFont::Bold));
     setTextColor(m_message, Qt::white);
+    m_detail->setObjectName(QStringLiteral("failureDetail"));
+    m_detail->setFont(AppTheme::baseFont(19));
+    setTextColor(m_detail, Qt::white);
+    m_detail->hide();
 
-    auto *continueButton = new CustomButton(QStringLiteral("Weiter Scannen"), std::move(onContinuePressed),
-                                            AppTheme::color(AppTheme::kRed), Qt::white, false, contentWidget());
-    continueButton->setObjectName(QStringLiteral("continueButton"));
+    m_continueButton = new CustomButton(QStringLiteral("Weiter Scannen"), std::move(onContinuePressed),
+                                        AppTheme::color(AppTheme::kRed), Qt::white, false, contentWidget());
+    m_continueButton->setObjectName(QStringLiteral("continueButton"));
+    m_retryButton = new CustomButton(QStringLiteral("Erneut versuchen"), [this] { emit retryPressed(); }, Qt::white,
+                                     AppTheme::color(AppTheme::kDarkGrey), true, contentWidget());
+    m_retryButton->setObjectName(QStringLiteral("retryButton"));
+    m_retryButton->hide();
     m_buttons->setSpacing(12);
-    m_buttons->addWidget(continueButton, 1);
+    m_buttons->addWidget(m_continueButton, 1);
+    m_buttons->addWidget(m_retryButton, 1);
 
     QVBoxLayout *column = contentLayout();
     column->setSpacing(4);
-    column->addWidget(icon);
+    column->addWidget(m_icon);
     column->addSpacing(10);
     column->addWidget(m_message);
+    column->addSpacing(6);
+    column->addWidget(m_detail);
     column->addStretch(1);
     column->addSpacing(16);
     column->addLayout(m_buttons);
@@ -52,18 +64,62 @@ QString ScannerOverlayFailure::message() const
     return m_message->text();
 }
 
+QString ScannerOverlayFailure::detail() const
+{
+    return m_detail->isHidden() ? QString() : m_detail->text();
+}
+
+bool ScannerOverlayFailure::showsRetryButton() const
+{
+    return !m_retryButton->isHidden();
+}
+
+QAbstractButton *ScannerOverlayFailure::retryButton() const
+{
+    return m_retryButton;
+}
+
 void ScannerOverlayFailure::setContent(const QString &message, bool showGuestDetailsButton)
 {
-    m_message->setText(message);
-    if (showGuestDetailsButton && !m_guestDetailsButton) {
-        m_guestDetailsButton = new CustomIconButton(QStringLiteral("Gast-Details"), QStringLiteral("person"),
-                                                    m_onGuestDetailsPressed, AppTheme::color(AppTheme::kRed),
-                                                    contentWidget());
-        m_guestDetailsButton->setObjectName(QStringLiteral("guestDetailsButton"));
-        m_buttons->addWidget(m_guestDetailsButton, 1);
-    } else if (!showGuestDetailsButton && m_guestDetailsButton) {
+    ScannerOverlayFailureContent content;
+    content.message = message;
+    content.showGuestDetailsButton = showGuestDetailsButton;
+    setContent(content);
+}
+
+void ScannerOverlayFailure::setContent(const ScannerOverlayFailureContent &content)
+{
+    m_message->setText(content.message);
+    m_detail->setText(content.detail);
+    m_detail->setVisible(!content.detail.isEmpty());
+    const QColor color = AppTheme::color(content.connectionLost ? AppTheme::kDarkGrey : AppTheme::kRed);
+    m_retryButton->setVisible(content.connectionLost);
+    // The button colours follow the panel's; the details button is made anew.
+    if (m_guestDetailsButton && color != m_guestDetailsButton->property("panelColor").value<QColor>()) {
         m_guestDetailsButton->hide();
         m_guestDetailsButton->deleteLater();
         m_guestDetailsButton = nullptr;
     }
+    if (content.showGuestDetailsButton && !m_guestDetailsButton) {
+        m_guestDetailsButton = new CustomIconButton(QStringLiteral("Gast-Details"), QStringLiteral("person"),
+                                                    m_onGuestDetailsPressed, color, contentWidget());
+        m_guestDetailsButton->setObjectName(QStringLiteral("guestDetailsButton"));
+        m_guestDetailsButton->setProperty("panelColor", color);
+        // Before "Erneut versuchen", which stays last.
+        m_buttons->insertWidget(1, m_guestDetailsButton, 1);
+    } else if (!content.showGuestDetailsButton && m_guestDetailsButton) {
+        m_guestDetailsButton->hide();
+        m_guestDetailsButton->deleteLater();
+        m_guestDetailsButton = nullptr;
+    }
+    restyle(color);
+}
+
+void ScannerOverlayFailure::restyle(const QColor &color)
+{
+    setColor(color);
+    m_continueButton->setColor(color);
+    const bool red = color == AppTheme::color(AppTheme::kRed);
+    m_icon->setPixmap(MaterialIcon::pixmap(red ? QStringLiteral("warning") : QStringLiteral("cloud_off"), Qt::white,
+                                           kIconSize, devicePixelRatioF()));
 }

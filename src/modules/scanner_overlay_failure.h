@@ -4,12 +4,27 @@
 
 #include <functional>
 
+class CustomButton;
 class CustomIconButton;
+class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 
-// The red failure panel of the check-in screen: the message, the way back
-// to scanning and, when the visitor is known, to the guest details.
+// What the failure panel shows; the screen hands it in each time.
+struct ScannerOverlayFailureContent
+{
+    QString message;
+    // A second line under the message ("Eingecheckt um 19:42"); none when empty.
+    QString detail;
+    bool showGuestDetailsButton = false;
+    // The server was not reached: a dark grey panel that offers to try again.
+    bool connectionLost = false;
+};
+
+// The failure panel of the check-in screen: the message, the way back to
+// scanning and, when the visitor is known, to the guest details. Red for an
+// answer of the server, dark grey with "Erneut versuchen" when the server
+// could not be asked.
 class ScannerOverlayFailure : public ScannerOverlayPanel
 {
     Q_OBJECT
@@ -19,12 +34,25 @@ public:
     ScannerOverlayFailure(std::function<void()> onContinuePressed, std::function<void()> onGuestDetailsPressed,
                           QWidget *parent = nullptr);
 
+    void setContent(const ScannerOverlayFailureContent &content);
     void setContent(const QString &message, bool showGuestDetailsButton);
     QString message() const;
+    QString detail() const;
     bool showsGuestDetailsButton() const { return m_guestDetailsButton != nullptr; }
+    bool showsRetryButton() const;
+    QAbstractButton *retryButton() const;
+
+Q_SIGNALS:
+    void retryPressed();
 
 private:
+    void restyle(const QColor &color);
+
+    QLabel *m_icon;
     QLabel *m_message;
+    QLabel *m_detail;
+    CustomButton *m_continueButton;
+    CustomButton *m_retryButton;
     QHBoxLayout *m_buttons;
     CustomIconButton *m_guestDetailsButton = nullptr;
     std::function<void()> m_onGuestDetailsPressed;

@@ -35,6 +35,7 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     , m_subtitle(textLabel(QStringLiteral("guestSubtitle"), AppTheme::baseFont(16), contentWidget()))
     , m_internalNote(textLabel(QStringLiteral("internalNote"), AppTheme::baseFont(16), contentWidget()))
     , m_eventInternalNote(textLabel(QStringLiteral("eventInternalNote"), AppTheme::baseFont(16), contentWidget()))
+    , m_attendance(textLabel(QStringLiteral("attendance"), AppTheme::baseFont(17, QFont::Bold), contentWidget()))
     , m_buttons(new QHBoxLayout)
     , m_onGuestDetailsPressed(std::move(onGuestDetailsPressed))
     , m_onNameBadgePressed(std::move(onNameBadgePressed))
@@ -42,7 +43,7 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     setObjectName(QStringLiteral("ScannerOverlaySuccess"));
     m_icon->setObjectName(QStringLiteral("successIcon"));
     m_icon->setFixedSize(kIconSize, kIconSize);
-    for (QLabel *label : {m_actionName, m_guestName, m_subtitle, m_internalNote, m_eventInternalNote})
+    for (QLabel *label : {m_actionName, m_guestName, m_subtitle, m_internalNote, m_eventInternalNote, m_attendance})
         setTextColor(label, Qt::white);
     // The small print is a little dimmer than the name.
     for (QLabel *label : {m_subtitle, m_internalNote, m_eventInternalNote})
@@ -58,6 +59,7 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     column->addWidget(m_subtitle);
     column->addWidget(m_internalNote);
     column->addWidget(m_eventInternalNote);
+    column->addWidget(m_attendance);
     column->addStretch(1);
     column->addSpacing(16);
     m_buttons->setSpacing(12);
@@ -93,6 +95,7 @@ void ScannerOverlaySuccess::setContent(const ScannerOverlaySuccessContent &conte
     showIfAny(m_subtitle, content.subtitle);
     showIfAny(m_internalNote, content.internalNote);
     showIfAny(m_eventInternalNote, content.eventInternalNote);
+    showIfAny(m_attendance, content.attendance);
 
     // The buttons take the panel's colour, so they are built anew.
     for (QWidget *old : {static_cast<QWidget *>(m_guestDetailsButton), static_cast<QWidget *>(m_nameBadgeButton)}) {

@@ -17,6 +17,8 @@ struct ScannerOverlaySuccessContent
     QString subtitle;
     QString internalNote;
     QString eventInternalNote;
+    // "Im Saal: …"; nothing when empty.
+    QString attendance;
     bool showNameBadgeButton = false;
 };
 
@@ -47,6 +49,7 @@ private:
     QLabel *m_subtitle;
     QLabel *m_internalNote;
     QLabel *m_eventInternalNote;
+    QLabel *m_attendance;
     QHBoxLayout *m_buttons;
     CustomButton *m_guestDetailsButton = nullptr;
     CustomIconButton *m_nameBadgeButton = nullptr;

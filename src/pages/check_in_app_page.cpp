@@ -5,9 +5,11 @@
 #include "modules/material_icon.h"
 #include "modules/scanner_overlay_default.h"
 #include "modules/scanner_overlay_failure.h"
+#include "modules/scan_key_router.h"
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
 #include "platform/async.h"
+#include "platform/sound_output.h"
 #include "route_names.h"
 #include "services/domain_service.h"
 #include "services/navigation_service.h"
@@ -16,6 +18,7 @@
 #include "services/scanner_settings_service.h"
 #include "services/snackbar_service.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLabel>
@@ -42,6 +45,12 @@ QList<GuestListElement> guestListOf(const ScanResult &result)
 {
     return result.guestList.value_or(QList<GuestListElement>());
 }
+
+std::function<qint64()> &testClock()
+{
+    static std::function<qint64()> clock;
+    return clock;
+}
 } // namespace
 
 CheckInAppPage::CheckInAppPage(QWidget *parent)
@@ -53,6 +62,7 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     , m_domainService(locate<DomainService>())
     , m_printService(locate<PrintService>())
     , m_swapTimer(new QTimer(this))
+    , m_slowServerTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("CheckInAppPage"));
     m_swapTimer->setSingleShot(true);
@@ -101,6 +111,24 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     // The scanner sign in the free space follows the panels as they slide.
     for (ScannerOverlayPanel *panel : panels())
         panel->installEventFilter(this);
+
+    connect(m_failureOverlay, &ScannerOverlayFailure::retryPressed, this, &CheckInAppPage::onRetryPressed);
+    connect(m_defaultOverlay, &ScannerOverlayDefault::tapToScanPressed, this, &CheckInAppPage::focusTextfield);
+
+    m_keyRouter = new ScanKeyRouter(this, m_input->lineEdit());
+    connect(m_keyRouter, &ScanKeyRouter::heldScanDropped, this, &CheckInAppPage::onHeldScanDropped);
+    connect(m_keyRouter, &ScanKeyRouter::acknowledgePressed, this, [this] {
+        if (m_showFailureOverlay)
+            reset();
+    });
+    connect(qApp, &QApplication::focusChanged, this, &CheckInAppPage::updateScannerReady);
+
+    m_slowServerTimer->setSingleShot(true);
+    m_slowServerTimer->setInterval(kSlowServerMs);
+    connect(m_slowServerTimer, &QTimer::timeout, this, [this] { m_defaultOverlay->setWaiting(m_pendingScans > 0); });
+
+    QCoro::connect(m_scannerSettingsService.getScannerSettings(), this,
+                   [this](const ScannerSettings &settings) { m_soundEnabled = settings.soundEnabled; });
 
     redisplay();
     log.init(QStringLiteral("CheckInAppPage"), QStringLiteral("initLog()"));
@@ -179,13 +207,23 @@ void CheckInAppPage::redisplay()
             content.eventInternalNote = m_currentResult->guestInfo->eventInternalNote.value_or(QString());
         }
         content.showNameBadgeButton = m_currentResult && !m_currentResult->labelPath.isEmpty();
+        content.attendance = m_attendance.text();
         m_successOverlay->setContent(content);
     }
     if (m_showFailureOverlay) {
-        const QString message =
-            m_currentResult ? m_currentResult->errorMessage : QStringLiteral("Unerwarteter Fehler");
-        m_failureOverlay->setContent(message, m_currentResult && m_currentResult->guestInfo.has_value());
+        ScannerOverlayFailureContent content;
+        content.message = m_currentResult ? m_currentResult->errorMessage : QStringLiteral("Unerwarteter Fehler");
+        content.showGuestDetailsButton = m_currentResult && m_currentResult->guestInfo.has_value();
+        if (m_currentResult) {
+            content.detail = failureDetail(*m_currentResult);
+            content.connectionLost = m_currentResult->connectionLoss != ConnectionLoss::None;
+            // After a lost lookup nothing is known about the guest yet.
+            if (m_currentResult->connectionLoss == ConnectionLoss::Lookup)
+                content.showGuestDetailsButton = false;
+        }
+        m_failureOverlay->setContent(content);
     }
+    m_defaultOverlay->setAttendance(m_scannedOnce ? m_attendance.text() : QString());
 
     m_defaultOverlay->setShown(m_showDefaultOverlay);
     m_successOverlay->setShown(m_showSuccessOverlay);
@@ -217,32 +255,187 @@ QCoro::Task<> CheckInAppPage::onScanSubmitted(QString text)
         co_return;
     }
     if (text == m_lastScannerInput) {
-        log.info(QStringLiteral("onScanSubmitted: exiting because input = lastScannerInput"));
-        m_input->clear();
-        m_shownAgainText.clear();
-        focusTextfield();
-        Async::startDetached(m_snackbarService.showSnackBar(QStringLiteral("Ticket bereits eingescannt")),
-                             QStringLiteral("CheckInAppPage@showSnackBar"));
-        co_return;
+        const bool accepted = co_await acceptsRepeat();
+        if (!self)
+            co_return;
+        if (!accepted) {
+            log.info(QStringLiteral("onScanSubmitted: exiting because input = lastScannerInput"));
+            m_input->clear();
+            m_shownAgainText.clear();
+            focusTextfield();
+            Async::startDetached(m_snackbarService.showSnackBar(QStringLiteral("Ticket bereits eingescannt")),
+                                 QStringLiteral("CheckInAppPage@showSnackBar"));
+            co_return;
+        }
+        log.info(QStringLiteral("onScanSubmitted(): same ticket again after a while in toggle mode"));
     }
+    co_await processScan(text);
+}
 
+QCoro::Task<bool> CheckInAppPage::acceptsRepeat()
+{
+    const qint64 since = nowMs() - m_lastInputAtMs;
+    if (since < kToggleRescanMs)
+        co_return false;
+    ScannerSettingsService &settingsService = m_scannerSettingsService;
+    const ScannerSettings settings = co_await settingsService.getScannerSettings();
+    co_return settings.checkinMode == CheckinMode::checkInAndOut;
+}
+
+QCoro::Task<> CheckInAppPage::processScan(QString text)
+{
+    QPointer<CheckInAppPage> self(this);
     m_lastScannerInput = text;
+    m_lastInputAtMs = nowMs();
+    scanStarted();
     ScannerService &scannerService = m_scannerService;
     const std::optional<ScanResult> result = co_await scannerService.submitScan(text);
     if (!self)
         co_return;
+    scanFinished();
+    showOutcome(result, text);
+}
 
+void CheckInAppPage::showOutcome(const std::optional<ScanResult> &result, const QString &text)
+{
     if (!result) {
         // The guest details screen has opened instead; the field keeps the
         // text and stays without focus.
         restoreSubmittedText(text);
         holdInput();
-        co_return;
+        return;
     }
+    m_retryText = result->connectionLoss == ConnectionLoss::Lookup ? text : QString();
     if (!result->errorMessage.isEmpty())
         showFailure(*result, text);
     else
         showSuccess(*result);
+}
+
+void CheckInAppPage::onRetryPressed()
+{
+    if (!m_currentResult || m_currentResult->connectionLoss == ConnectionLoss::None)
+        return;
+    log.info(QStringLiteral("onRetryPressed()"));
+    const ScanResult previous = *m_currentResult;
+    const QString text = m_retryText;
+    // Back to the idle panel while the server is asked again; the field
+    // takes scans meanwhile.
+    reset();
+    if (previous.connectionLoss == ConnectionLoss::CheckInOut) {
+        Async::startDetached(retryCheckInOut(previous), QStringLiteral("CheckInAppPage@retryCheckInOut"));
+        return;
+    }
+    // The retry of a lookup the server never answered is no double read.
+    Async::startDetached(processScan(text), QStringLiteral("CheckInAppPage@processScan"));
+}
+
+QCoro::Task<> CheckInAppPage::retryCheckInOut(ScanResult previous)
+{
+    QPointer<CheckInAppPage> self(this);
+    scanStarted();
+    ScannerService &scannerService = m_scannerService;
+    const ScanResult result = co_await scannerService.retryCheckInOut(std::move(previous));
+    if (!self)
+        co_return;
+    scanFinished();
+    showOutcome(result, QString());
+}
+
+void CheckInAppPage::scanStarted()
+{
+    ++m_pendingScans;
+    if (!m_slowServerTimer->isActive())
+        m_slowServerTimer->start();
+}
+
+void CheckInAppPage::scanFinished()
+{
+    m_pendingScans = std::max(0, m_pendingScans - 1);
+    if (m_pendingScans == 0) {
+        m_slowServerTimer->stop();
+        m_defaultOverlay->setWaiting(false);
+    } else {
+        // The scans still waiting get their own chance to be slow.
+        m_slowServerTimer->start();
+    }
+}
+
+void CheckInAppPage::onHeldScanDropped()
+{
+    log.info(QStringLiteral("onHeldScanDropped(): a scan arrived while the failure is shown"));
+    if (m_soundEnabled)
+        SoundOutput::instance().play(ScanSound::Failure);
+    Async::startDetached(
+        m_snackbarService.showSnackBar(QStringLiteral("Scan nicht verarbeitet – erst „Weiter Scannen“"), true),
+        QStringLiteral("CheckInAppPage@showSnackBar"));
+}
+
+void CheckInAppPage::updateScannerReady()
+{
+    // The field takes a scan when it has the keys, or when the keys would
+    // be sent to it (no other text input has them).
+    QWidget *focused = QApplication::focusWidget();
+    const bool windowActive = window()->isActiveWindow();
+    const bool ready = !m_inputHeld && windowActive
+                       && (focused == m_input->lineEdit() || !ScanKeyRouter::isTextInput(focused));
+    m_defaultOverlay->setScannerReady(ready);
+}
+
+void CheckInAppPage::playSoundFor(const ScanResult &result, bool success)
+{
+    if (result.settings)
+        m_soundEnabled = result.settings->soundEnabled;
+    if (!m_soundEnabled)
+        return;
+    if (!success)
+        SoundOutput::instance().play(ScanSound::Failure);
+    else
+        SoundOutput::instance().play(getSuccessActionName() == kCheckedOut ? ScanSound::CheckOut : ScanSound::CheckIn);
+}
+
+QString CheckInAppPage::checkedInSinceText(qint64 checkinDateMs, const QDateTime &now)
+{
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(checkinDateMs).toLocalTime();
+    const QString time = at.toString(QStringLiteral("HH:mm"));
+    if (at.date() == now.toLocalTime().date())
+        return QStringLiteral("Eingecheckt um ") + time;
+    return QStringLiteral("Eingecheckt am ") + at.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" um ")
+           + time;
+}
+
+QString CheckInAppPage::failureDetail(const ScanResult &result) const
+{
+    if (result.connectionLoss != ConnectionLoss::None || !result.guestInfo)
+        return {};
+    const GuestInfo &info = *result.guestInfo;
+    if (!info.mainGuestCheckedIn.value_or(false) || info.mainGuestCheckedOut.value_or(false)
+        || !info.mainGuestCheckinDate)
+        return {};
+    // Only where the refusal is about the main guest: an escort's ticket
+    // says nothing about when the main guest came.
+    const QList<GuestListElement> guests = guestListOf(result);
+    const auto marked =
+        std::find_if(guests.cbegin(), guests.cend(), [](const GuestListElement &guest) { return guest.selected; });
+    if (marked != guests.cend() && marked->isEscort)
+        return {};
+    return checkedInSinceText(*info.mainGuestCheckinDate, QDateTime::currentDateTime());
+}
+
+qint64 CheckInAppPage::nowMs()
+{
+    if (testClock())
+        return testClock()();
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    // Offset so that the first submission is already "long ago".
+    return clock.elapsed() + kToggleRescanMs;
+}
+
+void CheckInAppPage::setClockForTests(std::function<qint64()> clock)
+{
+    testClock() = std::move(clock);
 }
 
 void CheckInAppPage::swapPanels(std::function<void()> show)
@@ -269,10 +462,13 @@ void CheckInAppPage::showSuccess(ScanResult result)
         m_showSuccessOverlay = true;
         m_showFailureOverlay = false;
         m_currentResult = result;
+        m_attendance.apply(result);
+        m_scannedOnce = true;
         // The submitted text left the field on Enter; what is typed in it
         // now is the next ticket and stays.
         clearShownAgainText();
         redisplay();
+        playSoundFor(result, true);
         // Printing starts once the result it prints is the current one.
         Async::startDetached(autoPrint(), QStringLiteral("CheckInAppPage@autoPrint"));
         focusTextfield();
@@ -285,7 +481,10 @@ void CheckInAppPage::showFailure(ScanResult result, QString submittedText)
         m_showFailureOverlay = true;
         m_showSuccessOverlay = false;
         m_currentResult = result;
+        m_attendance.apply(result);
+        m_scannedOnce = true;
         redisplay();
+        playSoundFor(result, false);
         restoreSubmittedText(submittedText);
         holdInput();
     });
@@ -308,9 +507,16 @@ void CheckInAppPage::clearShownAgainText()
     m_shownAgainText.clear();
 }
 
+void CheckInAppPage::setInputHeld(bool held)
+{
+    m_inputHeld = held;
+    m_keyRouter->setHeld(held);
+    updateScannerReady();
+}
+
 void CheckInAppPage::holdInput()
 {
-    m_inputHeld = true;
+    setInputHeld(true);
     if (m_input->lineEdit()->hasFocus())
         m_input->lineEdit()->clearFocus();
 }
@@ -329,7 +535,7 @@ bool CheckInAppPage::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         // A click into the field hands it the keys again.
-        m_inputHeld = false;
+        setInputHeld(false);
         break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -360,8 +566,14 @@ QCoro::Task<> CheckInAppPage::autoPrint()
     const ScannerSettings settings = co_await settingsService.getScannerSettings();
     if (!self)
         co_return;
-    if (settings.printMode == PrintMode::AutoOpenPrintDialog)
-        co_await printNameBadge();
+    if (settings.printMode == PrintMode::Manual)
+        co_return;
+    // Printing that starts by itself never takes the keyboard from the field.
+    m_autoPrintDelivery =
+        settings.printMode == PrintMode::DirectPrint ? PrintDelivery::Direct : PrintDelivery::DialogBeside;
+    co_await printNameBadge();
+    if (self)
+        m_autoPrintDelivery = PrintDelivery::Dialog;
 }
 
 QCoro::Task<> CheckInAppPage::printNameBadge()
@@ -373,10 +585,11 @@ QCoro::Task<> CheckInAppPage::printNameBadge()
         co_return;
 
     const QString labelPath = m_currentResult->labelPath;
+    const PrintDelivery delivery = m_autoPrintDelivery;
     DomainService &domainService = m_domainService;
     PrintService &printService = m_printService;
     const QString baseUrl = co_await domainService.getDomain();
-    Async::startDetached(printService.printUsingPrinting(baseUrl + labelPath),
+    Async::startDetached(printService.printUsingPrinting(baseUrl + labelPath, delivery),
                          QStringLiteral("PrintService@printUsingPrinting"));
     if (!self)
         co_return;
@@ -385,7 +598,7 @@ QCoro::Task<> CheckInAppPage::printNameBadge()
 
 void CheckInAppPage::focusTextfield()
 {
-    m_inputHeld = false;
+    setInputHeld(false);
     // On the next round of the event loop, like a request for the next frame.
     QTimer::singleShot(0, m_input->lineEdit(), [this] {
         if (!m_inputHeld)

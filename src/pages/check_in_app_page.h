@@ -2,9 +2,12 @@
 
 #include "entities/scan_result.h"
 #include "logging.h"
+#include "pages/attendance_count.h"
+#include "platform/pdf_printer.h"
 #include "platform/wake_lock.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
@@ -23,6 +26,7 @@ class ScannerOverlayFailure;
 class ScannerOverlayPanel;
 class ScannerOverlaySuccess;
 class ScannerService;
+class ScanKeyRouter;
 class ScannerSettingsService;
 class SexyTextField;
 class SnackbarService;
@@ -43,6 +47,11 @@ public:
     // An Enter on the empty field this soon after a submission is the end of
     // the scanner's suffix (CR LF arrives as two Enters), not a person's.
     static constexpr int kScannerSuffixMs = 1500;
+    // In check-in-and-out mode the same ticket again after this long is a
+    // guest going out or back in, not a double read.
+    static constexpr int kToggleRescanMs = 5000;
+    // A scan waiting longer than this shows "Warte auf Server …".
+    static constexpr int kSlowServerMs = 1500;
 
     explicit CheckInAppPage(QWidget *parent = nullptr);
     ~CheckInAppPage() override;
@@ -60,6 +69,8 @@ public:
     void reset();
     void navigateToGuestDetails();
     void navigateToSettings();
+    // "Erneut versuchen" after the server was not reached.
+    void onRetryPressed();
 
     QString getGuestName() const;
     QString getGuestSubtitle() const;
@@ -81,6 +92,15 @@ public:
     ScannerOverlaySuccess *successOverlay() const { return m_successOverlay; }
     ScannerOverlayFailure *failureOverlay() const { return m_failureOverlay; }
     bool isKeepingDisplayAwake() const { return m_wakeLock.isEnabled(); }
+    QString attendanceText() const { return m_attendance.text(); }
+
+    // "Eingecheckt um 19:42" for a check-in date today (local time), with
+    // the date for an earlier day.
+    static QString checkedInSinceText(qint64 checkinDateMs, const QDateTime &now);
+
+    // Tests: the milliseconds clock behind the re-scan rule of toggle mode.
+    // An empty function restores the real clock.
+    static void setClockForTests(std::function<qint64()> clock);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -104,6 +124,21 @@ private:
     void clearShownAgainText();
     // Takes the focus away from the field and keeps what is typed out of it.
     void holdInput();
+    void setInputHeld(bool held);
+    // Whether a repeat of the previous text is processed after all: in
+    // check-in-and-out mode once the guest had time to go through the door.
+    QCoro::Task<bool> acceptsRepeat();
+    // Hands a text to scan processing and shows its outcome.
+    QCoro::Task<> processScan(QString text);
+    QCoro::Task<> retryCheckInOut(ScanResult previous);
+    void showOutcome(const std::optional<ScanResult> &result, const QString &text);
+    void playSoundFor(const ScanResult &result, bool success);
+    void onHeldScanDropped();
+    void updateScannerReady();
+    void scanStarted();
+    void scanFinished();
+    QString failureDetail(const ScanResult &result) const;
+    static qint64 nowMs();
 
     NavigationService &m_navigationService;
     ScannerService &m_scannerService;
@@ -124,6 +159,19 @@ private:
     QTimer *m_swapTimer;
     std::function<void()> m_pendingSwap;
     QElapsedTimer m_sinceSubmission;
+    // When the text in m_lastScannerInput was submitted (nowMs()).
+    qint64 m_lastInputAtMs = 0;
+    // The text of a scan whose lookup did not reach the server.
+    QString m_retryText;
+    AttendanceCount m_attendance;
+    bool m_scannedOnce = false;
+    bool m_soundEnabled = true;
+    int m_pendingScans = 0;
+    QTimer *m_slowServerTimer;
+    ScanKeyRouter *m_keyRouter = nullptr;
+    // How printNameBadge delivers: the dialog for a press of "Namesschild",
+    // otherwise what the print mode asks for.
+    PrintDelivery m_autoPrintDelivery = PrintDelivery::Dialog;
 
     SexyTextField *m_input;
     QLabel *m_hint;

@@ -36,6 +36,13 @@ const QStringList kEscortCheckinModeLabels = {
 const QStringList kPrintModeLabels = {
     QStringLiteral("    Manuel"),
     QStringLiteral("    Druckdialog automatisch öffnen"),
+    QStringLiteral("    Direkt drucken"),
+};
+const QString kSoundOn = QStringLiteral("on");
+const QString kSoundOff = QStringLiteral("off");
+const QList<SelectItem> kSoundItems = {
+    SelectItem{kSoundOn, QStringLiteral("    An")},
+    SelectItem{kSoundOff, QStringLiteral("    Aus")},
 };
 
 const QString kCheckinModeDescription = QStringList{
@@ -52,7 +59,12 @@ const QString kEscortCheckinModeDescription = QStringList{
 }.join(QLatin1Char('\n'));
 const QString kPrintModeDescription =
     QStringLiteral("Wenn es Namensschilder für das Event gibt, kannst Du den Drucken-Dialog manuell anstoßen (Button "
-                   "drücken) oder automatisch aufpoppen lassen wenn Du einen Gast erfolgreich eingecheckt hast.");
+                   "drücken) oder automatisch aufpoppen lassen wenn Du einen Gast erfolgreich eingecheckt hast. "
+                   "Direkt drucken: Das Namensschild geht ohne Dialog an den Drucker, den Du zuletzt im Drucken-Dialog "
+                   "gewählt hast.");
+const QString kSoundDescription =
+    QStringLiteral("Ein kurzer Ton meldet jedes Ergebnis: hell beim Einchecken, tiefer beim Auschecken und ein "
+                   "doppelter tiefer Ton bei einem Fehler.");
 
 // One entry per member, in the members' order, labelled by position.
 template<typename Members>
@@ -151,6 +163,7 @@ QCoro::Task<> SettingsPage::loadSelectedOptions()
     m_selectedCheckinMode = toText(settings.checkinMode);
     m_selectedEscortCheckinMode = toText(settings.escortCheckinMode);
     m_selectedPrintMode = toText(settings.printMode);
+    m_selectedSound = settings.soundEnabled ? kSoundOn : kSoundOff;
     redisplay();
 }
 
@@ -196,6 +209,9 @@ void SettingsPage::redisplay()
     column->addWidget(divider(m_body));
     addSelect(QStringLiteral("printModeSelect"), m_selectedPrintMode, m_printModeItems,
               &SettingsPage::onSelect3Changed, QStringLiteral("Namensschilder drucken"), kPrintModeDescription);
+    column->addWidget(divider(m_body));
+    addSelect(QStringLiteral("soundSelect"), m_selectedSound, kSoundItems, &SettingsPage::onSoundChanged,
+              QStringLiteral("Töne"), kSoundDescription);
     column->addStretch(1);
     m_scroll->setWidget(m_body);
     m_closeButton->raise();
@@ -222,12 +238,20 @@ void SettingsPage::onSelect3Changed(const QString &value)
     saveCurrentScannerSettings();
 }
 
+void SettingsPage::onSoundChanged(const QString &value)
+{
+    log.info(QStringLiteral("onSoundChanged: ") + value);
+    m_selectedSound = value;
+    saveCurrentScannerSettings();
+}
+
 void SettingsPage::saveCurrentScannerSettings()
 {
     ScannerSettings settings;
     settings.checkinMode = checkinModeFromText(m_selectedCheckinMode);
     settings.escortCheckinMode = escortCheckinModeFromText(m_selectedEscortCheckinMode);
     settings.printMode = printModeFromText(m_selectedPrintMode);
+    settings.soundEnabled = m_selectedSound != kSoundOff;
     Async::startDetached(m_scannerSettingsService.setScannerSettings(settings),
                          QStringLiteral("ScannerSettingsService@setScannerSettings"));
 }

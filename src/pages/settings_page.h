@@ -15,7 +15,7 @@ class QVBoxLayout;
 class ScannerSettingsService;
 struct SelectItem;
 
-// The scanner settings screen ("/settings"): three dropdowns, each stored
+// The scanner settings screen ("/settings"): four dropdowns, each stored
 // the moment it changes. Its round close button leads to a fresh check-in
 // screen.
 class SettingsPage : public QWidget
@@ -29,13 +29,16 @@ public:
     void onSelect1Changed(const QString &value);
     void onSelect2Changed(const QString &value);
     void onSelect3Changed(const QString &value);
+    // "on" or "off".
+    void onSoundChanged(const QString &value);
     void saveCurrentScannerSettings();
     void onPressBackButton();
 
     QString selectedCheckinMode() const { return m_selectedCheckinMode; }
     QString selectedEscortCheckinMode() const { return m_selectedEscortCheckinMode; }
     QString selectedPrintMode() const { return m_selectedPrintMode; }
-    // The three dropdowns once the settings are read; empty before.
+    QString selectedSound() const { return m_selectedSound; }
+    // The four dropdowns once the settings are read; empty before.
     QList<CustomSelect *> selects() const { return m_selects; }
     QAbstractButton *closeButton() const { return m_closeButton; }
 
@@ -51,6 +54,7 @@ private:
     QString m_selectedCheckinMode;
     QString m_selectedEscortCheckinMode;
     QString m_selectedPrintMode;
+    QString m_selectedSound;
     QList<SelectItem> m_checkinModeItems;
     QList<SelectItem> m_escortCheckinModeItems;
     QList<SelectItem> m_printModeItems;

@@ -1,11 +1,14 @@
 #include "platform/pdf_printer.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoroSignal>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -16,6 +19,32 @@ PdfPrinter::DialogHandler &dialogHandler()
 {
     static PdfPrinter::DialogHandler handler;
     return handler;
+}
+
+std::optional<ChosenPrinter> &chosenPrinter()
+{
+    static std::optional<ChosenPrinter> printer;
+    return printer;
+}
+
+// Shows the dialog without taking the keyboard from the window that has it:
+// a scan typed meanwhile still reaches the check-in field.
+void openBeside(QDialog &dialog)
+{
+    QPointer<QWidget> activeWindow = QApplication::activeWindow();
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    dialog.setAttribute(Qt::WA_ShowWithoutActivating);
+    dialog.setWindowModality(Qt::NonModal);
+    dialog.show();
+    // Some platforms activate a new window all the same; hand the keyboard
+    // back once the dialog is up.
+    QTimer::singleShot(0, &dialog, [activeWindow, focused] {
+        if (!activeWindow)
+            return;
+        activeWindow->activateWindow();
+        if (focused)
+            focused->setFocus(Qt::ActiveWindowFocusReason);
+    });
 }
 
 // QPdfDocument reads from its device for as long as it lives, so the two
@@ -111,7 +140,8 @@ bool PdfPrinter::printDocument(const QByteArray &bytes, QPrinter &printer)
     return true;
 }
 
-QCoro::Task<PdfPrinter::Outcome> PdfPrinter::layoutPdf(QString jobName, QByteArray document, QPageLayout initialLayout)
+QCoro::Task<PdfPrinter::Outcome> PdfPrinter::layoutPdf(QString jobName, QByteArray document, QPageLayout initialLayout,
+                                                       PrintDelivery delivery)
 {
     int pageCount = 0;
     {
@@ -121,9 +151,28 @@ QCoro::Task<PdfPrinter::Outcome> PdfPrinter::layoutPdf(QString jobName, QByteArr
         pageCount = pdf.document().pageCount();
     }
 
+    const std::optional<ChosenPrinter> chosen = chosenPrinter();
+    if (delivery == PrintDelivery::Direct && !chosen)
+        delivery = PrintDelivery::DialogBeside;
+
     if (dialogHandler()) {
-        dialogHandler()(PdfPrintRequest{jobName, initialLayout, document, pageCount});
-        co_return Outcome::DialogClosed;
+        const QString printerName = delivery == PrintDelivery::Direct ? chosen->printerName : QString();
+        dialogHandler()(PdfPrintRequest{jobName, initialLayout, document, pageCount, delivery, printerName});
+        co_return delivery == PrintDelivery::Direct ? Outcome::PrintedDirectly : Outcome::DialogClosed;
+    }
+
+    if (delivery == PrintDelivery::Direct) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(jobName);
+        if (!chosen->outputFileName.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(chosen->outputFileName);
+        } else {
+            printer.setPrinterName(chosen->printerName);
+        }
+        printer.setPageLayout(initialLayout);
+        printDocument(document, printer);
+        co_return Outcome::PrintedDirectly;
     }
 
     auto ownedPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -135,15 +184,37 @@ QCoro::Task<PdfPrinter::Outcome> PdfPrinter::layoutPdf(QString jobName, QByteArr
     // `finished` is sure to come.
     std::unique_ptr<QPrintDialog, LaterDeleter> dialog(new QPrintDialog(&printer));
     new PrinterKeeper(std::move(ownedPrinter), dialog.get());
-    dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setWindowTitle(jobName);
     dialog->setMinMax(1, pageCount);
     dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog->open();
+    if (delivery == PrintDelivery::DialogBeside) {
+        openBeside(*dialog);
+    } else {
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->open();
+    }
     const std::optional<int> result = co_await qCoro(dialog.get(), &QDialog::finished);
-    if (result && *result == QDialog::Accepted)
+    if (result && *result == QDialog::Accepted) {
+        rememberChosenPrinter(printer);
         printDocument(document, printer);
+    }
     co_return Outcome::DialogClosed;
+}
+
+std::optional<ChosenPrinter> PdfPrinter::lastChosenPrinter()
+{
+    return chosenPrinter();
+}
+
+void PdfPrinter::rememberChosenPrinter(const QPrinter &printer)
+{
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+    chosenPrinter() = ChosenPrinter{printer.printerName(), toFile ? printer.outputFileName() : QString()};
+}
+
+void PdfPrinter::forgetChosenPrinter()
+{
+    chosenPrinter().reset();
 }
 
 void PdfPrinter::setDialogHandlerForTests(DialogHandler handler)

@@ -7,7 +7,21 @@
 
 #include <functional>
 
+#include <optional>
+
 class QPrinter;
+
+// How a job reaches the printer.
+enum class PrintDelivery {
+    // The print dialog, which takes the keyboard.
+    Dialog,
+    // The print dialog beside the window, which keeps the keyboard: for a
+    // dialog that opens by itself while scans go on.
+    DialogBeside,
+    // Straight on the printer last chosen in a dialog; the dialog (beside)
+    // when none was chosen yet.
+    Direct,
+};
 
 // What the system print dialog is handed for one job.
 struct PdfPrintRequest
@@ -16,6 +30,17 @@ struct PdfPrintRequest
     QPageLayout pageLayout;
     QByteArray document;
     int pageCount = 0;
+    PrintDelivery delivery = PrintDelivery::Dialog;
+    // The printer of a direct job; empty for a dialog.
+    QString printerName;
+};
+
+// The printer a dialog was accepted with, kept for direct printing.
+struct ChosenPrinter
+{
+    QString printerName;
+    // A PDF file instead of a printer, when the dialog chose one.
+    QString outputFileName;
 };
 
 // The PDF print dialog: QtPdf renders the document, QPrintDialog picks the
@@ -27,11 +52,19 @@ public:
     enum class Outcome {
         NotAPdf,      // QtPdf cannot open the bytes; no dialog was shown
         DialogClosed, // printed or cancelled, it makes no difference
+        PrintedDirectly,
     };
 
     // Opens the print dialog with the initial page layout and completes when
-    // it has closed. The dialog is created only here, when printing starts.
-    static QCoro::Task<Outcome> layoutPdf(QString jobName, QByteArray document, QPageLayout initialLayout);
+    // it has closed (or prints directly, by `delivery`). The dialog is
+    // created only here, when printing starts.
+    static QCoro::Task<Outcome> layoutPdf(QString jobName, QByteArray document, QPageLayout initialLayout,
+                                          PrintDelivery delivery = PrintDelivery::Dialog);
+
+    // The printer of the last accepted dialog in this run; none before.
+    static std::optional<ChosenPrinter> lastChosenPrinter();
+    static void rememberChosenPrinter(const QPrinter &printer);
+    static void forgetChosenPrinter();
 
     // Draws the document onto the printer: each page fitted into the
     // printer's paintable area, on white. Honours a page range chosen in the

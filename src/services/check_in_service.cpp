@@ -1,6 +1,7 @@
 #include "services/check_in_service.h"
 
 #include "entities/failure.h"
+#include "entities/server_error_failure.h"
 #include "locator.h"
 #include "platform/json.h"
 
@@ -65,6 +66,9 @@ GuestInfo CheckInService::guestInfoFromReply(const HttpReply &reply, LookupKind 
     // The server reports an expired token in the text of any status.
     if (text.contains(kInvalidToken))
         throw Failure(QStringLiteral("Sicherheits Token abgelaufen. Bitte ein und ausloggen und nochmal versuchen"));
+    // A 5xx answer says nothing about the ticket; its body is often a web page.
+    if (ServerErrorFailure::isServerErrorStatus(reply.status))
+        throw ServerErrorFailure(reply.status);
 
     // Decoded before the status is looked at: a body that is no JSON object
     // fails here whatever the status.
@@ -230,6 +234,9 @@ QString CheckInService::labelPathFromReply(const HttpReply &reply) const
     log.info(QStringLiteral("res: ") + text);
     if (text.contains(kInvalidToken))
         throw Failure(QStringLiteral("Sicherheits Token abgelaufen. Bitte nochmal versuchen"));
+    // The server could not handle the request; whether it stored it is unknown.
+    if (ServerErrorFailure::isServerErrorStatus(reply.status))
+        throw ServerErrorFailure(reply.status);
 
     const simdjson::dom::object object = Json::parseObject(reply.body);
     if (reply.status == 200) {

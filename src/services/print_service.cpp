@@ -49,11 +49,11 @@ QString PrintService::bodyAsText(const HttpReply &reply)
     return QString::fromLatin1(reply.body);
 }
 
-QCoro::Task<> PrintService::printUsingPrinting(QString url)
+QCoro::Task<> PrintService::printUsingPrinting(QString url, PrintDelivery delivery)
 {
     log.info(QStringLiteral("printUsingPrinting(): ") + url);
     HttpReply reply = co_await HttpClient::get(url, {});
-    co_await printFetched(std::move(reply));
+    co_await printFetched(std::move(reply), delivery);
 }
 
 QCoro::Task<> PrintService::printUsingPrintingWithAuth(QString url)
@@ -66,7 +66,7 @@ QCoro::Task<> PrintService::printUsingPrintingWithAuth(QString url)
     co_await printFetched(std::move(reply));
 }
 
-QCoro::Task<> PrintService::printFetched(HttpReply reply)
+QCoro::Task<> PrintService::printFetched(HttpReply reply, PrintDelivery delivery)
 {
     // A web page instead of a document: the server has nothing to print.
     if (bodyAsText(reply).contains(QStringLiteral("doctype"))) {
@@ -74,7 +74,7 @@ QCoro::Task<> PrintService::printFetched(HttpReply reply)
         Async::startDetached(m_snackbarService.showSnackBar(kNothingToPrint, true), QStringLiteral("showSnackBar"));
         co_return;
     }
-    const PdfPrinter::Outcome outcome = co_await PdfPrinter::layoutPdf(kJobName, reply.body, initialPageLayout());
+    const PdfPrinter::Outcome outcome = co_await PdfPrinter::layoutPdf(kJobName, reply.body, initialPageLayout(), delivery);
     if (outcome == PdfPrinter::Outcome::NotAPdf) {
         // An error body (JSON, plain text) would only give an empty dialog.
         log.info(QStringLiteral("printFetched(): answer is no PDF, status ") + QString::number(reply.status));

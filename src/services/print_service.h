@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logging.h"
+#include "platform/pdf_printer.h"
 #include "services/auth_token_service.h"
 #include "services/snackbar_service.h"
 
@@ -18,7 +19,7 @@ public:
     PrintService();
 
     // GET without added headers (the name badge after a check-in).
-    QCoro::Task<> printUsingPrinting(QString url);
+    QCoro::Task<> printUsingPrinting(QString url, PrintDelivery delivery = PrintDelivery::Dialog);
     // GET with the sign-in header (tickets and name tags).
     QCoro::Task<> printUsingPrintingWithAuth(QString url);
 
@@ -29,7 +30,7 @@ public:
     static QString bodyAsText(const HttpReply &reply);
 
 private:
-    QCoro::Task<> printFetched(HttpReply reply);
+    QCoro::Task<> printFetched(HttpReply reply, PrintDelivery delivery = PrintDelivery::Dialog);
 
     AuthTokenService &m_authTokenService;
     SnackbarService &m_snackbarService;

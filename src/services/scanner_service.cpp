@@ -1,10 +1,16 @@
 #include "services/scanner_service.h"
 
 #include "entities/failure.h"
+#include "entities/server_error_failure.h"
 #include "locator.h"
 #include "route_names.h"
 
+#include <algorithm>
+
 namespace {
+
+const QString kLookupUnreached = QStringLiteral("Keine Verbindung zum Server – Ticket nicht geprüft");
+const QString kCheckInUnconfirmed = QStringLiteral("Verbindung unterbrochen – Check-in nicht bestätigt");
 
 struct CheckFlags
 {
@@ -87,24 +93,12 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString text)
         if (visitorCount < 1)
             throw Failure(QStringLiteral("Die Anmeldung enthält keinen Gast zum Einchecken."));
 
-        const CheckFlags flags = flagsFor(settings.checkinMode);
-        QString labelPath;
         switch (settings.escortCheckinMode) {
         case EscortCheckinMode::manualSelection:
             if (visitorCount > 1) {
                 navigateToGuestDetails(visitorId);
                 co_return std::nullopt;
             }
-            labelPath = co_await m_checkInService.checkInGuests(guestList, flags.checkIn, flags.checkOut, true,
-                                                                visitorId);
-            break;
-        case EscortCheckinMode::all:
-            labelPath = co_await m_checkInService.checkInGuests(guestList, flags.checkIn, flags.checkOut, false,
-                                                                visitorId);
-            break;
-        case EscortCheckinMode::mainGuestOnly:
-            labelPath = co_await m_checkInService.checkInGuests(guestList, flags.checkIn, flags.checkOut, true,
-                                                                visitorId);
             break;
         case EscortCheckinMode::explicitGuest: {
             const std::optional<qsizetype> row = explicitRow(explicitGuest, guestList.size());
@@ -114,9 +108,52 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString text)
             }
             guestList[*row].selected = true;
             result.guestList = guestList;
+            break;
+        }
+        case EscortCheckinMode::all:
+        case EscortCheckinMode::mainGuestOnly:
+            break;
+        }
+    } catch (...) {
+        co_return failed(std::move(result), std::current_exception(), ConnectionLoss::Lookup);
+    }
+    co_return co_await sendCheckInOut(std::move(result));
+}
+
+QCoro::Task<ScanResult> ScannerService::retryCheckInOut(ScanResult previous)
+{
+    log.info(QStringLiteral("ScannerService@retryCheckInOut: ") + previous.visitorId);
+    previous.errorMessage.clear();
+    previous.connectionLoss = ConnectionLoss::None;
+    co_return co_await sendCheckInOut(std::move(previous));
+}
+
+QCoro::Task<ScanResult> ScannerService::sendCheckInOut(ScanResult result)
+{
+    try {
+        if (!result.settings || !result.guestList)
+            throw Failure(QStringLiteral("No GuestInfo Found"));
+        const ScannerSettings settings = *result.settings;
+        const QList<GuestListElement> guestList = *result.guestList;
+        const QString visitorId = result.visitorId;
+        const CheckFlags flags = flagsFor(settings.checkinMode);
+        QString labelPath;
+        switch (settings.escortCheckinMode) {
+        case EscortCheckinMode::manualSelection:
+        case EscortCheckinMode::mainGuestOnly:
+            labelPath = co_await m_checkInService.checkInGuests(guestList, flags.checkIn, flags.checkOut, true,
+                                                                visitorId);
+            break;
+        case EscortCheckinMode::all:
+            labelPath = co_await m_checkInService.checkInGuests(guestList, flags.checkIn, flags.checkOut, false,
+                                                                visitorId);
+            break;
+        case EscortCheckinMode::explicitGuest: {
+            const auto marked = std::find_if(guestList.cbegin(), guestList.cend(),
+                                             [](const GuestListElement &guest) { return guest.selected; });
+            const bool markedPresent = marked != guestList.cend() && marked->checkedIn;
             const bool checkOutMarked = settings.checkinMode == CheckinMode::checkOut
-                                        || (settings.checkinMode == CheckinMode::checkInAndOut
-                                            && guestList[*row].checkedIn);
+                                        || (settings.checkinMode == CheckinMode::checkInAndOut && markedPresent);
             if (checkOutMarked)
                 labelPath = co_await m_checkInService.checkOutSelectedGuests(guestList, visitorId);
             else
@@ -126,10 +163,23 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString text)
         }
         result.labelPath = labelPath;
     } catch (...) {
-        result.labelPath.clear();
-        result.errorMessage =
-            QStringLiteral("Kein gültiges Ticket gefunden: ") + failureDisplayText(std::current_exception());
-        log.info(result.errorMessage);
+        co_return failed(std::move(result), std::current_exception(), ConnectionLoss::CheckInOut);
     }
     co_return result;
+}
+
+ScanResult ScannerService::failed(ScanResult result, std::exception_ptr error, ConnectionLoss lossIfUnreached) const
+{
+    result.labelPath.clear();
+    const QString detail = QStringLiteral("Kein gültiges Ticket gefunden: ") + failureDisplayText(error);
+    log.info(detail);
+    if (!isNoConnectionFailure(error)) {
+        result.errorMessage = detail;
+        return result;
+    }
+    // Not an answer about the ticket: the screen offers to try again.
+    result.connectionLoss = lossIfUnreached;
+    result.errorMessage = lossIfUnreached == ConnectionLoss::Lookup ? kLookupUnreached : kCheckInUnconfirmed;
+    log.info(QStringLiteral("submitScan(): no connection: ") + result.errorMessage);
+    return result;
 }

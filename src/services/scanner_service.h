@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 // Turns one scanned ticket text into an outcome: reads the scanner settings
@@ -26,7 +27,18 @@ public:
 
     void navigateToGuestDetails(const QString &visitorId);
 
+    // Sends the check-in/out request of a scan whose answer was lost once
+    // more, the same persons in the same direction, without a new lookup.
+    QCoro::Task<ScanResult> retryCheckInOut(ScanResult previous);
+
 private:
+    // The check-in/out step of a scan whose guest list is formed (and marked
+    // in explicit-guest mode).
+    QCoro::Task<ScanResult> sendCheckInOut(ScanResult result);
+    // The failure result of `error`; a lost server gives its own text and
+    // `lossIfUnreached`.
+    ScanResult failed(ScanResult result, std::exception_ptr error, ConnectionLoss lossIfUnreached) const;
+
     ScannerSettingsService &m_scannerSettingsService;
     ScannerInputService &m_scannerInputService;
     CheckInService &m_checkInService;

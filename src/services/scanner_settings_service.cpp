@@ -6,6 +6,9 @@ namespace {
 const QString kCheckinModeKey = QStringLiteral("scanner_checkin_mode");
 const QString kEscortCheckinModeKey = QStringLiteral("scanner_escort_checkin_mode");
 const QString kPrintModeKey = QStringLiteral("scanner_print_mode");
+// Kept apart from the three modes: absent means on, and it is read whatever
+// the modes hold.
+const QString kSoundKey = QStringLiteral("scanner_sound");
 
 bool presentAndNotEmpty(const std::optional<QString> &text)
 {
@@ -34,6 +37,7 @@ QCoro::Task<ScannerSettings> ScannerSettingsService::getScannerSettings()
         settings.escortCheckinMode = escortCheckinModeFromText(*escortText);
         settings.printMode = printModeFromText(*printText);
     }
+    settings.soundEnabled = store.getInt(kSoundKey).value_or(1) != 0;
     log.info(QStringLiteral("Current ScannerSettings: ") + toText(settings.checkinMode) + QStringLiteral(" - ")
              + toText(settings.escortCheckinMode));
     co_return settings;
@@ -47,5 +51,6 @@ QCoro::Task<> ScannerSettingsService::setScannerSettings(ScannerSettings setting
     store.setString(kCheckinModeKey, toText(settings.checkinMode));
     store.setString(kEscortCheckinModeKey, toText(settings.escortCheckinMode));
     store.setString(kPrintModeKey, toText(settings.printMode));
+    store.setInt(kSoundKey, settings.soundEnabled ? 1 : 0);
     co_return;
 }

@@ -110,7 +110,7 @@ void TestSettingsPage::emptyStoreShowsDefaults()
     QVERIFY(titleBar);
     QCOMPARE(titleBar->title(), QStringLiteral("Checkin-Einstellungen"));
 
-    QTRY_COMPARE(page->selects().size(), 3);
+    QTRY_COMPARE(page->selects().size(), 4);
     const QList<CustomSelect *> selects = page->selects();
     QCOMPARE(selects[0]->selectedLabel(), QStringLiteral("    Nur Einchecken"));
     QCOMPARE(selects[1]->selectedLabel(), QStringLiteral("    Expliziter Gast (Hauptgast oder Begleitperson)"));
@@ -118,7 +118,10 @@ void TestSettingsPage::emptyStoreShowsDefaults()
 
     QCOMPARE(selects[0]->items().size(), 3);
     QCOMPARE(selects[1]->items().size(), 4);
-    QCOMPARE(selects[2]->items().size(), 2);
+    QCOMPARE(selects[2]->items().size(), 3);
+    QCOMPARE(selects[2]->items()[2].value, QStringLiteral("PrintMode.DirectPrint"));
+    QCOMPARE(selects[2]->items()[2].label, QStringLiteral("    Direkt drucken"));
+    QCOMPARE(selects[3]->selectedLabel(), QStringLiteral("    An"));
     QCOMPARE(selects[1]->items()[2].value, QStringLiteral("EscortCheckinMode.all"));
     QCOMPARE(selects[1]->items()[2].label, QStringLiteral("    Beta*: Aktion für alle Gäste ausführen"));
     QCOMPARE(selects[2]->items()[1].value, QStringLiteral("PrintMode.AutoOpenPrintDialog"));
@@ -157,7 +160,7 @@ void TestSettingsPage::changeWritesAllThreeKeys()
     QFETCH(QStringList, expected);
     SettingsPage *page = openSettings();
     QVERIFY(page);
-    QTRY_COMPARE(page->selects().size(), 3);
+    QTRY_COMPARE(page->selects().size(), 4);
 
     QComboBox *combo = page->selects()[dropdown]->comboBox();
     combo->showPopup();
@@ -243,7 +246,7 @@ void TestSettingsPage::lastHelpLineStaysReadable()
     SettingsPage *page = openSettings();
     QVERIFY(page);
     m_window->widget()->resize(windowSize);
-    QTRY_COMPARE(page->selects().size(), 3);
+    QTRY_COMPARE(page->selects().size(), 4);
     QVERIFY(m_window->waitForSettled());
     auto *scroll = page->findChild<QScrollArea *>();
     QVERIFY(scroll);

@@ -55,8 +55,7 @@ private:
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + query;
     }
     // The failure's display text, or "" when the task succeeded.
-    template<typename T>
-    static QString failureOf(QCoro::Task<T> task)
+    template<typename T> static QString failureOf(QCoro::Task<T> task)
     {
         try {
             (void)Async::waitFor(std::move(task));
@@ -142,23 +141,25 @@ void TestCheckInService::lookupFailures_data()
         const QString notFound = byTicket ? QStringLiteral("Exception: Keinen gültiger Gast gefunden")
                                           : QStringLiteral("Exception: Keinen Gast für diese ID gefunden");
         const char *kind = byTicket ? "by ticket: " : "by id: ";
-        auto row = [&](const char *name) -> QTestData & { return QTest::newRow((QByteArray(kind) + name).constData()); };
+        auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow((QByteArray(kind) + name).constData());
+        };
         const QString known = SeedData::freshWithTwoEscorts;
 
         row("unknown visitor") << byTicket << 0 << QByteArray() << QStringLiteral("v-unbekannt") << notFound;
         row("invalid_token inside a note of a 200 answer")
-            << byTicket << 200 << QByteArray(R"({"visitorId": "v-1", "internalNote": "x invalid_token x"})")
-            << known << expired;
+            << byTicket << 200 << QByteArray(R"({"visitorId": "v-1", "internalNote": "x invalid_token x"})") << known
+            << expired;
         row("404 with HTML body fails while decoding")
             << byTicket << 404 << QByteArray("<html><body>Not Found</body></html>") << known
             << QStringLiteral("Antwort des Servers nicht lesbar (");
         row("404 with {}") << byTicket << 404 << QByteArray("{}") << known << notFound;
-        row("500 with error object")
-            << byTicket << 500 << QByteArray(R"({"errorType": "X", "errorMessage": "kaputt"})") << known << notFound;
+        row("500 with error object") << byTicket << 500 << QByteArray(R"({"errorType": "X", "errorMessage": "kaputt"})")
+                                     << known << QStringLiteral("Fehler auf dem Server (Status 500)");
         row("200 with a list") << byTicket << 200 << QByteArray("[]") << known
                                << QStringLiteral("Antwort des Servers nicht lesbar (");
-        row("200 with bytes that are not UTF-8") << byTicket << 200 << QByteArray("{\"firstName\": \"\xff\"}")
-                                                 << known << QStringLiteral("Antwort des Servers nicht lesbar (");
+        row("200 with bytes that are not UTF-8") << byTicket << 200 << QByteArray("{\"firstName\": \"\xff\"}") << known
+                                                 << QStringLiteral("Antwort des Servers nicht lesbar (");
         row("200 with visitorCount 2.0") << byTicket << 200 << QByteArray(R"({"visitorCount": 2.0})") << known
                                          << QStringLiteral("Unerwarteter Feldtyp in der Antwort des Servers: "
                                                            "\"visitorCount\" (erwartet: ganze Zahl)");
@@ -203,14 +204,13 @@ void TestCheckInService::expiredTokenAtServer()
 {
     server().expireAllTokens();
     const QString lookup = failureOf(service().getGestInfoFromQrData(ticketOf(SeedData::freshWithTwoEscorts)));
-    QCOMPARE(lookup,
-             QString("Exception: Sicherheits Token abgelaufen. Bitte ein und ausloggen und nochmal versuchen"));
+    QCOMPARE(lookup, QString("Exception: Sicherheits Token abgelaufen. Bitte ein und ausloggen und nochmal versuchen"));
     const QString byId = failureOf(service().getGestInfo(SeedData::freshWithTwoEscorts));
     QCOMPARE(byId, lookup);
 
     GuestListElement mainGuest;
-    const QString submit = failureOf(
-        service().checkInGuests({mainGuest}, true, false, true, SeedData::freshWithTwoEscorts));
+    const QString submit =
+        failureOf(service().checkInGuests({mainGuest}, true, false, true, SeedData::freshWithTwoEscorts));
     QCOMPARE(submit, QString("Exception: Sicherheits Token abgelaufen. Bitte nochmal versuchen"));
 }
 
@@ -241,7 +241,8 @@ void TestCheckInService::requestsAreLoggedWithoutToken()
 
     (void)Async::waitFor(service().getGestInfoFromQrData(ticketOf(SeedData::freshWithTwoEscorts)));
     (void)Async::waitFor(service().getGestInfo(SeedData::withNote));
-    const QList<GuestListElement> list = service().getGuestList(Async::waitFor(service().getGestInfo(SeedData::withNote)));
+    const QList<GuestListElement> list =
+        service().getGuestList(Async::waitFor(service().getGestInfo(SeedData::withNote)));
     (void)Async::waitFor(service().checkInGuests(list, true, false, false, SeedData::withNote));
 
     const QString text = logText();
@@ -319,8 +320,7 @@ void TestCheckInService::checkInOutBodyHasKeysInOrder()
     const auto json = nlohmann::ordered_json::parse(request.body.toStdString());
     const qint64 date = json["checkinDate"].get<qint64>();
     QVERIFY(date >= before && date <= after);
-    const std::string expected =
-        R"({"printLabels":true,"internalNote":"","checkinDate":)" + std::to_string(date)
+    const std::string expected = R"({"printLabels":true,"internalNote":"","checkinDate":)" + std::to_string(date)
         + R"(,"checkinGuests":[{"mainGuest":true,"escortPerson":null,"escortPersonNumber":null},)"
           R"({"mainGuest":false,"escortPerson":true,"escortPersonNumber":0},)"
           R"({"mainGuest":false,"escortPerson":true,"escortPersonNumber":1}],"checkoutGuests":[]})";
@@ -330,20 +330,20 @@ void TestCheckInService::checkInOutBodyHasKeysInOrder()
 void TestCheckInService::bothFlagsToggleEveryPerson()
 {
     // Main guest present, first escort absent, second present.
-    server().putVisitor(QJsonObject{{"visitorId", "v-toggle"},
+    server().putVisitor(QJsonObject {{"visitorId", "v-toggle"},
                                      {"firstName", "Toni"},
                                      {"lastName", "Wechsel"},
                                      {"visitorCount", 3},
                                      {"mainGuestCheckedIn", true},
                                      {"mainGuestCheckedOut", false},
                                      {"escortPersons",
-                                      QJsonArray{QJsonObject{{"number", 0}, {"firstName", "Eins"}},
-                                                 QJsonObject{{"number", 1}, {"checkedIn", true}}}}},
-                         SeedData::mainEventId);
+                                      QJsonArray {QJsonObject {{"number", 0}, {"firstName", "Eins"}},
+                                                  QJsonObject {{"number", 1}, {"checkedIn", true}}}}},
+                        SeedData::mainEventId);
     const GuestInfo info = Async::waitFor(service().getGestInfo(QStringLiteral("v-toggle")));
     const QString label = Async::waitFor(
         service().checkInGuests(service().getGuestList(info), true, true, false, QStringLiteral("v-toggle")));
-    QCOMPARE(sentCheckInOuts(server()), QStringList{"v-toggle in:0 out:m,1"});
+    QCOMPARE(sentCheckInOuts(server()), QStringList {"v-toggle in:0 out:m,1"});
     QVERIFY(label.startsWith(QStringLiteral("badges/")));
 
     // Main guest only: the escorts are left alone.
@@ -374,21 +374,23 @@ void TestCheckInService::selectedGuestsAreSent()
         row.selected = true;
     (void)Async::waitFor(service().checkOutSelectedGuests(list, SeedData::vipWithFourEscorts));
     (void)Async::waitFor(service().checkInSelectedGuests(list, SeedData::vipWithFourEscorts));
-    QCOMPARE(sentCheckInOuts(server()),
-             (QStringList{"v-1006 in: out:m,0", "v-1006 in:1,2,3 out:"}));
+    QCOMPARE(sentCheckInOuts(server()), (QStringList {"v-1006 in: out:m,0", "v-1006 in:1,2,3 out:"}));
 }
 
 void TestCheckInService::checkInOutAnswers_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("label");   // the label path on success
+    QTest::addColumn<QString>("label"); // the label path on success
     QTest::addColumn<QString>("failure"); // display text, or its start when it ends in "("
 
-    QTest::newRow("no labelAsset") << 200 << QByteArray(R"({"visitorId": "v-1"})") << "" << "";
-    QTest::newRow("labelAsset null") << 200 << QByteArray(R"({"labelAsset": null})") << "" << "";
+    QTest::newRow("no labelAsset") << 200 << QByteArray(R"({"visitorId": "v-1"})") << ""
+                                   << "";
+    QTest::newRow("labelAsset null") << 200 << QByteArray(R"({"labelAsset": null})") << ""
+                                     << "";
     QTest::newRow("label path") << 200 << QByteArray(R"({"labelAsset": {"defaultImagePath": "badges/a b.pdf"}})")
-                                << "badges/a b.pdf" << "";
+                                << "badges/a b.pdf"
+                                << "";
     QTest::newRow("labelAsset without path")
         << 200 << QByteArray(R"({"labelAsset": {"id": "la-1"}})") << ""
         << "Unerwarteter Feldtyp in der Antwort des Servers: \"defaultImagePath\" (erwartet: Text)";
@@ -402,9 +404,10 @@ void TestCheckInService::checkInOutAnswers_data()
     QTest::newRow("refusal with message")
         << 400 << QByteArray(R"({"errorType": "ALREADY_CHECKED_IN", "errorMessage": "Anna ist bereits da."})") << ""
         << "Exception: Anna ist bereits da.";
-    QTest::newRow("refusal without message") << 400 << QByteArray("{}") << "" << "Exception";
+    QTest::newRow("refusal without message") << 400 << QByteArray("{}") << ""
+                                             << "Exception";
     QTest::newRow("500 with HTML") << 500 << QByteArray("<h1>Fehler</h1>") << ""
-                                   << "Antwort des Servers nicht lesbar (";
+                                   << "Fehler auf dem Server (";
 }
 
 void TestCheckInService::checkInOutAnswers()

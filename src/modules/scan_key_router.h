@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QKeyEvent;
+class QLineEdit;
+class QWidget;
+
+// Keeps a keyboard-wedge scanner from typing into nowhere on the check-in
+// screen. Watches the keys of the screen's window:
+// - while the field is open, printable keys that reach anything but a text
+//   input (a button, the window itself) go to the field, which takes the
+//   focus, so the rest of the scan follows;
+// - while the field is held after a failure, the keys reach nothing: a whole
+//   scan (text ended by Enter) is reported, and Escape or Space on their
+//   own ask for the acknowledgement.
+class ScanKeyRouter : public QObject
+{
+    Q_OBJECT
+public:
+    // `screen`: only keys within its window count, and only while it is visible.
+    ScanKeyRouter(QWidget *screen, QLineEdit *field);
+    ~ScanKeyRouter() override;
+
+    void setHeld(bool held);
+    bool isHeld() const { return m_held; }
+
+    // Whether a key for `receiver` could be lost: it is no text input.
+    static bool isTextInput(const QWidget *receiver);
+
+Q_SIGNALS:
+    // A scan was typed while the field was held; it was not processed.
+    void heldScanDropped();
+    // Escape or Space while the field is held.
+    void acknowledgePressed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool handleHeld(QKeyEvent *event);
+    bool isOnScreen(const QWidget *receiver) const;
+
+    QPointer<QWidget> m_screen;
+    QPointer<QLineEdit> m_field;
+    bool m_held = false;
+    // What the scanner typed since the field was held, until its Enter.
+    QString m_heldText;
+};

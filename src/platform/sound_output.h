@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+
+// The three sounds of the check-in screen.
+enum class ScanSound { CheckIn, CheckOut, Failure };
+
+// Plays a short sound. The process has one output; tests put a recording
+// double in its place.
+class SoundOutput
+{
+public:
+    virtual ~SoundOutput() = default;
+    virtual void play(ScanSound sound) = 0;
+
+    // The output in use: the double set for tests, else the real one
+    // (created at first use).
+    static SoundOutput &instance();
+    // Tests: nullptr restores the real output. The caller keeps ownership.
+    static void setInstanceForTests(SoundOutput *output);
+
+    // The sound as a WAV file (16-bit mono PCM), made up in code.
+    static QByteArray waveFile(ScanSound sound);
+};

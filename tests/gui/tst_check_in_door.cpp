@@ -1,0 +1,637 @@
+// The check-in screen at a busy entrance, against the stand-in server and
+// driven by real keys: counts, the time of an earlier check-in, sounds,
+// scans that never go astray, the no-connection panel, printing that keeps
+// the keyboard with the field, and toggle mode's re-scan.
+
+#include "app_fixture.h"
+#include "modules/app_theme.h"
+#include "modules/custom_select.h"
+#include "modules/scanner_overlay_default.h"
+#include "modules/scanner_overlay_failure.h"
+#include "modules/scanner_overlay_success.h"
+#include "modules/sexy_textfield.h"
+#include "pages/check_in_app_page.h"
+#include "pages/settings_page.h"
+#include "platform/effect_sound_output.h"
+#include "platform/pdf_printer.h"
+#include "platform/preferences_store.h"
+#include "platform/wake_lock.h"
+#include "recording_sound_output.h"
+#include "server_fixture.h"
+#include "services/snackbar_service.h"
+#include "shell_test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSoundEffect>
+#include <QTemporaryDir>
+#include <QTest>
+
+using ShellTest::Window;
+
+Q_DECLARE_METATYPE(ScanSound)
+
+namespace {
+const QString kLookupRoute = QStringLiteral("apiExtern/events/visitors/checkinInfos");
+const QString kCheckInOutRoute = QStringLiteral("apiExtern/events/visitors/{visitor}/checkInOut");
+const QString kNoConnection = QStringLiteral("Keine Verbindung zum Server – Ticket nicht geprüft");
+const QString kCheckInUnconfirmed = QStringLiteral("Verbindung unterbrochen – Check-in nicht bestätigt");
+const QString kHeldScanNotice = QStringLiteral("Scan nicht verarbeitet – erst „Weiter Scannen“");
+
+// A keyboard-wedge scanner: the keys go to whatever has the focus.
+void scan(const QString &text)
+{
+    QTest::keyClicks(static_cast<QWidget *>(nullptr), text);
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+}
+
+void storeSettings(const QString &checkinMode,
+                   const QString &escortMode = QStringLiteral("EscortCheckinMode.explicitGuest"),
+                   const QString &printMode = QStringLiteral("PrintMode.Manual"))
+{
+    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), checkinMode);
+    PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"), escortMode);
+    PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), printMode);
+}
+
+// The ticket text a lookup carried.
+QString scannedText(const RecordedRequest &lookup)
+{
+    const QJsonObject body = QJsonDocument::fromJson(lookup.body).object();
+    return QString::fromUtf8(QByteArray::fromBase64(body.value(QStringLiteral("data")).toString().toLatin1()));
+}
+
+QString germanNumber(qint64 value)
+{
+    return QLocale(QLocale::German, QLocale::Germany).toString(value);
+}
+} // namespace
+
+class TestCheckInDoor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { ShellTest::installTheme(); }
+    void init();
+    void cleanup();
+
+    void countsFollowCheckInAndCheckOut();
+    void refusalOfAGuestInsideShowsTheTime();
+    void checkedInSinceText_data();
+    void checkedInSinceText();
+    void eachOutcomeAsksForItsSound_data();
+    void eachOutcomeAsksForItsSound();
+    void soundsSettingIsStoredAndObeyed();
+    void realSoundEffectPath();
+    void scanWhileAButtonHasTheFocusArrivesWhole();
+    void idlePanelTellsWhetherTheScannerIsReady();
+    void noConnectionPanelAndRetry_data();
+    void noConnectionPanelAndRetry();
+    void lostCheckInAnswerOffersDetailsAndRetry();
+    void autoOpenedDialogLeavesTheKeyboardWithTheField();
+    void directPrintGoesToTheLastChosenPrinter();
+    void directPrintIntoAPdfPrinter();
+    void escapeOrSpaceOnRedContinues_data();
+    void escapeOrSpaceOnRedContinues();
+    void scanDuringRedGivesANotice();
+    void toggleModeRescanAfterFiveSeconds();
+    void slowServerIsShown();
+    void serverRefusesTicketsOfClosedOrForeignEvents_data();
+    void serverRefusesTicketsOfClosedOrForeignEvents();
+
+private:
+    CheckInAppPage *openPage();
+    QString ticket(const QString &visitorId) const
+    {
+        return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
+    }
+    QLineEdit *field() const { return m_page->inputField()->lineEdit(); }
+    qint64 serverAppeared(const QString &visitorId) const
+    {
+        return m_server->server().visitor(visitorId).value(QStringLiteral("eventSumAppearedVisitor")).toInteger();
+    }
+
+    std::unique_ptr<ServerFixture> m_server;
+    std::unique_ptr<Window> m_window;
+    std::unique_ptr<RecordingSoundOutput> m_sounds;
+    CheckInAppPage *m_page = nullptr;
+    QList<PdfPrintRequest> m_prints;
+    QList<QPair<QString, bool>> m_notices;
+    QMetaObject::Connection m_noticeConnection;
+    qint64 m_clock = 100000;
+};
+
+void TestCheckInDoor::init()
+{
+    AppFixture::resetAll();
+    m_server = std::make_unique<ServerFixture>();
+    m_server->signInAs();
+    m_prints.clear();
+    m_notices.clear();
+    m_sounds = std::make_unique<RecordingSoundOutput>();
+    PdfPrinter::forgetChosenPrinter();
+    PdfPrinter::setDialogHandlerForTests([this](const PdfPrintRequest &request) { m_prints << request; });
+    WakeLock::setRecorderForTests([](bool) {});
+    CheckInAppPage::setClockForTests([this] { return m_clock; });
+    m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
+                                 [this](const QString &message, bool isError) {
+                                     m_notices.append({message, isError});
+                                 });
+}
+
+void TestCheckInDoor::cleanup()
+{
+    m_window.reset();
+    m_page = nullptr;
+    disconnect(m_noticeConnection);
+    PdfPrinter::setDialogHandlerForTests({});
+    PdfPrinter::forgetChosenPrinter();
+    WakeLock::setRecorderForTests({});
+    CheckInAppPage::setClockForTests({});
+    m_sounds.reset();
+    m_server.reset();
+}
+
+CheckInAppPage *TestCheckInDoor::openPage()
+{
+    m_window = std::make_unique<Window>();
+    if (!m_window->waitForStack() || !m_window->waitForSettled())
+        return nullptr;
+    m_page = m_window->topPage<CheckInAppPage>();
+    return m_page;
+}
+
+void TestCheckInDoor::countsFollowCheckInAndCheckOut()
+{
+    storeSettings(QStringLiteral("CheckinMode.checkInAndOut"));
+    const qint64 before = serverAppeared(SeedData::freshWithTwoEscorts);
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    // Nothing to show before the first scan.
+    QVERIFY(m_page->defaultOverlay()->attendanceText().isEmpty());
+
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(m_page->showSuccessOverlay());
+    const QString in = QStringLiteral("Im Saal: %1 von 250").arg(germanNumber(before + 1));
+    QCOMPARE(m_page->successOverlay()->content().attendance, in);
+    // The number moved by itself is the server's new figure.
+    QCOMPARE(serverAppeared(SeedData::freshWithTwoEscorts), before + 1);
+
+    // Michael Becker is inside: toggle mode checks him out.
+    scan(ticket(SeedData::checkedInWithEscort));
+    QTRY_COMPARE(m_page->successOverlay()->content().actionName, QStringLiteral("Ausgecheckt"));
+    QCOMPARE(m_page->successOverlay()->content().attendance,
+             QStringLiteral("Im Saal: %1 von 250").arg(germanNumber(before)));
+    QCOMPARE(serverAppeared(SeedData::checkedInWithEscort), before);
+    QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
+
+    // The idle panel shows it once a scan was made.
+    m_page->reset();
+    QCOMPARE(m_page->defaultOverlay()->attendanceText(),
+             QStringLiteral("Im Saal: %1 von 250").arg(germanNumber(before)));
+}
+
+void TestCheckInDoor::refusalOfAGuestInsideShowsTheTime()
+{
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    scan(ticket(SeedData::checkedInWithEscort));
+    QTRY_VERIFY(m_page->showFailureOverlay());
+    const qint64 since = m_server->server()
+                             .visitor(SeedData::checkedInWithEscort)
+                             .value(QStringLiteral("mainGuestCheckinDate"))
+                             .toInteger();
+    QVERIFY(since > 0);
+    QCOMPARE(m_page->failureOverlay()->detail(),
+             CheckInAppPage::checkedInSinceText(since, QDateTime::currentDateTime()));
+    QVERIFY(m_page->failureOverlay()->detail().startsWith(QStringLiteral("Eingecheckt")));
+
+    // A refusal for a guest who is not inside adds nothing.
+    m_page->reset();
+    scan(ticket(QStringLiteral("v-0000")));
+    QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
+    QTRY_VERIFY(m_page->failureOverlay()->message().contains(QStringLiteral("Keinen gültiger Gast gefunden")));
+    QVERIFY(m_page->failureOverlay()->detail().isEmpty());
+}
+
+void TestCheckInDoor::checkedInSinceText_data()
+{
+    QTest::addColumn<QDateTime>("checkedIn");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("text");
+    const QDateTime evening(QDate(2026, 12, 15), QTime(19, 42));
+    QTest::newRow("today") << evening << evening.addSecs(3600) << "Eingecheckt um 19:42";
+    QTest::newRow("yesterday") << evening << evening.addDays(1) << "Eingecheckt am 15.12.2026 um 19:42";
+}
+
+void TestCheckInDoor::checkedInSinceText()
+{
+    QFETCH(QDateTime, checkedIn);
+    QFETCH(QDateTime, now);
+    QFETCH(QString, text);
+    QCOMPARE(CheckInAppPage::checkedInSinceText(checkedIn.toMSecsSinceEpoch(), now), text);
+}
+
+void TestCheckInDoor::eachOutcomeAsksForItsSound_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("visitorId");
+    QTest::addColumn<ScanSound>("sound");
+    QTest::newRow("check-in") << "CheckinMode.checkIn" << SeedData::freshWithTwoEscorts << ScanSound::CheckIn;
+    QTest::newRow("check-out") << "CheckinMode.checkOut" << SeedData::checkedInWithEscort << ScanSound::CheckOut;
+    QTest::newRow("failure") << "CheckinMode.checkIn" << SeedData::checkedInWithEscort << ScanSound::Failure;
+}
+
+void TestCheckInDoor::eachOutcomeAsksForItsSound()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, visitorId);
+    QFETCH(ScanSound, sound);
+    storeSettings(mode);
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    scan(ticket(visitorId));
+    QTRY_VERIFY(m_page->showSuccessOverlay() || m_page->showFailureOverlay());
+    QCOMPARE(m_sounds->played, QList<ScanSound> {sound});
+}
+
+void TestCheckInDoor::soundsSettingIsStoredAndObeyed()
+{
+    storeSettings(QStringLiteral("CheckinMode.checkIn"));
+    SettingsPage settings;
+    QTRY_COMPARE(settings.selects().size(), 4);
+    CustomSelect *sound = settings.selects().last();
+    QCOMPARE(settings.selectedSound(), QStringLiteral("on"));
+    // A person picks "Aus" from the dropdown.
+    QComboBox *combo = sound->comboBox();
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    if (combo->currentIndex() != 1) {
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+    }
+    QTRY_COMPARE(PreferencesStore::instance().getInt(QStringLiteral("scanner_sound")), std::optional<qint64>(0));
+    // The three modes are stored under their own keys, unchanged.
+    QCOMPARE(PreferencesStore::instance().getString(QStringLiteral("scanner_checkin_mode")),
+             std::optional<QString>(QStringLiteral("CheckinMode.checkIn")));
+
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(m_page->showSuccessOverlay());
+    scan(ticket(QStringLiteral("v-0000")));
+    QTRY_VERIFY(m_page->showFailureOverlay());
+    QVERIFY(m_sounds->played.isEmpty());
+}
+
+void TestCheckInDoor::realSoundEffectPath()
+{
+    m_sounds.reset(); // the real output
+    const QByteArray wave = SoundOutput::waveFile(ScanSound::Failure);
+    QVERIFY(wave.startsWith("RIFF"));
+    QCOMPARE(wave.mid(8, 8), QByteArray("WAVEfmt "));
+    QVERIFY(wave.size() > 44 + 4000);
+    QVERIFY(SoundOutput::waveFile(ScanSound::CheckIn) != SoundOutput::waveFile(ScanSound::CheckOut));
+
+    EffectSoundOutput output;
+    output.play(ScanSound::CheckIn);
+    output.play(ScanSound::CheckIn);
+    if (!output.hasAudioDevice()) {
+        // Silent, and nothing was set up for nothing.
+        QVERIFY(!output.effect(ScanSound::CheckIn));
+        QSKIP("no audio output on this machine: the silent path was taken");
+    }
+    QSoundEffect *effect = output.effect(ScanSound::CheckIn);
+    QVERIFY(effect);
+    QTRY_VERIFY(effect->status() != QSoundEffect::Loading);
+    QCOMPARE(effect->status(), QSoundEffect::Ready);
+}
+
+void TestCheckInDoor::scanWhileAButtonHasTheFocusArrivesWhole()
+{
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    auto *button = new QPushButton(QStringLiteral("Knopf"), m_page);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->show();
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(button->hasFocus());
+
+    const QString text = ticket(SeedData::freshWithTwoEscorts);
+    scan(text);
+    QTRY_VERIFY(m_page->showSuccessOverlay());
+    const QList<RecordedRequest> lookups = m_server->server().requestsTo(kLookupRoute);
+    QCOMPARE(lookups.size(), 1);
+    QCOMPARE(scannedText(lookups.first()), text);
+}
+
+void TestCheckInDoor::idlePanelTellsWhetherTheScannerIsReady()
+{
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    ScannerOverlayDefault *idle = m_page->defaultOverlay();
+    QTRY_COMPARE(idle->statusText(), QStringLiteral("Scanner bereit"));
+
+    // Another text input takes the keys: the scanner would type there.
+    auto *other = new QLineEdit(m_page);
+    other->show();
+    other->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(idle->statusText(), QStringLiteral("Zum Scannen hier tippen"));
+
+    auto *status = idle->findChild<QAbstractButton *>(QStringLiteral("scannerStatus"));
+    QVERIFY(status);
+    QTest::mouseClick(status, Qt::LeftButton);
+    QTRY_VERIFY(field()->hasFocus());
+    QTRY_COMPARE(idle->statusText(), QStringLiteral("Scanner bereit"));
+}
+
+void TestCheckInDoor::noConnectionPanelAndRetry_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("server switched off") << "off";
+    QTest::newRow("connection dropped") << "drop";
+    QTest::newRow("503") << "503";
+}
+
+void TestCheckInDoor::noConnectionPanelAndRetry()
+{
+    QFETCH(QString, fault);
+    DemoServer &server = m_server->server();
+    const QString domain = PreferencesStore::instance().getString(QStringLiteral("current_domain")).value_or(QString());
+    if (fault == QLatin1String("off")) {
+        // Nobody listens on port 1.
+        PreferencesStore::instance().setString(QStringLiteral("current_domain"), QStringLiteral("http://127.0.0.1:1/"));
+    } else if (fault == QLatin1String("drop")) {
+        server.dropConnection(kLookupRoute);
+    } else {
+        server.forceResponse(kLookupRoute, 503, "<html><body>Service Unavailable</body></html>", "text/html");
+    }
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    const QString text = ticket(SeedData::freshWithTwoEscorts);
+    scan(text);
+
+    QTRY_VERIFY(m_page->showFailureOverlay());
+    ScannerOverlayFailure *panel = m_page->failureOverlay();
+    QCOMPARE(panel->message(), kNoConnection);
+    QCOMPARE(panel->color(), AppTheme::color(AppTheme::kDarkGrey));
+    QVERIFY(panel->showsRetryButton());
+    QVERIFY(!panel->showsGuestDetailsButton());
+    QCOMPARE(m_sounds->played, QList<ScanSound> {ScanSound::Failure});
+
+    // The server is back: the retry is no double read.
+    PreferencesStore::instance().setString(QStringLiteral("current_domain"), domain);
+    server.clearSwitches();
+    server.clearRequests();
+    QTest::mouseClick(panel->retryButton(), Qt::LeftButton);
+    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QCOMPARE(server.requestsTo(kLookupRoute).size(), 1);
+    QCOMPARE(scannedText(server.requestsTo(kLookupRoute).first()), text);
+    QCOMPARE(server.requestsTo(kCheckInOutRoute).size(), 1);
+    QVERIFY(!m_notices.contains({QStringLiteral("Ticket bereits eingescannt"), false}));
+}
+
+void TestCheckInDoor::lostCheckInAnswerOffersDetailsAndRetry()
+{
+    DemoServer &server = m_server->server();
+    server.dropAnswer(kCheckInOutRoute);
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    scan(ticket(SeedData::freshWithTwoEscorts));
+
+    QTRY_VERIFY(m_page->showFailureOverlay());
+    ScannerOverlayFailure *panel = m_page->failureOverlay();
+    QCOMPARE(panel->message(), kCheckInUnconfirmed);
+    QCOMPARE(panel->color(), AppTheme::color(AppTheme::kDarkGrey));
+    QVERIFY(panel->showsRetryButton());
+    QVERIFY(panel->showsGuestDetailsButton());
+    // The check-in was stored all the same.
+    QVERIFY(server.visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedIn")).toBool());
+
+    // The retry sends the same request again, without a new lookup; the
+    // server's answer tells the truth.
+    server.clearSwitches();
+    const QByteArray firstBody = server.requestsTo(kCheckInOutRoute).first().body;
+    QTest::mouseClick(panel->retryButton(), Qt::LeftButton);
+    QTRY_COMPARE(server.requestsTo(kCheckInOutRoute).size(), 2);
+    QCOMPARE(server.requestsTo(kLookupRoute).size(), 1);
+    const QJsonObject first = QJsonDocument::fromJson(firstBody).object();
+    const QJsonObject again = QJsonDocument::fromJson(server.requestsTo(kCheckInOutRoute).last().body).object();
+    QCOMPARE(again.value(QStringLiteral("checkinGuests")), first.value(QStringLiteral("checkinGuests")));
+    QCOMPARE(again.value(QStringLiteral("checkoutGuests")), first.value(QStringLiteral("checkoutGuests")));
+    QTRY_VERIFY(m_page->showFailureOverlay() && m_page->failureOverlay()->color() == AppTheme::color(AppTheme::kRed));
+    QVERIFY2(m_page->failureOverlay()->message().endsWith(QStringLiteral("ist bereits eingecheckt.")),
+             qPrintable(m_page->failureOverlay()->message()));
+}
+
+void TestCheckInDoor::autoOpenedDialogLeavesTheKeyboardWithTheField()
+{
+    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.explicitGuest"),
+                  QStringLiteral("PrintMode.AutoOpenPrintDialog"));
+    PdfPrinter::setDialogHandlerForTests({}); // the real dialog
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(m_page->showSuccessOverlay());
+
+    QPrintDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = qobject_cast<QPrintDialog *>([] {
+                     for (QWidget *top : QApplication::topLevelWidgets()) {
+                         if (qobject_cast<QPrintDialog *>(top) && top->isVisible())
+                             return top;
+                     }
+                     return static_cast<QWidget *>(nullptr);
+                 }())));
+    QVERIFY(!dialog->isModal());
+    QTRY_VERIFY(field()->hasFocus());
+
+    // The next guest's ticket reaches the field whole, and the dialog
+    // prints nothing by it.
+    const QString next = ticket(SeedData::withNote);
+    scan(next);
+    QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
+    QCOMPARE(scannedText(m_server->server().requestsTo(kLookupRoute).last()), next);
+    QTRY_COMPARE(m_page->successOverlay()->content().guestName, QStringLiteral("Jürgen Öztürk"));
+    QVERIFY(dialog->isVisible());
+    // The next guest's badge has its own dialog beside; none kept the keys.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *open = qobject_cast<QPrintDialog *>(top); open && open->isVisible())
+            open->reject();
+    }
+}
+
+void TestCheckInDoor::directPrintGoesToTheLastChosenPrinter()
+{
+    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.explicitGuest"),
+                  QStringLiteral("PrintMode.DirectPrint"));
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+
+    // No printer chosen yet: the dialog, beside the window.
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_COMPARE(m_prints.size(), 1);
+    QCOMPARE(m_prints.last().delivery, PrintDelivery::DialogBeside);
+
+    QPrinter chosen;
+    chosen.setPrinterName(QStringLiteral("Empfang-Etiketten"));
+    chosen.setOutputFormat(QPrinter::NativeFormat);
+    PdfPrinter::rememberChosenPrinter(chosen);
+    scan(ticket(SeedData::withNote));
+    QTRY_COMPARE(m_prints.size(), 2);
+    QCOMPARE(m_prints.last().delivery, PrintDelivery::Direct);
+    QCOMPARE(m_prints.last().printerName, PdfPrinter::lastChosenPrinter()->printerName);
+    QVERIFY(m_prints.last().document.startsWith("%PDF"));
+    QTRY_VERIFY(field()->hasFocus());
+}
+
+void TestCheckInDoor::directPrintIntoAPdfPrinter()
+{
+    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.explicitGuest"),
+                  QStringLiteral("PrintMode.DirectPrint"));
+    PdfPrinter::setDialogHandlerForTests({});
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("badge.pdf"));
+    QPrinter chosen;
+    chosen.setOutputFormat(QPrinter::PdfFormat);
+    chosen.setOutputFileName(file);
+    PdfPrinter::rememberChosenPrinter(chosen);
+
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(QFile::exists(file) && QFileInfo(file).size() > 0);
+    QFile printed(file);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    QVERIFY(printed.read(4) == "%PDF");
+    for (QWidget *top : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QPrintDialog *>(top) || !top->isVisible());
+}
+
+void TestCheckInDoor::escapeOrSpaceOnRedContinues_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void TestCheckInDoor::escapeOrSpaceOnRedContinues()
+{
+    QFETCH(int, key);
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    const QString text = ticket(QStringLiteral("v-0000"));
+    scan(text);
+    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(!field()->hasFocus());
+
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key(key));
+    QTRY_VERIFY(m_page->showDefaultOverlay());
+    QVERIFY(!m_page->showFailureOverlay());
+    QTRY_VERIFY(field()->hasFocus());
+    QVERIFY(field()->text().isEmpty());
+    QVERIFY(m_page->lastScannerInput().isEmpty());
+}
+
+void TestCheckInDoor::scanDuringRedGivesANotice()
+{
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    const QString failed = ticket(QStringLiteral("v-0000"));
+    scan(failed);
+    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(!field()->hasFocus());
+    QCOMPARE(m_sounds->played, QList<ScanSound> {ScanSound::Failure});
+
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(m_notices.contains({kHeldScanNotice, true}));
+    QCOMPARE(m_sounds->played, (QList<ScanSound> {ScanSound::Failure, ScanSound::Failure}));
+    // Not processed, and the failure stays to be acknowledged.
+    QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
+    QVERIFY(m_page->showFailureOverlay());
+    QCOMPARE(field()->text(), failed);
+}
+
+void TestCheckInDoor::toggleModeRescanAfterFiveSeconds()
+{
+    storeSettings(QStringLiteral("CheckinMode.checkInAndOut"));
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    const QString text = ticket(SeedData::freshWithTwoEscorts);
+    scan(text);
+    QTRY_COMPARE(m_page->successOverlay()->content().actionName, QStringLiteral("Eingecheckt"));
+    QTRY_VERIFY(field()->hasFocus());
+
+    // A double read: refused as before.
+    m_clock += 4000;
+    scan(text);
+    QTRY_VERIFY(m_notices.contains({QStringLiteral("Ticket bereits eingescannt"), false}));
+    QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
+    QTRY_VERIFY(field()->hasFocus());
+
+    // The guest goes out again.
+    m_clock += 1500;
+    scan(text);
+    QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
+    QTRY_COMPARE(m_page->successOverlay()->content().actionName, QStringLiteral("Ausgecheckt"));
+    QVERIFY(
+        !m_server->server().visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedIn")).toBool()
+        || m_server->server()
+               .visitor(SeedData::freshWithTwoEscorts)
+               .value(QStringLiteral("mainGuestCheckedOut"))
+               .toBool());
+}
+
+void TestCheckInDoor::slowServerIsShown()
+{
+    m_server->server().setDelay(kLookupRoute, CheckInAppPage::kSlowServerMs + 1500);
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    ScannerOverlayDefault *idle = m_page->defaultOverlay();
+    QVERIFY(!idle->isWaiting());
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(idle->isWaiting());
+    QCOMPARE(idle->statusText(), QStringLiteral("Warte auf Server …"));
+    auto *spinner = idle->findChild<QWidget *>(QStringLiteral("waitingIndicator"));
+    QVERIFY(spinner && spinner->isVisibleTo(idle));
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->showSuccessOverlay(), 10000);
+    QVERIFY(!idle->isWaiting());
+}
+
+void TestCheckInDoor::serverRefusesTicketsOfClosedOrForeignEvents_data()
+{
+    QTest::addColumn<QString>("visitorId");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cancelled event") << "v-7001"
+                                     << "wurde abgesagt.";
+    QTest::newRow("event over") << "v-3003"
+                                << "ist bereits beendet.";
+    QTest::newRow("another agency's event") << "v-9003"
+                                            << "gehört zu einer Veranstaltung eines anderen Veranstalters.";
+}
+
+void TestCheckInDoor::serverRefusesTicketsOfClosedOrForeignEvents()
+{
+    QFETCH(QString, visitorId);
+    QFETCH(QString, message);
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    scan(ticket(visitorId));
+    QTRY_VERIFY(m_page->showFailureOverlay());
+    QVERIFY2(m_page->failureOverlay()->message().endsWith(message), qPrintable(m_page->failureOverlay()->message()));
+    QCOMPARE(m_page->failureOverlay()->color(), AppTheme::color(AppTheme::kRed));
+    QVERIFY(!m_server->server().visitor(visitorId).value(QStringLiteral("mainGuestCheckedIn")).toBool());
+}
+
+QTEST_MAIN(TestCheckInDoor)
+#include "tst_check_in_door.moc"

@@ -1,0 +1,80 @@
+// Scenes of the check-in screen at a busy entrance: the count after a
+// scan, a guest who is already inside, the server out of reach, a lost
+// check-in answer and a slow server.
+
+#include "modules/scanner_overlay_default.h"
+#include "modules/scanner_overlay_panel.h"
+#include "modules/sexy_textfield.h"
+#include "pages/check_in_app_page.h"
+#include "platform/preferences_store.h"
+#include "platform/wake_lock.h"
+#include "screenshot_scene.h"
+
+#include <QLineEdit>
+
+namespace {
+
+CheckInAppPage *doorPage(SceneContext &scene)
+{
+    return qobject_cast<CheckInAppPage *>(scene.topScreen());
+}
+
+QString mainTicket(SceneContext &scene, const QString &visitorId)
+{
+    return scene.server().baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
+}
+
+bool scanThenWait(SceneContext &scene, const QString &text, const std::function<bool(CheckInAppPage *)> &until)
+{
+    WakeLock::setRecorderForTests([](bool) {});
+    CheckInAppPage *page = doorPage(scene);
+    if (!page || !scene.waitFor([page] { return page->inputField()->lineEdit()->hasFocus(); }))
+        return false;
+    scene.type(text);
+    scene.pressKey(Qt::Key_Return);
+    if (!scene.waitFor([page, until] { return until(page); }))
+        return false;
+    scene.pause(ScannerOverlayPanel::kHeightAnimationMs + 100);
+    return true;
+}
+
+bool failureShown(CheckInAppPage *page)
+{
+    return page->showFailureOverlay();
+}
+
+const ScreenshotScene countScene(QStringLiteral("27-door-idle-count"), ScreenshotScene::SignedIn,
+                                 [](SceneContext &scene) {
+                                     if (!scanThenWait(scene, mainTicket(scene, SeedData::withNote),
+                                                       [](CheckInAppPage *page) { return page->showSuccessOverlay(); }))
+                                         return false;
+                                     doorPage(scene)->reset();
+                                     scene.pause(ScannerOverlayPanel::kHeightAnimationMs + 100);
+                                     return scene.settle();
+                                 });
+
+const ScreenshotScene
+    insideScene(QStringLiteral("27-door-already-in"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        return scanThenWait(scene, mainTicket(scene, SeedData::checkedInWithEscort), failureShown) && scene.settle();
+    });
+
+const ScreenshotScene
+    offlineScene(QStringLiteral("27-door-no-connection"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        scene.server().server().forceResponse(QStringLiteral("apiExtern/events/visitors/checkinInfos"), 503, "",
+                                              "text/html");
+        return scanThenWait(scene, mainTicket(scene, SeedData::withNote), failureShown) && scene.settle();
+    });
+
+const ScreenshotScene unconfirmedScene(
+    QStringLiteral("27-door-check-in-unconfirmed"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        scene.server().server().dropAnswer(QStringLiteral("apiExtern/events/visitors/{visitor}/checkInOut"));
+        return scanThenWait(scene, mainTicket(scene, SeedData::freshWithTwoEscorts), failureShown) && scene.settle();
+    });
+
+const ScreenshotScene slowScene(QStringLiteral("27-door-waiting"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+    scene.server().server().setDelay(QStringLiteral("apiExtern/events/visitors/checkinInfos"), 30000);
+    return scanThenWait(scene, mainTicket(scene, SeedData::withNote),
+                        [](CheckInAppPage *page) { return page->defaultOverlay()->isWaiting(); });
+});
+
+} // namespace
