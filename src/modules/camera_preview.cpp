@@ -44,7 +44,8 @@ void CameraPreview::paintEvent(QPaintEvent *)
     if (!m_image.isNull()) {
         // Fast scaling: a frame is painted up to 30 times a second and is
         // replaced before anyone could see a smoother edge.
-        QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
+        // Filled edge to edge and cropped, as phone cameras show it.
+        QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
         QRect target(QPoint(), fitted);
         target.moveCenter(rect().center());
         painter.drawImage(target, m_image);

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
-// The live picture of the camera: the newest frame, scaled to fit and
-// centred on black, with a frame of four corners that shows where to hold
+// The live picture of the camera: the newest frame, filling the area and
+// cropped at its edges, with a frame of four corners that shows where to hold
 // the code. Until the first frame arrives it shows `message`.
 class CameraPreview : public QWidget
 {

@@ -77,30 +77,28 @@ void ScanHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const int textRight = canUndo ? undoButtonRect(row).left() - 12 : row.right() - kSidePadding;
     const OutcomeLook look = lookOf(entry.outcome);
 
-    // The outcome as a small coloured label before the name.
+    painter->setFont(m_nameFont);
+    painter->setPen(AppTheme::color(AppTheme::kDarkGrey));
+    const QRect nameRect(textLeft, top, textRight - textLeft, 26);
+    const QString name = entry.guestName.isEmpty() ? QStringLiteral("Unbekanntes Ticket") : entry.guestName;
+    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      painter->fontMetrics().elidedText(name, Qt::ElideRight, nameRect.width()));
+
+    // Under the name: the outcome as a small coloured label, then what else
+    // there is to know.
     painter->setFont(m_detailFont);
     const int chipWidth = painter->fontMetrics().horizontalAdvance(look.text) + 18;
-    const QRect chip(textLeft, top + 1, chipWidth, 24);
+    const QRect chip(textLeft, top + 31, chipWidth, 24);
     painter->setPen(Qt::NoPen);
     painter->setBrush(entry.undone ? AppTheme::color(AppTheme::kPaleGrey) : AppTheme::color(look.colour));
     painter->drawRoundedRect(chip, 12, 12);
     painter->setPen(AppTheme::color(AppTheme::kWhite));
     painter->drawText(chip, Qt::AlignCenter, look.text);
 
-    painter->setFont(m_nameFont);
-    painter->setPen(AppTheme::color(AppTheme::kDarkGrey));
-    const QRect nameRect(chip.right() + 10, top, textRight - chip.right() - 10, 26);
-    const QString name = entry.guestName.isEmpty() ? QStringLiteral("Unbekanntes Ticket") : entry.guestName;
-    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      painter->fontMetrics().elidedText(name, Qt::ElideRight, nameRect.width()));
-
-    QString detail = entry.message;
-    if (entry.undone)
-        detail = QStringLiteral("rückgängig gemacht");
+    const QString detail = entry.undone ? QStringLiteral("rückgängig gemacht") : entry.message;
     if (!detail.isEmpty()) {
-        painter->setFont(m_detailFont);
         painter->setPen(AppTheme::color(AppTheme::kGrey));
-        const QRect detailRect(textLeft, top + 30, textRight - textLeft, 22);
+        const QRect detailRect(chip.right() + 10, chip.top(), textRight - chip.right() - 10, chip.height());
         painter->drawText(detailRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           painter->fontMetrics().elidedText(detail.simplified(), Qt::ElideRight, detailRect.width()));
     }

@@ -11,7 +11,7 @@ class ScanHistoryDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    static constexpr int kRowHeight = 76;
+    static constexpr int kRowHeight = 80;
 
     explicit ScanHistoryDelegate(QObject *parent = nullptr);
 
