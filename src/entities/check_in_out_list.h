@@ -15,6 +15,9 @@ struct CheckInOutList
     bool canCheckIn() const { return !checkinGuests.isEmpty(); }
     bool canCheckOut() const { return !checkoutGuests.isEmpty(); }
     bool canCheckInOrOut() const { return canCheckIn() || canCheckOut(); }
+    // The request that takes this one back: who was checked in is checked
+    // out and the other way round.
+    CheckInOutList reversed() const { return {checkoutGuests, checkinGuests}; }
 
     // The JSON arrays of the request body.
     static nlohmann::ordered_json toJsonArray(const QList<CheckInOutGuest> &guests);

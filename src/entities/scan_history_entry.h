@@ -1,0 +1,29 @@
+#pragma once
+
+#include "entities/check_in_out_list.h"
+
+#include <QDateTime>
+#include <QString>
+
+// One scan of this run as the history shows it: when, whose ticket, what came
+// of it and, for a check-in or check-out, exactly the persons it changed
+// (what an undo reverses).
+struct ScanHistoryEntry
+{
+    enum class Outcome { CheckedIn, CheckedOut, Refused, NoConnection };
+
+    QDateTime time;
+    QString visitorId;
+    QString guestName;
+    Outcome outcome = Outcome::Refused;
+    CheckInOutList changed;
+    // The failure text of a refused or unchecked scan.
+    QString message;
+    bool undone = false;
+
+    bool canBeUndone() const
+    {
+        return !undone && !visitorId.isEmpty() && changed.canCheckInOrOut() &&
+               (outcome == Outcome::CheckedIn || outcome == Outcome::CheckedOut);
+    }
+};

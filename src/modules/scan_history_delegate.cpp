@@ -1,0 +1,118 @@
+#include "modules/scan_history_delegate.h"
+
+#include "entities/scan_history_entry.h"
+#include "modules/app_theme.h"
+#include "modules/scan_history_model.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+struct OutcomeLook
+{
+    QString text;
+    QRgb colour;
+};
+
+OutcomeLook lookOf(ScanHistoryEntry::Outcome outcome)
+{
+    switch (outcome) {
+    case ScanHistoryEntry::Outcome::CheckedIn:
+        return {QStringLiteral("Eingecheckt"), AppTheme::kGreen};
+    case ScanHistoryEntry::Outcome::CheckedOut:
+        return {QStringLiteral("Ausgecheckt"), AppTheme::kOrange};
+    case ScanHistoryEntry::Outcome::Refused:
+        return {QStringLiteral("Abgewiesen"), AppTheme::kRed};
+    case ScanHistoryEntry::Outcome::NoConnection:
+        return {QStringLiteral("Keine Verbindung"), AppTheme::kDarkGrey};
+    }
+    return {};
+}
+
+constexpr int kSidePadding = 20;
+constexpr int kTimeWidth = 64;
+
+} // namespace
+
+ScanHistoryDelegate::ScanHistoryDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_timeFont(AppTheme::baseFont(17, QFont::Bold))
+    , m_nameFont(AppTheme::slabFont(19))
+    , m_detailFont(AppTheme::baseFont(15))
+    , m_buttonFont(AppTheme::baseFont(15, QFont::Bold))
+{
+}
+
+QSize ScanHistoryDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {option.rect.width(), kRowHeight};
+}
+
+QRect ScanHistoryDelegate::undoButtonRect(const QRect &row)
+{
+    const int width = 120;
+    const int height = 40;
+    return {row.right() - kSidePadding - width, row.center().y() - height / 2, width, height};
+}
+
+void ScanHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto entry = index.data(ScanHistoryModel::EntryRole).value<ScanHistoryEntry>();
+    const bool canUndo = index.data(ScanHistoryModel::CanUndoRole).toBool();
+    const QRect row = option.rect;
+    const bool pressed = option.state & QStyle::State_Sunken;
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillRect(row, pressed ? AppTheme::color(AppTheme::kDivider) : AppTheme::color(AppTheme::kWhite));
+
+    const int top = row.top() + 12;
+    painter->setFont(m_timeFont);
+    painter->setPen(AppTheme::color(AppTheme::kDarkGrey));
+    painter->drawText(QRect(row.left() + kSidePadding, top, kTimeWidth, 26), Qt::AlignLeft | Qt::AlignVCenter,
+                      entry.time.toString(QStringLiteral("HH:mm")));
+
+    const int textLeft = row.left() + kSidePadding + kTimeWidth;
+    const int textRight = canUndo ? undoButtonRect(row).left() - 12 : row.right() - kSidePadding;
+    const OutcomeLook look = lookOf(entry.outcome);
+
+    painter->setFont(m_nameFont);
+    painter->setPen(AppTheme::color(AppTheme::kDarkGrey));
+    const QRect nameRect(textLeft, top, textRight - textLeft, 26);
+    const QString name = entry.guestName.isEmpty() ? QStringLiteral("Unbekanntes Ticket") : entry.guestName;
+    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      painter->fontMetrics().elidedText(name, Qt::ElideRight, nameRect.width()));
+
+    // Under the name: the outcome as a small coloured label, then what else
+    // there is to know.
+    painter->setFont(m_detailFont);
+    const int chipWidth = painter->fontMetrics().horizontalAdvance(look.text) + 18;
+    const QRect chip(textLeft, top + 31, chipWidth, 24);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(entry.undone ? AppTheme::color(AppTheme::kPaleGrey) : AppTheme::color(look.colour));
+    painter->drawRoundedRect(chip, 12, 12);
+    painter->setPen(AppTheme::color(AppTheme::kWhite));
+    painter->drawText(chip, Qt::AlignCenter, look.text);
+
+    const QString detail = entry.undone ? QStringLiteral("rückgängig gemacht") : entry.message;
+    if (!detail.isEmpty()) {
+        painter->setPen(AppTheme::color(AppTheme::kGrey));
+        const QRect detailRect(chip.right() + 10, chip.top(), textRight - chip.right() - 10, chip.height());
+        painter->drawText(detailRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          painter->fontMetrics().elidedText(detail.simplified(), Qt::ElideRight, detailRect.width()));
+    }
+
+    if (canUndo) {
+        const QRect button = undoButtonRect(row);
+        painter->setPen(QPen(AppTheme::color(AppTheme::kDarkGrey), 1.5));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(button).adjusted(0.75, 0.75, -0.75, -0.75), 20, 20);
+        painter->setFont(m_buttonFont);
+        painter->drawText(button, Qt::AlignCenter, QStringLiteral("Rückgängig"));
+    }
+
+    painter->setPen(AppTheme::color(AppTheme::kDivider));
+    painter->drawLine(row.left() + kSidePadding, row.bottom(), row.right() - kSidePadding, row.bottom());
+    painter->restore();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Draws one scan of the history: the time, the guest's name (plain text,
+// elided), a coloured label for the outcome and, under it, "rückgängig
+// gemacht" or the failure text. The newest scan, while it can be undone,
+// shows a "Rückgängig" button on the right; `undoButtonRect` tells where, so
+// that the list can tell a press on it from a press on the row.
+class ScanHistoryDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 80;
+
+    explicit ScanHistoryDelegate(QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    static QRect undoButtonRect(const QRect &row);
+
+private:
+    QFont m_timeFont;
+    QFont m_nameFont;
+    QFont m_detailFont;
+    QFont m_buttonFont;
+};

@@ -1,0 +1,89 @@
+#include "modules/scan_history_sheet.h"
+
+#include "modules/app_theme.h"
+#include "modules/scan_history_delegate.h"
+#include "modules/scan_history_model.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+ScanHistorySheet::ScanHistorySheet(ScanHistoryModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_list(new QListView)
+    , m_emptyLabel(new QLabel(QStringLiteral("Noch keine Scans in dieser Sitzung")))
+{
+    setObjectName(QStringLiteral("scanHistorySheet"));
+    auto *title = new QLabel(QStringLiteral("Letzte Scans"));
+    title->setFont(AppTheme::slabFont(22));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: #37474F;"));
+
+    m_list->setObjectName(QStringLiteral("scanHistoryList"));
+    m_list->setModel(model);
+    m_list->setItemDelegate(new ScanHistoryDelegate(m_list));
+    m_list->setUniformItemSizes(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setStyleSheet(AppTheme::thinScrollBarStyle());
+
+    m_emptyLabel->setObjectName(QStringLiteral("scanHistoryEmpty"));
+    m_emptyLabel->setFont(AppTheme::baseFont(18));
+    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    m_emptyLabel->setStyleSheet(QStringLiteral("color: #6D757A;"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(8);
+    layout->addWidget(title);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(m_emptyLabel, 1);
+
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list, &QListView::clicked, this, &ScanHistorySheet::onPressed);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &ScanHistorySheet::updateEmptyState);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &ScanHistorySheet::updateEmptyState);
+    connect(model, &QAbstractItemModel::modelReset, this, &ScanHistorySheet::updateEmptyState);
+    updateEmptyState();
+}
+
+QSize ScanHistorySheet::sizeHint() const
+{
+    const int rows = qBound(1, m_model->rowCount(), 6);
+    return {480, 60 + rows * ScanHistoryDelegate::kRowHeight};
+}
+
+void ScanHistorySheet::onPressed(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const QRect row = m_list->visualRect(index);
+    if (index.data(ScanHistoryModel::CanUndoRole).toBool() &&
+        ScanHistoryDelegate::undoButtonRect(row).contains(m_pressedAt)) {
+        emit undoRequested(m_model->idAt(index.row()));
+        return;
+    }
+    const QString visitorId = m_model->at(index.row()).visitorId;
+    if (!visitorId.isEmpty())
+        emit entryOpened(visitorId);
+}
+
+bool ScanHistorySheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // "clicked" does not say where in the row the press was.
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_pressedAt = static_cast<QMouseEvent *>(event)->position().toPoint();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ScanHistorySheet::updateEmptyState()
+{
+    const bool empty = m_model->rowCount() == 0;
+    m_list->setVisible(!empty);
+    m_emptyLabel->setVisible(empty);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QListView;
+class ScanHistoryModel;
+
+// The body of the history sheet: "Letzte Scans", the scans of this run
+// newest first, or a calm line while there are none. A press on a scan asks
+// to open its registration (`entryOpened`); a press on the newest scan's
+// "Rückgängig" asks to undo it (`undoRequested`).
+class ScanHistorySheet : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ScanHistorySheet(ScanHistoryModel *model, QWidget *parent = nullptr);
+
+    QListView *listView() const { return m_list; }
+    QSize sizeHint() const override;
+
+signals:
+    void entryOpened(const QString &visitorId);
+    void undoRequested(quint64 entryId);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onPressed(const QModelIndex &index);
+    void updateEmptyState();
+
+    ScanHistoryModel *m_model;
+    QListView *m_list;
+    QLabel *m_emptyLabel;
+    QPoint m_pressedAt;
+};

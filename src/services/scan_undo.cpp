@@ -1,0 +1,42 @@
+#include "services/scan_undo.h"
+
+#include "entities/failure.h"
+#include "locator.h"
+#include "modules/scan_history_model.h"
+#include "platform/async.h"
+#include "services/check_in_service.h"
+#include "services/snackbar_service.h"
+
+#include <QPointer>
+
+ScanUndo::ScanUndo()
+    : m_checkInService(locate<CheckInService>())
+    , m_snackbarService(locate<SnackbarService>())
+{
+    log.init(QStringLiteral("ScanUndo"), QStringLiteral("initLog()"));
+}
+
+QCoro::Task<bool> ScanUndo::undo(ScanHistoryModel *history, quint64 entryId)
+{
+    const ScanHistoryEntry *entry = history ? history->entry(entryId) : nullptr;
+    if (!entry || !entry->canBeUndone() || m_running.contains(entryId))
+        co_return false;
+    const QString visitorId = entry->visitorId;
+    const CheckInOutList reversal = entry->changed.reversed();
+    QPointer<ScanHistoryModel> model(history);
+    m_running.insert(entryId);
+    log.info(QStringLiteral("ScanUndo@undo(): ") + visitorId);
+    bool taken = false;
+    try {
+        co_await m_checkInService.checkInOutList(reversal, visitorId);
+        taken = true;
+    } catch (...) {
+        const QString message = failureDisplayText(std::current_exception());
+        log.info(QStringLiteral("Undo refused: ") + message);
+        Async::startDetached(m_snackbarService.showSnackBar(message, true), QStringLiteral("ScanUndo@showSnackBar"));
+    }
+    m_running.remove(entryId);
+    if (taken && model)
+        model->markUndone(entryId);
+    co_return taken;
+}

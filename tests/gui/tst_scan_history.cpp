@@ -1,0 +1,254 @@
+// The scan history of one run and undoing a scan, against the stand-in
+// server: the list keeps the newest 200 scans, and an undo reverses exactly
+// the persons its scan changed, as the server's state shows.
+
+#include "app_fixture.h"
+#include "check_in_requests.h"
+#include "entities/check_in_out_list.h"
+#include "locator.h"
+#include "modules/scan_history_delegate.h"
+#include "modules/scan_history_model.h"
+#include "modules/scan_history_sheet.h"
+#include "platform/async.h"
+#include "server_fixture.h"
+#include "services/check_in_service.h"
+#include "services/scan_undo.h"
+#include "services/snackbar_service.h"
+#include "shell_test_support.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace CheckInRequests;
+
+namespace {
+
+ScanHistoryEntry entryFor(const QString &visitorId, ScanHistoryEntry::Outcome outcome, CheckInOutList changed = {})
+{
+    ScanHistoryEntry entry;
+    entry.time = QDateTime::currentDateTime();
+    entry.visitorId = visitorId;
+    entry.guestName = QStringLiteral("Gast ") + visitorId;
+    entry.outcome = outcome;
+    entry.changed = std::move(changed);
+    return entry;
+}
+
+// Who of a visitor is in, as the server's lookup answers: "m" for the main
+// guest, then the escorts' positions, e.g. "m,0,1".
+QString presentPersons(const DemoServer &server, const QString &visitorId)
+{
+    const QJsonObject visitor = server.visitor(visitorId);
+    QStringList present;
+    if (visitor.value("mainGuestCheckedIn").toBool() && !visitor.value("mainGuestCheckedOut").toBool())
+        present << QStringLiteral("m");
+    const QJsonArray escorts = visitor.value("escortPersons").toArray();
+    for (int i = 0; i < escorts.size(); ++i) {
+        const QJsonObject escort = escorts.at(i).toObject();
+        if (escort.value("checkedIn").toBool() && !escort.value("checkedOut").toBool())
+            present << QString::number(i);
+    }
+    return present.join(u',');
+}
+
+} // namespace
+
+class TestScanHistory : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { ShellTest::installTheme(); }
+    void init();
+    void cleanup();
+
+    void keepsTheNewest200();
+    void onlyTheNewestScanOffersUndo_data();
+    void onlyTheNewestScanOffersUndo();
+    void undoReversesExactlyThePersonsOfTheScan_data();
+    void undoReversesExactlyThePersonsOfTheScan();
+    void refusedUndoShowsTheServersMessage();
+    void sheetOpensAndUndoesByPress();
+
+private:
+    CheckInService &checkIn() { return locate<CheckInService>(); }
+    DemoServer &server() { return m_server->server(); }
+    // Checks in (or out) every person of the visitor it can, as a scan
+    // would, and returns what the request changed.
+    CheckInOutList scan(const QString &visitorId, bool checkIn);
+
+    std::unique_ptr<ServerFixture> m_server;
+    std::unique_ptr<ShellTest::Window> m_window;
+    QList<QPair<QString, bool>> m_notices;
+    QMetaObject::Connection m_noticeConnection;
+};
+
+void TestScanHistory::init()
+{
+    AppFixture::resetAll();
+    m_server = std::make_unique<ServerFixture>();
+    m_server->signInAs();
+    m_window = std::make_unique<ShellTest::Window>();
+    QVERIFY(m_window->waitForSettled());
+    m_notices.clear();
+    m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
+                                 [this](const QString &message, bool isError) { m_notices.append({message, isError}); });
+}
+
+void TestScanHistory::cleanup()
+{
+    disconnect(m_noticeConnection);
+    m_window.reset();
+    m_server.reset();
+}
+
+CheckInOutList TestScanHistory::scan(const QString &visitorId, bool checkIn)
+{
+    const GuestInfo info = Async::waitFor(this->checkIn().getGestInfo(visitorId));
+    const QList<GuestListElement> list = this->checkIn().getGuestList(info);
+    const CheckInOutList lists = this->checkIn().buildCheckInAndOutLists(list, checkIn, !checkIn, false);
+    (void)Async::waitFor(this->checkIn().checkInOutList(lists, visitorId));
+    return lists;
+}
+
+void TestScanHistory::keepsTheNewest200()
+{
+    ScanHistoryModel model;
+    QList<quint64> ids;
+    for (int i = 0; i < ScanHistoryModel::kCapacity + 5; ++i)
+        ids << model.add(entryFor(QStringLiteral("v-%1").arg(i), ScanHistoryEntry::Outcome::Refused));
+
+    QCOMPARE(model.rowCount(), ScanHistoryModel::kCapacity);
+    QCOMPARE(model.at(0).visitorId, QStringLiteral("v-204"));
+    QCOMPARE(model.at(ScanHistoryModel::kCapacity - 1).visitorId, QStringLiteral("v-5"));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY2(!model.entry(ids.at(i)), "the oldest scans have left the list");
+    QVERIFY(model.entry(ids.at(5)));
+    QCOMPARE(model.entry(ids.last())->visitorId, QStringLiteral("v-204"));
+}
+
+void TestScanHistory::onlyTheNewestScanOffersUndo_data()
+{
+    using Outcome = ScanHistoryEntry::Outcome;
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<bool>("withChangedPersons");
+    QTest::addColumn<bool>("offersUndo");
+    QTest::newRow("check-in") << int(Outcome::CheckedIn) << true << true;
+    QTest::newRow("check-out") << int(Outcome::CheckedOut) << true << true;
+    QTest::newRow("refused") << int(Outcome::Refused) << false << false;
+    QTest::newRow("no connection") << int(Outcome::NoConnection) << false << false;
+    QTest::newRow("check-in that changed nobody") << int(Outcome::CheckedIn) << false << false;
+}
+
+void TestScanHistory::onlyTheNewestScanOffersUndo()
+{
+    QFETCH(int, outcome);
+    QFETCH(bool, withChangedPersons);
+    QFETCH(bool, offersUndo);
+    CheckInOutList changed;
+    if (withChangedPersons)
+        changed.checkinGuests << CheckInOutGuest::forMainGuest();
+
+    ScanHistoryModel model;
+    const quint64 id = model.add(entryFor(QStringLiteral("v-1"), ScanHistoryEntry::Outcome(outcome), changed));
+    QCOMPARE(model.index(0).data(ScanHistoryModel::CanUndoRole).toBool(), offersUndo);
+
+    QSignalSpy changedRows(&model, &QAbstractItemModel::dataChanged);
+    model.add(entryFor(QStringLiteral("v-2"), ScanHistoryEntry::Outcome::Refused));
+    QVERIFY(!model.index(1).data(ScanHistoryModel::CanUndoRole).toBool());
+    QVERIFY(!model.isNewest(id));
+    QCOMPARE(changedRows.size(), 1);
+}
+
+void TestScanHistory::undoReversesExactlyThePersonsOfTheScan_data()
+{
+    QTest::addColumn<QString>("visitorId");
+    QTest::addColumn<bool>("checkIn");
+    QTest::addColumn<QString>("presentAfterScan");
+    QTest::addColumn<QString>("undoRequest");
+    QTest::addColumn<QString>("presentAfterUndo");
+    QTest::newRow("check-in of a guest with two escorts")
+        << SeedData::freshWithTwoEscorts << true << "m,0,1" << "in: out:m,0,1" << "";
+    QTest::newRow("check-out of a guest with an escort")
+        << SeedData::checkedInWithEscort << false << "" << "in:m,0 out:" << "m,0";
+}
+
+void TestScanHistory::undoReversesExactlyThePersonsOfTheScan()
+{
+    QFETCH(QString, visitorId);
+    QFETCH(bool, checkIn);
+    QFETCH(QString, presentAfterScan);
+    QFETCH(QString, undoRequest);
+    QFETCH(QString, presentAfterUndo);
+    const QString bystander = SeedData::vipWithFourEscorts;
+    const QString bystanderBefore = presentPersons(server(), bystander);
+
+    ScanHistoryModel model;
+    const CheckInOutList changed = scan(visitorId, checkIn);
+    QCOMPARE(presentPersons(server(), visitorId), presentAfterScan);
+    const auto outcome = checkIn ? ScanHistoryEntry::Outcome::CheckedIn : ScanHistoryEntry::Outcome::CheckedOut;
+    const quint64 id = model.add(entryFor(visitorId, outcome, changed));
+    server().clearRequests();
+
+    ScanUndo undo;
+    QVERIFY(Async::waitFor(undo.undo(&model, id)));
+    QCOMPARE(sentCheckInOuts(server()), QStringList{visitorId + u' ' + undoRequest});
+    QCOMPARE(presentPersons(server(), visitorId), presentAfterUndo);
+    QCOMPARE(presentPersons(server(), bystander), bystanderBefore);
+    QVERIFY(model.entry(id)->undone);
+    QVERIFY(!model.index(0).data(ScanHistoryModel::CanUndoRole).toBool());
+
+    // Taken back once: a second undo sends nothing.
+    QVERIFY(!Async::waitFor(undo.undo(&model, id)));
+    QCOMPARE(sentCheckInOuts(server()).size(), 1);
+}
+
+void TestScanHistory::refusedUndoShowsTheServersMessage()
+{
+    ScanHistoryModel model;
+    const quint64 id = model.add(
+        entryFor(SeedData::freshWithTwoEscorts, ScanHistoryEntry::Outcome::CheckedIn, scan(SeedData::freshWithTwoEscorts, true)));
+    server().forceResponse(checkInOutRoute, 400,
+                           R"({"errorType":"CHECKOUT_CLOSED","errorMessage":"Auschecken ist gesperrt."})");
+
+    ScanUndo undo;
+    QVERIFY(!Async::waitFor(undo.undo(&model, id)));
+    QTRY_COMPARE(m_notices.size(), 1);
+    QCOMPARE(m_notices.first(), qMakePair(QStringLiteral("Exception: Auschecken ist gesperrt."), true));
+    QVERIFY(!model.entry(id)->undone);
+    QCOMPARE(presentPersons(server(), SeedData::freshWithTwoEscorts), QStringLiteral("m,0,1"));
+    QVERIFY2(model.index(0).data(ScanHistoryModel::CanUndoRole).toBool(), "a refused undo may be tried again");
+}
+
+void TestScanHistory::sheetOpensAndUndoesByPress()
+{
+    ScanHistoryModel model;
+    model.add(entryFor(QStringLiteral("v-old"), ScanHistoryEntry::Outcome::Refused));
+    CheckInOutList changed;
+    changed.checkinGuests << CheckInOutGuest::forMainGuest();
+    const quint64 newest = model.add(entryFor(QStringLiteral("v-new"), ScanHistoryEntry::Outcome::CheckedIn, changed));
+
+    ScanHistorySheet sheet(&model);
+    sheet.resize(480, 400);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QSignalSpy opened(&sheet, &ScanHistorySheet::entryOpened);
+    QSignalSpy undoRequested(&sheet, &ScanHistorySheet::undoRequested);
+    QListView *list = sheet.listView();
+
+    const QRect newestRow = list->visualRect(model.index(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ScanHistoryDelegate::undoButtonRect(newestRow).center());
+    QCOMPARE(undoRequested.size(), 1);
+    QCOMPARE(undoRequested.first().first().value<quint64>(), newest);
+    QCOMPARE(opened.size(), 0);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model.index(1)).center());
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().first().toString(), QStringLiteral("v-old"));
+}
+
+QTEST_MAIN(TestScanHistory)
+#include "tst_scan_history.moc"
