@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entities/check_in_out_list.h"
 #include "entities/guest_info.h"
 #include "entities/guest_list_element.h"
 #include "entities/scanner_settings.h"
@@ -35,6 +36,8 @@ struct ScanResult
     QString errorMessage;
     std::optional<ScannerSettings> settings;
     ConnectionLoss connectionLoss = ConnectionLoss::None;
+    // On success: exactly the persons the check-in/out request changed.
+    CheckInOutList changedPersons;
 
     // A success exactly when there is no failure text.
     bool isSuccess() const;

@@ -26,7 +26,12 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
     : ScannerOverlayPanel(AppTheme::color(AppTheme::kGrey), kShownHeight, parent)
     , m_scannerSettingsService(locate<ScannerSettingsService>())
     , m_modes(new QLabel(contentWidget()))
-    , m_settingsButton(new QToolButton(contentWidget()))
+    , m_settingsButton(roundButton(QStringLiteral("settingsButton"), QStringLiteral("settings"),
+                                   QStringLiteral("Checkin-Einstellungen")))
+    , m_historyButton(roundButton(QStringLiteral("historyButton"), QStringLiteral("history"),
+                                  QStringLiteral("Letzte Scans")))
+    , m_cameraButton(roundButton(QStringLiteral("cameraButton"), QStringLiteral("photo_camera"),
+                                 QStringLiteral("Mit der Kamera scannen")))
     , m_status(new QToolButton(contentWidget()))
     , m_spinner(new CircularProgressIndicator(Qt::white, contentWidget()))
     , m_attendance(new QLabel(contentWidget()))
@@ -44,17 +49,9 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
     setTextColor(m_modes, QColor(255, 255, 255, 190));
     m_modes->setText(modesText());
 
-    m_settingsButton->setObjectName(QStringLiteral("settingsButton"));
-    m_settingsButton->setIcon(MaterialIcon::icon(QStringLiteral("settings"), Qt::white, 26));
-    m_settingsButton->setIconSize(QSize(26, 26));
-    m_settingsButton->setFixedSize(44, 44);
-    m_settingsButton->setAutoRaise(true);
-    m_settingsButton->setFocusPolicy(Qt::NoFocus);
-    m_settingsButton->setCursor(Qt::PointingHandCursor);
-    m_settingsButton->setToolTip(QStringLiteral("Checkin-Einstellungen"));
-    m_settingsButton->setStyleSheet(QStringLiteral(
-        "QToolButton { border: none; border-radius: 22px; background: rgba(255, 255, 255, 28); }"
-        "QToolButton:hover { background: rgba(255, 255, 255, 56); }"));
+    connect(m_historyButton, &QToolButton::clicked, this, &ScannerOverlayDefault::historyPressed);
+    connect(m_cameraButton, &QToolButton::clicked, this, &ScannerOverlayDefault::cameraPressed);
+    m_cameraButton->hide();
     connect(m_settingsButton, &QToolButton::clicked, this, [onSettingsPressed = std::move(onSettingsPressed)] {
         if (onSettingsPressed)
             onSettingsPressed();
@@ -90,6 +87,8 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
     auto *modesRow = new QHBoxLayout;
     modesRow->setSpacing(10);
     modesRow->addWidget(m_modes, 1);
+    modesRow->addWidget(m_cameraButton, 0, Qt::AlignVCenter);
+    modesRow->addWidget(m_historyButton, 0, Qt::AlignVCenter);
     modesRow->addWidget(m_settingsButton, 0, Qt::AlignVCenter);
 
     QVBoxLayout *column = contentLayout();
@@ -102,6 +101,30 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
     showStatus();
 
     Async::startDetached(loadSettings(), QStringLiteral("ScannerOverlayDefault@loadSettings"));
+}
+
+QToolButton *ScannerOverlayDefault::roundButton(const QString &objectName, const QString &icon,
+                                               const QString &toolTip)
+{
+    auto *button = new QToolButton(contentWidget());
+    button->setObjectName(objectName);
+    button->setIcon(MaterialIcon::icon(icon, Qt::white, 26));
+    button->setIconSize(QSize(26, 26));
+    button->setFixedSize(44, 44);
+    button->setAutoRaise(true);
+    // Never the keys: they belong to the scan field.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(toolTip);
+    button->setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; border-radius: 22px; background: rgba(255, 255, 255, 28); }"
+        "QToolButton:hover { background: rgba(255, 255, 255, 56); }"));
+    return button;
+}
+
+void ScannerOverlayDefault::setCameraAvailable(bool available)
+{
+    m_cameraButton->setVisible(available);
 }
 
 QString ScannerOverlayDefault::checkinModeName(CheckinMode mode)

@@ -40,19 +40,29 @@ public:
     QString statusText() const;
     QString attendanceText() const;
     bool isWaiting() const { return m_waiting; }
+    // The camera button shows only where a camera exists.
+    void setCameraAvailable(bool available);
+    QToolButton *historyButton() const { return m_historyButton; }
+    QToolButton *cameraButton() const { return m_cameraButton; }
 
 Q_SIGNALS:
     // The scanner state was tapped: the field is to take the next scan.
     void tapToScanPressed();
+    void historyPressed();
+    void cameraPressed();
 
 private:
     QCoro::Task<> loadSettings();
     void showStatus();
+    // A round white-on-glass icon button of the panel's top row.
+    QToolButton *roundButton(const QString &objectName, const QString &icon, const QString &toolTip);
 
     std::optional<ScannerSettings> m_settings;
     ScannerSettingsService &m_scannerSettingsService;
     QLabel *m_modes;
     QToolButton *m_settingsButton;
+    QToolButton *m_historyButton;
+    QToolButton *m_cameraButton;
     QToolButton *m_status;
     CircularProgressIndicator *m_spinner;
     QLabel *m_attendance;

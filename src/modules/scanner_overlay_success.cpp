@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,6 +37,7 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     , m_internalNote(textLabel(QStringLiteral("internalNote"), AppTheme::baseFont(16), contentWidget()))
     , m_eventInternalNote(textLabel(QStringLiteral("eventInternalNote"), AppTheme::baseFont(16), contentWidget()))
     , m_attendance(textLabel(QStringLiteral("attendance"), AppTheme::baseFont(17, QFont::Bold), contentWidget()))
+    , m_undoButton(new QToolButton(contentWidget()))
     , m_buttons(new QHBoxLayout)
     , m_onGuestDetailsPressed(std::move(onGuestDetailsPressed))
     , m_onNameBadgePressed(std::move(onNameBadgePressed))
@@ -49,9 +51,28 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     for (QLabel *label : {m_subtitle, m_internalNote, m_eventInternalNote})
         setTextColor(label, QColor(255, 255, 255, 225));
 
+    m_undoButton->setObjectName(QStringLiteral("undoButton"));
+    m_undoButton->setText(QStringLiteral("Rückgängig"));
+    m_undoButton->setIcon(MaterialIcon::icon(QStringLiteral("undo"), Qt::white, 20));
+    m_undoButton->setIconSize(QSize(20, 20));
+    m_undoButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_undoButton->setFont(AppTheme::baseFont(16, QFont::Bold));
+    m_undoButton->setFocusPolicy(Qt::NoFocus);
+    m_undoButton->setCursor(Qt::PointingHandCursor);
+    m_undoButton->setFixedHeight(40);
+    m_undoButton->setStyleSheet(QStringLiteral(
+        "QToolButton { color: white; border: 1.5px solid white; border-radius: 20px; padding: 0 14px 0 10px; }"
+        "QToolButton:hover { background: rgba(255, 255, 255, 40); }"));
+    connect(m_undoButton, &QToolButton::clicked, this, &ScannerOverlaySuccess::undoPressed);
+
+    auto *iconRow = new QHBoxLayout;
+    iconRow->addWidget(m_icon, 0, Qt::AlignTop);
+    iconRow->addStretch(1);
+    iconRow->addWidget(m_undoButton, 0, Qt::AlignTop);
+
     QVBoxLayout *column = contentLayout();
     column->setSpacing(4);
-    column->addWidget(m_icon);
+    column->addLayout(iconRow);
     column->addSpacing(6);
     column->addWidget(m_actionName);
     column->addWidget(m_guestName);
@@ -96,6 +117,7 @@ void ScannerOverlaySuccess::setContent(const ScannerOverlaySuccessContent &conte
     showIfAny(m_internalNote, content.internalNote);
     showIfAny(m_eventInternalNote, content.eventInternalNote);
     showIfAny(m_attendance, content.attendance);
+    m_undoButton->setVisible(content.showUndoButton);
 
     // The buttons take the panel's colour, so they are built anew.
     for (QWidget *old : {static_cast<QWidget *>(m_guestDetailsButton), static_cast<QWidget *>(m_nameBadgeButton)}) {

@@ -8,6 +8,7 @@ class CustomButton;
 class CustomIconButton;
 class QHBoxLayout;
 class QLabel;
+class QToolButton;
 
 // What the success panel shows; the screen hands it in each time.
 struct ScannerOverlaySuccessContent
@@ -20,6 +21,8 @@ struct ScannerOverlaySuccessContent
     // "Im Saal: …"; nothing when empty.
     QString attendance;
     bool showNameBadgeButton = false;
+    // "Rückgängig" for a scan of this run that can still be taken back.
+    bool showUndoButton = false;
 };
 
 // The success panel of the check-in screen: orange for a check-out, green
@@ -40,6 +43,10 @@ public:
     bool isCheckOut() const;
     // The Material icon shown: person_remove for a check-out, person_add otherwise.
     QString iconName() const;
+    QToolButton *undoButton() const { return m_undoButton; }
+
+Q_SIGNALS:
+    void undoPressed();
 
 private:
     ScannerOverlaySuccessContent m_content;
@@ -50,6 +57,7 @@ private:
     QLabel *m_internalNote;
     QLabel *m_eventInternalNote;
     QLabel *m_attendance;
+    QToolButton *m_undoButton;
     QHBoxLayout *m_buttons;
     CustomButton *m_guestDetailsButton = nullptr;
     CustomIconButton *m_nameBadgeButton = nullptr;

@@ -69,3 +69,9 @@ QString AttendanceCount::text() const
         text += QStringLiteral(" von ") + german.toString(*m_total);
     return text;
 }
+
+void AttendanceCount::adjust(qint64 persons)
+{
+    if (m_present)
+        *m_present += persons;
+}

@@ -19,6 +19,8 @@ public:
     // "Im Saal: 523 von 1.200" (German digit grouping), "Im Saal: 523"
     // without a total, "" while nothing is known.
     QString text() const;
+    // Moves a known count by `persons` (an undo); nothing while unknown.
+    void adjust(qint64 persons);
 
     // Persons that came in minus persons that left by a successful result,
     // read from its guest list (the state before the change) and settings.

@@ -2,9 +2,13 @@
 
 #include "locator.h"
 #include "modules/app_theme.h"
+#include "modules/bottom_sheet_route.h"
+#include "modules/camera_scan_view.h"
 #include "modules/material_icon.h"
 #include "modules/scanner_overlay_default.h"
 #include "modules/scanner_overlay_failure.h"
+#include "modules/scan_history_model.h"
+#include "modules/scan_history_sheet.h"
 #include "modules/scan_key_router.h"
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
@@ -23,6 +27,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMediaDevices>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -62,6 +67,7 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     , m_domainService(locate<DomainService>())
     , m_printService(locate<PrintService>())
     , m_swapTimer(new QTimer(this))
+    , m_history(new ScanHistoryModel(this))
     , m_slowServerTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("CheckInAppPage"));
@@ -113,6 +119,13 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
         panel->installEventFilter(this);
 
     connect(m_failureOverlay, &ScannerOverlayFailure::retryPressed, this, &CheckInAppPage::onRetryPressed);
+    connect(m_successOverlay, &ScannerOverlaySuccess::undoPressed, this, [this] {
+        Async::startDetached(undoScan(m_currentEntryId), QStringLiteral("CheckInAppPage@undoScan"));
+    });
+    connect(m_defaultOverlay, &ScannerOverlayDefault::historyPressed, this, &CheckInAppPage::openHistory);
+    connect(m_defaultOverlay, &ScannerOverlayDefault::cameraPressed, this, &CheckInAppPage::openCameraScan);
+    // Asking for cameras starts the media back end: after the screen is up.
+    QTimer::singleShot(0, this, [this] { m_defaultOverlay->setCameraAvailable(CameraScanView::cameraAvailable()); });
     connect(m_defaultOverlay, &ScannerOverlayDefault::tapToScanPressed, this, &CheckInAppPage::focusTextfield);
 
     m_keyRouter = new ScanKeyRouter(this, m_input->lineEdit());
@@ -208,6 +221,8 @@ void CheckInAppPage::redisplay()
         }
         content.showNameBadgeButton = m_currentResult && !m_currentResult->labelPath.isEmpty();
         content.attendance = m_attendance.text();
+        const ScanHistoryEntry *entry = m_history->entry(m_currentEntryId);
+        content.showUndoButton = entry && entry->canBeUndone();
         m_successOverlay->setContent(content);
     }
     if (m_showFailureOverlay) {
@@ -306,6 +321,7 @@ void CheckInAppPage::showOutcome(const std::optional<ScanResult> &result, const 
         return;
     }
     m_retryText = result->connectionLoss == ConnectionLoss::Lookup ? text : QString();
+    m_currentEntryId = recordInHistory(*result);
     if (!result->errorMessage.isEmpty())
         showFailure(*result, text);
     else
@@ -681,18 +697,22 @@ QString CheckInAppPage::getGuestName() const
 {
     if (!m_currentResult)
         return QStringLiteral("Kein Gast gefunden");
+    return guestNameOf(*m_currentResult);
+}
 
+QString CheckInAppPage::guestNameOf(const ScanResult &result)
+{
     QStringList selectedNames;
-    for (const GuestListElement &guest : guestListOf(*m_currentResult)) {
+    for (const GuestListElement &guest : guestListOf(result)) {
         if (guest.selected)
             selectedNames << guest.name;
     }
     if (!selectedNames.isEmpty())
         return selectedNames.join(QStringLiteral(", "));
 
-    if (!m_currentResult->guestInfo)
+    if (!result.guestInfo)
         return {};
-    const GuestInfo &info = *m_currentResult->guestInfo;
+    const GuestInfo &info = *result.guestInfo;
     const QString fullName =
         (info.firstName.value_or(QString()) + QLatin1Char(' ') + info.lastName.value_or(QString())).trimmed();
     if (!fullName.isEmpty())
@@ -716,4 +736,98 @@ QString CheckInAppPage::getGuestSubtitle() const
     if (mainGuestName.isEmpty())
         mainGuestName = QStringLiteral("Gast ohne Name oder Email");
     return QStringLiteral("( Begleitung von ") + mainGuestName + QStringLiteral(" )");
+}
+
+quint64 CheckInAppPage::recordInHistory(const ScanResult &result)
+{
+    ScanHistoryEntry entry;
+    entry.time = QDateTime::currentDateTime();
+    entry.visitorId = result.visitorId;
+    entry.guestName = guestNameOf(result);
+    if (result.connectionLoss != ConnectionLoss::None)
+        entry.outcome = ScanHistoryEntry::Outcome::NoConnection;
+    else if (!result.isSuccess())
+        entry.outcome = ScanHistoryEntry::Outcome::Refused;
+    else if (result.changedPersons.canCheckIn())
+        entry.outcome = ScanHistoryEntry::Outcome::CheckedIn;
+    else
+        entry.outcome = ScanHistoryEntry::Outcome::CheckedOut;
+    if (result.isSuccess())
+        entry.changed = result.changedPersons;
+    else
+        entry.message = result.errorMessage;
+    return m_history->add(std::move(entry));
+}
+
+void CheckInAppPage::openHistory()
+{
+    log.info(QStringLiteral("CheckInAppPage@openHistory()"));
+    if (m_historySheet)
+        return;
+    auto *sheet = new ScanHistorySheet(m_history);
+    m_historySheet = sheet;
+    connect(sheet, &ScanHistorySheet::entryOpened, this, [this, sheet](const QString &visitorId) {
+        BottomSheetRoute::closeHolding(sheet);
+        m_navigationService.navigateToNamedRoute(RouteNames::details, visitorId);
+    });
+    connect(sheet, &ScanHistorySheet::undoRequested, this, [this](quint64 entryId) {
+        Async::startDetached(undoScan(entryId), QStringLiteral("CheckInAppPage@undoScan"));
+    });
+    BottomSheetRoute::show(sheet);
+}
+
+CameraScanView *CheckInAppPage::cameraView() const
+{
+    return m_cameraView;
+}
+
+void CheckInAppPage::openCameraScan()
+{
+    log.info(QStringLiteral("CheckInAppPage@openCameraScan()"));
+    if (m_cameraView)
+        return;
+    auto *view = new CameraScanView(QMediaDevices::defaultVideoInput());
+    m_cameraView = view;
+    connect(view, &CameraScanView::closeRequested, this, [view] { BottomSheetRoute::closeHolding(view); });
+    connect(view, &CameraScanView::scanned, this, [this, view](const QString &text) {
+        // The sheet closes after each result, so the panel of this scan is seen.
+        BottomSheetRoute::closeHolding(view);
+        onCameraScanned(text);
+    });
+    BottomSheetRoute::show(view);
+}
+
+void CheckInAppPage::onCameraScanned(const QString &text)
+{
+    log.info(QStringLiteral("CheckInAppPage@onCameraScanned()"));
+    // The same way as a scanner's keys: kept out while a failure waits for
+    // "Weiter Scannen", otherwise submitted like a typed text and its Enter.
+    if (m_inputHeld) {
+        onHeldScanDropped();
+        return;
+    }
+    onInputSubmitted(text);
+}
+
+QCoro::Task<> CheckInAppPage::undoScan(quint64 entryId)
+{
+    QPointer<CheckInAppPage> self(this);
+    const ScanHistoryEntry *entry = m_history->entry(entryId);
+    if (!entry || !entry->canBeUndone())
+        co_return;
+    const bool wasCheckIn = entry->outcome == ScanHistoryEntry::Outcome::CheckedIn;
+    const qint64 personsBack = entry->changed.checkoutGuests.size() - entry->changed.checkinGuests.size();
+    ScanUndo &undo = m_undo;
+    const bool taken = co_await undo.undo(m_history, entryId);
+    if (!self || !taken)
+        co_return;
+    m_attendance.adjust(personsBack);
+    // The success panel of the scan that was taken back no longer holds.
+    if (m_showSuccessOverlay && entryId == m_currentEntryId)
+        reset();
+    else
+        redisplay();
+    Async::startDetached(m_snackbarService.showSnackBar(wasCheckIn ? QStringLiteral("Check-in rückgängig gemacht")
+                                                                   : QStringLiteral("Check-out rückgängig gemacht")),
+                         QStringLiteral("CheckInAppPage@showSnackBar"));
 }

@@ -5,10 +5,12 @@
 #include "pages/attendance_count.h"
 #include "platform/pdf_printer.h"
 #include "platform/wake_lock.h"
+#include "services/scan_undo.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -19,7 +21,9 @@
 class DomainService;
 class NavigationService;
 class PrintService;
+class CameraScanView;
 class QLabel;
+class ScanHistoryModel;
 class QTimer;
 class ScannerOverlayDefault;
 class ScannerOverlayFailure;
@@ -71,6 +75,12 @@ public:
     void navigateToSettings();
     // "Erneut versuchen" after the server was not reached.
     void onRetryPressed();
+    // The sheet of this run's scans, newest first.
+    void openHistory();
+    // The camera sheet; a code it reads is submitted like a scanner's text.
+    void openCameraScan();
+    // Takes back a scan of this run (from the success panel or the history).
+    QCoro::Task<> undoScan(quint64 entryId);
 
     QString getGuestName() const;
     QString getGuestSubtitle() const;
@@ -92,6 +102,9 @@ public:
     ScannerOverlaySuccess *successOverlay() const { return m_successOverlay; }
     ScannerOverlayFailure *failureOverlay() const { return m_failureOverlay; }
     bool isKeepingDisplayAwake() const { return m_wakeLock.isEnabled(); }
+    ScanHistoryModel *history() const { return m_history; }
+    QWidget *historySheet() const { return m_historySheet; }
+    CameraScanView *cameraView() const;
     QString attendanceText() const { return m_attendance.text(); }
 
     // "Eingecheckt um 19:42" for a check-in date today (local time), with
@@ -138,6 +151,10 @@ private:
     void scanStarted();
     void scanFinished();
     QString failureDetail(const ScanResult &result) const;
+    // Puts a scan's outcome into the history; returns its entry.
+    quint64 recordInHistory(const ScanResult &result);
+    void onCameraScanned(const QString &text);
+    static QString guestNameOf(const ScanResult &result);
     static qint64 nowMs();
 
     NavigationService &m_navigationService;
@@ -164,6 +181,12 @@ private:
     // The text of a scan whose lookup did not reach the server.
     QString m_retryText;
     AttendanceCount m_attendance;
+    ScanHistoryModel *m_history;
+    ScanUndo m_undo;
+    // The history entry of the outcome on the success panel.
+    quint64 m_currentEntryId = 0;
+    QPointer<QWidget> m_historySheet;
+    QPointer<CameraScanView> m_cameraView;
     bool m_scannedOnce = false;
     bool m_soundEnabled = true;
     int m_pendingScans = 0;

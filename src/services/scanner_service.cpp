@@ -138,15 +138,19 @@ QCoro::Task<ScanResult> ScannerService::sendCheckInOut(ScanResult result)
         const QString visitorId = result.visitorId;
         const CheckFlags flags = flagsFor(settings.checkinMode);
         QString labelPath;
+        // What each call sent, kept once it was taken: an undo reverses it.
+        CheckInOutList sent;
         switch (settings.escortCheckinMode) {
         case EscortCheckinMode::manualSelection:
         case EscortCheckinMode::mainGuestOnly:
             labelPath = co_await m_checkInService.checkInGuests(guestList, flags.checkIn, flags.checkOut, true,
                                                                 visitorId);
+            sent = m_checkInService.buildCheckInAndOutLists(guestList, flags.checkIn, flags.checkOut, true);
             break;
         case EscortCheckinMode::all:
             labelPath = co_await m_checkInService.checkInGuests(guestList, flags.checkIn, flags.checkOut, false,
                                                                 visitorId);
+            sent = m_checkInService.buildCheckInAndOutLists(guestList, flags.checkIn, flags.checkOut, false);
             break;
         case EscortCheckinMode::explicitGuest: {
             const auto marked = std::find_if(guestList.cbegin(), guestList.cend(),
@@ -154,14 +158,18 @@ QCoro::Task<ScanResult> ScannerService::sendCheckInOut(ScanResult result)
             const bool markedPresent = marked != guestList.cend() && marked->checkedIn;
             const bool checkOutMarked = settings.checkinMode == CheckinMode::checkOut
                                         || (settings.checkinMode == CheckinMode::checkInAndOut && markedPresent);
-            if (checkOutMarked)
+            if (checkOutMarked) {
                 labelPath = co_await m_checkInService.checkOutSelectedGuests(guestList, visitorId);
-            else
+                sent = m_checkInService.buildSelectedCheckOutLists(guestList);
+            } else {
                 labelPath = co_await m_checkInService.checkInSelectedGuests(guestList, visitorId);
+                sent = m_checkInService.buildSelectedCheckInLists(guestList);
+            }
             break;
         }
         }
         result.labelPath = labelPath;
+        result.changedPersons = sent;
     } catch (...) {
         co_return failed(std::move(result), std::current_exception(), ConnectionLoss::CheckInOut);
     }

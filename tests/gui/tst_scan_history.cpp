@@ -6,9 +6,16 @@
 #include "check_in_requests.h"
 #include "entities/check_in_out_list.h"
 #include "locator.h"
+#include "modules/camera_scan_view.h"
 #include "modules/scan_history_delegate.h"
 #include "modules/scan_history_model.h"
 #include "modules/scan_history_sheet.h"
+#include "modules/scanner_overlay_default.h"
+#include "modules/scanner_overlay_success.h"
+#include "pages/check_in_app_page.h"
+#include "platform/preferences_store.h"
+#include "platform/wake_lock.h"
+#include "qr_images.h"
 #include "platform/async.h"
 #include "server_fixture.h"
 #include "services/check_in_service.h"
@@ -21,6 +28,8 @@
 #include <QListView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
+#include <QVideoSink>
 
 using namespace CheckInRequests;
 
@@ -54,6 +63,22 @@ QString presentPersons(const DemoServer &server, const QString &visitorId)
     return present.join(u',');
 }
 
+const QString kLookupRoute = QStringLiteral("apiExtern/events/visitors/checkinInfos");
+
+void storeSettings(const QString &checkinMode, const QString &escortMode)
+{
+    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), checkinMode);
+    PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"), escortMode);
+    PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), QStringLiteral("PrintMode.Manual"));
+}
+
+// A keyboard-wedge scanner: the keys go to whatever has the focus.
+void typeScan(const QString &text)
+{
+    QTest::keyClicks(static_cast<QWidget *>(nullptr), text);
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+}
+
 } // namespace
 
 class TestScanHistory : public QObject
@@ -72,6 +97,11 @@ private Q_SLOTS:
     void undoReversesExactlyThePersonsOfTheScan();
     void refusedUndoShowsTheServersMessage();
     void sheetOpensAndUndoesByPress();
+    void screenRecordsEachOutcome_data();
+    void screenRecordsEachOutcome();
+    void undoOnTheSuccessPanel();
+    void undoFromTheHistorySheet();
+    void cameraScanIsSubmittedOnce();
 
 private:
     CheckInService &checkIn() { return locate<CheckInService>(); }
@@ -79,6 +109,11 @@ private:
     // Checks in (or out) every person of the visitor it can, as a scan
     // would, and returns what the request changed.
     CheckInOutList scan(const QString &visitorId, bool checkIn);
+    CheckInAppPage *page() const { return m_window->topPage<CheckInAppPage>(); }
+    QString ticket(const QString &visitorId) const
+    {
+        return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
+    }
 
     std::unique_ptr<ServerFixture> m_server;
     std::unique_ptr<ShellTest::Window> m_window;
@@ -91,6 +126,7 @@ void TestScanHistory::init()
     AppFixture::resetAll();
     m_server = std::make_unique<ServerFixture>();
     m_server->signInAs();
+    WakeLock::setRecorderForTests([](bool) {});
     m_window = std::make_unique<ShellTest::Window>();
     QVERIFY(m_window->waitForSettled());
     m_notices.clear();
@@ -102,6 +138,7 @@ void TestScanHistory::cleanup()
 {
     disconnect(m_noticeConnection);
     m_window.reset();
+    WakeLock::setRecorderForTests({});
     m_server.reset();
 }
 
@@ -248,6 +285,140 @@ void TestScanHistory::sheetOpensAndUndoesByPress()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model.index(1)).center());
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().first().toString(), QStringLiteral("v-old"));
+}
+
+void TestScanHistory::screenRecordsEachOutcome_data()
+{
+    using Outcome = ScanHistoryEntry::Outcome;
+    QTest::addColumn<QString>("checkinMode");
+    QTest::addColumn<QString>("visitorId");
+    QTest::addColumn<int>("lookupStatus"); // 0: the server answers by itself
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("guestName");
+    QTest::addColumn<int>("checkedIn");
+    QTest::addColumn<int>("checkedOut");
+
+    QTest::newRow("check-in of a guest and two escorts")
+        << "CheckinMode.checkIn" << SeedData::freshWithTwoEscorts << 0 << int(Outcome::CheckedIn) << "Anna Schmidt"
+        << 3 << 0;
+    QTest::newRow("check-out of a guest and an escort")
+        << "CheckinMode.checkOut" << SeedData::checkedInWithEscort << 0 << int(Outcome::CheckedOut)
+        << "Michael Becker" << 0 << 2;
+    QTest::newRow("refused: already inside") << "CheckinMode.checkIn" << SeedData::checkedInWithEscort << 0
+                                             << int(Outcome::Refused) << "Michael Becker" << 0 << 0;
+    QTest::newRow("refused: unknown ticket")
+        << "CheckinMode.checkIn" << QStringLiteral("v-unbekannt") << 0 << int(Outcome::Refused) << "" << 0 << 0;
+    QTest::newRow("no connection: 503") << "CheckinMode.checkIn" << SeedData::freshWithTwoEscorts << 503
+                                        << int(Outcome::NoConnection) << "" << 0 << 0;
+}
+
+void TestScanHistory::screenRecordsEachOutcome()
+{
+    QFETCH(QString, checkinMode);
+    QFETCH(QString, visitorId);
+    QFETCH(int, lookupStatus);
+    QFETCH(int, outcome);
+    QFETCH(QString, guestName);
+    QFETCH(int, checkedIn);
+    QFETCH(int, checkedOut);
+    storeSettings(checkinMode, QStringLiteral("EscortCheckinMode.all"));
+    if (lookupStatus)
+        server().forceResponse(kLookupRoute, lookupStatus, "<h1>Wartung</h1>", "text/html");
+    CheckInAppPage *screen = page();
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());
+
+    typeScan(ticket(visitorId));
+    QTRY_COMPARE(screen->history()->rowCount(), 1);
+    const ScanHistoryEntry &entry = screen->history()->at(0);
+    QCOMPARE(int(entry.outcome), outcome);
+    QCOMPARE(entry.guestName, guestName);
+    QCOMPARE(entry.changed.checkinGuests.size(), checkedIn);
+    QCOMPARE(entry.changed.checkoutGuests.size(), checkedOut);
+    const bool success = checkedIn + checkedOut > 0;
+    QCOMPARE(entry.message.isEmpty(), success);
+    QCOMPARE(entry.visitorId.isEmpty(), visitorId == QStringLiteral("v-unbekannt") || lookupStatus != 0);
+}
+
+void TestScanHistory::undoOnTheSuccessPanel()
+{
+    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
+    const QString bystanderBefore = presentPersons(server(), SeedData::vipWithFourEscorts);
+    CheckInAppPage *screen = page();
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());
+
+    typeScan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(screen->showSuccessOverlay());
+    QCOMPARE(presentPersons(server(), SeedData::freshWithTwoEscorts), QStringLiteral("m,0,1"));
+    QToolButton *undo = screen->successOverlay()->undoButton();
+    QTRY_VERIFY(undo->isVisible());
+    QCOMPARE(undo->text(), QStringLiteral("Rückgängig"));
+
+    QTest::mouseClick(undo, Qt::LeftButton);
+    QTRY_VERIFY(screen->showDefaultOverlay());
+    QCOMPARE(sentCheckInOuts(server()),
+             (QStringList{SeedData::freshWithTwoEscorts + " in:m,0,1 out:", SeedData::freshWithTwoEscorts + " in: out:m,0,1"}));
+    QCOMPARE(presentPersons(server(), SeedData::freshWithTwoEscorts), QString());
+    QCOMPARE(presentPersons(server(), SeedData::vipWithFourEscorts), bystanderBefore);
+    QVERIFY(screen->history()->at(0).undone);
+    QTRY_VERIFY(m_notices.contains(qMakePair(QStringLiteral("Check-in rückgängig gemacht"), false)));
+    // The field takes the next ticket at once.
+    QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());
+}
+
+void TestScanHistory::undoFromTheHistorySheet()
+{
+    storeSettings(QStringLiteral("CheckinMode.checkOut"), QStringLiteral("EscortCheckinMode.all"));
+    CheckInAppPage *screen = page();
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());
+    typeScan(ticket(SeedData::checkedInWithEscort));
+    QTRY_VERIFY(screen->showSuccessOverlay());
+    QCOMPARE(presentPersons(server(), SeedData::checkedInWithEscort), QString());
+    screen->reset();
+    QTRY_VERIFY(screen->showDefaultOverlay());
+
+    QToolButton *historyButton = screen->defaultOverlay()->historyButton();
+    QTRY_VERIFY(historyButton->isVisible());
+    QTest::mouseClick(historyButton, Qt::LeftButton);
+    QTRY_VERIFY(screen->historySheet());
+    QVERIFY(m_window->waitForSettled());
+    auto *sheet = qobject_cast<ScanHistorySheet *>(screen->historySheet());
+    QVERIFY(sheet);
+    QListView *list = sheet->listView();
+    const QRect newest = list->visualRect(screen->history()->index(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ScanHistoryDelegate::undoButtonRect(newest).center());
+
+    QTRY_COMPARE(presentPersons(server(), SeedData::checkedInWithEscort), QStringLiteral("m,0"));
+    QCOMPARE(sentCheckInOuts(server()).last(), SeedData::checkedInWithEscort + " in:m,0 out:");
+    QTRY_VERIFY(screen->history()->at(0).undone);
+    QTRY_VERIFY(m_notices.contains(qMakePair(QStringLiteral("Check-out rückgängig gemacht"), false)));
+}
+
+void TestScanHistory::cameraScanIsSubmittedOnce()
+{
+    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
+    CheckInAppPage *screen = page();
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());
+
+    screen->openCameraScan();
+    QTRY_VERIFY(screen->cameraView());
+    CameraScanView *camera = screen->cameraView();
+    const QVideoFrame frame =
+        QrImages::frameOf(QrImages::onBackground(QrImages::render(ticket(SeedData::freshWithTwoEscorts), 6),
+                                                 QSize(1280, 720), 15));
+    // A camera keeps sending the same picture many times a second.
+    for (int i = 0; i < 20 && screen->cameraView(); ++i) {
+        camera->videoSink()->setVideoFrame(frame);
+        QTest::qWait(20);
+    }
+    QTRY_VERIFY(screen->showSuccessOverlay());
+    QTRY_VERIFY(!screen->cameraView());
+    QCOMPARE(server().requestsTo(kLookupRoute).size(), 1);
+    QCOMPARE(sentCheckInOuts(server()), QStringList{SeedData::freshWithTwoEscorts + " in:m,0,1 out:"});
+    QCOMPARE(screen->history()->rowCount(), 1);
 }
 
 QTEST_MAIN(TestScanHistory)
