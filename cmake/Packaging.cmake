@@ -38,6 +38,14 @@ add_custom_target(vantora_icons ALL DEPENDS ${_icon_pngs})
 install(FILES ${VANTORA_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${VANTORA_APP_ID}.svg)
 
+# Everything the install step needs, so that the package can be made without
+# building the tests and benchmarks.
+add_custom_target(vantora_install_contents)
+add_dependencies(vantora_install_contents vantora-checkin vantora_icons)
+if(TARGET vantora_webview)
+  add_dependencies(vantora_install_contents vantora_webview)
+endif()
+
 # --- the Debian package ---------------------------------------------------------
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vantora-checkin)
