@@ -63,8 +63,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${VANTORA_PUBLIC_WEBSITE_HOST}/")
 # The libraries the binary and the module link, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so no library scan can see them: Qt's German texts of
-# the standard buttons and the print dialog, and a Secret Service that keeps
-# the sign-in token.
+# Qt plugins are loaded at run time, so no library scan sees them: the SVG
+# icon engine draws the window icon bundled in the binary.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# Also loaded at run time: Qt's German texts of the standard buttons and the
+# print dialog, and a Secret Service that keeps the sign-in token.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, gnome-keyring")
 include(CPack)
