@@ -61,7 +61,7 @@ AppInfoFooter::AppInfoFooter(QWidget *parent)
     m_agency->setText(kAgencyPrefix + kLoading);
     m_server->setText(kServerPrefix + kLoading);
     log.init(QStringLiteral("AppInfoFooter"), QStringLiteral("initLog()"));
-    load();
+    reload();
 }
 
 QLabel *AppInfoFooter::addLine(const QString &objectName)
@@ -102,11 +102,14 @@ QString AppInfoFooter::serverText() const
     return valueOf(m_server, kServerPrefix);
 }
 
-void AppInfoFooter::load()
+void AppInfoFooter::reload()
 {
-    auto task = [](QPointer<AppInfoFooter> self, DomainService *domains, AccountApiService *accounts) -> QCoro::Task<> {
+    // Only the newest of overlapping loads is shown.
+    const int generation = ++m_generation;
+    auto task = [](QPointer<AppInfoFooter> self, int generation, DomainService *domains,
+                   AccountApiService *accounts) -> QCoro::Task<> {
         const QString server = co_await domains->getDomain();
-        if (!self)
+        if (!self || self->m_generation != generation)
             co_return;
         self->m_server->setText(kServerPrefix + server);
 
@@ -118,14 +121,14 @@ void AppInfoFooter::load()
             if (reply.status == 200)
                 user = UserInfo::fromJson(Json::parseObject(reply.body));
             else if (self)
-                self->log.info(QStringLiteral("AppInfoFooter@load: no user details, status ")
+                self->log.info(QStringLiteral("AppInfoFooter@reload: no user details, status ")
                                + QString::number(reply.status));
         } catch (...) {
             if (self)
-                self->log.info(QStringLiteral("AppInfoFooter@load: no user details: ")
+                self->log.info(QStringLiteral("AppInfoFooter@reload: no user details: ")
                                + failureDisplayText(std::current_exception()));
         }
-        if (!self)
+        if (!self || self->m_generation != generation)
             co_return;
         if (user)
             self->showAccount(userName(user->currentAccount),
@@ -133,8 +136,8 @@ void AppInfoFooter::load()
         else
             self->showAccount(kUnknown, kUnknown);
     };
-    Async::startDetached(task(QPointer<AppInfoFooter>(this), &m_domainService, &m_accountApiService),
-                         QStringLiteral("AppInfoFooter@load"));
+    Async::startDetached(task(QPointer<AppInfoFooter>(this), generation, &m_domainService, &m_accountApiService),
+                         QStringLiteral("AppInfoFooter@reload"));
 }
 
 void AppInfoFooter::showAccount(const QString &user, const QString &agency)

@@ -24,6 +24,9 @@ public:
     QString agencyText() const;
     QString serverText() const;
 
+    // Asks the server again, for example after the account was switched.
+    void reload();
+
     // Shown while the server has not answered, and where it gave no answer.
     static inline const QString kLoading = QStringLiteral("…");
     static inline const QString kUnknown = QStringLiteral("nicht verfügbar");
@@ -34,7 +37,6 @@ Q_SIGNALS:
 
 private:
     QLabel *addLine(const QString &objectName);
-    void load();
     void showAccount(const QString &user, const QString &agency);
 
     AccountApiService &m_accountApiService;
@@ -43,5 +45,6 @@ private:
     QLabel *m_user = nullptr;
     QLabel *m_agency = nullptr;
     QLabel *m_server = nullptr;
+    int m_generation = 0;
     ClassLog log;
 };

@@ -85,6 +85,7 @@ MenuPage::MenuPage(QWidget *parent)
     m_list->addSpacing(28);
     m_appInfoFooter = new AppInfoFooter(body);
     m_list->addWidget(m_appInfoFooter);
+    connect(m_accountSwitcher, &AccountSwitcher::switchAnswered, m_appInfoFooter, &AppInfoFooter::reload);
 
     scroll->setWidget(body);
     body->setAutoFillBackground(false);

@@ -457,9 +457,9 @@ void TestMenuPage::footerWithoutUserDetails_data()
         << R"({"currentAccount":{"id":"acc-7","agency":{"displayName":"Eventhaus"}}})" << "acc-7" << "Eventhaus";
     QTest::newRow("agency without a name")
         << R"({"currentAccount":{"id":"acc-7","firstName":"Lea","lastName":" ","agency":{}}})" << "Lea" << unknown;
-    QTest::newRow("markup stays text")
-        << R"({"currentAccount":{"firstName":"<b>Lea</b>","lastName":"<img src=x>","agency":{"displayName":"<i>A</i>"}}})"
-        << "<b>Lea</b> <img src=x>" << "<i>A</i>";
+    QTest::newRow("markup stays text") << R"({"currentAccount":{"firstName":"<b>Lea</b>","lastName":"<img src=x>",)"
+                                          R"("agency":{"displayName":"<i>A</i>"}}})"
+                                       << "<b>Lea</b> <img src=x>" << "<i>A</i>";
 }
 
 void TestMenuPage::footerWithoutUserDetails()
@@ -497,9 +497,20 @@ void TestMenuPage::footerFollowsASwitchedAccount()
     QVERIFY(waitForFooter());
     AccountSwitcher *switcher = openSheet();
     QVERIFY(switcher);
+    AppInfoFooter *footer = m_menu->appInfoFooter();
+    QCOMPARE(footer->agencyText(), QStringLiteral("Eventhaus Rheinland GmbH"));
+    QSignalSpy reloaded(footer, &AppInfoFooter::loaded);
     QTest::mouseClick(sheetButtons(switcher).at(1), Qt::LeftButton);
     QTRY_COMPARE(m_server->server().requestsTo(kSelectRoute).size(), 1);
     QVERIFY(m_window->waitForSettled());
+
+    // The menu still shown names the new agency once the server has switched.
+    QTRY_COMPARE(reloaded.size(), 1);
+    QCOMPARE(footer->agencyText(), QStringLiteral("Spreeforum Veranstaltungen"));
+    QCOMPARE(footer->userText(), QStringLiteral("Lea Hoffmann"));
+    // Asked after the switch was answered, not before.
+    const QList<RecordedRequest> calls = m_server->server().requests();
+    QCOMPARE(calls.last().path, kUserDetailsRoute);
 
     // The next menu asks the server again and names the new agency.
     m_window->topNavbar()->onMorePressed();
