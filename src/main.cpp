@@ -1,9 +1,11 @@
+#include "app_identity.h"
 #include "locator.h"
 #include "logging.h"
 #include "modules/app_theme.h"
 #include "platform/async.h"
 #include "platform/ui_language.h"
 #include "vantora_scanner.h"
+#include "window_geometry_keeper.h"
 
 #include <QApplication>
 
@@ -12,8 +14,7 @@ int main(int argc, char *argv[])
     setupLocator();
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vantora-checkin"));
-    QApplication::setOrganizationName(QStringLiteral("vantora"));
+    AppIdentity::install(app);
     AppTheme::install(app);
     UiLanguage::install(app);
 
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     Async::startDetached(Logging::deleteOutdatedLogs(), QStringLiteral("deleteOutdatedLogs"));
 
     VantoraScanner root;
+    new WindowGeometryKeeper(&root);
     root.show();
     return app.exec();
 }

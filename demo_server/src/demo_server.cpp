@@ -288,11 +288,16 @@ void DemoServer::addLargeEvent()
 
 QList<QPair<QString, QString>> DemoServer::ticketTextsWithNames(int limit) const
 {
+    return ticketTextsWithNames(baseUrl(), limit);
+}
+
+QList<QPair<QString, QString>> DemoServer::ticketTextsWithNames(const QString &serverBase, int limit) const
+{
     QList<QPair<QString, QString>> texts;
     for (const DemoVisitor *visitor : m_state.visitors()) {
         if (visitor->generated)
             continue;
-        const QString base = baseUrl() + u"checkin/"_s + visitor->id();
+        const QString base = serverBase + u"checkin/"_s + visitor->id();
         if (limit >= 0 && texts.size() >= limit)
             break;
         texts.append({base + u"?type=main"_s, DemoState::mainGuestName(visitor->record)});

@@ -96,6 +96,9 @@ public:
     QStringList ticketTexts(int limit = -1) const;
     // The same texts, each with the name of the person it belongs to.
     QList<QPair<QString, QString>> ticketTextsWithNames(int limit = -1) const;
+    // The same, under another server's base URL (ending in "/"), so that a
+    // listing matches a server that runs elsewhere.
+    QList<QPair<QString, QString>> ticketTextsWithNames(const QString &serverBase, int limit = -1) const;
     // The route templates the server knows.
     QStringList routes() const;
 

@@ -88,7 +88,13 @@ void AccountSwitcher::onAccountPressed(const std::optional<QString> &id)
 void AccountSwitcher::switchAccount(const QString &id)
 {
     // The switch goes on without the sheet; only a failure is reported.
-    Async::startDetached(m_accountService.setAccount(id), QStringLiteral("AccountService@setAccount"));
+    auto task = [](QPointer<AccountSwitcher> self, AccountService *service, QString id) -> QCoro::Task<> {
+        co_await service->setAccount(id);
+        if (self)
+            Q_EMIT self->switchAnswered();
+    };
+    Async::startDetached(task(QPointer<AccountSwitcher>(this), &m_accountService, id),
+                         QStringLiteral("AccountService@setAccount"));
     closeSheet();
 }
 

@@ -37,6 +37,8 @@ public:
 Q_SIGNALS:
     // The sheet has opened (after both calls have ended).
     void sheetOpened();
+    // The server has answered a switch, whatever it said.
+    void switchAnswered();
 
 private:
     void openSheet(const QList<Account> &accounts, const std::optional<UserInfo> &user);

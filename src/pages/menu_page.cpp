@@ -3,6 +3,7 @@
 #include "app_config.h"
 #include "locator.h"
 #include "modules/account_switcher.h"
+#include "modules/app_info_footer.h"
 #include "modules/app_theme.h"
 #include "modules/custom_button.h"
 #include "modules/menu_entry.h"
@@ -80,6 +81,11 @@ MenuPage::MenuPage(QWidget *parent)
     buttons->addWidget(logout);
     m_list->addLayout(buttons);
     m_list->addStretch(1);
+    // Version, user, agency and server for a support call, at the foot.
+    m_list->addSpacing(28);
+    m_appInfoFooter = new AppInfoFooter(body);
+    m_list->addWidget(m_appInfoFooter);
+    connect(m_accountSwitcher, &AccountSwitcher::switchAnswered, m_appInfoFooter, &AppInfoFooter::reload);
 
     scroll->setWidget(body);
     body->setAutoFillBackground(false);

@@ -4,13 +4,15 @@
 #include <QWidget>
 
 class AccountSwitcher;
+class AppInfoFooter;
 class AuthService;
 class MenuEntry;
 class NavigationService;
 class QVBoxLayout;
 
 // The menu ("/menu"): the scanner settings, four links to the service's web
-// pages (opened in the browser), the account switcher and logout.
+// pages (opened in the browser), the account switcher and logout; below them
+// the app's version, the signed-in user, the agency and the server address.
 class MenuPage : public QWidget
 {
     Q_OBJECT
@@ -32,6 +34,7 @@ public:
 
     QList<MenuEntry *> entries() const { return m_entries; }
     AccountSwitcher *accountSwitcher() const { return m_accountSwitcher; }
+    AppInfoFooter *appInfoFooter() const { return m_appInfoFooter; }
 
 private:
     MenuEntry *addEntry(const QString &title, const QString &subtitle, const QString &icon, QRgb titleColor,
@@ -41,5 +44,6 @@ private:
     AuthService &m_authService;
     QList<MenuEntry *> m_entries;
     AccountSwitcher *m_accountSwitcher = nullptr;
+    AppInfoFooter *m_appInfoFooter = nullptr;
     QVBoxLayout *m_list = nullptr;
 };

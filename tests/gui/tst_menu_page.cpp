@@ -8,6 +8,7 @@
 #include "locator.h"
 #include "log_tail.h"
 #include "modules/account_switcher.h"
+#include "modules/app_info_footer.h"
 #include "modules/custom_button.h"
 #include "modules/material_icon.h"
 #include "modules/menu_entry.h"
@@ -26,6 +27,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 using ShellTest::Window;
@@ -80,9 +83,14 @@ private Q_SLOTS:
     void switchingWithRealClicks();
     void refusedSwitchIsReportedAfterTheSheetClosed();
     void accountWithoutIdKeepsTheSheetOpen();
+    void footerNamesVersionUserAgencyAndServer();
+    void footerWithoutUserDetails_data();
+    void footerWithoutUserDetails();
+    void footerFollowsASwitchedAccount();
 
 private:
     MenuPage *openMenu();
+    bool waitForFooter();
     AccountSwitcher *openSheet();
 
     std::unique_ptr<ServerFixture> m_server;
@@ -123,6 +131,13 @@ MenuPage *TestMenuPage::openMenu()
         return nullptr;
     m_menu = m_window->topPage<MenuPage>();
     return m_menu;
+}
+
+// Waits until the footer's lines hold what the server answered.
+bool TestMenuPage::waitForFooter()
+{
+    AppInfoFooter *footer = m_menu->appInfoFooter();
+    return QTest::qWaitFor([footer] { return footer->agencyText() != AppInfoFooter::kLoading; }, 5000);
 }
 
 AccountSwitcher *TestMenuPage::openSheet()
@@ -293,6 +308,9 @@ void TestMenuPage::accountSheet()
     else if (userDetails != QLatin1String("seed"))
         server.forceResponse(kUserDetailsRoute, 200, userDetails.toUtf8());
     QVERIFY(openMenu());
+    // The footer asks for the user on its own; the sheet's calls come after.
+    QVERIFY(waitForFooter());
+    server.clearRequests();
 
     AccountSwitcher *switcher = openSheet();
     QVERIFY(switcher);
@@ -388,6 +406,120 @@ void TestMenuPage::accountWithoutIdKeepsTheSheetOpen()
     QTRY_COMPARE(m_server->server().requestsTo(kSelectRoute).size(), 1);
     QVERIFY(!m_window->stack()->routeHolding(sheet));
     QVERIFY(!m_window->notices().isEmpty());
+}
+
+void TestMenuPage::footerNamesVersionUserAgencyAndServer()
+{
+    QVERIFY(openMenu());
+    AppInfoFooter *footer = m_menu->appInfoFooter();
+    QVERIFY(footer);
+    QVERIFY(waitForFooter());
+
+    QCOMPARE(footer->versionText(), QString::fromUtf8(AppConfig::appVersion));
+    QVERIFY(!footer->versionText().isEmpty());
+    QCOMPARE(footer->userText(), QStringLiteral("Lea Hoffmann"));
+    QCOMPARE(footer->agencyText(), QStringLiteral("Eventhaus Rheinland GmbH"));
+    QCOMPARE(footer->serverText(), m_server->baseUrl());
+    QVERIFY(m_notices.isEmpty());
+
+    // Small grey plain-text lines below the logout button, in this order.
+    const QList<QLabel *> lines = footer->findChildren<QLabel *>();
+    QCOMPARE(lines.size(), 4);
+    QStringList texts;
+    int previousY = -1;
+    for (QLabel *line : lines) {
+        texts << line->text();
+        QCOMPARE(line->textFormat(), Qt::PlainText);
+        QCOMPARE(line->palette().color(QPalette::WindowText), AppTheme::color(AppTheme::kGrey));
+        QVERIFY(line->font().pixelSize() > 0 && line->font().pixelSize() < 14); // smaller than the entries
+        QVERIFY(line->isVisibleTo(m_menu));
+        QVERIFY(line->y() > previousY);
+        previousY = line->y();
+    }
+    QCOMPARE(texts, (QStringList{"Version: " + QString::fromUtf8(AppConfig::appVersion), "Benutzer: Lea Hoffmann",
+                                 "Agentur: Eventhaus Rheinland GmbH", "Server: " + m_server->baseUrl()}));
+    auto *logout = m_menu->findChild<CustomButton *>(QStringLiteral("logoutButton"));
+    QVERIFY(logout->mapTo(m_menu, QPoint(0, logout->height())).y() <= footer->mapTo(m_menu, QPoint()).y());
+}
+
+void TestMenuPage::footerWithoutUserDetails_data()
+{
+    QTest::addColumn<QString>("answer"); // "dropped", a status, or a JSON object answered with 200
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("agency");
+
+    const QString unknown = AppInfoFooter::kUnknown;
+    QTest::newRow("token refused") << "401" << unknown << unknown;
+    QTest::newRow("server error") << "500" << unknown << unknown;
+    QTest::newRow("connection dropped") << "dropped" << unknown << unknown;
+    QTest::newRow("not JSON") << "<html>" << unknown << unknown;
+    QTest::newRow("account without names")
+        << R"({"currentAccount":{"id":"acc-7","agency":{"displayName":"Eventhaus"}}})" << "acc-7" << "Eventhaus";
+    QTest::newRow("agency without a name")
+        << R"({"currentAccount":{"id":"acc-7","firstName":"Lea","lastName":" ","agency":{}}})" << "Lea" << unknown;
+    QTest::newRow("markup stays text") << R"({"currentAccount":{"firstName":"<b>Lea</b>","lastName":"<img src=x>",)"
+                                          R"("agency":{"displayName":"<i>A</i>"}}})"
+                                       << "<b>Lea</b> <img src=x>" << "<i>A</i>";
+}
+
+void TestMenuPage::footerWithoutUserDetails()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, user);
+    QFETCH(QString, agency);
+    DemoServer &server = m_server->server();
+    bool isStatus = false;
+    const int status = answer.toInt(&isStatus);
+    if (answer == QLatin1String("dropped"))
+        server.dropConnection(kUserDetailsRoute);
+    else if (isStatus)
+        server.forceResponse(kUserDetailsRoute, status, "{}");
+    else
+        server.forceResponse(kUserDetailsRoute, 200, answer.toUtf8());
+
+    QVERIFY(openMenu());
+    QVERIFY(waitForFooter());
+
+    AppInfoFooter *footer = m_menu->appInfoFooter();
+    QCOMPARE(footer->userText(), user);
+    QCOMPARE(footer->agencyText(), agency);
+    // Version and server do not depend on the answer; nothing pops up.
+    QCOMPARE(footer->versionText(), QString::fromUtf8(AppConfig::appVersion));
+    QCOMPARE(footer->serverText(), m_server->baseUrl());
+    QTest::qWait(50);
+    QVERIFY(m_notices.isEmpty());
+    QCOMPARE(m_window->stack()->routeNames().last(), QStringLiteral("/menu"));
+}
+
+void TestMenuPage::footerFollowsASwitchedAccount()
+{
+    QVERIFY(openMenu());
+    QVERIFY(waitForFooter());
+    AccountSwitcher *switcher = openSheet();
+    QVERIFY(switcher);
+    AppInfoFooter *footer = m_menu->appInfoFooter();
+    QCOMPARE(footer->agencyText(), QStringLiteral("Eventhaus Rheinland GmbH"));
+    QSignalSpy reloaded(footer, &AppInfoFooter::loaded);
+    QTest::mouseClick(sheetButtons(switcher).at(1), Qt::LeftButton);
+    QTRY_COMPARE(m_server->server().requestsTo(kSelectRoute).size(), 1);
+    QVERIFY(m_window->waitForSettled());
+
+    // The menu still shown names the new agency once the server has switched.
+    QTRY_COMPARE(reloaded.size(), 1);
+    QCOMPARE(footer->agencyText(), QStringLiteral("Spreeforum Veranstaltungen"));
+    QCOMPARE(footer->userText(), QStringLiteral("Lea Hoffmann"));
+    // Asked after the switch was answered, not before.
+    const QList<RecordedRequest> calls = m_server->server().requests();
+    QCOMPARE(calls.last().path, kUserDetailsRoute);
+
+    // The next menu asks the server again and names the new agency.
+    m_window->topNavbar()->onMorePressed();
+    QVERIFY(m_window->waitForSettled());
+    m_menu = m_window->topPage<MenuPage>();
+    QVERIFY(m_menu);
+    QVERIFY(waitForFooter());
+    QCOMPARE(m_menu->appInfoFooter()->agencyText(), QStringLiteral("Spreeforum Veranstaltungen"));
+    QCOMPARE(m_menu->appInfoFooter()->userText(), QStringLiteral("Lea Hoffmann"));
 }
 
 QTEST_MAIN(TestMenuPage)
