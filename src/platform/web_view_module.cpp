@@ -76,7 +76,9 @@ QStringList WebViewModule::searchDirectories()
 {
     if (!searchOverride().isEmpty())
         return searchOverride();
-    return {QCoreApplication::applicationDirPath(), QStringLiteral(VANTORA_WEBVIEW_INSTALL_DIR)};
+    const QString binaryDir = QCoreApplication::applicationDirPath();
+    return {binaryDir, QDir::cleanPath(binaryDir + QStringLiteral("/" VANTORA_WEBVIEW_DIR_FROM_BIN)),
+            QStringLiteral(VANTORA_WEBVIEW_INSTALL_DIR)};
 }
 
 void WebViewModule::setSearchDirectoriesForTests(const QStringList &directories)
