@@ -6,9 +6,13 @@
 #include "modules/camera_scan_view.h"
 #include "modules/scan_history_model.h"
 #include "modules/scan_history_sheet.h"
+#include "modules/scanner_overlay_default.h"
+#include "pages/check_in_app_page.h"
 #include "qr_images.h"
 #include "screenshot_scene.h"
 
+#include <QPainter>
+#include <QToolButton>
 #include <QVideoSink>
 
 namespace {
@@ -51,14 +55,22 @@ const ScreenshotScene cameraScene(QStringLiteral("61-camera-scan"), ScreenshotSc
                                   [](SceneContext &scene) {
                                       if (!scene.settle())
                                           return false;
-                                      auto *view = new CameraScanView(QCameraDevice());
-                                      BottomSheetRoute::show(view);
-                                      const QString ticket = scene.server().baseUrl()
-                                                             + QStringLiteral("checkin/v-1001?type=main");
-                                      QImage frame = QrImages::onBackground(QrImages::render(ticket, 7),
-                                                                            QSize(1280, 720), 12);
-                                      // One frame of a ticket held up to the camera; nobody acts on the
-                                      // code read from it, so the sheet stays open.
+                                      auto *page = qobject_cast<CheckInAppPage *>(scene.topScreen());
+                                      if (!page)
+                                          return false;
+                                      // The button shows where a camera exists; this machine has none.
+                                      page->defaultOverlay()->setCameraAvailable(true);
+                                      scene.click(page->defaultOverlay()->cameraButton());
+                                      if (!scene.waitFor([page] { return page->cameraView() != nullptr; }))
+                                          return false;
+                                      CameraScanView *view = page->cameraView();
+                                      // A ticket with a glare across its code, too much to read yet:
+                                      // the sheet stays open.
+                                      QImage code = QrImages::render(scene.server().baseUrl()
+                                                                     + QStringLiteral("checkin/v-1001?type=main"), 7);
+                                      QPainter(&code).fillRect(0, code.height() * 2 / 5, code.width(),
+                                                               code.height() / 4, QColor(250, 250, 250));
+                                      QImage frame = QrImages::onBackground(code, QSize(1280, 720), 12);
                                       view->videoSink()->setVideoFrame(QrImages::frameOf(frame));
                                       return scene.waitFor([view] { return view->preview()->hasImage(); })
                                              && scene.settle();
