@@ -82,7 +82,7 @@ AuthToken AuthService::tokenFromReply(const HttpReply &reply)
     const auto accessToken = reader.string("access_token");
     const auto refreshToken = reader.string("refresh_token");
     if (!accessToken || !refreshToken)
-        throw JsonDecodeFailure(QStringLiteral("Token fehlt in der Antwort"));
+        throw JsonDecodeFailure(QStringLiteral("Antwort des Servers enthält kein Token"));
     AuthToken token;
     token.accessToken = *accessToken;
     token.refreshToken = *refreshToken;

@@ -332,9 +332,9 @@ void TestScanProcessing::failureResultHoldsWhatWasKnown_data()
     QTest::newRow("unknown ticket") << "-unbekannt?type=main" << "" << 0 << QByteArray()
                                     << "Exception: Keinen gültiger Gast gefunden" << 1 << false << false;
     QTest::newRow("connection dropped at lookup") << main << lookupRoute << -1 << QByteArray()
-                                                  << "Keine Verbindung zum Server (" << 1 << false << false;
+                                                  << "Keine Verbindung zum Server (Verbindung abgebrochen)" << 1 << false << false;
     QTest::newRow("answer not readable") << main << lookupRoute << 200 << QByteArray("<html/>")
-                                         << "Antwort des Servers nicht lesbar (" << 1 << false << false;
+                                         << "Antwort des Servers ist kein gültiges JSON" << 1 << false << false;
     QTest::newRow("visitorCount 2.0")
         << main << lookupRoute << 200 << QByteArray(R"({"visitorId": "v-1001", "visitorCount": 2.0})")
         << "Unerwarteter Feldtyp in der Antwort des Servers: \"visitorCount\" (erwartet: ganze Zahl)" << 1 << false
@@ -356,7 +356,7 @@ void TestScanProcessing::failureResultHoldsWhatWasKnown_data()
         << main << checkInOutRoute << 401 << QByteArray(R"({"error": "invalid_token"})")
         << "Exception: Sicherheits Token abgelaufen. Bitte nochmal versuchen" << 1 << true << true;
     QTest::newRow("connection dropped at check-in") << main << checkInOutRoute << -1 << QByteArray()
-                                                    << "Keine Verbindung zum Server (" << 1 << true << true;
+                                                    << "Keine Verbindung zum Server (Verbindung abgebrochen)" << 1 << true << true;
 }
 
 void TestScanProcessing::failureResultHoldsWhatWasKnown()
@@ -378,10 +378,7 @@ void TestScanProcessing::failureResultHoldsWhatWasKnown()
 
     const auto result = scan(ticketOf(SeedData::freshWithTwoEscorts, query));
     QVERIFY(result);
-    if (failure.endsWith(u'('))
-        QVERIFY2(result->errorMessage.startsWith(kNoTicket + failure.chopped(1)), qPrintable(result->errorMessage));
-    else
-        QCOMPARE(result->errorMessage, kNoTicket + failure);
+    QCOMPARE(result->errorMessage, kNoTicket + failure);
     QCOMPARE(server().requestsTo(lookupRoute).size(), lookups);
     QCOMPARE(result->guestInfo.has_value(), recordKnown);
     QCOMPARE(result->visitorId, visitorKnown ? SeedData::freshWithTwoEscorts : QString());
