@@ -176,6 +176,7 @@ private Q_SLOTS:
 
     void everyCallSurvivesEveryFault_data();
     void everyCallSurvivesEveryFault();
+    void stalledCallBlocksNothing();
 
 private:
     DemoServer &server() { return m_server->server(); }
@@ -474,6 +475,37 @@ void TestFaultMatrix::everyCallSurvivesEveryFault()
         QCOMPARE(next, QStringLiteral("dialog"));
     else
         QCOMPARE(next, QStringLiteral("ok"));
+}
+
+void TestFaultMatrix::stalledCallBlocksNothing()
+{
+    const QString lookupRoute = infoOf(Call::LookupByTicket).route;
+    server().stall(lookupRoute);
+    auto stalled = locate<CheckInService>().getGestInfoFromQrData(
+        m_base + QStringLiteral("checkin/") + SeedData::freshWithTwoEscorts + QStringLiteral("?type=main"));
+    QTRY_COMPARE(server().requestsTo(lookupRoute).size(), 1);
+
+    // Other calls, and the same call for another ticket, go on meanwhile.
+    server().clearSwitches();
+    QCOMPARE(run(Call::Events, false), QStringLiteral("ok"));
+    const GuestInfo other = Async::waitFor(locate<CheckInService>().getGestInfoFromQrData(
+        m_base + QStringLiteral("checkin/") + SeedData::noBadgeVisitor + QStringLiteral("?type=main")));
+    QCOMPARE(other.visitorId, SeedData::noBadgeVisitor);
+    QCOMPARE(run(Call::CheckIn, true), QStringLiteral("ok"));
+    QVERIFY(!stalled.isReady());
+
+    // When the server goes away at last, the stalled call fails on its own,
+    // once, and is not sent again.
+    const qsizetype lookups = server().requestsTo(lookupRoute).size();
+    m_server.reset();
+    QString shown;
+    try {
+        (void)Async::waitFor(std::move(stalled));
+    } catch (const std::exception &error) {
+        shown = failureDisplayText(error);
+    }
+    QCOMPARE(shown, kDropped);
+    QCOMPARE(lookups, 3); // the stalled one, the other ticket's and the scan's
 }
 
 QTEST_GUILESS_MAIN(TestFaultMatrix)
