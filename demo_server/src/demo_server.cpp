@@ -1,5 +1,6 @@
 #include "demo_server.h"
 
+#include "answer_faults.h"
 #include "http_core.h"
 #include "route_table.h"
 #include "routes.h"
@@ -126,10 +127,19 @@ void DemoServer::dispatch(const QHttpServerRequest &httpRequest, QTcpSocket *soc
     std::optional<DemoResponse> forced;
     if (m_forced.contains(pick(m_forced)))
         forced = m_forced.value(pick(m_forced));
+    std::optional<BodyCut> cut;
+    if (m_cuts.contains(pick(m_cuts)))
+        cut = m_cuts.value(pick(m_cuts));
+    const qsizetype padding = m_paddings.value(pick(m_paddings), 0);
+    const bool mistype = m_mistyped.contains(key) || m_mistyped.contains(u"*"_s);
+    if (m_stalls.contains(key) || m_stalls.contains(u"*"_s)) {
+        // Qt HttpServer keeps the connection open; nothing is ever written.
+        return;
+    }
 
     const bool closeAfter = request.header("connection").trimmed().compare("close", Qt::CaseInsensitive) == 0;
     QPointer<QTcpSocket> guard(socket);
-    auto answer = [this, guard, request, match, drop, dropAnswer, forced, closeAfter] {
+    auto answer = [this, guard, request, match, drop, dropAnswer, forced, closeAfter, cut, padding, mistype] {
         // The client may have left while the answer waited.
         if (!guard || guard->state() != QAbstractSocket::ConnectedState)
             return;
@@ -137,10 +147,21 @@ void DemoServer::dispatch(const QHttpServerRequest &httpRequest, QTcpSocket *soc
             guard->abort();
             return;
         }
-        const DemoResponse response = forced ? *forced : respond(request, match.index, match.args);
+        DemoResponse response = forced ? *forced : respond(request, match.index, match.args);
         if (dropAnswer) {
             // The request took effect; only its answer is lost.
             guard->abort();
+            return;
+        }
+        if (mistype) {
+            response.body = AnswerFaults::mistyped(response.body);
+            response.contentType = "application/json";
+        }
+        if (padding > 0)
+            response.body = AnswerFaults::padded(response.body, padding);
+        if (cut) {
+            AnswerFaults::writeCut(guard, response.serialize(closeAfter), response.body.size(),
+                                   *cut == BodyCut::ResetInsideBody);
             return;
         }
         guard->write(response.serialize(closeAfter));
@@ -230,12 +251,36 @@ void DemoServer::dropAnswer(const QString &route)
     m_answerDrops.insert(route);
 }
 
+void DemoServer::cutBody(const QString &route, BodyCut cut)
+{
+    m_cuts.insert(route, cut);
+}
+
+void DemoServer::stall(const QString &route)
+{
+    m_stalls.insert(route);
+}
+
+void DemoServer::padAnswer(const QString &route, qsizetype bytes)
+{
+    m_paddings.insert(route, bytes);
+}
+
+void DemoServer::mistypeAnswer(const QString &route)
+{
+    m_mistyped.insert(route);
+}
+
 void DemoServer::clearSwitches()
 {
     m_delays.clear();
     m_forced.clear();
     m_drops.clear();
     m_answerDrops.clear();
+    m_cuts.clear();
+    m_stalls.clear();
+    m_paddings.clear();
+    m_mistyped.clear();
 }
 
 // ---------------------------------------------------------------- recording

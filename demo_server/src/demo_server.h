@@ -17,8 +17,8 @@
 #include <memory>
 
 class HttpCore;
-class QHttpServerRequest;
 class QTcpSocket;
+class QHttpServerRequest;
 class RouteTable;
 
 // The stand-in event server: a real HTTP server on 127.0.0.1 that speaks the
@@ -66,6 +66,21 @@ public:
     // Answers with a redirect (302 unless told) to `location`, without
     // looking at the request, like forceResponse.
     void redirect(const QString &route, const QString &location, int status = 302);
+    // Sends the status line, the headers (with the full Content-Length) and
+    // the first half of the body, then closes the connection: with a reset
+    // (ResetInsideBody) or an orderly close (CloseShortOfLength).
+    enum class BodyCut { ResetInsideBody, CloseShortOfLength };
+    void cutBody(const QString &route, BodyCut cut);
+    // Takes the request and never answers; the connection stays open until
+    // the client gives up or the server goes away.
+    void stall(const QString &route);
+    // The usual answer, made `bytes` larger: a JSON object gets a member
+    // "padding" (in a list: its first object), any other body trailing blanks.
+    void padAnswer(const QString &route, qsizetype bytes);
+    // The usual answer with every text and number in it turned into the
+    // other kind (a JSON answer), or {"errorType": 17, "errorMessage": 17}
+    // instead of any other body.
+    void mistypeAnswer(const QString &route);
     void clearSwitches();
 
     // Recording
@@ -128,4 +143,8 @@ private:
     QHash<QString, DemoResponse> m_forced;
     QSet<QString> m_drops;
     QSet<QString> m_answerDrops;
+    QHash<QString, BodyCut> m_cuts;
+    QSet<QString> m_stalls;
+    QHash<QString, qsizetype> m_paddings;
+    QSet<QString> m_mistyped;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -13,4 +14,10 @@ struct AuthToken
     QDateTime expirationDate = QDateTime::fromMSecsSinceEpoch(-1);
 
     bool operator==(const AuthToken &other) const = default;
+
+    // Reads the token endpoint's answer of a successful sign-in: both tokens
+    // must be texts, "expires_in" an integer (-1 when absent); the expiry is
+    // `now` plus the lifetime. Fails with JsonDecodeFailure or
+    // TypeMismatchFailure.
+    static AuthToken fromTokenReply(const QByteArray &body, const QDateTime &now);
 };

@@ -1,5 +1,7 @@
 #include "entities/failure.h"
 
+#include "platform/transport_error_text.h"
+
 Failure::Failure(QString message)
     : m_message(std::move(message))
 {
@@ -16,34 +18,40 @@ const char *Failure::what() const noexcept
     return m_what.constData();
 }
 
-ConnectionFailure::ConnectionFailure(QString detail)
-    : m_detail(std::move(detail))
+ConnectionFailure::ConnectionFailure(QNetworkReply::NetworkError error, QString detail, bool answerStarted)
+    : m_error(error)
+    , m_detail(std::move(detail))
+    , m_answerStarted(answerStarted)
 {
 }
 
 QString ConnectionFailure::displayText() const
 {
-    return QStringLiteral("Keine Verbindung zum Server (%1)").arg(m_detail);
+    const QString frame = m_answerStarted ? QStringLiteral("Antwort des Servers unvollständig (%1)")
+                                          : QStringLiteral("Keine Verbindung zum Server (%1)");
+    return frame.arg(TransportErrorText::forNetworkError(m_error));
 }
 
-TransportFailure::TransportFailure(QString detail)
-    : m_detail(std::move(detail))
+TransportFailure::TransportFailure(QNetworkReply::NetworkError error, QString detail)
+    : m_error(error)
+    , m_detail(std::move(detail))
 {
 }
 
 QString TransportFailure::displayText() const
 {
-    return QStringLiteral("Übertragungsfehler (%1)").arg(m_detail);
+    return QStringLiteral("Übertragungsfehler (%1)").arg(TransportErrorText::forNetworkError(m_error));
 }
 
-JsonDecodeFailure::JsonDecodeFailure(QString detail)
-    : m_detail(std::move(detail))
+JsonDecodeFailure::JsonDecodeFailure(QString description, QString detail)
+    : m_description(std::move(description))
+    , m_detail(std::move(detail))
 {
 }
 
 QString JsonDecodeFailure::displayText() const
 {
-    return QStringLiteral("Antwort des Servers nicht lesbar (%1)").arg(m_detail);
+    return m_description;
 }
 
 TypeMismatchFailure::TypeMismatchFailure(QString key, QString expected)

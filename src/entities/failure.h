@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QNetworkReply>
 #include <QString>
 
 #include <exception>
@@ -25,40 +26,52 @@ private:
 };
 
 // The server could not be reached or the connection broke off (refused,
-// unknown host, dropped, network down).
+// unknown host, dropped, network down), before or inside the answer. The
+// display text describes the Qt error in German; detail() keeps Qt's own
+// text for the log.
 class ConnectionFailure : public Failure
 {
 public:
-    explicit ConnectionFailure(QString detail);
+    ConnectionFailure(QNetworkReply::NetworkError error, QString detail, bool answerStarted = false);
     QString displayText() const override;
+    QNetworkReply::NetworkError networkError() const { return m_error; }
+    // Whether the server had begun its answer (status and headers arrived).
+    bool answerStarted() const { return m_answerStarted; }
     const QString &detail() const { return m_detail; }
 
 private:
+    QNetworkReply::NetworkError m_error;
     QString m_detail;
+    bool m_answerStarted;
 };
 
-// Any other transport problem (TLS, protocol, cancelled transfer, ...).
+// Any other transport problem (TLS, protocol, cancelled transfer, a redirect
+// that was not followed, ...). Texts as for ConnectionFailure.
 class TransportFailure : public Failure
 {
 public:
-    explicit TransportFailure(QString detail);
+    TransportFailure(QNetworkReply::NetworkError error, QString detail);
     QString displayText() const override;
+    QNetworkReply::NetworkError networkError() const { return m_error; }
     const QString &detail() const { return m_detail; }
 
 private:
+    QNetworkReply::NetworkError m_error;
     QString m_detail;
 };
 
 // An answer that is not strict UTF-8 JSON, or not of the expected shape
-// (an object where an object is needed, ...).
+// (an object where an object is needed, ...). The description is the German
+// display text; detail() keeps the parser's own text for the log.
 class JsonDecodeFailure : public Failure
 {
 public:
-    explicit JsonDecodeFailure(QString detail);
+    explicit JsonDecodeFailure(QString description, QString detail = {});
     QString displayText() const override;
     const QString &detail() const { return m_detail; }
 
 private:
+    QString m_description;
     QString m_detail;
 };
 

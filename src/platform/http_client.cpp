@@ -1,6 +1,7 @@
 #include "platform/http_client.h"
 
 #include "entities/failure.h"
+#include "logging.h"
 
 #include <QCoroNetworkReply>
 #include <QIODevice>
@@ -130,12 +131,27 @@ bool isTransferProblem(const QNetworkReply &reply, int status)
     return status < 300;
 }
 
-[[noreturn]] void throwTransferFailure(const QNetworkReply &reply)
+ClassLog &clientLog()
+{
+    static ClassLog log = [] {
+        ClassLog created;
+        created.init(QStringLiteral("HttpClient"), QStringLiteral("initLog(): Ready to Log!"));
+        return created;
+    }();
+    return log;
+}
+
+// Qt's own (English) text goes to the log only; the failure shows a German
+// description of the error code.
+[[noreturn]] void throwTransferFailure(const QNetworkReply &reply, bool answerStarted)
 {
     const QString detail = reply.errorString();
+    clientLog().infoWhenReady(QStringLiteral("HttpClient@finish: ") + reply.url().toDisplayString()
+                              + QStringLiteral(": ") + detail + QStringLiteral(" (network error ")
+                              + QString::number(int(reply.error())) + QStringLiteral(")"));
     if (isConnectionProblem(reply.error()))
-        throw ConnectionFailure(detail);
-    throw TransportFailure(detail);
+        throw ConnectionFailure(reply.error(), detail, answerStarted);
+    throw TransportFailure(reply.error(), detail);
 }
 
 QCoro::Task<HttpReply> finish(ReplyPtr reply)
@@ -145,7 +161,7 @@ QCoro::Task<HttpReply> finish(ReplyPtr reply)
     // No status: the server never answered. A status with a transfer error:
     // for example the connection broke off after the headers.
     if (!status.isValid() || isTransferProblem(*reply, status.toInt()))
-        throwTransferFailure(*reply);
+        throwTransferFailure(*reply, status.isValid());
     HttpReply result;
     result.status = status.toInt();
     for (const auto &pair : reply->rawHeaderPairs())

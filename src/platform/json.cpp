@@ -1,8 +1,11 @@
 #include "platform/json.h"
 
 #include "entities/failure.h"
+#include "platform/transport_error_text.h"
 
 namespace {
+
+using TransportErrorText::JsonProblem;
 
 simdjson::dom::parser &sharedParser()
 {
@@ -10,9 +13,26 @@ simdjson::dom::parser &sharedParser()
     return parser;
 }
 
-QString errorText(simdjson::error_code code)
+JsonProblem problemOf(simdjson::error_code code)
 {
-    return QString::fromUtf8(simdjson::error_message(code));
+    switch (code) {
+    case simdjson::UTF8_ERROR:
+        return JsonProblem::NotUtf8;
+    case simdjson::EMPTY:
+        return JsonProblem::Empty;
+    case simdjson::DEPTH_ERROR:
+        return JsonProblem::TooDeep;
+    case simdjson::CAPACITY:
+    case simdjson::MEMALLOC:
+        return JsonProblem::TooLarge;
+    default:
+        return JsonProblem::Malformed;
+    }
+}
+
+[[noreturn]] void throwDecodeFailure(JsonProblem problem, const QString &detail)
+{
+    throw JsonDecodeFailure(TransportErrorText::forJsonProblem(problem), detail);
 }
 
 } // namespace
@@ -23,8 +43,9 @@ simdjson::dom::element parse(const QByteArray &bytes)
 {
     simdjson::dom::element element;
     const auto error = sharedParser().parse(bytes.constData(), size_t(bytes.size()), true).get(element);
+    // The parser's own text stays with the failure for the log.
     if (error)
-        throw JsonDecodeFailure(errorText(error));
+        throwDecodeFailure(problemOf(error), QString::fromUtf8(simdjson::error_message(error)));
     return element;
 }
 
@@ -32,7 +53,7 @@ simdjson::dom::object parseObject(const QByteArray &bytes)
 {
     simdjson::dom::object object;
     if (parse(bytes).get_object().get(object))
-        throw JsonDecodeFailure(QStringLiteral("kein JSON-Objekt"));
+        throwDecodeFailure(JsonProblem::NotAnObject, {});
     return object;
 }
 
@@ -40,7 +61,7 @@ simdjson::dom::array parseArray(const QByteArray &bytes)
 {
     simdjson::dom::array array;
     if (parse(bytes).get_array().get(array))
-        throw JsonDecodeFailure(QStringLiteral("keine JSON-Liste"));
+        throwDecodeFailure(JsonProblem::NotAList, {});
     return array;
 }
 

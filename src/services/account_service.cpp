@@ -36,7 +36,7 @@ QCoro::Task<QList<Account>> AccountService::getAccounts()
         for (const simdjson::dom::element element : Json::parseArray(reply.body)) {
             simdjson::dom::object object;
             if (element.get_object().get(object))
-                throw JsonDecodeFailure(QStringLiteral("Account ist kein JSON-Objekt"));
+                throw JsonDecodeFailure(QStringLiteral("Antwort des Servers: Account ist kein JSON-Objekt"));
             accounts.append(Account::fromJson(object));
         }
         co_return accounts;

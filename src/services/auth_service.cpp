@@ -78,17 +78,7 @@ QCoro::Task<HttpReply> AuthService::authenticateWithPw(QString username, QString
 
 AuthToken AuthService::tokenFromReply(const HttpReply &reply)
 {
-    const JsonObjectReader reader(Json::parseObject(reply.body));
-    const auto accessToken = reader.string("access_token");
-    const auto refreshToken = reader.string("refresh_token");
-    if (!accessToken || !refreshToken)
-        throw JsonDecodeFailure(QStringLiteral("Token fehlt in der Antwort"));
-    AuthToken token;
-    token.accessToken = *accessToken;
-    token.refreshToken = *refreshToken;
-    token.expiresIn = reader.integer("expires_in").value_or(-1);
-    token.expirationDate = QDateTime::currentDateTime().addSecs(token.expiresIn);
-    return token;
+    return AuthToken::fromTokenReply(reply.body, QDateTime::currentDateTime());
 }
 
 HttpReply AuthService::localFailureReply(LoginFailure failure)

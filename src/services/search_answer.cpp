@@ -9,11 +9,11 @@ void readSearchItems(const QByteArray &body, const std::function<void(simdjson::
     simdjson::dom::element items;
     simdjson::dom::array list;
     if (answer.at_key("items").get(items) || items.get_array().get(list))
-        throw JsonDecodeFailure(QStringLiteral("\"items\" fehlt oder ist keine Liste"));
+        throw JsonDecodeFailure(QStringLiteral("Antwort des Servers enthält keine Liste \"items\""));
     for (const simdjson::dom::element element : list) {
         simdjson::dom::object item;
         if (element.get_object().get(item))
-            throw JsonDecodeFailure(QStringLiteral("Eintrag in \"items\" ist kein JSON-Objekt"));
+            throw JsonDecodeFailure(QStringLiteral("Antwort des Servers: Eintrag in \"items\" ist kein JSON-Objekt"));
         read(item);
     }
 }

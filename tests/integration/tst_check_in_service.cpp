@@ -152,14 +152,14 @@ void TestCheckInService::lookupFailures_data()
             << expired;
         row("404 with HTML body fails while decoding")
             << byTicket << 404 << QByteArray("<html><body>Not Found</body></html>") << known
-            << QStringLiteral("Antwort des Servers nicht lesbar (");
+            << QStringLiteral("Antwort des Servers ist kein gültiges JSON");
         row("404 with {}") << byTicket << 404 << QByteArray("{}") << known << notFound;
         row("500 with error object") << byTicket << 500 << QByteArray(R"({"errorType": "X", "errorMessage": "kaputt"})")
                                      << known << QStringLiteral("Fehler auf dem Server (Status 500)");
         row("200 with a list") << byTicket << 200 << QByteArray("[]") << known
-                               << QStringLiteral("Antwort des Servers nicht lesbar (");
-        row("200 with bytes that are not UTF-8") << byTicket << 200 << QByteArray("{\"firstName\": \"\xff\"}") << known
-                                                 << QStringLiteral("Antwort des Servers nicht lesbar (");
+                               << QStringLiteral("Antwort des Servers ist kein JSON-Objekt");
+        row("200 with bytes that are not UTF-8") << byTicket << 200 << QByteArray("{\"firstName\": \"\xff\"}")
+                                                 << known << QStringLiteral("Antwort des Servers ist kein gültiger UTF-8-Text");
         row("200 with visitorCount 2.0") << byTicket << 200 << QByteArray(R"({"visitorCount": 2.0})") << known
                                          << QStringLiteral("Unerwarteter Feldtyp in der Antwort des Servers: "
                                                            "\"visitorCount\" (erwartet: ganze Zahl)");
@@ -167,7 +167,7 @@ void TestCheckInService::lookupFailures_data()
                                   << QStringLiteral("Unerwarteter Feldtyp in der Antwort des Servers: "
                                                     "\"status\" (erwartet: Text)");
         row("connection dropped") << byTicket << -1 << QByteArray() << known
-                                  << QStringLiteral("Keine Verbindung zum Server (");
+                                  << QStringLiteral("Keine Verbindung zum Server (Verbindung abgebrochen)");
     }
 }
 
@@ -190,10 +190,7 @@ void TestCheckInService::lookupFailures()
         shown = failureOf(service().getGestInfoFromQrData(ticketOf(visitor, QStringLiteral("?type=main"))));
     else
         shown = failureOf(service().getGestInfo(visitor));
-    if (failure.endsWith(u'('))
-        QVERIFY2(shown.startsWith(failure.chopped(1)), qPrintable(shown));
-    else
-        QCOMPARE(shown, failure);
+    QCOMPARE(shown, failure);
     // Qt's HTTP layer itself sends a GET once more when the connection closes
     // before any answer; the service adds no retry of its own.
     if (status >= 0)
@@ -395,9 +392,9 @@ void TestCheckInService::checkInOutAnswers_data()
         << 200 << QByteArray(R"({"labelAsset": {"id": "la-1"}})") << ""
         << "Unerwarteter Feldtyp in der Antwort des Servers: \"defaultImagePath\" (erwartet: Text)";
     QTest::newRow("path not a string") << 200 << QByteArray(R"({"labelAsset": {"defaultImagePath": 5}})") << ""
-                                       << "Unerwarteter Feldtyp in der Antwort des Servers: \"defaultImagePath\" (";
+                                       << "Unerwarteter Feldtyp in der Antwort des Servers: \"defaultImagePath\" (erwartet: Text)";
     QTest::newRow("labelAsset not an object") << 200 << QByteArray(R"({"labelAsset": "badges/x.pdf"})") << ""
-                                              << "Unerwarteter Feldtyp in der Antwort des Servers: \"labelAsset\" (";
+                                              << "Unerwarteter Feldtyp in der Antwort des Servers: \"labelAsset\" (erwartet: Objekt)";
     QTest::newRow("invalid_token in a 200 answer")
         << 200 << QByteArray(R"({"labelAsset": null, "note": "invalid_token"})") << ""
         << "Exception: Sicherheits Token abgelaufen. Bitte nochmal versuchen";
@@ -407,7 +404,7 @@ void TestCheckInService::checkInOutAnswers_data()
     QTest::newRow("refusal without message") << 400 << QByteArray("{}") << ""
                                              << "Exception";
     QTest::newRow("500 with HTML") << 500 << QByteArray("<h1>Fehler</h1>") << ""
-                                   << "Fehler auf dem Server (";
+                                   << "Fehler auf dem Server (Status 500)";
 }
 
 void TestCheckInService::checkInOutAnswers()
@@ -427,10 +424,7 @@ void TestCheckInService::checkInOutAnswers()
     } catch (const std::exception &error) {
         shown = failureDisplayText(error);
     }
-    if (failure.endsWith(u'('))
-        QVERIFY2(shown.startsWith(failure.chopped(1)), qPrintable(shown));
-    else
-        QCOMPARE(shown, failure);
+    QCOMPARE(shown, failure);
     QCOMPARE(path, label);
     QCOMPARE(server().requestsTo(checkInOutRoute).size(), 1);
 }

@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 #include "entities/failure.h"
 #include "form_codec.h"
+#include "log_tail.h"
 #include "platform/async.h"
 #include "platform/http_client.h"
 #include "recording_peer.h"
@@ -19,19 +20,26 @@ namespace {
 
 enum class FailureKind { None, Connection, Transport, Other };
 
+// The kind of failure of a call and the text it shows ("" when it succeeded).
 template<typename T>
-FailureKind failureKindOf(QCoro::Task<T> task)
+std::pair<FailureKind, QString> failureOf(QCoro::Task<T> task)
 {
     try {
         Async::waitFor(std::move(task));
-        return FailureKind::None;
-    } catch (const ConnectionFailure &) {
-        return FailureKind::Connection;
-    } catch (const TransportFailure &) {
-        return FailureKind::Transport;
-    } catch (...) {
-        return FailureKind::Other;
+        return {FailureKind::None, QString()};
+    } catch (const ConnectionFailure &failure) {
+        return {FailureKind::Connection, failure.displayText()};
+    } catch (const TransportFailure &failure) {
+        return {FailureKind::Transport, failure.displayText()};
+    } catch (const std::exception &failure) {
+        return {FailureKind::Other, failureDisplayText(failure)};
     }
+}
+
+template<typename T>
+FailureKind failureKindOf(QCoro::Task<T> task)
+{
+    return failureOf(std::move(task)).first;
 }
 
 // A port on loopback that nobody listens on.
@@ -95,6 +103,7 @@ private Q_SLOTS:
     void bodyBytesComeBackUnchanged();
     void failureKinds_data();
     void failureKinds();
+    void qtsOwnTextGoesToTheLogOnly();
     void droppedPostIsNotRetried();
     void tokenFollowsRedirectsOnlyWithinItsOrigin_data();
     void tokenFollowsRedirectsOnlyWithinItsOrigin();
@@ -201,20 +210,28 @@ void TestHttpClient::failureKinds_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<FailureKind>("getOutcome");
     QTest::addColumn<FailureKind>("postOutcome");
+    QTest::addColumn<QString>("text"); // shown by both calls where they fail; German, never Qt's own text
     QTest::newRow("connection refused") << QStringLiteral("refused") << FailureKind::Connection
-                                        << FailureKind::Connection;
+                                        << FailureKind::Connection
+                                        << QStringLiteral("Keine Verbindung zum Server (Verbindung abgelehnt)");
     QTest::newRow("unknown host") << QStringLiteral("unknown host") << FailureKind::Connection
-                                  << FailureKind::Connection;
+                                  << FailureKind::Connection
+                                  << QStringLiteral("Keine Verbindung zum Server (Server nicht gefunden)");
     QTest::newRow("connection dropped before the answer")
-        << QStringLiteral("dropped") << FailureKind::Connection << FailureKind::Connection;
+        << QStringLiteral("dropped") << FailureKind::Connection << FailureKind::Connection
+        << QStringLiteral("Keine Verbindung zum Server (Verbindung abgebrochen)");
     QTest::newRow("connection dropped inside the body")
-        << QStringLiteral("truncated") << FailureKind::Connection << FailureKind::Connection;
+        << QStringLiteral("truncated") << FailureKind::Connection << FailureKind::Connection
+        << QStringLiteral("Antwort des Servers unvollständig (Verbindung abgebrochen)");
     QTest::newRow("body that cannot be decompressed")
-        << QStringLiteral("corrupt") << FailureKind::Transport << FailureKind::Transport;
+        << QStringLiteral("corrupt") << FailureKind::Transport << FailureKind::Transport
+        << QStringLiteral("Übertragungsfehler (Antwort des Servers nicht lesbar)");
     // A GET follows redirects; a POST gets the redirect as its reply.
-    QTest::newRow("endless redirects") << QStringLiteral("redirects") << FailureKind::Transport << FailureKind::None;
+    QTest::newRow("endless redirects") << QStringLiteral("redirects") << FailureKind::Transport << FailureKind::None
+                                       << QStringLiteral("Übertragungsfehler (Zu viele Weiterleitungen)");
     QTest::newRow("scheme without HTTP") << QStringLiteral("scheme") << FailureKind::Transport
-                                         << FailureKind::Transport;
+                                         << FailureKind::Transport
+                                         << QStringLiteral("Übertragungsfehler (Unbekanntes Protokoll in der Adresse)");
 }
 
 void TestHttpClient::failureKinds()
@@ -244,8 +261,27 @@ void TestHttpClient::failureKinds()
         address = QStringLiteral("gopher://127.0.0.1:%1/").arg(m_server->server().port());
     }
 
-    QCOMPARE(failureKindOf(HttpClient::get(address, {})), getOutcome);
-    QCOMPARE(failureKindOf(HttpClient::post(address, {{"Content-Type", "application/json"}}, "{}")), postOutcome);
+    QFETCH(QString, text);
+
+    const auto [getKind, getText] = failureOf(HttpClient::get(address, {}));
+    QCOMPARE(getKind, getOutcome);
+    QCOMPARE(getText, text);
+    const auto [postKind, postText] = failureOf(HttpClient::post(address, {{"Content-Type", "application/json"}}, "{}"));
+    QCOMPARE(postKind, postOutcome);
+    QCOMPARE(postText, postOutcome == FailureKind::None ? QString() : text);
+}
+
+void TestHttpClient::qtsOwnTextGoesToTheLogOnly()
+{
+    const LogTail log;
+    const QString address = QStringLiteral("http://127.0.0.1:%1/auth/accounts").arg(closedPort());
+    const auto [kind, text] = failureOf(HttpClient::get(address, {}));
+    QCOMPARE(kind, FailureKind::Connection);
+    QVERIFY2(!text.contains(QStringLiteral("refused"), Qt::CaseInsensitive), qPrintable(text));
+    // The line waits for the log handle of the client, made on its first failure.
+    QTRY_VERIFY2(log.text().contains(QStringLiteral("[HttpClient]: HttpClient@finish: ") + address
+                                     + QStringLiteral(": Connection refused")),
+                 qPrintable(log.text()));
 }
 
 void TestHttpClient::droppedPostIsNotRetried()

@@ -334,7 +334,7 @@ void TestScanProcessing::failureResultHoldsWhatWasKnown_data()
     QTest::newRow("connection dropped at lookup") << main << lookupRoute << -1 << QByteArray()
                                                   << "Keine Verbindung zum Server – Ticket nicht geprüft" << 1 << false << false;
     QTest::newRow("answer not readable") << main << lookupRoute << 200 << QByteArray("<html/>")
-                                         << "Antwort des Servers nicht lesbar (" << 1 << false << false;
+                                         << "Antwort des Servers ist kein gültiges JSON" << 1 << false << false;
     QTest::newRow("visitorCount 2.0")
         << main << lookupRoute << 200 << QByteArray(R"({"visitorId": "v-1001", "visitorCount": 2.0})")
         << "Unerwarteter Feldtyp in der Antwort des Servers: \"visitorCount\" (erwartet: ganze Zahl)" << 1 << false

@@ -1,0 +1,210 @@
+// A long door shift: 2,000 tickets typed into the real check-in screen
+// (offscreen) against an in-process stand-in server on loopback, mixed as at
+// an entrance: registrations with escorts checked in, a guest who is already
+// in, unknown tickets, the same ticket twice in a row and calls the server
+// drops. Prints the resident memory after 200 and after 2,000 scans and the
+// slowest Enter → panel against the median (the fixed swap pause excluded).
+#include "app_fixture.h"
+#include "bench_support.h"
+#include "check_in_requests.h"
+#include "custom_router.h"
+#include "locator.h"
+#include "modules/app_theme.h"
+#include "modules/custom_button.h"
+#include "modules/custom_navbar.h"
+#include "modules/navigation_stack.h"
+#include "modules/scanner_overlay_failure.h"
+#include "modules/sexy_textfield.h"
+#include "pages/check_in_app_page.h"
+#include "platform/async.h"
+#include "platform/pdf_printer.h"
+#include "platform/wake_lock.h"
+#include "server_fixture.h"
+#include "services/scanner_settings_service.h"
+#include "vantora_scanner.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kScans = 2000;
+constexpr int kFirstMark = 200;
+
+enum class Kind { Fresh, AlreadyIn, Unknown, Dropped, Repeat };
+
+// Six in ten new registrations and one of each trouble; the same ticket
+// twice follows a success, when the screen still remembers the text.
+Kind kindOf(int scan)
+{
+    switch (scan % 10) {
+    case 5:
+        return Kind::Repeat;
+    case 6:
+        return Kind::AlreadyIn;
+    case 7:
+        return Kind::Unknown;
+    case 8:
+        return Kind::Dropped;
+    default:
+        return Kind::Fresh;
+    }
+}
+
+template<typename Condition> void spinUntil(Condition condition)
+{
+    while (!condition())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void spinFor(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+CheckInAppPage *checkInPage(VantoraScanner &window)
+{
+    NavigationStack *stack = window.router() ? window.router()->navigationStack() : nullptr;
+    Route *top = stack ? stack->topRoute() : nullptr;
+    auto *navbar = top ? qobject_cast<CustomNavbar *>(top->view()) : nullptr;
+    return navbar ? qobject_cast<CheckInAppPage *>(navbar->page()) : nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    Bench::usePrivateHome(home);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    setupLocator();
+    QApplication app(argc, argv);
+    AppTheme::install(app);
+    WakeLock::setRecorderForTests([](bool) {});
+    PdfPrinter::setDialogHandlerForTests([](const PdfPrintRequest &) {});
+
+    AppFixture::resetAll();
+    ServerFixture fixture;
+    DemoServer &server = fixture.server();
+    fixture.signInAs();
+    Async::waitFor(locate<ScannerSettingsService>().setScannerSettings(
+        ScannerSettings {CheckinMode::checkIn, EscortCheckinMode::all, PrintMode::Manual}));
+    // Every registration exists before the shift starts, so that the server's
+    // own data does not grow during the measurement.
+    QStringList freshTickets;
+    for (int scan = 0; scan < kScans; ++scan) {
+        if (kindOf(scan) == Kind::Fresh)
+            freshTickets << Bench::putFreshVisitor(server, QStringLiteral("shift-%1").arg(scan));
+    }
+
+    VantoraScanner window;
+    window.show();
+    spinUntil([&window] { return checkInPage(window) != nullptr; });
+    CheckInAppPage *page = checkInPage(window);
+    QLineEdit *field = page->inputField()->lineEdit();
+
+    std::vector<double> panelMs;
+    int slowestScan = -1;
+    double residentAtMark = 0;
+    int failures = 0;
+    qsizetype nextFresh = 0;
+    QString lastTicket;
+    QString lastFresh;
+    {
+        Bench::ConsoleSilencer silence;
+        for (int scan = 0; scan < kScans; ++scan) {
+            const Kind kind = kindOf(scan);
+            QString ticket;
+            switch (kind) {
+            case Kind::Fresh:
+                ticket = freshTickets.at(nextFresh++);
+                lastFresh = ticket;
+                break;
+            case Kind::AlreadyIn:
+                // Another ticket of the registration that has just come in.
+                ticket = lastFresh + QStringLiteral("&scan=%1").arg(scan);
+                break;
+            case Kind::Unknown:
+                ticket = server.baseUrl() + QStringLiteral("checkin/shift-unknown-%1?type=main").arg(scan);
+                break;
+            case Kind::Dropped:
+                ticket = freshTickets.at(nextFresh) + QStringLiteral("&retry=%1").arg(scan);
+                server.dropConnection(CheckInRequests::lookupRoute);
+                break;
+            case Kind::Repeat:
+                ticket = lastTicket;
+                break;
+            }
+
+            // The field has the keys again, as between two guests.
+            spinUntil([field] { return field->hasFocus(); });
+            spinFor(10);
+            QTest::keyClicks(field, ticket);
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(field, Qt::Key_Return);
+            if (kind == Kind::Repeat) {
+                // Refused on the spot with a notice; no panel changes.
+                spinUntil([field] { return field->text().isEmpty() && field->hasFocus(); });
+            } else {
+                spinUntil([page] { return !page->showSuccessOverlay() && !page->showFailureOverlay(); });
+                spinUntil([page] { return page->showSuccessOverlay() || page->showFailureOverlay(); });
+                panelMs.push_back(double(timer.nsecsElapsed()) / 1e6 - CheckInAppPage::kSwapDelayMs);
+                if (slowestScan < 0 || panelMs.back() > panelMs[size_t(slowestScan)])
+                    slowestScan = int(panelMs.size() - 1);
+            }
+            server.clearSwitches();
+            server.clearRequests();
+            lastTicket = ticket;
+
+            if (page->showFailureOverlay()) {
+                ++failures;
+                // The staff member reads the red panel and goes on.
+                auto *next = page->failureOverlay()->findChild<CustomButton *>(QStringLiteral("continueButton"));
+                if (!next)
+                    qFatal("no continue button on the failure panel");
+                QTest::mouseClick(next, Qt::LeftButton);
+            }
+            if (scan + 1 == kFirstMark)
+                residentAtMark = residentMegabytes();
+        }
+    }
+    const double residentAtEnd = residentMegabytes();
+
+    const double median = Bench::median(panelMs);
+    const double slowest = panelMs[size_t(slowestScan)];
+    std::printf("bench_long_shift: %d tickets typed into the real window (offscreen), server in-process on loopback;\n"
+                "  6 in 10 new registrations with escorts, the rest already in, unknown, dropped by the server,\n"
+                "  or the same ticket twice (%d red panels)\n",
+                kScans, failures);
+    std::printf("  resident memory after %d scans: %.1f MB, after %d: %.1f MB (growth %.1f MB, goal <= 2 MB)\n",
+                kFirstMark, residentAtMark, kScans, residentAtEnd, residentAtEnd - residentAtMark);
+    std::printf("  Enter to panel, minus the %d ms swap: median %.3f ms, p99 %.3f ms, slowest %.3f ms "
+                "(%.1fx the median, goal <= 5x; panel %d of %zu)\n",
+                CheckInAppPage::kSwapDelayMs, median, Bench::percentile(panelMs, 0.99), slowest, slowest / median,
+                slowestScan + 1, panelMs.size());
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QNetworkReply>
+#include <QString>
+
+// Short German descriptions of transport and decoding problems, for the texts
+// users see. Qt's and the JSON parser's own (English) texts go to the log only.
+namespace TransportErrorText {
+
+// What went wrong on the way, for example "Verbindung abgelehnt".
+QString forNetworkError(QNetworkReply::NetworkError error);
+
+// Why an answer could not be read as JSON.
+enum class JsonProblem {
+    NotUtf8,
+    Empty,
+    TooDeep,
+    TooLarge,
+    Malformed,
+    NotAnObject,
+    NotAList,
+};
+
+// A whole sentence, for example "Antwort des Servers ist kein gültiges JSON".
+QString forJsonProblem(JsonProblem problem);
+
+} // namespace TransportErrorText

@@ -1,0 +1,512 @@
+// Every server call of the app against every way a server can fail it, on
+// the stand-in server over loopback: what the user is shown (the service's
+// failure text, notice or result, which the screens show as they are), that
+// nothing is sent twice, and that the next call after the fault works.
+#include "app_fixture.h"
+#include "entities/failure.h"
+#include "locator.h"
+#include "platform/async.h"
+#include "platform/pdf_printer.h"
+#include "platform/preferences_store.h"
+#include "recording_peer.h"
+#include "server_fixture.h"
+#include "services/account_service.h"
+#include "services/auth_service.h"
+#include "services/check_in_service.h"
+#include "services/event_service.h"
+#include "services/guest_service.h"
+#include "services/name_tag_service.h"
+#include "services/print_service.h"
+#include "services/scanner_service.h"
+#include "services/scanner_settings_service.h"
+#include "services/snackbar_service.h"
+#include "services/ticket_service.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+enum class Call {
+    Token,
+    UserDetails,
+    Accounts,
+    SelectAccount,
+    LookupByTicket,
+    LookupById,
+    CheckIn,
+    Events,
+    GuestSearch,
+    TicketPdf,
+    NameTagPdf,
+    Badge,
+};
+
+enum class Fault {
+    Refused,
+    DroppedBeforeAnswer,
+    ResetInsideBody,
+    ShortOfContentLength,
+    Html500,
+    NotUtf8,
+    WrongTypes,
+    TenMegabytes,
+    InvalidToken,
+    RedirectElsewhere,
+};
+
+struct CallInfo
+{
+    const char *name;
+    QString route;
+    bool isPost;
+};
+
+CallInfo infoOf(Call call)
+{
+    switch (call) {
+    case Call::Token:
+        return {"token", QStringLiteral("auth/oauth/token"), true};
+    case Call::UserDetails:
+        return {"user details", QStringLiteral("proxy/userDetails"), false};
+    case Call::Accounts:
+        return {"accounts", QStringLiteral("auth/accounts"), false};
+    case Call::SelectAccount:
+        return {"account switch", QStringLiteral("auth/select/{account}"), false};
+    case Call::LookupByTicket:
+        return {"lookup by ticket", QStringLiteral("apiExtern/events/visitors/checkinInfos"), true};
+    case Call::LookupById:
+        return {"lookup by id", QStringLiteral("apiExtern/events/visitors/{visitor}/checkin"), false};
+    case Call::CheckIn:
+        return {"check-in", QStringLiteral("apiExtern/events/visitors/{visitor}/checkInOut"), true};
+    case Call::Events:
+        return {"events", QStringLiteral("apiExtern/events/search"), true};
+    case Call::GuestSearch:
+        return {"guest search", QStringLiteral("apiExtern/events/{event}/visitors/search"), true};
+    case Call::TicketPdf:
+        return {"ticket PDF", QStringLiteral("proxy/api/download/visitor/{visitor}/invitation"), false};
+    case Call::NameTagPdf:
+        return {"name-tag PDF", QStringLiteral("proxy/api/labels/visitorLabel/{visitor}"), false};
+    case Call::Badge:
+        return {"badge", QStringLiteral("badges/{file}"), false};
+    }
+    return {};
+}
+
+const char *nameOf(Fault fault)
+{
+    switch (fault) {
+    case Fault::Refused:
+        return "connection refused";
+    case Fault::DroppedBeforeAnswer:
+        return "dropped before any answer";
+    case Fault::ResetInsideBody:
+        return "reset inside the body";
+    case Fault::ShortOfContentLength:
+        return "body shorter than its Content-Length";
+    case Fault::Html500:
+        return "500 with an HTML page";
+    case Fault::NotUtf8:
+        return "200 with bytes that are not UTF-8";
+    case Fault::WrongTypes:
+        return "200 with members of the wrong types";
+    case Fault::TenMegabytes:
+        return "200 with a 10 MB body";
+    case Fault::InvalidToken:
+        return "401 invalid_token";
+    case Fault::RedirectElsewhere:
+        return "redirect to another origin";
+    }
+    return "";
+}
+
+// A port on loopback that nobody listens on.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        qFatal("no free loopback port");
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+const QString kRefused = QStringLiteral("Keine Verbindung zum Server (Verbindung abgelehnt)");
+const QString kDropped = QStringLiteral("Keine Verbindung zum Server (Verbindung abgebrochen)");
+const QString kCut = QStringLiteral("Antwort des Servers unvollständig (Verbindung abgebrochen)");
+const QString kNotJson = QStringLiteral("Antwort des Servers ist kein gültiges JSON");
+const QString kNotUtf8 = QStringLiteral("Antwort des Servers ist kein gültiger UTF-8-Text");
+// A POST gets a redirect as its reply, whose body is empty.
+const QString kEmpty = QStringLiteral("Antwort des Servers ist leer");
+const QString kRedirect = QStringLiteral("Übertragungsfehler (Weiterleitung an eine andere Adresse abgelehnt)");
+const QString kNoTicket = QStringLiteral("Kein gültiges Ticket gefunden: ");
+const QString kNothingToPrint = QStringLiteral("notice: Kein Namenschild zum drucken verfügbar");
+// What a print shows when the fetch fails: nothing on the screen, a line on
+// the console (printing is started without waiting for it).
+QString console(const QString &text)
+{
+    return QStringLiteral("console: ") + text;
+}
+QString notice(const QString &text)
+{
+    return QStringLiteral("notice: ") + text;
+}
+QString mistyped(const char *key, const char *expected)
+{
+    return QStringLiteral("Unerwarteter Feldtyp in der Antwort des Servers: \"%1\" (erwartet: %2)")
+        .arg(QLatin1String(key), QLatin1String(expected));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(Fault)
+
+class TestFaultMatrix : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void everyCallSurvivesEveryFault_data();
+    void everyCallSurvivesEveryFault();
+    void stalledCallBlocksNothing();
+
+private:
+    DemoServer &server() { return m_server->server(); }
+    void applyFault(Call call, Fault fault);
+    // Runs the call once and tells what the user is shown. `second` picks
+    // another guest for calls that change the server's state.
+    QString run(Call call, bool second);
+    QString documentUrl(Call call, const QString &base);
+    void pointAppAt(const QString &base);
+
+    std::unique_ptr<ServerFixture> m_server;
+    std::unique_ptr<RecordingNavigator> m_navigator;
+    std::unique_ptr<RecordingPeer> m_elsewhere;
+    QString m_base;
+    QString m_badgePath;
+    QStringList m_notices;
+    int m_dialogs = 0;
+    QMetaObject::Connection m_noticeConnection;
+};
+
+void TestFaultMatrix::init()
+{
+    AppFixture::resetAll();
+    m_server = std::make_unique<ServerFixture>();
+    m_server->signInAs();
+    m_base = m_server->baseUrl();
+    m_navigator = std::make_unique<RecordingNavigator>();
+    m_navigator->routes << QStringLiteral("/");
+    m_elsewhere = std::make_unique<RecordingPeer>();
+    Async::waitFor(locate<ScannerSettingsService>().setScannerSettings(
+        ScannerSettings {CheckinMode::checkIn, EscortCheckinMode::all, PrintMode::Manual}));
+    m_notices.clear();
+    m_dialogs = 0;
+    PdfPrinter::setDialogHandlerForTests([this](const PdfPrintRequest &) { ++m_dialogs; });
+    m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
+                                 [this](const QString &message, bool) { m_notices << message; });
+}
+
+void TestFaultMatrix::cleanup()
+{
+    disconnect(m_noticeConnection);
+    PdfPrinter::setDialogHandlerForTests({});
+    m_elsewhere.reset();
+    m_navigator.reset();
+    m_server.reset();
+}
+
+void TestFaultMatrix::pointAppAt(const QString &base)
+{
+    m_base = base;
+    PreferencesStore::instance().setString(QStringLiteral("current_domain"), base);
+}
+
+void TestFaultMatrix::applyFault(Call call, Fault fault)
+{
+    const QString route = infoOf(call).route;
+    switch (fault) {
+    case Fault::Refused:
+        pointAppAt(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()));
+        break;
+    case Fault::DroppedBeforeAnswer:
+        server().dropConnection(route);
+        break;
+    case Fault::ResetInsideBody:
+        server().cutBody(route, DemoServer::BodyCut::ResetInsideBody);
+        break;
+    case Fault::ShortOfContentLength:
+        server().cutBody(route, DemoServer::BodyCut::CloseShortOfLength);
+        break;
+    case Fault::Html500:
+        server().forceResponse(
+            route, 500, "<!doctype html>\n<html><body><h1>Internal Server Error</h1></body></html>\n", "text/html");
+        break;
+    case Fault::NotUtf8:
+        server().forceResponse(route, 200, QByteArray("{\"firstName\":\"M\xfcller\",\"items\":[]}\xff"),
+                               "application/json; charset=latin1");
+        break;
+    case Fault::WrongTypes:
+        server().mistypeAnswer(route);
+        break;
+    case Fault::TenMegabytes:
+        server().padAnswer(route, 10 * 1024 * 1024);
+        break;
+    case Fault::InvalidToken:
+        server().forceResponse(route, 401, R"({"error":"invalid_token","error_description":"Token expired"})");
+        break;
+    case Fault::RedirectElsewhere:
+        server().redirect(route, m_elsewhere->url(QStringLiteral("elsewhere")));
+        break;
+    }
+}
+
+QString TestFaultMatrix::documentUrl(Call call, const QString &base)
+{
+    if (call == Call::Badge)
+        return base + m_badgePath;
+    if (call == Call::TicketPdf)
+        return base + QStringLiteral("proxy/api/download/visitor/") + SeedData::freshWithTwoEscorts
+            + QStringLiteral("/invitation");
+    return base + QStringLiteral("proxy/api/labels/visitorLabel/") + SeedData::freshWithTwoEscorts;
+}
+
+QString TestFaultMatrix::run(Call call, bool second)
+{
+    m_notices.clear();
+    m_dialogs = 0;
+    const QString visitor = second ? SeedData::noBadgeVisitor : SeedData::freshWithTwoEscorts;
+    try {
+        switch (call) {
+        case Call::Token: {
+            const HttpReply reply = Async::waitFor(locate<AuthService>().authenticateWithPw(
+                SeedCredentials::demoEmail, SeedCredentials::demoPassword, QString()));
+            // What the login screen decides by: the status and the "error" member.
+            const QJsonObject body = QJsonDocument::fromJson(reply.body).object();
+            return QStringLiteral("reply %1 %2")
+                .arg(reply.status)
+                .arg(body.value(QStringLiteral("error")).toString())
+                .trimmed();
+        }
+        case Call::UserDetails: {
+            const auto info = Async::waitFor(locate<AccountService>().getCurrentAccount());
+            if (!m_notices.isEmpty())
+                return notice(m_notices.join(u'|'));
+            return info ? QStringLiteral("ok") : QStringLiteral("nothing");
+        }
+        case Call::Accounts: {
+            const QList<Account> accounts = Async::waitFor(locate<AccountService>().getAccounts());
+            if (!m_notices.isEmpty())
+                return notice(m_notices.join(u'|'));
+            return accounts.isEmpty() ? QStringLiteral("nothing") : QStringLiteral("ok");
+        }
+        case Call::SelectAccount: {
+            Async::waitFor(locate<AccountService>().setAccount(QStringLiteral("acc-demo-spree")));
+            return m_notices.isEmpty() ? QStringLiteral("ok") : notice(m_notices.join(u'|'));
+        }
+        case Call::LookupByTicket:
+            (void)Async::waitFor(locate<CheckInService>().getGestInfoFromQrData(
+                m_base + QStringLiteral("checkin/") + visitor + QStringLiteral("?type=main")));
+            return QStringLiteral("ok");
+        case Call::LookupById:
+            (void)Async::waitFor(locate<CheckInService>().getGestInfo(visitor));
+            return QStringLiteral("ok");
+        case Call::CheckIn: {
+            const auto result = Async::waitFor(locate<ScannerService>().submitScan(
+                m_base + QStringLiteral("checkin/") + visitor + QStringLiteral("?type=main")));
+            if (!result)
+                return QStringLiteral("details opened");
+            return result->errorMessage.isEmpty() ? QStringLiteral("ok") : result->errorMessage;
+        }
+        case Call::Events: {
+            const QList<Event> events = Async::waitFor(locate<EventService>().getEvents());
+            return events.isEmpty() ? QStringLiteral("nothing") : QStringLiteral("ok");
+        }
+        case Call::GuestSearch: {
+            const QList<Guest> guests =
+                Async::waitFor(locate<GuestService>().searchGuests(SeedData::mainEventId, QString()));
+            return guests.isEmpty() ? QStringLiteral("nothing") : QStringLiteral("ok");
+        }
+        case Call::TicketPdf:
+        case Call::NameTagPdf:
+        case Call::Badge: {
+            const QString url = documentUrl(call, m_base);
+            if (call == Call::Badge)
+                Async::waitFor(locate<PrintService>().printUsingPrinting(url));
+            else
+                Async::waitFor(locate<PrintService>().printUsingPrintingWithAuth(url));
+            if (!m_notices.isEmpty())
+                return notice(m_notices.join(u'|'));
+            return m_dialogs == 1 ? QStringLiteral("dialog") : QStringLiteral("nothing");
+        }
+        }
+    } catch (const std::exception &error) {
+        const QString text = failureDisplayText(error);
+        const bool printing = call == Call::TicketPdf || call == Call::NameTagPdf || call == Call::Badge;
+        return printing ? console(text) : text;
+    }
+    return QString();
+}
+
+void TestFaultMatrix::everyCallSurvivesEveryFault_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("shown");
+
+    const QList<Fault> faults = {Fault::Refused,         Fault::DroppedBeforeAnswer,
+                                 Fault::ResetInsideBody, Fault::ShortOfContentLength,
+                                 Fault::Html500,         Fault::NotUtf8,
+                                 Fault::WrongTypes,      Fault::TenMegabytes,
+                                 Fault::InvalidToken,    Fault::RedirectElsewhere};
+    auto rows = [&](Call call, const QStringList &shown) {
+        QCOMPARE(shown.size(), faults.size());
+        for (qsizetype i = 0; i < faults.size(); ++i)
+            QTest::addRow("%s: %s", infoOf(call).name, nameOf(faults[i])) << call << faults[i] << shown[i];
+    };
+
+    // The login screen reads "NoInternet" as "Kein Internet" and any other
+    // code as "Fehler beim Einloggen: " + code; a POST gets a redirect as
+    // its reply.
+    rows(Call::Token,
+         {QStringLiteral("reply 400 NoInternet"), QStringLiteral("reply 400 NoInternet"),
+          QStringLiteral("reply 400 NoInternet"), QStringLiteral("reply 400 NoInternet"), QStringLiteral("reply 500"),
+          QStringLiteral("reply 400 UnexpectedError"), QStringLiteral("reply 400 UnexpectedError"),
+          QStringLiteral("reply 200"), QStringLiteral("reply 401 invalid_token"), QStringLiteral("reply 302")});
+
+    // The account calls show their notice; a status other than 200 is
+    // silently nothing.
+    const QString userInfoNotice = notice(QStringLiteral("Fehler beim laden der UserInfo."));
+    rows(Call::UserDetails,
+         {userInfoNotice, userInfoNotice, userInfoNotice, userInfoNotice, QStringLiteral("nothing"), userInfoNotice,
+          userInfoNotice, QStringLiteral("ok"), QStringLiteral("nothing"), userInfoNotice});
+    const QString accountsNotice = notice(QStringLiteral("Fehler beim laden der Accounts."));
+    rows(Call::Accounts,
+         {accountsNotice, accountsNotice, accountsNotice, accountsNotice, QStringLiteral("nothing"), accountsNotice,
+          accountsNotice, QStringLiteral("ok"), QStringLiteral("nothing"), accountsNotice});
+    const QString switchNotice = notice(QStringLiteral("Fehler beim wechseln des Accounts."));
+    rows(Call::SelectAccount,
+         {switchNotice, switchNotice, switchNotice, switchNotice, switchNotice, QStringLiteral("ok"),
+          QStringLiteral("ok"), QStringLiteral("ok"), switchNotice, switchNotice});
+
+    // Lookups fail with their text; the check-in screen and the details
+    // screen show it.
+    const QString expired =
+        QStringLiteral("Exception: Sicherheits Token abgelaufen. Bitte ein und ausloggen und nochmal versuchen");
+    rows(Call::LookupByTicket,
+         {kRefused, kDropped, kCut, kCut, kNotJson, kNotUtf8, mistyped("visitorId", "Text"), QStringLiteral("ok"),
+          expired, kEmpty});
+    rows(Call::LookupById,
+         {kRefused, kDropped, kCut, kCut, kNotJson, kNotUtf8, mistyped("visitorId", "Text"), QStringLiteral("ok"),
+          expired, kRedirect});
+
+    // A scan whose check-in call fails: the red panel's text.
+    rows(Call::CheckIn,
+         {kNoTicket + kRefused, kNoTicket + kDropped, kNoTicket + kCut, kNoTicket + kCut, kNoTicket + kNotJson,
+          kNoTicket + kNotUtf8, kNoTicket + mistyped("defaultImagePath", "Text"), QStringLiteral("ok"),
+          kNoTicket + QStringLiteral("Exception: Sicherheits Token abgelaufen. Bitte nochmal versuchen"),
+          kNoTicket + kEmpty});
+
+    // The search screen shows no events and no guests for any failure.
+    rows(Call::Events,
+         {kRefused, kDropped, kCut, kCut, kNotJson, kNotUtf8, mistyped("id", "Text"), QStringLiteral("ok"),
+          QStringLiteral("Antwort des Servers enthält keine Liste \"items\""), kEmpty});
+    rows(Call::GuestSearch,
+         {kRefused, kDropped, kCut, kCut, kNotJson, kNotUtf8, mistyped("id", "Text"), QStringLiteral("ok"),
+          QStringLiteral("Antwort des Servers enthält keine Liste \"items\""), kEmpty});
+
+    // Documents: the print dialog, the notice that there is nothing to
+    // print, or (a failed fetch) nothing on the screen.
+    for (Call call : {Call::TicketPdf, Call::NameTagPdf}) {
+        rows(call,
+             {console(kRefused), console(kDropped), console(kCut), console(kCut), kNothingToPrint, kNothingToPrint,
+              kNothingToPrint, QStringLiteral("dialog"), kNothingToPrint, console(kRedirect)});
+    }
+    // The badge goes without a token, so its redirects are followed.
+    rows(Call::Badge,
+         {console(kRefused), console(kDropped), console(kCut), console(kCut), kNothingToPrint, kNothingToPrint,
+          kNothingToPrint, QStringLiteral("dialog"), kNothingToPrint, kNothingToPrint});
+}
+
+void TestFaultMatrix::everyCallSurvivesEveryFault()
+{
+    QFETCH(Call, call);
+    QFETCH(Fault, fault);
+    QFETCH(QString, shown);
+    const CallInfo info = infoOf(call);
+
+    if (call == Call::Badge) {
+        // A real badge of a check-in made before the fault.
+        const auto result = Async::waitFor(locate<ScannerService>().submitScan(
+            m_base + QStringLiteral("checkin/") + SeedData::checkedOut + QStringLiteral("?type=main")));
+        QVERIFY(result && result->errorMessage.isEmpty());
+        QVERIFY(!result->labelPath.isEmpty());
+        m_badgePath = result->labelPath;
+        server().clearRequests();
+    }
+
+    applyFault(call, fault);
+    QCOMPARE(run(call, false), shown);
+
+    // Nothing was sent twice: a POST reaches the server at most once.
+    const qsizetype sent = server().requestsTo(info.route).size();
+    if (info.isPost)
+        QVERIFY2(sent <= 1, qPrintable(QString::number(sent)));
+    if (call == Call::CheckIn)
+        QCOMPARE(sent, fault == Fault::Refused ? 0 : 1);
+    // The token never went to the other origin.
+    QVERIFY(!m_elsewhere->receivedAuthorization());
+
+    // The next call works.
+    server().clearSwitches();
+    pointAppAt(m_server->baseUrl());
+    const QString next = run(call, true);
+    if (call == Call::Token)
+        QCOMPARE(next, QStringLiteral("reply 200"));
+    else if (call == Call::TicketPdf || call == Call::NameTagPdf || call == Call::Badge)
+        QCOMPARE(next, QStringLiteral("dialog"));
+    else
+        QCOMPARE(next, QStringLiteral("ok"));
+}
+
+void TestFaultMatrix::stalledCallBlocksNothing()
+{
+    const QString lookupRoute = infoOf(Call::LookupByTicket).route;
+    server().stall(lookupRoute);
+    auto stalled = locate<CheckInService>().getGestInfoFromQrData(
+        m_base + QStringLiteral("checkin/") + SeedData::freshWithTwoEscorts + QStringLiteral("?type=main"));
+    QTRY_COMPARE(server().requestsTo(lookupRoute).size(), 1);
+
+    // Other calls, and the same call for another ticket, go on meanwhile.
+    server().clearSwitches();
+    QCOMPARE(run(Call::Events, false), QStringLiteral("ok"));
+    const GuestInfo other = Async::waitFor(locate<CheckInService>().getGestInfoFromQrData(
+        m_base + QStringLiteral("checkin/") + SeedData::noBadgeVisitor + QStringLiteral("?type=main")));
+    QCOMPARE(other.visitorId, SeedData::noBadgeVisitor);
+    QCOMPARE(run(Call::CheckIn, true), QStringLiteral("ok"));
+    QVERIFY(!stalled.isReady());
+
+    // When the server goes away at last, the stalled call fails on its own,
+    // once, and is not sent again.
+    const qsizetype lookups = server().requestsTo(lookupRoute).size();
+    m_server.reset();
+    QString shown;
+    try {
+        (void)Async::waitFor(std::move(stalled));
+    } catch (const std::exception &error) {
+        shown = failureDisplayText(error);
+    }
+    QCOMPARE(shown, kDropped);
+    QCOMPARE(lookups, 3); // the stalled one, the other ticket's and the scan's
+}
+
+QTEST_GUILESS_MAIN(TestFaultMatrix)
+#include "tst_fault_matrix.moc"
