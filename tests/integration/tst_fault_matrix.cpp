@@ -144,6 +144,9 @@ const QString kNotUtf8 = QStringLiteral("Antwort des Servers ist kein gültiger 
 const QString kEmpty = QStringLiteral("Antwort des Servers ist leer");
 const QString kRedirect = QStringLiteral("Übertragungsfehler (Weiterleitung an eine andere Adresse abgelehnt)");
 const QString kNoTicket = QStringLiteral("Kein gültiges Ticket gefunden: ");
+const QString kServerError500 = QStringLiteral("Fehler auf dem Server (Status 500)");
+const QString kLookupUnreached = QStringLiteral("Keine Verbindung zum Server – Ticket nicht geprüft");
+const QString kCheckInUnconfirmed = QStringLiteral("Verbindung unterbrochen – Check-in nicht bestätigt");
 const QString kNothingToPrint = QStringLiteral("notice: Kein Namenschild zum drucken verfügbar");
 // What a print shows when the fetch fails: nothing on the screen, a line on
 // the console (printing is started without waiting for it).
@@ -401,16 +404,20 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
     // screen show it.
     const QString expired =
         QStringLiteral("Exception: Sicherheits Token abgelaufen. Bitte ein und ausloggen und nochmal versuchen");
+    // A 5xx answer is a server fault, whatever its body.
     rows(Call::LookupByTicket,
-         {kRefused, kDropped, kCut, kCut, kNotJson, kNotUtf8, mistyped("visitorId", "Text"), QStringLiteral("ok"),
-          expired, kEmpty});
+         {kRefused, kDropped, kCut, kCut, kServerError500, kNotUtf8, mistyped("visitorId", "Text"),
+          QStringLiteral("ok"), expired, kEmpty});
     rows(Call::LookupById,
-         {kRefused, kDropped, kCut, kCut, kNotJson, kNotUtf8, mistyped("visitorId", "Text"), QStringLiteral("ok"),
-          expired, kRedirect});
+         {kRefused, kDropped, kCut, kCut, kServerError500, kNotUtf8, mistyped("visitorId", "Text"),
+          QStringLiteral("ok"), expired, kRedirect});
 
-    // A scan whose check-in call fails: the red panel's text.
+    // A scan whose check-in call fails: the panel's text. A server that is
+    // off refuses the lookup already (the ticket was not checked); an answer
+    // lost after the check-in was sent leaves it unconfirmed (grey panel);
+    // an answer that arrived but is wrong gives the red panel.
     rows(Call::CheckIn,
-         {kNoTicket + kRefused, kNoTicket + kDropped, kNoTicket + kCut, kNoTicket + kCut, kNoTicket + kNotJson,
+         {kLookupUnreached, kCheckInUnconfirmed, kCheckInUnconfirmed, kCheckInUnconfirmed, kCheckInUnconfirmed,
           kNoTicket + kNotUtf8, kNoTicket + mistyped("defaultImagePath", "Text"), QStringLiteral("ok"),
           kNoTicket + QStringLiteral("Exception: Sicherheits Token abgelaufen. Bitte nochmal versuchen"),
           kNoTicket + kEmpty});
