@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 #include "check_in_requests.h"
 #include "locator.h"
+#include "modules/scanner_overlay_default.h"
 #include "pages/check_in_app_page.h"
 #include "pages/search_page.h"
 #include "platform/async.h"
@@ -69,6 +70,10 @@ void TestStalledServer::windowStaysUsableWhileAScanWaits()
     QTest::keyClicks(field, ticketOf(SeedData::freshWithTwoEscorts));
     QTest::keyClick(field, Qt::Key_Return);
     QTRY_COMPARE(server.requestsTo(CheckInRequests::lookupRoute).size(), 1);
+
+    // The wait is shown, without a time-out of its own.
+    QTRY_VERIFY_WITH_TIMEOUT(checkIn->defaultOverlay()->isWaiting(), CheckInAppPage::kSlowServerMs + 3000);
+    QCOMPARE(checkIn->defaultOverlay()->statusText(), QStringLiteral("Warte auf Server …"));
 
     // The field takes the next ticket at once.
     QTest::keyClicks(field, QStringLiteral("naechstes"));
