@@ -13,6 +13,7 @@
 #include "modules/scanner_overlay_default.h"
 #include "modules/scanner_overlay_success.h"
 #include "pages/check_in_app_page.h"
+#include "pages/guest_details_page.h"
 #include "platform/preferences_store.h"
 #include "platform/wake_lock.h"
 #include "qr_images.h"
@@ -394,6 +395,12 @@ void TestScanHistory::undoFromTheHistorySheet()
     QCOMPARE(sentCheckInOuts(server()).last(), SeedData::checkedInWithEscort + " in:m,0 out:");
     QTRY_VERIFY(screen->history()->at(0).undone);
     QTRY_VERIFY(m_notices.contains(qMakePair(QStringLiteral("Check-out rückgängig gemacht"), false)));
+
+    // A tap on the scan opens its registration, and the sheet goes.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(60, newest.center().y()));
+    QTRY_VERIFY(m_window->topPage<GuestDetailsPage>() != nullptr);
+    QCOMPARE(m_window->topPage<GuestDetailsPage>()->visitorId(), SeedData::checkedInWithEscort);
+    QTRY_VERIFY(!screen->historySheet());
 }
 
 void TestScanHistory::cameraScanIsSubmittedOnce()
