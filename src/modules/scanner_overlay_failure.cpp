@@ -45,7 +45,6 @@ ScannerOverlayFailure::ScannerOverlayFailure(std::function<void()> onContinuePre
     m_retryButton->hide();
     m_buttons->setSpacing(12);
     m_buttons->addWidget(m_continueButton, 1);
-    m_buttons->addWidget(m_retryButton, 1);
 
     QVBoxLayout *column = contentLayout();
     column->setSpacing(4);
@@ -56,6 +55,10 @@ ScannerOverlayFailure::ScannerOverlayFailure(std::function<void()> onContinuePre
     column->addWidget(m_detail);
     column->addStretch(1);
     column->addSpacing(16);
+    // "Erneut versuchen" is the way on when the server was not reached: a
+    // row of its own above the others, so that no label is cut short.
+    column->addWidget(m_retryButton);
+    column->addSpacing(8);
     column->addLayout(m_buttons);
 }
 
@@ -105,8 +108,7 @@ void ScannerOverlayFailure::setContent(const ScannerOverlayFailureContent &conte
                                                     m_onGuestDetailsPressed, color, contentWidget());
         m_guestDetailsButton->setObjectName(QStringLiteral("guestDetailsButton"));
         m_guestDetailsButton->setProperty("panelColor", color);
-        // Before "Erneut versuchen", which stays last.
-        m_buttons->insertWidget(1, m_guestDetailsButton, 1);
+        m_buttons->addWidget(m_guestDetailsButton, 1);
     } else if (!content.showGuestDetailsButton && m_guestDetailsButton) {
         m_guestDetailsButton->hide();
         m_guestDetailsButton->deleteLater();

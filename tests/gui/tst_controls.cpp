@@ -10,6 +10,7 @@
 #include "modules/custom_bottom_modal.h"
 #include "modules/custom_button.h"
 #include "modules/custom_icon_button.h"
+#include "modules/material_icon.h"
 #include "modules/custom_select.h"
 #include "modules/navigation_stack.h"
 #include "modules/notice_route.h"
@@ -126,6 +127,8 @@ class TestControls : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void iconsOfTheCheckInScreenAreInTheFont_data();
+    void iconsOfTheCheckInScreenAreInTheFont();
     void initTestCase() { ShellTest::installTheme(); }
     void init() { AppFixture::resetAll(); }
 
@@ -714,6 +717,23 @@ void TestControls::leavingRouteTakesNoClicks()
     QVERIFY(host.settled());
     QCOMPARE(host.stack->routeNames(), (QStringList{QStringLiteral("/"), QStringLiteral("/a")}));
     QCOMPARE(host.stack->topRoute(), below.data());
+}
+
+// A name missing from the icon table draws nothing at all: an empty round
+// button or a panel without its sign.
+void TestControls::iconsOfTheCheckInScreenAreInTheFont_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"settings", "history", "photo_camera", "check_circle", "touch_app", "person_add",
+                             "person_remove", "warning", "cloud_off", "undo", "badge", "person", "qr_code_scanner"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestControls::iconsOfTheCheckInScreenAreInTheFont()
+{
+    QFETCH(QString, name);
+    QVERIFY(MaterialIcon::has(name));
+    QVERIFY(!MaterialIcon::glyph(name).isEmpty());
 }
 
 QTEST_MAIN(TestControls)
