@@ -19,23 +19,29 @@ ScanUndo::ScanUndo()
 QCoro::Task<bool> ScanUndo::undo(ScanHistoryModel *history, quint64 entryId)
 {
     const ScanHistoryEntry *entry = history ? history->entry(entryId) : nullptr;
-    if (!entry || !entry->canBeUndone() || m_running.contains(entryId))
+    if (!entry || !entry->canBeUndone() || m_running->contains(entryId))
         co_return false;
     const QString visitorId = entry->visitorId;
     const CheckInOutList reversal = entry->changed.reversed();
+    // The screen that owns this object may close while the server answers:
+    // after the wait only these locals are used, never the object.
     QPointer<ScanHistoryModel> model(history);
-    m_running.insert(entryId);
-    log.info(QStringLiteral("ScanUndo@undo(): ") + visitorId);
+    const std::shared_ptr<QSet<quint64>> running = m_running;
+    CheckInService &checkInService = m_checkInService;
+    SnackbarService &snackbarService = m_snackbarService;
+    const ClassLog undoLog = log;
+    running->insert(entryId);
+    undoLog.info(QStringLiteral("ScanUndo@undo(): ") + visitorId);
     bool taken = false;
     try {
-        co_await m_checkInService.checkInOutList(reversal, visitorId);
+        co_await checkInService.checkInOutList(reversal, visitorId);
         taken = true;
     } catch (...) {
         const QString message = failureDisplayText(std::current_exception());
-        log.info(QStringLiteral("Undo refused: ") + message);
-        Async::startDetached(m_snackbarService.showSnackBar(message, true), QStringLiteral("ScanUndo@showSnackBar"));
+        undoLog.info(QStringLiteral("Undo refused: ") + message);
+        Async::startDetached(snackbarService.showSnackBar(message, true), QStringLiteral("ScanUndo@showSnackBar"));
     }
-    m_running.remove(entryId);
+    running->remove(entryId);
     if (taken && model)
         model->markUndone(entryId);
     co_return taken;

@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QSet>
 
+#include <memory>
+
 class CheckInService;
 class ScanHistoryModel;
 class SnackbarService;
@@ -25,6 +27,7 @@ public:
 private:
     CheckInService &m_checkInService;
     SnackbarService &m_snackbarService;
-    QSet<quint64> m_running;
+    // Scans whose undo is on its way.
+    std::shared_ptr<QSet<quint64>> m_running = std::make_shared<QSet<quint64>>();
     ClassLog log;
 };

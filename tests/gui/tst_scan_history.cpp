@@ -103,6 +103,7 @@ private Q_SLOTS:
     void undoOnTheSuccessPanel();
     void undoFromTheHistorySheet();
     void cameraScanIsSubmittedOnce();
+    void screenClosedWhileAnUndoWaits();
 
 private:
     CheckInService &checkIn() { return locate<CheckInService>(); }
@@ -426,6 +427,25 @@ void TestScanHistory::cameraScanIsSubmittedOnce()
     QCOMPARE(server().requestsTo(kLookupRoute).size(), 1);
     QCOMPARE(sentCheckInOuts(server()), QStringList{SeedData::freshWithTwoEscorts + " in:m,0,1 out:"});
     QCOMPARE(screen->history()->rowCount(), 1);
+}
+
+void TestScanHistory::screenClosedWhileAnUndoWaits()
+{
+    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
+    CheckInAppPage *screen = page();
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());
+    typeScan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(screen->showSuccessOverlay());
+    QTRY_VERIFY(screen->successOverlay()->undoButton()->isVisible());
+
+    server().setDelay(checkInOutRoute, 400);
+    QTest::mouseClick(screen->successOverlay()->undoButton(), Qt::LeftButton);
+    QTRY_COMPARE(server().requestsTo(checkInOutRoute).size(), 2);
+    // The window goes (a logout, the app closing) before the answer comes.
+    m_window.reset();
+    QTest::qWait(700);
+    QCOMPARE(presentPersons(server(), SeedData::freshWithTwoEscorts), QString());
 }
 
 QTEST_MAIN(TestScanHistory)
