@@ -68,5 +68,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
 # Also loaded at run time: Qt's German texts of the standard buttons and the
 # print dialog, and a Secret Service that keeps the sign-in token.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, gnome-keyring")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, gnome-keyring, gstreamer1.0-plugins-good")
 include(CPack)
