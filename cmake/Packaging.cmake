@@ -67,6 +67,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # icon engine draws the window icon bundled in the binary.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
 # Also loaded at run time: Qt's German texts of the standard buttons and the
-# print dialog, and a Secret Service that keeps the sign-in token.
+# print dialog, a Secret Service that keeps the sign-in token, and the V4L2
+# source through which Qt's GStreamer back end reaches a camera.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, gnome-keyring, gstreamer1.0-plugins-good")
 include(CPack)
