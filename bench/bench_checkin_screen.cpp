@@ -46,32 +46,6 @@ namespace {
 constexpr int kWarmUp = 5;
 constexpr int kRuns = 60;
 
-// Runs the event loop until the condition holds, checking after every
-// event, so that the moment it turns true is seen at once.
-template<typename Condition>
-void spinUntil(Condition condition)
-{
-    while (!condition())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-void spinFor(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-
-CheckInAppPage *checkInPage(VantoraScanner &window)
-{
-    NavigationStack *stack = window.router() ? window.router()->navigationStack() : nullptr;
-    Route *top = stack ? stack->topRoute() : nullptr;
-    auto *navbar = top ? qobject_cast<CustomNavbar *>(top->view()) : nullptr;
-    return navbar ? qobject_cast<CheckInAppPage *>(navbar->page()) : nullptr;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -96,8 +70,8 @@ int main(int argc, char **argv)
 
     VantoraScanner window;
     window.show();
-    spinUntil([&window] { return checkInPage(window) != nullptr; });
-    CheckInAppPage *page = checkInPage(window);
+    Bench::spinUntil([&window] { return Bench::topPage<CheckInAppPage>(window) != nullptr; });
+    CheckInAppPage *page = Bench::topPage<CheckInAppPage>(window);
     QLineEdit *field = page->inputField()->lineEdit();
 
     const HttpHeaders headers{{"Content-Type", "application/json"}, {"authorization", "Bearer " + token.toUtf8()}};
@@ -118,14 +92,14 @@ int main(int argc, char **argv)
 
             // The panels of the previous scan have come to rest and the field
             // has the keys, as between two guests at the entrance.
-            spinUntil([field] { return field->hasFocus(); });
-            spinFor(ScannerOverlayPanel::kHeightAnimationMs + 50);
+            Bench::spinUntil([field] { return field->hasFocus(); });
+            Bench::spinFor(ScannerOverlayPanel::kHeightAnimationMs + 50);
 
             QTest::keyClicks(field, screenTicket);
             QElapsedTimer timer;
             timer.start();
             QTest::keyClick(field, Qt::Key_Return);
-            spinUntil([page, &screenId] {
+            Bench::spinUntil([page, &screenId] {
                 return page->showSuccessOverlay() && page->currentResult()
                     && page->currentResult()->visitorId == screenId;
             });

@@ -58,20 +58,6 @@ Kind kindOf(int scan)
     }
 }
 
-template<typename Condition> void spinUntil(Condition condition)
-{
-    while (!condition())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-void spinFor(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 double residentMegabytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -82,14 +68,6 @@ double residentMegabytes()
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return -1;
-}
-
-CheckInAppPage *checkInPage(VantoraScanner &window)
-{
-    NavigationStack *stack = window.router() ? window.router()->navigationStack() : nullptr;
-    Route *top = stack ? stack->topRoute() : nullptr;
-    auto *navbar = top ? qobject_cast<CustomNavbar *>(top->view()) : nullptr;
-    return navbar ? qobject_cast<CheckInAppPage *>(navbar->page()) : nullptr;
 }
 
 } // namespace
@@ -122,8 +100,8 @@ int main(int argc, char **argv)
 
     VantoraScanner window;
     window.show();
-    spinUntil([&window] { return checkInPage(window) != nullptr; });
-    CheckInAppPage *page = checkInPage(window);
+    Bench::spinUntil([&window] { return Bench::topPage<CheckInAppPage>(window) != nullptr; });
+    CheckInAppPage *page = Bench::topPage<CheckInAppPage>(window);
     QLineEdit *field = page->inputField()->lineEdit();
 
     std::vector<double> panelMs;
@@ -160,18 +138,18 @@ int main(int argc, char **argv)
             }
 
             // The field has the keys again, as between two guests.
-            spinUntil([field] { return field->hasFocus(); });
-            spinFor(10);
+            Bench::spinUntil([field] { return field->hasFocus(); });
+            Bench::spinFor(10);
             QTest::keyClicks(field, ticket);
             QElapsedTimer timer;
             timer.start();
             QTest::keyClick(field, Qt::Key_Return);
             if (kind == Kind::Repeat) {
                 // Refused on the spot with a notice; no panel changes.
-                spinUntil([field] { return field->text().isEmpty() && field->hasFocus(); });
+                Bench::spinUntil([field] { return field->text().isEmpty() && field->hasFocus(); });
             } else {
-                spinUntil([page] { return !page->showSuccessOverlay() && !page->showFailureOverlay(); });
-                spinUntil([page] { return page->showSuccessOverlay() || page->showFailureOverlay(); });
+                Bench::spinUntil([page] { return !page->showSuccessOverlay() && !page->showFailureOverlay(); });
+                Bench::spinUntil([page] { return page->showSuccessOverlay() || page->showFailureOverlay(); });
                 panelMs.push_back(double(timer.nsecsElapsed()) / 1e6 - CheckInAppPage::kSwapDelayMs);
                 if (slowestScan < 0 || panelMs.back() > panelMs[size_t(slowestScan)])
                     slowestScan = int(panelMs.size() - 1);

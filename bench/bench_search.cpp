@@ -44,27 +44,6 @@ constexpr int kWarmUp = 2;
 constexpr int kRuns = 12;
 constexpr double kFrameBudgetMs = 16.0;
 
-template<typename Condition> void spinUntil(Condition condition)
-{
-    while (!condition())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-SearchPage *searchPage(VantoraScanner &window)
-{
-    NavigationStack *stack = window.router() ? window.router()->navigationStack() : nullptr;
-    Route *top = stack ? stack->topRoute() : nullptr;
-    auto *navbar = top ? qobject_cast<CustomNavbar *>(top->view()) : nullptr;
-    return navbar ? qobject_cast<SearchPage *>(navbar->page()) : nullptr;
-}
-
-CustomNavbar *navbarOf(VantoraScanner &window)
-{
-    NavigationStack *stack = window.router() ? window.router()->navigationStack() : nullptr;
-    Route *top = stack ? stack->topRoute() : nullptr;
-    return top ? qobject_cast<CustomNavbar *>(top->view()) : nullptr;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -89,10 +68,10 @@ int main(int argc, char **argv)
     VantoraScanner window;
     window.resize(400, 820);
     window.show();
-    spinUntil([&window] { return navbarOf(window) != nullptr; });
-    QTest::mouseClick(navbarOf(window)->itemButton(CustomNavbar::SearchIndex), Qt::LeftButton);
-    spinUntil([&window] { return searchPage(window) != nullptr; });
-    SearchPage *page = searchPage(window);
+    Bench::spinUntil([&window] { return Bench::topNavbar(window) != nullptr; });
+    QTest::mouseClick(Bench::topNavbar(window)->itemButton(CustomNavbar::SearchIndex), Qt::LeftButton);
+    Bench::spinUntil([&window] { return Bench::topPage<SearchPage>(window) != nullptr; });
+    SearchPage *page = Bench::topPage<SearchPage>(window);
     QLineEdit *field = page->searchField()->lineEdit();
     QListView *list = page->resultList();
 
@@ -109,7 +88,7 @@ int main(int argc, char **argv)
     {
         Bench::ConsoleSilencer silence;
         // The opening search of the remembered event.
-        spinUntil([page] { return page->resultModel()->rowCount() == 9999 && page->pendingSearches() == 0; });
+        Bench::spinUntil([page] { return page->resultModel()->rowCount() == 9999 && page->pendingSearches() == 0; });
 
         for (int i = 0; i < kWarmUp + kRuns; ++i) {
             bool shown = false;
@@ -121,7 +100,7 @@ int main(int argc, char **argv)
             });
             timer.start();
             QTest::keyClick(field, Qt::Key_Return);
-            spinUntil([&shown] { return shown; });
+            Bench::spinUntil([&shown] { return shown; });
             const double screen = double(timer.nsecsElapsed()) / 1e6;
             QObject::disconnect(connection);
             if (page->resultModel()->rowCount() != 9999)

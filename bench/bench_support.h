@@ -1,10 +1,17 @@
 #pragma once
 // Shared by the benchmark programs: figures and a quiet console.
 
+#include "custom_router.h"
+#include "modules/custom_navbar.h"
+#include "modules/navigation_stack.h"
+#include "modules/route.h"
 #include "platform/http_client.h"
 #include "server_fixture.h"
+#include "vantora_scanner.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -80,6 +87,39 @@ inline double percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
     return values[size_t(fraction * double(values.size() - 1))];
+}
+
+// Runs the event loop until the condition holds, checking after every
+// event, so that the moment it turns true is seen at once.
+template<typename Condition>
+void spinUntil(Condition condition)
+{
+    while (!condition())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+inline void spinFor(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The navigation bar of the window's top route, or null.
+inline CustomNavbar *topNavbar(VantoraScanner &window)
+{
+    NavigationStack *stack = window.router() ? window.router()->navigationStack() : nullptr;
+    Route *top = stack ? stack->topRoute() : nullptr;
+    return top ? qobject_cast<CustomNavbar *>(top->view()) : nullptr;
+}
+
+// The screen of the window's top route when it is a `Page`, or null.
+template<typename Page>
+Page *topPage(VantoraScanner &window)
+{
+    CustomNavbar *navbar = topNavbar(window);
+    return navbar ? qobject_cast<Page *>(navbar->page()) : nullptr;
 }
 
 // Keeps the log's console copy out of the way while measuring; the log file
