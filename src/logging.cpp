@@ -166,7 +166,7 @@ QCoro::Task<std::shared_ptr<Logger>> initLogger(QString tag)
 {
     // The handle becomes ready only after the code that asked for it has
     // returned to the event loop: what a class logs before that is dropped.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await Async::delay(std::chrono::milliseconds(0));
     // (No co_await inside a conditional expression: g++ 12 miscompiles it.)
     std::shared_ptr<LogFileOutput> output = g_sharedFileOutput;
     if (!output)
@@ -204,7 +204,7 @@ QStringList outdatedLogFiles(const QStringList &paths, const QDateTime &now)
 
 QCoro::Task<QStringList> deleteOutdatedLogs()
 {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await Async::delay(std::chrono::milliseconds(0));
     const QDir directory(logDirectory());
     QStringList paths;
     for (const QFileInfo &entry :

@@ -26,8 +26,14 @@ int main(int argc, char *argv[])
 
     Async::startDetached(Logging::deleteOutdatedLogs(), QStringLiteral("deleteOutdatedLogs"));
 
-    VantoraScanner root;
-    new WindowGeometryKeeper(&root);
-    root.show();
-    return app.exec();
+    int exitCode = 0;
+    {
+        VantoraScanner root;
+        new WindowGeometryKeeper(&root);
+        root.show();
+        exitCode = app.exec();
+    }
+    // The window is gone; what still runs in the background ends now.
+    Async::shutdown();
+    return exitCode;
 }

@@ -3,7 +3,9 @@
 #include <QCoroTask>
 #include <QCoroTimer>
 #include <QEventLoop>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -13,8 +15,40 @@
 
 namespace Async {
 
-// Prints the failure of a task that nobody waits for to the console.
+// Announces the end of the process to whatever a background task may be
+// waiting on, so that the task can run to its end instead of staying
+// suspended (and its memory with it).
+class ShutdownNotice : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ShutdownNotice &instance();
+    bool isShuttingDown() const { return m_shuttingDown; }
+
+Q_SIGNALS:
+    void started();
+    void lastDetachedTaskFinished();
+
+private:
+    friend int shutdown(std::chrono::milliseconds limit);
+    bool m_shuttingDown = false;
+};
+
+// Prints the failure of a task that nobody waits for to the console (not
+// while the process is ending: a task cut short then has not failed).
 void reportDetachedFailure(const QString &what, std::exception_ptr error);
+
+// Bookkeeping of the tasks started by startDetached that have not ended.
+void detachedTaskStarted();
+void detachedTaskFinished();
+int runningDetachedTasks();
+
+// The clean end of the process, called once the windows are gone: announces
+// the end, so that delays end at once and network calls are aborted, and runs
+// the event loop until every detached task has ended or the limit has passed.
+// Returns how many are still running.
+int shutdown(std::chrono::milliseconds limit = std::chrono::seconds(5));
 
 // Starts a task without waiting for it. Its failure, if any, is printed to
 // the console and goes no further; this is the only place where a task is
@@ -22,12 +56,14 @@ void reportDetachedFailure(const QString &what, std::exception_ptr error);
 template<typename T>
 void startDetached(QCoro::Task<T> task, QString what = {})
 {
+    detachedTaskStarted();
     [](QCoro::Task<T> running, QString name) -> QCoro::Task<> {
         try {
             co_await std::move(running);
         } catch (...) {
             reportDetachedFailure(name, std::current_exception());
         }
+        detachedTaskFinished();
     }(std::move(task), std::move(what));
 }
 
@@ -62,10 +98,16 @@ T waitFor(QCoro::Task<T> task)
         return std::move(*result);
 }
 
-// Waits for the given time on the event loop.
+// Waits for the given time on the event loop; ends at once when the process
+// is ending. A zero duration waits for the next turn of the event loop.
 inline QCoro::Task<> delay(std::chrono::milliseconds duration)
 {
-    co_await QCoro::sleepFor(duration);
+    QTimer timer;
+    timer.setSingleShot(true);
+    ShutdownNotice &notice = ShutdownNotice::instance();
+    QObject::connect(&notice, &ShutdownNotice::started, &timer, [&timer] { timer.start(0); });
+    timer.start(notice.isShuttingDown() ? std::chrono::milliseconds(0) : duration);
+    co_await timer;
 }
 
 } // namespace Async

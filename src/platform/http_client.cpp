@@ -2,6 +2,7 @@
 
 #include "entities/failure.h"
 #include "logging.h"
+#include "platform/async.h"
 
 #include <QCoroNetworkReply>
 #include <QIODevice>
@@ -156,6 +157,12 @@ ClassLog &clientLog()
 
 QCoro::Task<HttpReply> finish(ReplyPtr reply)
 {
+    // At the end of the process a call still under way is cut off, so that
+    // the task waiting for it can end.
+    QObject::connect(&Async::ShutdownNotice::instance(), &Async::ShutdownNotice::started, reply.get(),
+                     &QNetworkReply::abort);
+    if (Async::ShutdownNotice::instance().isShuttingDown())
+        reply->abort();
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // No status: the server never answered. A status with a transfer error:

@@ -9,6 +9,7 @@
 #include "shell_test_support.h"
 #include "vantora_scanner.h"
 #include "window_geometry_keeper.h"
+#include "test_main.h"
 
 #include <QApplication>
 #include <QFile>
@@ -172,5 +173,5 @@ void TestAppWindow::windowLeftOffScreenComesBackOnScreen()
     QCOMPARE(next.window->size(), QSize(360, 560));
 }
 
-QTEST_MAIN(TestAppWindow)
+VANTORA_TEST_MAIN(TestAppWindow)
 #include "tst_app_window.moc"

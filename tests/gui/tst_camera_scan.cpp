@@ -6,6 +6,7 @@
 #include "modules/camera_scan_view.h"
 #include "modules/custom_button.h"
 #include "qr_images.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -91,5 +92,5 @@ void TstCameraScan::closeAsksToClose()
     QCOMPARE(closeRequested.size(), 1);
 }
 
-QTEST_MAIN(TstCameraScan)
+VANTORA_TEST_MAIN(TstCameraScan)
 #include "tst_camera_scan.moc"

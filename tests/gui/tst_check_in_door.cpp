@@ -20,6 +20,7 @@
 #include "server_fixture.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
+#include "test_main.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -633,5 +634,5 @@ void TestCheckInDoor::serverRefusesTicketsOfClosedOrForeignEvents()
     QVERIFY(!m_server->server().visitor(visitorId).value(QStringLiteral("mainGuestCheckedIn")).toBool());
 }
 
-QTEST_MAIN(TestCheckInDoor)
+VANTORA_TEST_MAIN(TestCheckInDoor)
 #include "tst_check_in_door.moc"

@@ -23,6 +23,7 @@
 #include "server_fixture.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
+#include "test_main.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -726,5 +727,5 @@ void TestCheckInPage::scannerSuffixEnterKeepsTheSuccess()
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 }
 
-QTEST_MAIN(TestCheckInPage)
+VANTORA_TEST_MAIN(TestCheckInPage)
 #include "tst_check_in_page.moc"

@@ -21,6 +21,7 @@
 #include "services/navigation_service.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
+#include "test_main.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -736,5 +737,5 @@ void TestControls::iconsOfTheCheckInScreenAreInTheFont()
     QVERIFY(!MaterialIcon::glyph(name).isEmpty());
 }
 
-QTEST_MAIN(TestControls)
+VANTORA_TEST_MAIN(TestControls)
 #include "tst_controls.moc"

@@ -26,6 +26,7 @@
 #include "services/navigation_service.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
+#include "test_main.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>
@@ -609,5 +610,5 @@ void TestGuestDetailsPage::outsideTextIsPlain()
     QCOMPARE(note->textFormat(), Qt::PlainText);
 }
 
-QTEST_MAIN(TestGuestDetailsPage)
+VANTORA_TEST_MAIN(TestGuestDetailsPage)
 #include "tst_guest_details_page.moc"

@@ -21,6 +21,7 @@
 #include "route_names.h"
 #include "server_fixture.h"
 #include "shell_test_support.h"
+#include "platform/async.h"
 
 #include <QFile>
 #include <QLabel>
@@ -120,6 +121,7 @@ int runAppWithOpenPage(int argc, char **argv)
         QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });
         result = app.exec();
     }
+    Async::shutdown();
     return result;
 }
 
@@ -413,8 +415,13 @@ int main(int argc, char **argv)
         return runAppWithOpenPage(argc, argv);
     setupLocator();
     QApplication app(argc, argv);
-    TestGuestWebPage test;
-    return QTest::qExec(&test, argc, argv);
+    int status = 0;
+    {
+        TestGuestWebPage test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    Async::shutdown();
+    return status;
 }
 
 #include "tst_guest_web_page_xvfb.moc"

@@ -19,6 +19,7 @@
 #include "services/domain_service.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
+#include "test_main.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -557,5 +558,5 @@ void TestLoginPage::linksOpenTheBrowser()
     QCOMPARE(browser.opened.at(1), QUrl(m_server->baseUrl() + QStringLiteral("password/request")));
 }
 
-QTEST_MAIN(TestLoginPage)
+VANTORA_TEST_MAIN(TestLoginPage)
 #include "tst_login_page.moc"

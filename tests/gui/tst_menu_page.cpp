@@ -23,6 +23,7 @@
 #include "services/auth_token_service.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
+#include "test_main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -522,5 +523,5 @@ void TestMenuPage::footerFollowsASwitchedAccount()
     QCOMPARE(m_menu->appInfoFooter()->userText(), QStringLiteral("Lea Hoffmann"));
 }
 
-QTEST_MAIN(TestMenuPage)
+VANTORA_TEST_MAIN(TestMenuPage)
 #include "tst_menu_page.moc"

@@ -25,6 +25,7 @@
 #include "services/navigation_service.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
+#include "test_main.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -354,5 +355,5 @@ QStringList TestRouter::routerLogLines()
     return messages;
 }
 
-QTEST_MAIN(TestRouter)
+VANTORA_TEST_MAIN(TestRouter)
 #include "tst_router.moc"

@@ -23,6 +23,7 @@
 #include "services/scan_undo.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
+#include "test_main.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -448,5 +449,5 @@ void TestScanHistory::screenClosedWhileAnUndoWaits()
     QCOMPARE(presentPersons(server(), SeedData::freshWithTwoEscorts), QString());
 }
 
-QTEST_MAIN(TestScanHistory)
+VANTORA_TEST_MAIN(TestScanHistory)
 #include "tst_scan_history.moc"

@@ -6,6 +6,7 @@
 #include "modules/scanner_overlay_success.h"
 #include "shell_test_support.h"
 #include "vantora_scanner.h"
+#include "test_main.h"
 
 #include <QLabel>
 #include <QTest>
@@ -125,5 +126,5 @@ void TestScannerOverlays::noScrollBarWhileSlidingIn()
     QVERIFY2(heightsWithScrollBar.isEmpty(), qPrintable(heightsWithScrollBar.join(u',')));
 }
 
-QTEST_MAIN(TestScannerOverlays)
+VANTORA_TEST_MAIN(TestScannerOverlays)
 #include "tst_scanner_overlays.moc"

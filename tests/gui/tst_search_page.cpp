@@ -15,6 +15,7 @@
 #include "services/navigation_service.h"
 #include "shell_test_support.h"
 #include "states/search_model.h"
+#include "test_main.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
@@ -435,5 +436,5 @@ void TestSearchPage::largeEventListsEveryRegistration()
              list->visualRect(m_page->resultModel()->index(0)).height());
 }
 
-QTEST_MAIN(TestSearchPage)
+VANTORA_TEST_MAIN(TestSearchPage)
 #include "tst_search_page.moc"

@@ -16,6 +16,7 @@
 #include "server_fixture.h"
 #include "services/scanner_settings_service.h"
 #include "shell_test_support.h"
+#include "test_main.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -272,5 +273,5 @@ void TestSettingsPage::lastHelpLineStaysReadable()
     QVERIFY(inPage(scroll->viewport()).contains(inPage(lastHelp)));
 }
 
-QTEST_MAIN(TestSettingsPage)
+VANTORA_TEST_MAIN(TestSettingsPage)
 #include "tst_settings_page.moc"

@@ -13,6 +13,7 @@
 #include "server_fixture.h"
 #include "services/scanner_settings_service.h"
 #include "shell_test_support.h"
+#include "test_main.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -105,5 +106,5 @@ void TestStalledServer::windowStaysUsableWhileAScanWaits()
     QCOMPARE(server.requestsTo(CheckInRequests::checkInOutRoute).size(), 1);
 }
 
-QTEST_MAIN(TestStalledServer)
+VANTORA_TEST_MAIN(TestStalledServer)
 #include "tst_stalled_server.moc"

@@ -7,6 +7,7 @@
 #include "server_fixture.h"
 #include "services/account_service.h"
 #include "services/snackbar_service.h"
+#include "test_main.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -422,5 +423,5 @@ void TestAccountService::switchRedirectedWithinTheOriginSucceeds()
     QCOMPARE(m_notices->size(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestAccountService)
+VANTORA_TEST_GUILESS_MAIN(TestAccountService)
 #include "tst_account_service.moc"

@@ -12,6 +12,7 @@
 #include "services/auth_service.h"
 #include "services/auth_token_service.h"
 #include "services/snackbar_service.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -483,5 +484,5 @@ void TestAuthService::logOutRemovesTokenBeforeAnnouncingFalse()
     }
 }
 
-QTEST_GUILESS_MAIN(TestAuthService)
+VANTORA_TEST_GUILESS_MAIN(TestAuthService)
 #include "tst_auth_service.moc"

@@ -12,6 +12,7 @@
 #include "server_fixture.h"
 #include "services/check_in_service.h"
 #include "services/domain_service.h"
+#include "test_main.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -443,5 +444,5 @@ void TestCheckInService::labelPathOfServerBadge()
     QCOMPARE(none, QString());
 }
 
-QTEST_GUILESS_MAIN(TestCheckInService)
+VANTORA_TEST_GUILESS_MAIN(TestCheckInService)
 #include "tst_check_in_service.moc"

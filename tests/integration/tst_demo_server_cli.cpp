@@ -1,6 +1,7 @@
 // The stand-in server's command line, run as the demo runs it: the ticket
 // listing for a server that already runs elsewhere, and what it refuses.
 #include "demo_server.h"
+#include "test_main.h"
 
 #include <QProcess>
 #include <QTest>
@@ -117,5 +118,5 @@ void TestDemoServerCli::ownListingNamesItsOwnAddress()
         QVERIFY2(line.startsWith(base + u"checkin/"_s), qPrintable(line));
 }
 
-QTEST_GUILESS_MAIN(TestDemoServerCli)
+VANTORA_TEST_GUILESS_MAIN(TestDemoServerCli)
 #include "tst_demo_server_cli.moc"

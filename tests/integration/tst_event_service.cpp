@@ -5,6 +5,7 @@
 #include "platform/async.h"
 #include "server_fixture.h"
 #include "services/event_service.h"
+#include "test_main.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -140,5 +141,5 @@ void TestEventService::answerShapes()
     QCOMPARE(outcome, ids);
 }
 
-QTEST_GUILESS_MAIN(TestEventService)
+VANTORA_TEST_GUILESS_MAIN(TestEventService)
 #include "tst_event_service.moc"

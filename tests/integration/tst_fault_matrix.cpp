@@ -21,6 +21,7 @@
 #include "services/scanner_settings_service.h"
 #include "services/snackbar_service.h"
 #include "services/ticket_service.h"
+#include "test_main.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -515,5 +516,5 @@ void TestFaultMatrix::stalledCallBlocksNothing()
     QCOMPARE(lookups, 3); // the stalled one, the other ticket's and the scan's
 }
 
-QTEST_GUILESS_MAIN(TestFaultMatrix)
+VANTORA_TEST_GUILESS_MAIN(TestFaultMatrix)
 #include "tst_fault_matrix.moc"

@@ -5,6 +5,7 @@
 #include "platform/async.h"
 #include "server_fixture.h"
 #include "services/guest_service.h"
+#include "test_main.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -197,5 +198,5 @@ void TestGuestService::largeEventAnswersEveryRegistration()
     QVERIFY(guests.first().userAccount.has_value());
 }
 
-QTEST_GUILESS_MAIN(TestGuestService)
+VANTORA_TEST_GUILESS_MAIN(TestGuestService)
 #include "tst_guest_service.moc"

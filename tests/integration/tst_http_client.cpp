@@ -6,6 +6,7 @@
 #include "platform/http_client.h"
 #include "recording_peer.h"
 #include "server_fixture.h"
+#include "test_main.h"
 
 #include <QPointer>
 #include <QTcpServer>
@@ -386,5 +387,5 @@ void TestHttpClient::formBodyRoundTripsThroughServerDecoding()
     QVERIFY(!body.contains('+') && !body.contains(' ') && !body.contains('#'));
 }
 
-QTEST_GUILESS_MAIN(TestHttpClient)
+VANTORA_TEST_GUILESS_MAIN(TestHttpClient)
 #include "tst_http_client.moc"

@@ -10,6 +10,7 @@
 #include "server_fixture.h"
 #include "services/print_service.h"
 #include "services/snackbar_service.h"
+#include "test_main.h"
 
 #include <QFile>
 #include <QTest>
@@ -293,5 +294,5 @@ void TestPrintService::bodyIsDecodedByCharset()
     QCOMPARE(PrintService::bodyAsText(reply), text);
 }
 
-QTEST_MAIN(TestPrintService)
+VANTORA_TEST_MAIN(TestPrintService)
 #include "tst_print_service.moc"

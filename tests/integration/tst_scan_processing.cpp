@@ -11,6 +11,7 @@
 #include "server_fixture.h"
 #include "services/scanner_service.h"
 #include "services/scanner_settings_service.h"
+#include "test_main.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -435,5 +436,5 @@ void TestScanProcessing::scanIsLogged()
     QVERIFY(text.contains("[ScannerService]: submitScan(): explicit guest: isEscort: null, escortNr: null\n"));
 }
 
-QTEST_GUILESS_MAIN(TestScanProcessing)
+VANTORA_TEST_GUILESS_MAIN(TestScanProcessing)
 #include "tst_scan_processing.moc"

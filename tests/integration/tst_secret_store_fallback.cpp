@@ -55,8 +55,13 @@ int main(int argc, char *argv[])
 {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vantora-test-bus");
     QCoreApplication app(argc, argv);
-    TestSecretStoreFallback test;
-    return QTest::qExec(&test, argc, argv);
+    int status = 0;
+    {
+        TestSecretStoreFallback test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    Async::shutdown();
+    return status;
 }
 
 #include "tst_secret_store_fallback.moc"

@@ -9,6 +9,7 @@
 #include "platform/secret_store.h"
 #include "services/auth_service.h"
 #include "services/auth_token_service.h"
+#include "test_main.h"
 
 #include <QFile>
 #include <QTest>
@@ -111,5 +112,5 @@ void TestSecretStoreKeychain::demoKeepsItsSignInsApart()
     QVERIFY(!Async::waitFor(AuthTokenService().getAuthToken()).accessToken.startsWith(QStringLiteral("demo")));
 }
 
-QTEST_GUILESS_MAIN(TestSecretStoreKeychain)
+VANTORA_TEST_GUILESS_MAIN(TestSecretStoreKeychain)
 #include "tst_secret_store_keychain.moc"

@@ -7,6 +7,7 @@
 #include "platform/secret_store.h"
 #include "services/auth_service.h"
 #include "services/auth_token_service.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -51,5 +52,5 @@ void TestSecretStorePromptKeychain::failedPromptIsNotRepeated()
     QTRY_COMPARE(logLinesContaining(QStringLiteral("Credential store not available")), 1);
 }
 
-QTEST_GUILESS_MAIN(TestSecretStorePromptKeychain)
+VANTORA_TEST_GUILESS_MAIN(TestSecretStorePromptKeychain)
 #include "tst_secret_store_prompt_keychain.moc"

@@ -7,6 +7,7 @@
 #include "platform/secret_store.h"
 #include "services/auth_service.h"
 #include "services/auth_token_service.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -42,5 +43,5 @@ void TestSecretStoreRestartKeychain::logoutRemovesEntriesAfterTheStoreFailed()
     QVERIFY2(!left.contains("access"), left.constData());
 }
 
-QTEST_GUILESS_MAIN(TestSecretStoreRestartKeychain)
+VANTORA_TEST_GUILESS_MAIN(TestSecretStoreRestartKeychain)
 #include "tst_secret_store_restart_keychain.moc"

@@ -5,6 +5,7 @@
 #include "logging.h"
 #include "platform/ui_language.h"
 #include "vantora_scanner.h"
+#include "test_main.h"
 
 #include <QApplication>
 #include <QDate>
@@ -128,5 +129,5 @@ void TestStartup::qtOwnTextsAreGerman()
     QVERIFY(installed);
 }
 
-QTEST_MAIN(TestStartup)
+VANTORA_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 #include "logging.h"
 #include "platform/wake_lock.h"
+#include "test_main.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -156,5 +157,5 @@ void TestWakeLock::overlappingHoldersKeepOneInhibit()
     QCOMPARE(switches, (QList<bool>{true, false}));
 }
 
-QTEST_GUILESS_MAIN(TestWakeLock)
+VANTORA_TEST_GUILESS_MAIN(TestWakeLock)
 #include "tst_wake_lock.moc"

@@ -8,6 +8,7 @@
 #include "modules/navigation_stack.h"
 #include "platform/web_view_module.h"
 #include "vantora_scanner.h"
+#include "test_main.h"
 
 #include <QApplication>
 #include <QDate>
@@ -117,5 +118,5 @@ void TestWebViewStartup::shownWindowHasNoSharedGlContext()
     QVERIFY(!maps.readAll().contains("WebEngine"));
 }
 
-QTEST_MAIN(TestWebViewStartup)
+VANTORA_TEST_MAIN(TestWebViewStartup)
 #include "tst_web_view_startup.moc"

@@ -5,6 +5,7 @@
 #include "services/domain_service.h"
 #include "services/name_tag_service.h"
 #include "services/ticket_service.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -80,5 +81,5 @@ void TestDocumentUrls::usesBuiltInAddressWhenNoneIsStored()
              QStringLiteral("http://host:8080proxy/api/labels/visitorLabel/v-1"));
 }
 
-QTEST_GUILESS_MAIN(TestDocumentUrls)
+VANTORA_TEST_GUILESS_MAIN(TestDocumentUrls)
 #include "tst_document_urls.moc"

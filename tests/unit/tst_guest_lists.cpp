@@ -4,6 +4,7 @@
 #include "platform/async.h"
 #include "platform/json.h"
 #include "services/check_in_service.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -302,5 +303,5 @@ void TestGuestLists::refusalTextJoinsItsPieces()
     QTEST(CheckInService::alreadyCheckedMessage(checkIn, checkOut), "message");
 }
 
-QTEST_GUILESS_MAIN(TestGuestLists)
+VANTORA_TEST_GUILESS_MAIN(TestGuestLists)
 #include "tst_guest_lists.moc"

@@ -21,6 +21,7 @@
 #include "services/snackbar_service.h"
 #include "services/ticket_service.h"
 #include "states/search_model.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,5 +131,5 @@ void TestLocator::serviceLogsReadyOnlyAfterItWasLookedUp()
     QTRY_VERIFY(logText().contains(QStringLiteral("[DomainService]: initLog(): Ready to Log!")));
 }
 
-QTEST_GUILESS_MAIN(TestLocator)
+VANTORA_TEST_GUILESS_MAIN(TestLocator)
 #include "tst_locator.moc"

@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 #include "logging.h"
 #include "platform/async.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -224,5 +225,5 @@ void TestLogging::createsMissingDocumentsFolder()
     QCOMPARE(withoutTime(logFileLines()).last(), QStringLiteral("[INFO]: [FreshAccount]: first line"));
 }
 
-QTEST_GUILESS_MAIN(TestLogging)
+VANTORA_TEST_GUILESS_MAIN(TestLogging)
 #include "tst_logging.moc"

@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 #include "locator.h"
 #include "services/navigation_service.h"
+#include "test_main.h"
 
 #include <QTest>
 #include <QTimer>
@@ -90,5 +91,5 @@ void TestNavigationService::currentRouteWithoutStackIsNone()
     QCOMPARE(navigation.retryCount(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestNavigationService)
+VANTORA_TEST_GUILESS_MAIN(TestNavigationService)
 #include "tst_navigation_service.moc"

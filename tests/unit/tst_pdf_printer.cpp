@@ -1,5 +1,6 @@
 #include "platform/async.h"
 #include "platform/pdf_printer.h"
+#include "test_main.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -189,5 +190,5 @@ void TestPdfPrinter::bytesThatAreNoPdfOpenNoDialog()
     QVERIFY(!PdfPrinter::printDocument(bytes, printer));
 }
 
-QTEST_MAIN(TestPdfPrinter)
+VANTORA_TEST_MAIN(TestPdfPrinter)
 #include "tst_pdf_printer.moc"

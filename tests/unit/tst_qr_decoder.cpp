@@ -3,6 +3,7 @@
 
 #include "qr_images.h"
 #include "services/qr_decoder.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -87,5 +88,5 @@ void TstQrDecoder::findsNothingWithoutCode()
     QVERIFY(QrDecoder().decode(image).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TstQrDecoder)
+VANTORA_TEST_GUILESS_MAIN(TstQrDecoder)
 #include "tst_qr_decoder.moc"

@@ -2,6 +2,7 @@
 #include "entities/failure.h"
 #include "locator.h"
 #include "services/scanner_input_service.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -91,5 +92,5 @@ void TestScannerInput::unreadableEscortNumber()
     }
 }
 
-QTEST_GUILESS_MAIN(TestScannerInput)
+VANTORA_TEST_GUILESS_MAIN(TestScannerInput)
 #include "tst_scanner_input.moc"

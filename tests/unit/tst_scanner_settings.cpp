@@ -4,6 +4,7 @@
 #include "locator.h"
 #include "platform/preferences_store.h"
 #include "services/scanner_settings_service.h"
+#include "test_main.h"
 
 #include <QSettings>
 #include <QTest>
@@ -113,5 +114,5 @@ void TestScannerSettings::writeStoresTextualForms()
     QCOMPARE(file.value("scanner_print_mode").toString(), QStringLiteral("PrintMode.AutoOpenPrintDialog"));
 }
 
-QTEST_GUILESS_MAIN(TestScannerSettings)
+VANTORA_TEST_GUILESS_MAIN(TestScannerSettings)
 #include "tst_scanner_settings.moc"

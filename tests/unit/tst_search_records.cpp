@@ -7,6 +7,7 @@
 #include "pages/search_page.h"
 #include "platform/json.h"
 #include "services/guest_service.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -402,5 +403,5 @@ void TestSearchRecords::searchPathEncodesTheEventId()
     QCOMPARE(GuestService::searchPath(eventId), path);
 }
 
-QTEST_MAIN(TestSearchRecords)
+VANTORA_TEST_MAIN(TestSearchRecords)
 #include "tst_search_records.moc"

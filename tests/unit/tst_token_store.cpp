@@ -5,6 +5,7 @@
 #include "services/auth_service.h"
 #include "services/auth_token_service.h"
 #include "services/domain_service.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -248,5 +249,5 @@ void TestTokenStore::eachWriteIsJudgedOnItsOwn()
     QCOMPARE(domain(), QStringLiteral("https://new.example/"));
 }
 
-QTEST_GUILESS_MAIN(TestTokenStore)
+VANTORA_TEST_GUILESS_MAIN(TestTokenStore)
 #include "tst_token_store.moc"

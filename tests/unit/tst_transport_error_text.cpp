@@ -1,6 +1,7 @@
 #include "entities/failure.h"
 #include "platform/json.h"
 #include "platform/transport_error_text.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -157,5 +158,5 @@ void TestTransportErrorText::undecodableAnswersHaveGermanDescriptions()
     QCOMPARE(decodeFailureText(bytes, wantList), text);
 }
 
-QTEST_GUILESS_MAIN(TestTransportErrorText)
+VANTORA_TEST_GUILESS_MAIN(TestTransportErrorText)
 #include "tst_transport_error_text.moc"

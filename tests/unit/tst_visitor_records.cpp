@@ -5,6 +5,7 @@
 #include "entities/guest_info.h"
 #include "entities/scan_result.h"
 #include "platform/json.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -304,5 +305,5 @@ void TestVisitorRecords::scanResultSuccessIsEmptyErrorMessage()
     QVERIFY(!result.isSuccess());
 }
 
-QTEST_GUILESS_MAIN(TestVisitorRecords)
+VANTORA_TEST_GUILESS_MAIN(TestVisitorRecords)
 #include "tst_visitor_records.moc"
