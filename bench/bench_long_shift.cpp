@@ -30,7 +30,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace {
@@ -56,6 +58,23 @@ Kind kindOf(int scan)
     default:
         return Kind::Fresh;
     }
+}
+
+const char *kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Fresh:
+        return "new registration";
+    case Kind::AlreadyIn:
+        return "already in";
+    case Kind::Unknown:
+        return "unknown ticket";
+    case Kind::Dropped:
+        return "dropped by the server";
+    case Kind::Repeat:
+        return "same ticket twice";
+    }
+    return "?";
 }
 
 double residentMegabytes()
@@ -105,6 +124,7 @@ int main(int argc, char **argv)
     QLineEdit *field = page->inputField()->lineEdit();
 
     std::vector<double> panelMs;
+    std::map<Kind, std::vector<double>> panelMsByKind;
     int slowestScan = -1;
     double residentAtMark = 0;
     int failures = 0;
@@ -151,6 +171,7 @@ int main(int argc, char **argv)
                 Bench::spinUntil([page] { return !page->showSuccessOverlay() && !page->showFailureOverlay(); });
                 Bench::spinUntil([page] { return page->showSuccessOverlay() || page->showFailureOverlay(); });
                 panelMs.push_back(double(timer.nsecsElapsed()) / 1e6 - CheckInAppPage::kSwapDelayMs);
+                panelMsByKind[kind].push_back(panelMs.back());
                 if (slowestScan < 0 || panelMs.back() > panelMs[size_t(slowestScan)])
                     slowestScan = int(panelMs.size() - 1);
             }
@@ -184,5 +205,11 @@ int main(int argc, char **argv)
                 "(%.1fx the median, goal <= 5x; panel %d of %zu)\n",
                 CheckInAppPage::kSwapDelayMs, median, Bench::percentile(panelMs, 0.99), slowest, slowest / median,
                 slowestScan + 1, panelMs.size());
+    // Where the tail comes from.
+    for (const auto &[kind, values] : panelMsByKind) {
+        std::printf("    %-22s %4zu panels: median %.3f ms, p99 %.3f ms, slowest %.3f ms\n", kindName(kind),
+                    values.size(), Bench::median(values), Bench::percentile(values, 0.99),
+                    *std::max_element(values.begin(), values.end()));
+    }
     return 0;
 }
