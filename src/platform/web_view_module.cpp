@@ -42,6 +42,12 @@ bool createGlobalShareContext(QString *failure)
     return true;
 }
 
+QLibrary *&keptLibrary()
+{
+    static QLibrary *library = nullptr;
+    return library;
+}
+
 CreateEmbeddedWebPage loadModule(QString *failure)
 {
     QStringList tried;
@@ -50,11 +56,13 @@ CreateEmbeddedWebPage loadModule(QString *failure)
         if (!QFileInfo::exists(path))
             continue;
         // Never unloaded: QtWebEngine keeps threads and handlers of its own
-        // that must not lose their code.
+        // that must not lose their code. The handle is kept for the process.
         auto *library = new QLibrary(path);
         const auto create = reinterpret_cast<CreateEmbeddedWebPage>(library->resolve(kCreateEmbeddedWebPageSymbol));
-        if (create)
+        if (create) {
+            keptLibrary() = library;
             return create;
+        }
         tried << path + QStringLiteral(": ") + library->errorString();
         delete library;
     }

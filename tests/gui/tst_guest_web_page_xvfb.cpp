@@ -403,8 +403,10 @@ void TestGuestWebPage::quitWithThePageOpenExitsCleanly()
     QVERIFY(child.waitForFinished(180000));
     const QByteArray output = child.readAllStandardOutput();
     QVERIFY2(output.contains("page shown, round 2"), output.constData());
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
+    // On a failure, the end of the child's console says why.
+    const QByteArray errors = child.readAllStandardError().right(4000);
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, errors.constData());
+    QVERIFY2(child.exitCode() == 0, errors.constData());
 }
 
 int main(int argc, char **argv)
