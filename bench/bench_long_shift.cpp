@@ -126,6 +126,18 @@ int main(int argc, char **argv)
     std::vector<double> panelMs;
     std::map<Kind, std::vector<double>> panelMsByKind;
     int slowestScan = -1;
+    // When each request of the current scan reached the server, in ms after
+    // Enter, and the same for the slowest scan so far.
+    QElapsedTimer timer;
+    QStringList currentSteps;
+    QStringList slowestSteps;
+    double slowestMachineStallMs = 0;
+    const Bench::MachineStallWatch stallWatch;
+    QObject::connect(&server, &DemoServer::requestReceived, &server, [&](const QString &route) {
+        if (timer.isValid())
+            currentSteps << QStringLiteral("%1 at %2 ms").arg(route.section(QLatin1Char('/'), -1)).arg(
+                double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1);
+    });
     double residentAtMark = 0;
     int failures = 0;
     qsizetype nextFresh = 0;
@@ -161,7 +173,8 @@ int main(int argc, char **argv)
             Bench::spinUntil([field] { return field->hasFocus(); });
             Bench::spinFor(10);
             QTest::keyClicks(field, ticket);
-            QElapsedTimer timer;
+            currentSteps.clear();
+            const auto enteredAt = Bench::MachineStallWatch::Clock::now();
             timer.start();
             QTest::keyClick(field, Qt::Key_Return);
             if (kind == Kind::Repeat) {
@@ -172,8 +185,13 @@ int main(int argc, char **argv)
                 Bench::spinUntil([page] { return page->showSuccessOverlay() || page->showFailureOverlay(); });
                 panelMs.push_back(double(timer.nsecsElapsed()) / 1e6 - CheckInAppPage::kSwapDelayMs);
                 panelMsByKind[kind].push_back(panelMs.back());
-                if (slowestScan < 0 || panelMs.back() > panelMs[size_t(slowestScan)])
+                if (slowestScan < 0 || panelMs.back() > panelMs[size_t(slowestScan)]) {
                     slowestScan = int(panelMs.size() - 1);
+                    slowestSteps = currentSteps;
+                    slowestSteps << QStringLiteral("panel at %1 ms").arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1);
+                    slowestMachineStallMs =
+                        stallWatch.worstStallMs(enteredAt, Bench::MachineStallWatch::Clock::now());
+                }
             }
             server.clearSwitches();
             server.clearRequests();
@@ -205,6 +223,8 @@ int main(int argc, char **argv)
                 "(%.1fx the median, goal <= 5x; panel %d of %zu)\n",
                 CheckInAppPage::kSwapDelayMs, median, Bench::percentile(panelMs, 0.99), slowest, slowest / median,
                 slowestScan + 1, panelMs.size());
+    std::printf("  slowest scan: %s; meanwhile a separate idle thread woke up to %.1f ms late\n",
+                qPrintable(slowestSteps.join(QStringLiteral(", "))), slowestMachineStallMs);
     // Where the tail comes from.
     for (const auto &[kind, values] : panelMsByKind) {
         std::printf("    %-22s %4zu panels: median %.3f ms, p99 %.3f ms, slowest %.3f ms\n", kindName(kind),

@@ -17,8 +17,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -146,5 +150,60 @@ private:
     int m_saved = -1;
 };
 
+
+// Watches the machine rather than the app: a thread of its own sleeps 1 ms at
+// a time and notes each time it woke more than 2 ms late. A scan that was
+// slow while this thread was held up too was slowed by the machine (another
+// process, the host), not by the app.
+class MachineStallWatch
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    MachineStallWatch()
+        : m_thread([this] {
+            while (!m_stop) {
+                const Clock::time_point before = Clock::now();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const Clock::time_point after = Clock::now();
+                const double lateMs = std::chrono::duration<double, std::milli>(after - before).count() - 1.0;
+                if (lateMs > 2.0) {
+                    std::lock_guard lock(m_mutex);
+                    m_stalls.push_back({before, after, lateMs});
+                }
+            }
+        })
+    {
+    }
+    ~MachineStallWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+    // The longest late wake-up that overlaps [from, to], in ms (0 if none).
+    double worstStallMs(Clock::time_point from, Clock::time_point to) const
+    {
+        std::lock_guard lock(m_mutex);
+        double worst = 0;
+        for (const Stall &stall : m_stalls) {
+            if (stall.end >= from && stall.start <= to)
+                worst = std::max(worst, stall.lateMs);
+        }
+        return worst;
+    }
+
+private:
+    struct Stall
+    {
+        Clock::time_point start;
+        Clock::time_point end;
+        double lateMs;
+    };
+    mutable std::mutex m_mutex;
+    std::vector<Stall> m_stalls;
+    std::atomic<bool> m_stop {false};
+    std::thread m_thread;
+};
 
 } // namespace Bench

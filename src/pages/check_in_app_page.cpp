@@ -72,6 +72,9 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("CheckInAppPage"));
     m_swapTimer->setSingleShot(true);
+    // A coarse timer may fire 5 ms early or late: every panel should come
+    // after the same pause.
+    m_swapTimer->setTimerType(Qt::PreciseTimer);
     m_swapTimer->setInterval(kSwapDelayMs);
     connect(m_swapTimer, &QTimer::timeout, this, [this] {
         const std::function<void()> show = std::exchange(m_pendingSwap, nullptr);
