@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -75,6 +76,14 @@ const char *kindName(Kind kind)
         return "same ticket twice";
     }
     return "?";
+}
+
+// CPU time the calling thread has used, in ms.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double residentMegabytes()
@@ -132,6 +141,10 @@ int main(int argc, char **argv)
     QStringList currentSteps;
     QStringList slowestSteps;
     double slowestMachineStallMs = 0;
+    // The UI thread's own CPU time per scan (the in-process server included):
+    // a slow scan that used no more of it than usual was waiting, not working.
+    std::vector<double> cpuMs;
+    double slowestCpuMs = 0;
     const Bench::MachineStallWatch stallWatch;
     QObject::connect(&server, &DemoServer::requestReceived, &server, [&](const QString &route) {
         if (timer.isValid())
@@ -175,6 +188,7 @@ int main(int argc, char **argv)
             QTest::keyClicks(field, ticket);
             currentSteps.clear();
             const auto enteredAt = Bench::MachineStallWatch::Clock::now();
+            const double cpuAtEnter = threadCpuMs();
             timer.start();
             QTest::keyClick(field, Qt::Key_Return);
             if (kind == Kind::Repeat) {
@@ -185,10 +199,12 @@ int main(int argc, char **argv)
                 Bench::spinUntil([page] { return page->showSuccessOverlay() || page->showFailureOverlay(); });
                 panelMs.push_back(double(timer.nsecsElapsed()) / 1e6 - CheckInAppPage::kSwapDelayMs);
                 panelMsByKind[kind].push_back(panelMs.back());
+                cpuMs.push_back(threadCpuMs() - cpuAtEnter);
                 if (slowestScan < 0 || panelMs.back() > panelMs[size_t(slowestScan)]) {
                     slowestScan = int(panelMs.size() - 1);
                     slowestSteps = currentSteps;
                     slowestSteps << QStringLiteral("panel at %1 ms").arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1);
+                    slowestCpuMs = cpuMs.back();
                     slowestMachineStallMs =
                         stallWatch.worstStallMs(enteredAt, Bench::MachineStallWatch::Clock::now());
                 }
@@ -223,8 +239,10 @@ int main(int argc, char **argv)
                 "(%.1fx the median, goal <= 5x; panel %d of %zu)\n",
                 CheckInAppPage::kSwapDelayMs, median, Bench::percentile(panelMs, 0.99), slowest, slowest / median,
                 slowestScan + 1, panelMs.size());
-    std::printf("  slowest scan: %s; meanwhile a separate idle thread woke up to %.1f ms late\n",
+    std::printf("  slowest scan: %s; meanwhile an idle thread on one of the CPUs woke up to %.1f ms late\n",
                 qPrintable(slowestSteps.join(QStringLiteral(", "))), slowestMachineStallMs);
+    std::printf("  UI thread CPU time per scan: median %.3f ms, p99 %.3f ms; the slowest scan used %.3f ms\n",
+                Bench::median(cpuMs), Bench::percentile(cpuMs, 0.99), slowestCpuMs);
     // Where the tail comes from.
     for (const auto &[kind, values] : panelMsByKind) {
         std::printf("    %-22s %4zu panels: median %.3f ms, p99 %.3f ms, slowest %.3f ms\n", kindName(kind),

@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -151,34 +153,33 @@ private:
 };
 
 
-// Watches the machine rather than the app: a thread of its own sleeps 1 ms at
-// a time and notes each time it woke more than 2 ms late. A scan that was
-// slow while this thread was held up too was slowed by the machine (another
-// process, the host), not by the app.
+// Watches the machine rather than the app: one thread pinned to each CPU
+// sleeps 1 ms at a time and notes each time it woke more than 2 ms late. A
+// scan that was slow while one of them was held up just as long was slowed
+// by the machine (another process, the host taking the CPU), not by the app.
 class MachineStallWatch
 {
 public:
     using Clock = std::chrono::steady_clock;
 
     MachineStallWatch()
-        : m_thread([this] {
-            while (!m_stop) {
-                const Clock::time_point before = Clock::now();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                const Clock::time_point after = Clock::now();
-                const double lateMs = std::chrono::duration<double, std::milli>(after - before).count() - 1.0;
-                if (lateMs > 2.0) {
-                    std::lock_guard lock(m_mutex);
-                    m_stalls.push_back({before, after, lateMs});
-                }
-            }
-        })
     {
+        const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned cpu = 0; cpu < cpus; ++cpu) {
+            m_threads.emplace_back([this, cpu] {
+                cpu_set_t only;
+                CPU_ZERO(&only);
+                CPU_SET(cpu, &only);
+                pthread_setaffinity_np(pthread_self(), sizeof only, &only);
+                watch();
+            });
+        }
     }
     ~MachineStallWatch()
     {
         m_stop = true;
-        m_thread.join();
+        for (std::thread &thread : m_threads)
+            thread.join();
     }
 
     // The longest late wake-up that overlaps [from, to], in ms (0 if none).
@@ -200,10 +201,25 @@ private:
         Clock::time_point end;
         double lateMs;
     };
+
+    void watch()
+    {
+        while (!m_stop) {
+            const Clock::time_point before = Clock::now();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const Clock::time_point after = Clock::now();
+            const double lateMs = std::chrono::duration<double, std::milli>(after - before).count() - 1.0;
+            if (lateMs > 2.0) {
+                std::lock_guard lock(m_mutex);
+                m_stalls.push_back({before, after, lateMs});
+            }
+        }
+    }
+
     mutable std::mutex m_mutex;
     std::vector<Stall> m_stalls;
     std::atomic<bool> m_stop {false};
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
 
 } // namespace Bench
