@@ -27,17 +27,6 @@ using FormFields = QList<QPair<QString, QString>>;
 
 namespace {
 
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        qFatal("no free loopback port");
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 AuthToken storedToken()
 {
     return Async::waitFor(AuthTokenService().getAuthToken());
@@ -321,7 +310,7 @@ void TestAuthService::unreachableServerRepliesNoInternet_data()
     QTest::addColumn<QString>("domain");
     QTest::addColumn<bool>("dropped");
     QTest::newRow("connection refused")
-        << QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()) << false;
+        << QStringLiteral("http://127.0.0.1:%1/").arg(closedLoopbackPort()) << false;
     QTest::newRow("unknown host") << QStringLiteral("http://no-such-host.invalid/") << false;
     QTest::newRow("connection dropped") << QString() << true;
 }

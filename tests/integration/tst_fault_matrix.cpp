@@ -125,17 +125,6 @@ const char *nameOf(Fault fault)
     return "";
 }
 
-// A port on loopback that nobody listens on.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        qFatal("no free loopback port");
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 const QString kRefused = QStringLiteral("Keine Verbindung zum Server (Verbindung abgelehnt)");
 const QString kDropped = QStringLiteral("Keine Verbindung zum Server (Verbindung abgebrochen)");
 const QString kCut = QStringLiteral("Antwort des Servers unvollständig (Verbindung abgebrochen)");
@@ -239,7 +228,7 @@ void TestFaultMatrix::applyFault(Call call, Fault fault)
     const QString route = infoOf(call).route;
     switch (fault) {
     case Fault::Refused:
-        pointAppAt(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()));
+        pointAppAt(QStringLiteral("http://127.0.0.1:%1/").arg(closedLoopbackPort()));
         break;
     case Fault::DroppedBeforeAnswer:
         server().dropConnection(route);

@@ -43,17 +43,6 @@ FailureKind failureKindOf(QCoro::Task<T> task)
     return failureOf(std::move(task)).first;
 }
 
-// A port on loopback that nobody listens on.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        qFatal("no free loopback port");
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 // A loopback peer that answers every request with fixed bytes and then
 // closes the connection, for answers no well-behaved server gives. Its
 // answers say "Connection: close", so no later request goes out on a
@@ -246,7 +235,7 @@ void TestHttpClient::failureKinds()
     RawPeer redirecting("HTTP/1.1 307 Temporary Redirect\r\nConnection: close\r\nLocation: /raw\r\nContent-Length: 0\r\n\r\n");
     QString address;
     if (target == QLatin1String("refused")) {
-        address = QStringLiteral("http://127.0.0.1:%1/auth/accounts").arg(closedPort());
+        address = QStringLiteral("http://127.0.0.1:%1/auth/accounts").arg(closedLoopbackPort());
     } else if (target == QLatin1String("unknown host")) {
         address = QStringLiteral("http://no-such-host.invalid/auth/accounts");
     } else if (target == QLatin1String("dropped")) {
@@ -275,7 +264,7 @@ void TestHttpClient::failureKinds()
 void TestHttpClient::qtsOwnTextGoesToTheLogOnly()
 {
     const LogTail log;
-    const QString address = QStringLiteral("http://127.0.0.1:%1/auth/accounts").arg(closedPort());
+    const QString address = QStringLiteral("http://127.0.0.1:%1/auth/accounts").arg(closedLoopbackPort());
     const auto [kind, text] = failureOf(HttpClient::get(address, {}));
     QCOMPARE(kind, FailureKind::Connection);
     QVERIFY2(!text.contains(QStringLiteral("refused"), Qt::CaseInsensitive), qPrintable(text));

@@ -6,6 +6,8 @@
 #include "services/auth_token_service.h"
 
 #include <QDateTime>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QUuid>
 
 ServerFixture::ServerFixture()
@@ -34,4 +36,14 @@ QString ServerFixture::signInAs(const QString &email)
     AuthTokenService tokens;
     Async::waitFor(tokens.saveAuthToken(token));
     return token.accessToken;
+}
+
+quint16 closedLoopbackPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        qFatal("no free loopback port");
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
 }

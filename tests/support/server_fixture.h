@@ -36,6 +36,9 @@ inline const QString noBadgeVisitor = QStringLiteral("v-2001");            // Ju
 inline const QString checkinDisabledVisitor = QStringLiteral("v-5001");    // Monika Meyer + one escort, fresh (ev-pressekonferenz)
 } // namespace SeedData
 
+// A port on loopback that nobody listens on.
+quint16 closedLoopbackPort();
+
 // Starts a DemoServer with the seed data on 127.0.0.1, port 0, and points the
 // app's preferences ("current_domain") at it. Create it after
 // AppFixture::resetAll(), which empties the preferences.
