@@ -15,12 +15,14 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <latch>
 #include <mutex>
 #include <pthread.h>
 #include <sched.h>
@@ -154,9 +156,11 @@ private:
 
 
 // Watches the machine rather than the app: one thread pinned to each CPU
-// sleeps 1 ms at a time and notes each time it woke more than 2 ms late. A
-// scan that was slow while one of them was held up just as long was slowed
-// by the machine (another process, the host taking the CPU), not by the app.
+// sleeps 1 ms at a time and notes each time it woke more than 2 ms late. Where
+// the system lets it, the threads run at real-time priority, so that no thread
+// of the app can hold them up: a late wake-up then means that the CPU itself
+// was taken away (by the host of a virtual machine, or by the kernel), and a
+// scan slow at that moment was slowed by the machine, not by the app.
 class MachineStallWatch
 {
 public:
@@ -165,15 +169,21 @@ public:
     MachineStallWatch()
     {
         const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+        std::latch ready(cpus);
         for (unsigned cpu = 0; cpu < cpus; ++cpu) {
-            m_threads.emplace_back([this, cpu] {
+            m_threads.emplace_back([this, cpu, &ready] {
                 cpu_set_t only;
                 CPU_ZERO(&only);
                 CPU_SET(cpu, &only);
                 pthread_setaffinity_np(pthread_self(), sizeof only, &only);
+                const sched_param realTime {.sched_priority = sched_get_priority_min(SCHED_FIFO)};
+                if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime) != 0)
+                    m_allRealTime = false;
+                ready.count_down();
                 watch();
             });
         }
+        ready.wait();
     }
     ~MachineStallWatch()
     {
@@ -181,6 +191,11 @@ public:
         for (std::thread &thread : m_threads)
             thread.join();
     }
+
+    // Whether every watching thread got real-time priority (root, or a
+    // real-time limit for the user); without it, the app's own threads can
+    // make them late too.
+    bool realTime() const { return m_allRealTime; }
 
     // The longest late wake-up that overlaps [from, to], in ms (0 if none).
     double worstStallMs(Clock::time_point from, Clock::time_point to) const
@@ -219,7 +234,45 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Stall> m_stalls;
     std::atomic<bool> m_stop {false};
+    std::atomic<bool> m_allRealTime {true};
     std::vector<std::thread> m_threads;
+};
+
+// Runs a stand-in server on a thread of its own for as long as this object
+// lives, as a real server answers beside the app and not in its UI thread:
+// there its work would wait for every repaint of the window, and the window
+// for its work. Switches and data are reached through run().
+class ServerThread
+{
+public:
+    explicit ServerThread(DemoServer &server)
+        : m_server(server)
+        , m_home(server.thread())
+    {
+        m_thread.start();
+        server.moveToThread(&m_thread);
+    }
+    ~ServerThread()
+    {
+        // Back home before the owner deletes it there.
+        run([this] { m_server.moveToThread(m_home); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    ServerThread(const ServerThread &) = delete;
+    ServerThread &operator=(const ServerThread &) = delete;
+
+    // Calls `work` on the server's thread and returns when it is done.
+    template<typename Work>
+    void run(Work work)
+    {
+        QMetaObject::invokeMethod(&m_server, std::move(work), Qt::BlockingQueuedConnection);
+    }
+
+private:
+    DemoServer &m_server;
+    QThread *m_home;
+    QThread m_thread;
 };
 
 } // namespace Bench
