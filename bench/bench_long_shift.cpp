@@ -1,8 +1,8 @@
 // A long door shift: 2,000 tickets typed into the real check-in screen
-// (offscreen) against a stand-in server on its own thread on loopback, mixed as at
-// an entrance: registrations with escorts checked in, a guest who is already
-// in, unknown tickets, the same ticket twice in a row and calls the server
-// drops. Prints the resident memory after 200 and after 2,000 scans and the
+// (offscreen) against a stand-in server on its own thread on loopback, mixed
+// as at an entrance: registrations with escorts checked in, a guest who is
+// already in, unknown tickets, the same ticket twice in a row and calls the
+// server drops. Prints the resident memory after 200 and after 2,000 scans and the
 // slowest Enter → panel against the median (the fixed swap pause excluded),
 // once over all scans and once over those during which the machine kept its
 // CPUs: on a virtual machine, the host at times takes one away for tens of
@@ -171,7 +171,8 @@ int main(int argc, char **argv)
     QStringList currentSteps;
     QStringList slowestSteps;
     double slowestMachineStallMs = 0;
-    // The UI thread's own CPU time per scan: a slow scan that used no more of it than usual was waiting, not working.
+    // The UI thread's own CPU time per scan: a slow scan that used no more of
+    // it than usual was waiting, not working.
     std::vector<double> cpuMs;
     double slowestCpuMs = 0;
     double slowestStartedAt = 0;
@@ -186,8 +187,9 @@ int main(int argc, char **argv)
             if (enteredAt < 0)
                 return;
             const std::lock_guard lock(stepsMutex);
-            currentSteps << QStringLiteral("%1 at %2 ms").arg(route.section(QLatin1Char('/'), -1)).arg(
-                double(sinceStart.nsecsElapsed() - enteredAt) / 1e6, 0, 'f', 1);
+            currentSteps << QStringLiteral("%1 at %2 ms")
+                                .arg(route.section(QLatin1Char('/'), -1))
+                                .arg(double(sinceStart.nsecsElapsed() - enteredAt) / 1e6, 0, 'f', 1);
         },
         Qt::DirectConnection);
     double residentAtMark = 0;
@@ -280,7 +282,8 @@ int main(int argc, char **argv)
 
     const double median = Bench::median(panelMs);
     const double slowest = panelMs[size_t(slowestScan)];
-    std::printf("bench_long_shift: %d tickets typed into the real window (offscreen), server on its own thread on loopback;\n"
+    std::printf("bench_long_shift: %d tickets typed into the real window (offscreen),\n"
+                "  server on its own thread on loopback;\n"
                 "  6 in 10 new registrations with escorts, the rest already in, unknown, dropped by the server,\n"
                 "  or the same ticket twice (%d red panels)\n",
                 kScans, failures);
