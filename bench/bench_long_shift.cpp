@@ -27,7 +27,6 @@
 #include "vantora_scanner.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -35,6 +34,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <malloc.h>
@@ -96,13 +96,19 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// The system's monotonic clock in s, the clock `perf record -k CLOCK_MONOTONIC`
-// stamps its samples with, so that a profile can be cut to the slowest scan.
-double monotonicSeconds()
+// One clock for every moment of a scan. On Linux it reads CLOCK_MONOTONIC,
+// the clock `perf record -k CLOCK_MONOTONIC` stamps its samples with, so that
+// a profile can be cut to the slowest scan.
+using Clock = Bench::MachineStallWatch::Clock;
+
+double msBetween(Clock::time_point from, Clock::time_point to)
 {
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double clockSeconds(Clock::time_point at)
+{
+    return std::chrono::duration<double>(at.time_since_epoch()).count();
 }
 
 double residentMegabytes()
@@ -163,10 +169,7 @@ int main(int argc, char **argv)
     // When each request of the current scan reached the server, in ms after
     // Enter, and the same for the slowest scan so far. The server's thread
     // writes the steps.
-    QElapsedTimer timer;
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    std::atomic<qint64> enteredAtNs {-1};
+    std::atomic<Clock::time_point> enteredAtForServer {Clock::time_point::min()};
     std::mutex stepsMutex;
     QStringList currentSteps;
     QStringList slowestSteps;
@@ -183,13 +186,13 @@ int main(int argc, char **argv)
     QObject::connect(
         &server, &DemoServer::requestReceived, &server,
         [&](const QString &route) {
-            const qint64 enteredAt = enteredAtNs;
-            if (enteredAt < 0)
+            const Clock::time_point enteredAt = enteredAtForServer;
+            if (enteredAt == Clock::time_point::min())
                 return;
             const std::lock_guard lock(stepsMutex);
             currentSteps << QStringLiteral("%1 at %2 ms")
                                 .arg(route.section(QLatin1Char('/'), -1))
-                                .arg(double(sinceStart.nsecsElapsed() - enteredAt) / 1e6, 0, 'f', 1);
+                                .arg(msBetween(enteredAt, Clock::now()), 0, 'f', 1);
         },
         Qt::DirectConnection);
     double residentAtMark = 0;
@@ -231,11 +234,9 @@ int main(int argc, char **argv)
                 const std::lock_guard lock(stepsMutex);
                 currentSteps.clear();
             }
-            const auto enteredAt = Bench::MachineStallWatch::Clock::now();
             const double cpuAtEnter = threadCpuMs();
-            const double enteredAtSeconds = monotonicSeconds();
-            timer.start();
-            enteredAtNs = sinceStart.nsecsElapsed();
+            const Clock::time_point enteredAt = Clock::now();
+            enteredAtForServer = enteredAt;
             QTest::keyClick(field, Qt::Key_Return);
             if (kind == Kind::Repeat) {
                 // Refused on the spot with a notice; no panel changes.
@@ -243,20 +244,21 @@ int main(int argc, char **argv)
             } else {
                 Bench::spinUntil([page] { return !page->showSuccessOverlay() && !page->showFailureOverlay(); });
                 Bench::spinUntil([page] { return page->showSuccessOverlay() || page->showFailureOverlay(); });
-                panelMs.push_back(double(timer.nsecsElapsed()) / 1e6 - CheckInAppPage::kSwapDelayMs);
+                const Clock::time_point panelAt = Clock::now();
+                panelMs.push_back(msBetween(enteredAt, panelAt) - CheckInAppPage::kSwapDelayMs);
                 panelMsByKind[kind].push_back(panelMs.back());
                 cpuMs.push_back(threadCpuMs() - cpuAtEnter);
-                hostStallMs.push_back(stallWatch.worstStallMs(enteredAt, Bench::MachineStallWatch::Clock::now()));
+                hostStallMs.push_back(stallWatch.worstStallMs(enteredAt, panelAt));
                 if (slowestScan < 0 || panelMs.back() > panelMs[size_t(slowestScan)]) {
                     slowestScan = int(panelMs.size() - 1);
                     {
                         const std::lock_guard lock(stepsMutex);
                         slowestSteps = currentSteps;
                     }
-                    slowestSteps << QStringLiteral("panel at %1 ms").arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1);
+                    slowestSteps << QStringLiteral("panel at %1 ms").arg(msBetween(enteredAt, panelAt), 0, 'f', 1);
                     slowestCpuMs = cpuMs.back();
-                    slowestStartedAt = enteredAtSeconds;
-                    slowestEndedAt = monotonicSeconds();
+                    slowestStartedAt = clockSeconds(enteredAt);
+                    slowestEndedAt = clockSeconds(panelAt);
                     slowestMachineStallMs = hostStallMs.back();
                 }
             }
