@@ -1,6 +1,7 @@
 #include "custom_router.h"
 
 #include "locator.h"
+#include "modules/door_key_catcher.h"
 #include "modules/animations/fade_route.h"
 #include "modules/animations/slide_up_route.h"
 #include "modules/app_theme.h"
@@ -151,6 +152,7 @@ void CustomAuthRouter::redisplay()
         [this](const QString &name, const QVariant &argument) { return generateRoute(name, argument); },
         RouteNames::checkIn, this);
     m_stack = stack;
+    new DoorKeyCatcher(stack);
     m_layout->addWidget(stack);
     m_layout->setCurrentWidget(stack);
     Q_EMIT displayChanged();

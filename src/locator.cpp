@@ -8,6 +8,7 @@
 #include "services/check_in_api_service.h"
 #include "services/check_in_service.h"
 #include "services/domain_service.h"
+#include "services/door_session.h"
 #include "services/event_service.h"
 #include "services/guest_service.h"
 #include "services/name_tag_service.h"
@@ -54,6 +55,7 @@ void setupLocator()
     registry.registerLazySingleton<SnackbarService>();
     registry.registerLazySingleton<NavigationService>();
     registry.registerLazySingleton<ScannerService>();
+    registry.registerLazySingleton<DoorSession>();
     registry.registerLazySingleton<NameTagService>();
     registry.registerLazySingleton<AccountApiService>();
     registry.registerLazySingleton<AccountService>();

@@ -13,6 +13,8 @@ struct ScanHistoryEntry
     enum class Outcome { CheckedIn, CheckedOut, Refused, NoConnection };
 
     QDateTime time;
+    // The scan it records (a retry keeps the scan's entry).
+    quint64 scanId = 0;
     QString visitorId;
     QString guestName;
     Outcome outcome = Outcome::Refused;
@@ -20,6 +22,9 @@ struct ScanHistoryEntry
     // The failure text of a refused or unchecked scan.
     QString message;
     bool undone = false;
+    // The event whose count the scan moved (see AttendanceBook); empty when
+    // unknown.
+    QString eventKey;
 
     bool canBeUndone() const
     {

@@ -30,13 +30,23 @@ struct ScanResult
     std::optional<GuestInfo> guestInfo;
     // In explicit-guest mode the ticket's guest is marked `selected`.
     std::optional<QList<GuestListElement>> guestList;
+    // The guest-list row whose ticket was scanned, in every escort mode;
+    // absent when the ticket names nobody or a row the list does not have.
+    std::optional<qsizetype> ticketRow;
     // Server path of the name badge; empty when there is none.
     QString labelPath;
     // Empty on success; the text of the failure panel otherwise.
     QString errorMessage;
     std::optional<ScannerSettings> settings;
     ConnectionLoss connectionLoss = ConnectionLoss::None;
-    // On success: exactly the persons the check-in/out request changed.
+    // Refused because the person scanned is inside already (not for any
+    // other refusal).
+    bool refusedAsCheckedIn = false;
+    // What the scan asked the server to change, known once the guest list
+    // was formed: a retry after a lost answer confirms exactly these.
+    CheckInOutList requestedPersons;
+    // On success: exactly the persons the scan changed (also those a retry
+    // found already stored).
     CheckInOutList changedPersons;
 
     // A success exactly when there is no failure text.

@@ -2,7 +2,7 @@
 
 #include "entities/scan_history_entry.h"
 #include "modules/app_theme.h"
-#include "modules/scan_history_model.h"
+#include "states/scan_history_model.h"
 
 #include <QPainter>
 #include <QPainterPath>

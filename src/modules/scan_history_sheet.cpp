@@ -2,7 +2,7 @@
 
 #include "modules/app_theme.h"
 #include "modules/scan_history_delegate.h"
-#include "modules/scan_history_model.h"
+#include "states/scan_history_model.h"
 
 #include <QLabel>
 #include <QListView>
@@ -60,24 +60,30 @@ QSize ScanHistorySheet::sizeHint() const
 
 void ScanHistorySheet::onPressed(const QModelIndex &index)
 {
-    if (!index.isValid())
+    // Rows move while scans come in: the press decides which entry is meant,
+    // not the row under the finger when it lifts.
+    const quint64 entryId = std::exchange(m_pressedEntry, 0);
+    if (!index.isValid() || entryId == 0)
         return;
-    const QRect row = m_list->visualRect(index);
-    if (index.data(ScanHistoryModel::CanUndoRole).toBool() &&
-        ScanHistoryDelegate::undoButtonRect(row).contains(m_pressedAt)) {
-        emit undoRequested(m_model->idAt(index.row()));
+    if (std::exchange(m_pressedOnUndo, false)) {
+        emit undoRequested(entryId);
         return;
     }
-    const QString visitorId = m_model->at(index.row()).visitorId;
-    if (!visitorId.isEmpty())
-        emit entryOpened(visitorId);
+    const ScanHistoryEntry *entry = m_model->entry(entryId);
+    if (entry && !entry->visitorId.isEmpty())
+        emit entryOpened(entry->visitorId);
 }
 
 bool ScanHistorySheet::eventFilter(QObject *watched, QEvent *event)
 {
     // "clicked" does not say where in the row the press was.
-    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress)
-        m_pressedAt = static_cast<QMouseEvent *>(event)->position().toPoint();
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const QModelIndex index = m_list->indexAt(at);
+        m_pressedEntry = index.isValid() ? m_model->idAt(index.row()) : 0;
+        m_pressedOnUndo = index.isValid() && index.data(ScanHistoryModel::CanUndoRole).toBool()
+                          && ScanHistoryDelegate::undoButtonRect(m_list->visualRect(index)).contains(at);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -6,7 +6,7 @@ class QLabel;
 class QListView;
 class ScanHistoryModel;
 
-// The body of the history sheet: "Letzte Scans", the scans of this run
+// The body of the history sheet: "Letzte Scans", the scans of this shift
 // newest first, or a calm line while there are none. A press on a scan asks
 // to open its registration (`entryOpened`); a press on the newest scan's
 // "Rückgängig" asks to undo it (`undoRequested`).
@@ -33,5 +33,7 @@ private:
     ScanHistoryModel *m_model;
     QListView *m_list;
     QLabel *m_emptyLabel;
-    QPoint m_pressedAt;
+    // The entry under the last press, and whether the press hit its undo.
+    quint64 m_pressedEntry = 0;
+    bool m_pressedOnUndo = false;
 };

@@ -3,16 +3,19 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
 
 ScanKeyRouter::ScanKeyRouter(QWidget *screen, QLineEdit *field)
     : QObject(screen)
     , m_screen(screen)
     , m_field(field)
 {
+    // The application's filter sees every event, the field's own included.
     qApp->installEventFilter(this);
 }
 
@@ -45,8 +48,37 @@ bool ScanKeyRouter::isOnScreen(const QWidget *receiver) const
         && !QApplication::activePopupWidget() && !QApplication::activeModalWidget();
 }
 
+bool ScanKeyRouter::filterField(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (m_held) {
+            setHeld(false);
+            emit fieldClicked();
+        }
+        return false;
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+        return m_held;
+    case QEvent::FocusIn:
+        // Focus handed back by the window (a closed notice, a page taken off
+        // the stack) does not reopen a held field.
+        if (m_held && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
+            QTimer::singleShot(0, m_field, [this] {
+                if (m_held && m_field)
+                    m_field->clearFocus();
+            });
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
 bool ScanKeyRouter::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_field && event->type() != QEvent::KeyPress)
+        return filterField(event);
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto *receiver = static_cast<QWidget *>(watched);
@@ -61,6 +93,14 @@ bool ScanKeyRouter::eventFilter(QObject *watched, QEvent *event)
         return handleHeld(key);
     }
 
+    if (receiver == m_field && m_dismissable) {
+        const bool dismissKey =
+            key->key() == Qt::Key_Escape || (key->key() == Qt::Key_Space && m_field->text().isEmpty());
+        if (dismissKey) {
+            emit dismissPressed();
+            return true;
+        }
+    }
     if (receiver == m_field || isTextInput(receiver))
         return false;
     // Enter, Space, Escape and the arrows keep operating the focused control;

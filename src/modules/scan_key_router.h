@@ -15,7 +15,10 @@ class QWidget;
 //   focus, so the rest of the scan follows;
 // - while the field is held after a failure, the keys reach nothing: a whole
 //   scan (text ended by Enter) is reported, and Escape or Space on their
-//   own ask for the acknowledgement.
+//   own ask for the acknowledgement; focus handed back by the window does
+//   not reopen the field, a click into it does;
+// - while a panel can be put away, Escape (or Space before any text) in the
+//   field asks for that.
 class ScanKeyRouter : public QObject
 {
     Q_OBJECT
@@ -26,6 +29,7 @@ public:
 
     void setHeld(bool held);
     bool isHeld() const { return m_held; }
+    void setDismissable(bool dismissable) { m_dismissable = dismissable; }
 
     // Whether a key for `receiver` could be lost: it is no text input.
     static bool isTextInput(const QWidget *receiver);
@@ -35,17 +39,23 @@ Q_SIGNALS:
     void heldScanDropped();
     // Escape or Space while the field is held.
     void acknowledgePressed();
+    // Escape or Space in the open field while a panel can be put away.
+    void dismissPressed();
+    // A click into the field handed it the keys again.
+    void fieldClicked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool handleHeld(QKeyEvent *event);
+    bool filterField(QEvent *event);
     bool isOnScreen(const QWidget *receiver) const;
 
     QPointer<QWidget> m_screen;
     QPointer<QLineEdit> m_field;
     bool m_held = false;
+    bool m_dismissable = false;
     // What the scanner typed since the field was held, until its Enter.
     QString m_heldText;
 };

@@ -19,6 +19,8 @@ const QString kSeparator = QStringLiteral("  |  ");
 const QString kReady = QStringLiteral("Scanner bereit");
 const QString kTapToScan = QStringLiteral("Zum Scannen hier tippen");
 const QString kWaiting = QStringLiteral("Warte auf Server …");
+const QString kScanPlease = QStringLiteral("Bitte QR-Code scannen");
+const QString kChecking = QStringLiteral("Prüfe Ticket …");
 constexpr int kSpinnerSize = 20;
 } // namespace
 
@@ -38,7 +40,8 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
 {
     setObjectName(QStringLiteral("ScannerOverlayDefault"));
 
-    auto *title = new QLabel(QStringLiteral("Bitte QR-Code scannen"), contentWidget());
+    auto *title = new QLabel(kScanPlease, contentWidget());
+    m_title = title;
     title->setObjectName(QStringLiteral("idleTitle"));
     title->setFont(AppTheme::slabFont(27, QFont::Bold));
     setTextColor(title, Qt::white);
@@ -187,6 +190,17 @@ void ScannerOverlayDefault::setWaiting(bool waiting)
         return;
     m_waiting = waiting;
     showStatus();
+}
+
+void ScannerOverlayDefault::setChecking(bool checking)
+{
+    m_checking = checking;
+    m_title->setText(checking ? kChecking : kScanPlease);
+}
+
+QString ScannerOverlayDefault::titleText() const
+{
+    return m_title->text();
 }
 
 void ScannerOverlayDefault::setAttendance(const QString &text)

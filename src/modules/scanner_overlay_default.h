@@ -35,6 +35,10 @@ public:
     void setScannerReady(bool ready);
     // "Warte auf Server …" with a spinner instead of the scanner state.
     void setWaiting(bool waiting);
+    // "Prüfe Ticket …" as the title while a submitted ticket has no answer.
+    void setChecking(bool checking);
+    QString titleText() const;
+    bool isChecking() const { return m_checking; }
     // "Im Saal: …", or nothing when empty.
     void setAttendance(const QString &text);
     QString statusText() const;
@@ -59,6 +63,7 @@ private:
 
     std::optional<ScannerSettings> m_settings;
     ScannerSettingsService &m_scannerSettingsService;
+    QLabel *m_title;
     QLabel *m_modes;
     QToolButton *m_settingsButton;
     QToolButton *m_historyButton;
@@ -68,4 +73,5 @@ private:
     QLabel *m_attendance;
     bool m_ready = true;
     bool m_waiting = false;
+    bool m_checking = false;
 };

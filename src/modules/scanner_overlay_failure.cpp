@@ -95,7 +95,9 @@ void ScannerOverlayFailure::setContent(const ScannerOverlayFailureContent &conte
     m_message->setText(content.message);
     m_detail->setText(content.detail);
     m_detail->setVisible(!content.detail.isEmpty());
-    const QColor color = AppTheme::color(content.connectionLost ? AppTheme::kDarkGrey : AppTheme::kRed);
+    const QColor color = AppTheme::color(content.connectionLost   ? AppTheme::kDarkGrey
+                                         : content.alreadyScanned ? AppTheme::kAmber
+                                                                  : AppTheme::kRed);
     m_retryButton->setVisible(content.connectionLost);
     // The button colours follow the panel's; the details button is made anew.
     if (m_guestDetailsButton && color != m_guestDetailsButton->property("panelColor").value<QColor>()) {
@@ -121,7 +123,10 @@ void ScannerOverlayFailure::restyle(const QColor &color)
 {
     setColor(color);
     m_continueButton->setColor(color);
-    const bool red = color == AppTheme::color(AppTheme::kRed);
-    m_icon->setPixmap(MaterialIcon::pixmap(red ? QStringLiteral("warning") : QStringLiteral("cloud_off"), Qt::white,
-                                           kIconSize, devicePixelRatioF()));
+    QString icon = QStringLiteral("warning");
+    if (color == AppTheme::color(AppTheme::kDarkGrey))
+        icon = QStringLiteral("cloud_off");
+    else if (color == AppTheme::color(AppTheme::kAmber))
+        icon = QStringLiteral("history");
+    m_icon->setPixmap(MaterialIcon::pixmap(icon, Qt::white, kIconSize, devicePixelRatioF()));
 }

@@ -19,12 +19,14 @@ struct ScannerOverlayFailureContent
     bool showGuestDetailsButton = false;
     // The server was not reached: a dark grey panel that offers to try again.
     bool connectionLost = false;
+    // The same ticket again: an amber panel, not a refusal.
+    bool alreadyScanned = false;
 };
 
 // The failure panel of the check-in screen: the message, the way back to
 // scanning and, when the visitor is known, to the guest details. Red for an
 // answer of the server, dark grey with "Erneut versuchen" when the server
-// could not be asked.
+// could not be asked, amber for a ticket scanned before.
 class ScannerOverlayFailure : public ScannerOverlayPanel
 {
     Q_OBJECT

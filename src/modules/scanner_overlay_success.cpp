@@ -34,6 +34,7 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     , m_actionName(textLabel(QStringLiteral("actionName"), AppTheme::baseFont(22, QFont::Bold), contentWidget()))
     , m_guestName(textLabel(QStringLiteral("guestName"), AppTheme::slabFont(30, QFont::Bold), contentWidget()))
     , m_subtitle(textLabel(QStringLiteral("guestSubtitle"), AppTheme::baseFont(16), contentWidget()))
+    , m_groupLine(textLabel(QStringLiteral("groupLine"), AppTheme::baseFont(19, QFont::Bold), contentWidget()))
     , m_internalNote(textLabel(QStringLiteral("internalNote"), AppTheme::baseFont(16), contentWidget()))
     , m_eventInternalNote(textLabel(QStringLiteral("eventInternalNote"), AppTheme::baseFont(16), contentWidget()))
     , m_attendance(textLabel(QStringLiteral("attendance"), AppTheme::baseFont(17, QFont::Bold), contentWidget()))
@@ -45,7 +46,8 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     setObjectName(QStringLiteral("ScannerOverlaySuccess"));
     m_icon->setObjectName(QStringLiteral("successIcon"));
     m_icon->setFixedSize(kIconSize, kIconSize);
-    for (QLabel *label : {m_actionName, m_guestName, m_subtitle, m_internalNote, m_eventInternalNote, m_attendance})
+    for (QLabel *label :
+         {m_actionName, m_guestName, m_subtitle, m_groupLine, m_internalNote, m_eventInternalNote, m_attendance})
         setTextColor(label, Qt::white);
     // The small print is a little dimmer than the name.
     for (QLabel *label : {m_subtitle, m_internalNote, m_eventInternalNote})
@@ -78,6 +80,7 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     column->addWidget(m_guestName);
     column->addSpacing(4);
     column->addWidget(m_subtitle);
+    column->addWidget(m_groupLine);
     column->addWidget(m_internalNote);
     column->addWidget(m_eventInternalNote);
     column->addWidget(m_attendance);
@@ -114,6 +117,7 @@ void ScannerOverlaySuccess::setContent(const ScannerOverlaySuccessContent &conte
         label->setVisible(!text.isEmpty());
     };
     showIfAny(m_subtitle, content.subtitle);
+    showIfAny(m_groupLine, content.groupLine);
     showIfAny(m_internalNote, content.internalNote);
     showIfAny(m_eventInternalNote, content.eventInternalNote);
     showIfAny(m_attendance, content.attendance);

@@ -16,6 +16,8 @@ struct ScannerOverlaySuccessContent
     QString actionName;
     QString guestName;
     QString subtitle;
+    // "3 Personen eingecheckt" for a scan that changed several persons.
+    QString groupLine;
     QString internalNote;
     QString eventInternalNote;
     // "Im Saal: …"; nothing when empty.
@@ -54,6 +56,7 @@ private:
     QLabel *m_actionName;
     QLabel *m_guestName;
     QLabel *m_subtitle;
+    QLabel *m_groupLine;
     QLabel *m_internalNote;
     QLabel *m_eventInternalNote;
     QLabel *m_attendance;

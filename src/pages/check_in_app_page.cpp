@@ -2,73 +2,57 @@
 
 #include "locator.h"
 #include "modules/app_theme.h"
-#include "modules/bottom_sheet_route.h"
 #include "modules/camera_scan_view.h"
+#include "modules/door_sheets.h"
+#include "modules/door_panel_content.h"
 #include "modules/material_icon.h"
+#include "modules/scan_key_router.h"
 #include "modules/scanner_overlay_default.h"
 #include "modules/scanner_overlay_failure.h"
-#include "modules/scan_history_model.h"
-#include "modules/scan_history_sheet.h"
-#include "modules/scan_key_router.h"
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
 #include "platform/async.h"
 #include "platform/sound_output.h"
 #include "route_names.h"
 #include "services/domain_service.h"
+#include "services/door_session.h"
 #include "services/navigation_service.h"
 #include "services/print_service.h"
-#include "services/scanner_service.h"
-#include "services/scanner_settings_service.h"
+#include "services/scan_outcome_text.h"
 #include "services/snackbar_service.h"
+#include "states/scan_history_model.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMediaDevices>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
-const QString kCheckedIn = QStringLiteral("Eingecheckt");
-const QString kCheckedOut = QStringLiteral("Ausgecheckt");
-const QString kCheckedInAndOut = QStringLiteral("Ein und Ausgecheckt");
-
 constexpr int kFieldTop = 28;
 constexpr int kHintGap = 18;
 constexpr int kSignMargin = 28;
 constexpr int kSignMinSize = 64;
 constexpr int kSignMaxSize = 150;
 
-QList<GuestListElement> guestListOf(const ScanResult &result)
+bool isOutcomePanel(DoorPanel::Kind kind)
 {
-    return result.guestList.value_or(QList<GuestListElement>());
-}
-
-std::function<qint64()> &testClock()
-{
-    static std::function<qint64()> clock;
-    return clock;
+    return kind != DoorPanel::Kind::Idle && kind != DoorPanel::Kind::Checking;
 }
 } // namespace
 
 CheckInAppPage::CheckInAppPage(QWidget *parent)
     : QWidget(parent)
+    , m_session(locate<DoorSession>())
     , m_navigationService(locate<NavigationService>())
-    , m_scannerService(locate<ScannerService>())
-    , m_scannerSettingsService(locate<ScannerSettingsService>())
-    , m_snackbarService(locate<SnackbarService>())
     , m_domainService(locate<DomainService>())
     , m_printService(locate<PrintService>())
+    , m_snackbarService(locate<SnackbarService>())
     , m_swapTimer(new QTimer(this))
-    , m_history(new ScanHistoryModel(this))
-    , m_slowServerTimer(new QTimer(this))
+    , m_sheets(new DoorSheets(this))
 {
     setObjectName(QStringLiteral("CheckInAppPage"));
     m_swapTimer->setSingleShot(true);
@@ -76,11 +60,7 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     // after the same pause.
     m_swapTimer->setTimerType(Qt::PreciseTimer);
     m_swapTimer->setInterval(kSwapDelayMs);
-    connect(m_swapTimer, &QTimer::timeout, this, [this] {
-        const std::function<void()> show = std::exchange(m_pendingSwap, nullptr);
-        if (show)
-            show();
-    });
+    connect(m_swapTimer, &QTimer::timeout, this, &CheckInAppPage::showPanel);
 
     SexyTextFieldOptions options;
     options.label = QStringLiteral("QR-Code Input");
@@ -95,8 +75,6 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     options.onSubmitted = [this](QString text) { onInputSubmitted(text); };
     m_input = new SexyTextField(options, this);
     m_input->setObjectName(QStringLiteral("qrCodeInput"));
-    m_input->installEventFilter(this);
-    m_input->lineEdit()->installEventFilter(this);
 
     m_hint = new QLabel(QStringLiteral("Du musst unten auf \"CheckIn\" klicken\num den nächsten Gast einchecken zu können"),
                         this);
@@ -109,23 +87,26 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     m_hint->setPalette(hintPalette);
 
     m_defaultOverlay = new ScannerOverlayDefault([this] { navigateToSettings(); }, this);
-    m_successOverlay = new ScannerOverlaySuccess([this] { navigateToGuestDetails(); },
-                                                 [this] {
-                                                     Async::startDetached(printNameBadge(),
-                                                                          QStringLiteral("CheckInAppPage@printNameBadge"));
-                                                 },
-                                                 this);
+    m_successOverlay = new ScannerOverlaySuccess(
+        [this] { navigateToGuestDetails(); },
+        [this] { Async::startDetached(printNameBadge(), QStringLiteral("CheckInAppPage@printNameBadge")); }, this);
     m_failureOverlay = new ScannerOverlayFailure([this] { reset(); }, [this] { navigateToGuestDetails(); }, this);
 
-    // The scanner sign in the free space follows the panels as they slide.
     for (ScannerOverlayPanel *panel : panels())
         panel->installEventFilter(this);
 
-    connect(m_failureOverlay, &ScannerOverlayFailure::retryPressed, this, &CheckInAppPage::onRetryPressed);
-    connect(m_successOverlay, &ScannerOverlaySuccess::undoPressed, this, [this] {
-        Async::startDetached(undoScan(m_currentEntryId), QStringLiteral("CheckInAppPage@undoScan"));
+    connect(m_failureOverlay, &ScannerOverlayFailure::retryPressed, this, [this] {
+        log.info(QStringLiteral("onRetryPressed()"));
+        m_session.retry();
     });
+    connect(m_successOverlay, &ScannerOverlaySuccess::undoPressed, this, &CheckInAppPage::undoShown);
     connect(m_defaultOverlay, &ScannerOverlayDefault::historyPressed, this, &CheckInAppPage::openHistory);
+    connect(m_sheets, &DoorSheets::entryOpened, this,
+            [this](const QString &visitorId) { m_navigationService.navigateToNamedRoute(RouteNames::details, visitorId); });
+    connect(m_sheets, &DoorSheets::undoRequested, this, [this](quint64 entryId) {
+        Async::startDetached(m_session.undo(entryId), QStringLiteral("CheckInAppPage@undo"));
+    });
+    connect(m_sheets, &DoorSheets::scanned, this, &CheckInAppPage::onCameraScanned);
     connect(m_defaultOverlay, &ScannerOverlayDefault::cameraPressed, this, &CheckInAppPage::openCameraScan);
     // Asking for cameras starts the media back end: after the screen is up.
     QTimer::singleShot(0, this, [this] { m_defaultOverlay->setCameraAvailable(CameraScanView::cameraAvailable()); });
@@ -133,20 +114,24 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
 
     m_keyRouter = new ScanKeyRouter(this, m_input->lineEdit());
     connect(m_keyRouter, &ScanKeyRouter::heldScanDropped, this, &CheckInAppPage::onHeldScanDropped);
-    connect(m_keyRouter, &ScanKeyRouter::acknowledgePressed, this, [this] {
-        if (m_showFailureOverlay)
-            reset();
+    connect(m_keyRouter, &ScanKeyRouter::acknowledgePressed, this, &CheckInAppPage::reset);
+    connect(m_keyRouter, &ScanKeyRouter::dismissPressed, this, &CheckInAppPage::reset);
+    connect(m_keyRouter, &ScanKeyRouter::fieldClicked, this, [this] {
+        setInputHeld(false);
+        redisplay();
     });
     connect(qApp, &QApplication::focusChanged, this, &CheckInAppPage::updateScannerReady);
 
-    m_slowServerTimer->setSingleShot(true);
-    m_slowServerTimer->setInterval(kSlowServerMs);
-    connect(m_slowServerTimer, &QTimer::timeout, this, [this] { m_defaultOverlay->setWaiting(m_pendingScans > 0); });
+    connect(&m_session, &DoorSession::panelChanged, this, &CheckInAppPage::followSession);
+    connect(&m_session, &DoorSession::attendanceChanged, this, &CheckInAppPage::redisplay);
+    connect(&m_session, &DoorSession::waitingChanged, this, &CheckInAppPage::onWaitingChanged);
+    connect(&m_session, &DoorSession::outcomeArrived, this, &CheckInAppPage::onOutcomeArrived);
+    connect(m_session.history(), &QAbstractItemModel::dataChanged, this, &CheckInAppPage::redisplay);
 
-    QCoro::connect(m_scannerSettingsService.getScannerSettings(), this,
-                   [this](const ScannerSettings &settings) { m_soundEnabled = settings.soundEnabled; });
-
-    redisplay();
+    // A rebuilt screen shows at once what the session shows.
+    m_shownSerial = m_session.panel().serial;
+    showPanel();
+    onWaitingChanged();
     log.init(QStringLiteral("CheckInAppPage"), QStringLiteral("initLog()"));
 }
 
@@ -209,43 +194,83 @@ void CheckInAppPage::paintEvent(QPaintEvent *)
     painter.drawText(free, Qt::AlignCenter, MaterialIcon::glyph(QStringLiteral("qr_code_scanner")));
 }
 
+void CheckInAppPage::followSession()
+{
+    const DoorPanel &panel = m_session.panel();
+    if (panel.serial == m_shownSerial) {
+        // The same panel with news (answers waiting behind it).
+        if (!m_swapTimer->isActive())
+            redisplay();
+        return;
+    }
+    m_shownSerial = panel.serial;
+    if (!isOutcomePanel(panel.kind)) {
+        // A new ticket is being checked, or the door is idle again: at once,
+        // so that no earlier outcome stays up meanwhile.
+        m_swapTimer->stop();
+        showPanel();
+        return;
+    }
+    // A new outcome: every panel goes, the new one comes after the pause.
+    // A swap still pending is replaced: only the newest panel comes up.
+    m_showDefaultOverlay = m_showSuccessOverlay = m_showFailureOverlay = false;
+    redisplay();
+    m_swapTimer->start();
+}
+
+void CheckInAppPage::showPanel()
+{
+    const DoorPanel &panel = m_session.panel();
+    m_showDefaultOverlay = !isOutcomePanel(panel.kind);
+    m_showSuccessOverlay = panel.kind == DoorPanel::Kind::Success;
+    m_showFailureOverlay = isOutcomePanel(panel.kind) && !m_showSuccessOverlay;
+    m_currentResult = panel.result;
+    setInputHeld(panel.holdsInput());
+    // Escape or Space puts a green, orange or amber panel away.
+    m_keyRouter->setDismissable(isOutcomePanel(panel.kind) && !m_inputHeld);
+    if (m_inputHeld)
+        m_input->lineEdit()->clearFocus();
+    else if (isVisible())
+        focusTextfield();
+    redisplay();
+}
+
 void CheckInAppPage::redisplay()
 {
-    m_hint->setVisible(m_showFailureOverlay);
-
+    const DoorPanel &panel = m_session.panel();
+    m_hint->setVisible(m_showFailureOverlay && m_inputHeld);
     if (m_showSuccessOverlay) {
-        ScannerOverlaySuccessContent content;
-        content.actionName = getSuccessActionName();
-        content.guestName = getGuestName();
-        content.subtitle = getGuestSubtitle();
-        if (m_currentResult && m_currentResult->guestInfo) {
-            content.internalNote = m_currentResult->guestInfo->internalNote.value_or(QString());
-            content.eventInternalNote = m_currentResult->guestInfo->eventInternalNote.value_or(QString());
-        }
-        content.showNameBadgeButton = m_currentResult && !m_currentResult->labelPath.isEmpty();
-        content.attendance = m_attendance.text();
-        const ScanHistoryEntry *entry = m_history->entry(m_currentEntryId);
-        content.showUndoButton = entry && entry->canBeUndone();
-        m_successOverlay->setContent(content);
+        const ScanHistoryEntry *entry = m_session.history()->entry(panel.entryId);
+        m_successOverlay->setContent(
+            DoorPanelContent::success(panel, m_session.attendanceText(), entry && entry->canBeUndone()));
     }
     if (m_showFailureOverlay) {
-        ScannerOverlayFailureContent content;
-        content.message = m_currentResult ? m_currentResult->errorMessage : QStringLiteral("Unerwarteter Fehler");
-        content.showGuestDetailsButton = m_currentResult && m_currentResult->guestInfo.has_value();
-        if (m_currentResult) {
-            content.detail = failureDetail(*m_currentResult);
-            content.connectionLost = m_currentResult->connectionLoss != ConnectionLoss::None;
-            // After a lost lookup nothing is known about the guest yet.
-            if (m_currentResult->connectionLoss == ConnectionLoss::Lookup)
-                content.showGuestDetailsButton = false;
-        }
-        m_failureOverlay->setContent(content);
+        m_failureOverlay->setContent(
+            DoorPanelContent::failure(panel, m_session.waitingBehindPanel(), QDateTime::currentDateTime()));
     }
-    m_defaultOverlay->setAttendance(m_scannedOnce ? m_attendance.text() : QString());
+    m_defaultOverlay->setChecking(panel.kind == DoorPanel::Kind::Checking);
+    m_defaultOverlay->setAttendance(m_session.attendanceText());
 
     m_defaultOverlay->setShown(m_showDefaultOverlay);
     m_successOverlay->setShown(m_showSuccessOverlay);
     m_failureOverlay->setShown(m_showFailureOverlay);
+}
+
+void CheckInAppPage::onWaitingChanged()
+{
+    m_defaultOverlay->setWaiting(m_session.isServerSlow());
+}
+
+void CheckInAppPage::onOutcomeArrived(const ScanResult &result)
+{
+    // The sound belongs to the door in view; an outcome that arrives while
+    // another screen is open shows when the door is back.
+    if (!isVisible() || (result.settings && !result.settings->soundEnabled))
+        return;
+    if (!result.isSuccess())
+        SoundOutput::instance().play(ScanSound::Failure);
+    else
+        SoundOutput::instance().play(ScanOutcomeText::isCheckOut(result) ? ScanSound::CheckOut : ScanSound::CheckIn);
 }
 
 void CheckInAppPage::onInputSubmitted(const QString &text)
@@ -258,272 +283,23 @@ void CheckInAppPage::onInputSubmitted(const QString &text)
     // The text leaves the field at once and the focus stays in it, so the
     // scanner can go on with the next ticket while this one is processed.
     m_input->clear();
-    Async::startDetached(onScanSubmitted(text), QStringLiteral("CheckInAppPage@onScanSubmitted"));
+    onScanSubmitted(text);
 }
 
-QCoro::Task<> CheckInAppPage::onScanSubmitted(QString text)
+void CheckInAppPage::onScanSubmitted(const QString &text)
 {
-    QPointer<CheckInAppPage> self(this);
     log.info(QStringLiteral("onScanSubmitted(): ") + text);
-
-    if (text.isEmpty()) {
-        ScanResult empty;
-        empty.errorMessage = QStringLiteral("Keine Eingabe");
-        showFailure(empty, text);
-        co_return;
-    }
-    if (text == m_lastScannerInput) {
-        const bool accepted = co_await acceptsRepeat();
-        if (!self)
-            co_return;
-        if (!accepted) {
-            log.info(QStringLiteral("onScanSubmitted: exiting because input = lastScannerInput"));
-            m_input->clear();
-            m_shownAgainText.clear();
-            focusTextfield();
-            Async::startDetached(m_snackbarService.showSnackBar(QStringLiteral("Ticket bereits eingescannt")),
-                                 QStringLiteral("CheckInAppPage@showSnackBar"));
-            co_return;
-        }
-        log.info(QStringLiteral("onScanSubmitted(): same ticket again after a while in toggle mode"));
-    }
-    co_await processScan(text);
-}
-
-QCoro::Task<bool> CheckInAppPage::acceptsRepeat()
-{
-    const qint64 since = nowMs() - m_lastInputAtMs;
-    if (since < kToggleRescanMs)
-        co_return false;
-    ScannerSettingsService &settingsService = m_scannerSettingsService;
-    const ScannerSettings settings = co_await settingsService.getScannerSettings();
-    co_return settings.checkinMode == CheckinMode::checkInAndOut;
-}
-
-QCoro::Task<> CheckInAppPage::processScan(QString text)
-{
-    QPointer<CheckInAppPage> self(this);
-    m_lastScannerInput = text;
-    m_lastInputAtMs = nowMs();
-    scanStarted();
-    ScannerService &scannerService = m_scannerService;
-    const std::optional<ScanResult> result = co_await scannerService.submitScan(text);
-    if (!self)
-        co_return;
-    scanFinished();
-    showOutcome(result, text);
-}
-
-void CheckInAppPage::showOutcome(const std::optional<ScanResult> &result, const QString &text)
-{
-    if (!result) {
-        // The guest details screen has opened instead; the field keeps the
-        // text and stays without focus.
-        restoreSubmittedText(text);
-        holdInput();
-        return;
-    }
-    m_retryText = result->connectionLoss == ConnectionLoss::Lookup ? text : QString();
-    m_currentEntryId = recordInHistory(*result);
-    if (!result->errorMessage.isEmpty())
-        showFailure(*result, text);
-    else
-        showSuccess(*result);
-}
-
-void CheckInAppPage::onRetryPressed()
-{
-    if (!m_currentResult || m_currentResult->connectionLoss == ConnectionLoss::None)
-        return;
-    log.info(QStringLiteral("onRetryPressed()"));
-    const ScanResult previous = *m_currentResult;
-    const QString text = m_retryText;
-    // Back to the idle panel while the server is asked again; the field
-    // takes scans meanwhile.
-    reset();
-    if (previous.connectionLoss == ConnectionLoss::CheckInOut) {
-        Async::startDetached(retryCheckInOut(previous), QStringLiteral("CheckInAppPage@retryCheckInOut"));
-        return;
-    }
-    // The retry of a lookup the server never answered is no double read.
-    Async::startDetached(processScan(text), QStringLiteral("CheckInAppPage@processScan"));
-}
-
-QCoro::Task<> CheckInAppPage::retryCheckInOut(ScanResult previous)
-{
-    QPointer<CheckInAppPage> self(this);
-    scanStarted();
-    ScannerService &scannerService = m_scannerService;
-    const ScanResult result = co_await scannerService.retryCheckInOut(std::move(previous));
-    if (!self)
-        co_return;
-    scanFinished();
-    showOutcome(result, QString());
-}
-
-void CheckInAppPage::scanStarted()
-{
-    ++m_pendingScans;
-    if (!m_slowServerTimer->isActive())
-        m_slowServerTimer->start();
-}
-
-void CheckInAppPage::scanFinished()
-{
-    m_pendingScans = std::max(0, m_pendingScans - 1);
-    if (m_pendingScans == 0) {
-        m_slowServerTimer->stop();
-        m_defaultOverlay->setWaiting(false);
-    } else {
-        // The scans still waiting get their own chance to be slow.
-        m_slowServerTimer->start();
-    }
+    m_session.submit(text);
 }
 
 void CheckInAppPage::onHeldScanDropped()
 {
     log.info(QStringLiteral("onHeldScanDropped(): a scan arrived while the failure is shown"));
-    if (m_soundEnabled)
+    if (!m_currentResult || !m_currentResult->settings || m_currentResult->settings->soundEnabled)
         SoundOutput::instance().play(ScanSound::Failure);
     Async::startDetached(
         m_snackbarService.showSnackBar(QStringLiteral("Scan nicht verarbeitet – erst „Weiter Scannen“"), true),
         QStringLiteral("CheckInAppPage@showSnackBar"));
-}
-
-void CheckInAppPage::updateScannerReady()
-{
-    // The field takes a scan when it has the keys, or when the keys would
-    // be sent to it (no other text input has them).
-    QWidget *focused = QApplication::focusWidget();
-    const bool windowActive = window()->isActiveWindow();
-    const bool ready = !m_inputHeld && windowActive
-                       && (focused == m_input->lineEdit() || !ScanKeyRouter::isTextInput(focused));
-    m_defaultOverlay->setScannerReady(ready);
-}
-
-void CheckInAppPage::playSoundFor(const ScanResult &result, bool success)
-{
-    if (result.settings)
-        m_soundEnabled = result.settings->soundEnabled;
-    if (!m_soundEnabled)
-        return;
-    if (!success)
-        SoundOutput::instance().play(ScanSound::Failure);
-    else
-        SoundOutput::instance().play(getSuccessActionName() == kCheckedOut ? ScanSound::CheckOut : ScanSound::CheckIn);
-}
-
-QString CheckInAppPage::checkedInSinceText(qint64 checkinDateMs, const QDateTime &now)
-{
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(checkinDateMs).toLocalTime();
-    const QString time = at.toString(QStringLiteral("HH:mm"));
-    if (at.date() == now.toLocalTime().date())
-        return QStringLiteral("Eingecheckt um ") + time;
-    return QStringLiteral("Eingecheckt am ") + at.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" um ")
-           + time;
-}
-
-QString CheckInAppPage::failureDetail(const ScanResult &result) const
-{
-    if (result.connectionLoss != ConnectionLoss::None || !result.guestInfo)
-        return {};
-    const GuestInfo &info = *result.guestInfo;
-    if (!info.mainGuestCheckedIn.value_or(false) || info.mainGuestCheckedOut.value_or(false)
-        || !info.mainGuestCheckinDate)
-        return {};
-    // Only where the refusal is about the main guest: an escort's ticket
-    // says nothing about when the main guest came.
-    const QList<GuestListElement> guests = guestListOf(result);
-    const auto marked =
-        std::find_if(guests.cbegin(), guests.cend(), [](const GuestListElement &guest) { return guest.selected; });
-    if (marked != guests.cend() && marked->isEscort)
-        return {};
-    return checkedInSinceText(*info.mainGuestCheckinDate, QDateTime::currentDateTime());
-}
-
-qint64 CheckInAppPage::nowMs()
-{
-    if (testClock())
-        return testClock()();
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    // Offset so that the first submission is already "long ago".
-    return clock.elapsed() + kToggleRescanMs;
-}
-
-void CheckInAppPage::setClockForTests(std::function<qint64()> clock)
-{
-    testClock() = std::move(clock);
-}
-
-void CheckInAppPage::swapPanels(std::function<void()> show)
-{
-    m_showDefaultOverlay = false;
-    m_showSuccessOverlay = false;
-    m_showFailureOverlay = false;
-    redisplay();
-    // A swap still pending belongs to an older outcome: only the newest
-    // outcome's panel comes up.
-    m_pendingSwap = std::move(show);
-    m_swapTimer->start();
-}
-
-void CheckInAppPage::cancelPendingSwap()
-{
-    m_swapTimer->stop();
-    m_pendingSwap = nullptr;
-}
-
-void CheckInAppPage::showSuccess(ScanResult result)
-{
-    swapPanels([this, result = std::move(result)] {
-        m_showSuccessOverlay = true;
-        m_showFailureOverlay = false;
-        m_currentResult = result;
-        m_attendance.apply(result);
-        m_scannedOnce = true;
-        // The submitted text left the field on Enter; what is typed in it
-        // now is the next ticket and stays.
-        clearShownAgainText();
-        redisplay();
-        playSoundFor(result, true);
-        // Printing starts once the result it prints is the current one.
-        Async::startDetached(autoPrint(), QStringLiteral("CheckInAppPage@autoPrint"));
-        focusTextfield();
-    });
-}
-
-void CheckInAppPage::showFailure(ScanResult result, QString submittedText)
-{
-    swapPanels([this, result = std::move(result), submittedText = std::move(submittedText)] {
-        m_showFailureOverlay = true;
-        m_showSuccessOverlay = false;
-        m_currentResult = result;
-        m_attendance.apply(result);
-        m_scannedOnce = true;
-        redisplay();
-        playSoundFor(result, false);
-        restoreSubmittedText(submittedText);
-        holdInput();
-    });
-}
-
-void CheckInAppPage::restoreSubmittedText(const QString &text)
-{
-    // Something typed since is left alone; a text shown again earlier is
-    // only a reminder and gives way.
-    if (m_input->text().isEmpty() || m_input->text() == m_shownAgainText) {
-        m_input->setText(text);
-        m_shownAgainText = text;
-    }
-}
-
-void CheckInAppPage::clearShownAgainText()
-{
-    if (!m_shownAgainText.isEmpty() && m_input->text() == m_shownAgainText)
-        m_input->clear();
-    m_shownAgainText.clear();
 }
 
 void CheckInAppPage::setInputHeld(bool held)
@@ -533,66 +309,25 @@ void CheckInAppPage::setInputHeld(bool held)
     updateScannerReady();
 }
 
-void CheckInAppPage::holdInput()
+void CheckInAppPage::updateScannerReady()
 {
-    setInputHeld(true);
-    if (m_input->lineEdit()->hasFocus())
-        m_input->lineEdit()->clearFocus();
+    // The field takes a scan when it has the keys, or when the keys would
+    // be sent to it (no other text input has them).
+    QWidget *focused = QApplication::focusWidget();
+    const bool ready = !m_inputHeld && window()->isActiveWindow()
+                       && (focused == m_input->lineEdit() || !ScanKeyRouter::isTextInput(focused));
+    m_defaultOverlay->setScannerReady(ready);
 }
 
 bool CheckInAppPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Hide
-        || event->type() == QEvent::Show) {
-        const auto all = panels();
-        if (std::find(all.cbegin(), all.cend(), watched) != all.cend())
-            update();
-    }
-    if (watched != m_input && watched != m_input->lineEdit())
-        return QWidget::eventFilter(watched, event);
-
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        // A click into the field hands it the keys again.
-        setInputHeld(false);
-        break;
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::InputMethod:
-        if (m_inputHeld)
-            return true;
-        break;
-    case QEvent::FocusIn:
-        // Focus handed back by the window (a closed notice, a page taken off
-        // the stack) does not reopen the field.
-        if (m_inputHeld && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
-            QTimer::singleShot(0, m_input->lineEdit(), [this] {
-                if (m_inputHeld)
-                    m_input->lineEdit()->clearFocus();
-            });
-        }
-        break;
-    default:
-        break;
-    }
+    // The scanner sign in the free space follows the panels as they slide.
+    const auto all = panels();
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Hide
+         || event->type() == QEvent::Show)
+        && std::find(all.cbegin(), all.cend(), watched) != all.cend())
+        update();
     return QWidget::eventFilter(watched, event);
-}
-
-QCoro::Task<> CheckInAppPage::autoPrint()
-{
-    QPointer<CheckInAppPage> self(this);
-    ScannerSettingsService &settingsService = m_scannerSettingsService;
-    const ScannerSettings settings = co_await settingsService.getScannerSettings();
-    if (!self)
-        co_return;
-    if (settings.printMode == PrintMode::Manual)
-        co_return;
-    // Printing that starts by itself never takes the keyboard from the field.
-    m_autoPrintDelivery =
-        settings.printMode == PrintMode::DirectPrint ? PrintDelivery::Direct : PrintDelivery::DialogBeside;
-    co_await printNameBadge();
-    if (self)
-        m_autoPrintDelivery = PrintDelivery::Dialog;
 }
 
 QCoro::Task<> CheckInAppPage::printNameBadge()
@@ -602,17 +337,13 @@ QCoro::Task<> CheckInAppPage::printNameBadge()
              + (m_currentResult ? m_currentResult->labelPath : QStringLiteral("null")));
     if (!m_currentResult || m_currentResult->labelPath.isEmpty())
         co_return;
-
     const QString labelPath = m_currentResult->labelPath;
-    const PrintDelivery delivery = m_autoPrintDelivery;
-    DomainService &domainService = m_domainService;
     PrintService &printService = m_printService;
-    const QString baseUrl = co_await domainService.getDomain();
-    Async::startDetached(printService.printUsingPrinting(baseUrl + labelPath, delivery),
+    const QString baseUrl = co_await m_domainService.getDomain();
+    Async::startDetached(printService.printUsingPrinting(baseUrl + labelPath, PrintDelivery::Dialog),
                          QStringLiteral("PrintService@printUsingPrinting"));
-    if (!self)
-        co_return;
-    focusTextfield();
+    if (self)
+        focusTextfield();
 }
 
 void CheckInAppPage::focusTextfield()
@@ -627,25 +358,36 @@ void CheckInAppPage::focusTextfield()
 
 void CheckInAppPage::reset()
 {
-    cancelPendingSwap();
-    m_showDefaultOverlay = true;
-    m_showSuccessOverlay = false;
-    m_showFailureOverlay = false;
     m_input->clear();
-    m_shownAgainText.clear();
-    m_currentResult.reset();
-    m_lastScannerInput.clear();
-    redisplay();
+    m_session.acknowledge();
     focusTextfield();
+}
+
+QString CheckInAppPage::lastScannerInput() const
+{
+    return m_session.lastInput();
+}
+
+ScanHistoryModel *CheckInAppPage::history() const
+{
+    return m_session.history();
+}
+
+QString CheckInAppPage::attendanceText() const
+{
+    return m_session.attendanceText();
 }
 
 void CheckInAppPage::navigateToGuestDetails()
 {
     log.info(QStringLiteral("CheckInAppPage@navigateToGuestDetails()"));
-    if (m_currentResult)
-        m_navigationService.navigateToNamedRoute(RouteNames::details, m_currentResult->visitorId);
-    else
+    QString visitorId = m_currentResult ? m_currentResult->visitorId : QString();
+    if (const ScanHistoryEntry *entry = m_session.history()->entry(m_session.panel().entryId); entry && !m_currentResult)
+        visitorId = entry->visitorId;
+    if (visitorId.isEmpty())
         m_navigationService.navigateToNamedRoute(RouteNames::details);
+    else
+        m_navigationService.navigateToNamedRoute(RouteNames::details, visitorId);
 }
 
 void CheckInAppPage::navigateToSettings()
@@ -654,183 +396,40 @@ void CheckInAppPage::navigateToSettings()
     m_navigationService.navigateToNamedRoute(RouteNames::settings);
 }
 
-QString CheckInAppPage::getSuccessActionName() const
+void CheckInAppPage::undoShown()
 {
-    if (!m_currentResult || !m_currentResult->settings)
-        return {};
-    const ScannerSettings &settings = *m_currentResult->settings;
-    const QList<GuestListElement> guests = guestListOf(*m_currentResult);
-
-    switch (settings.checkinMode) {
-    case CheckinMode::checkIn:
-        return kCheckedIn;
-    case CheckinMode::checkOut:
-        return kCheckedOut;
-    case CheckinMode::checkInAndOut:
-        break;
-    }
-
-    // The list tells the state before the change: a present person has just
-    // been checked out.
-    switch (settings.escortCheckinMode) {
-    case EscortCheckinMode::explicitGuest: {
-        const auto selected =
-            std::find_if(guests.cbegin(), guests.cend(), [](const GuestListElement &guest) { return guest.selected; });
-        if (selected == guests.cend())
-            return kCheckedInAndOut;
-        return selected->checkedIn ? kCheckedOut : kCheckedIn;
-    }
-    case EscortCheckinMode::all: {
-        const auto present = [](const GuestListElement &guest) { return guest.checkedIn; };
-        if (std::all_of(guests.cbegin(), guests.cend(), present))
-            return kCheckedOut;
-        if (std::none_of(guests.cbegin(), guests.cend(), present))
-            return kCheckedIn;
-        return kCheckedInAndOut;
-    }
-    case EscortCheckinMode::mainGuestOnly:
-        return !guests.isEmpty() && guests.first().checkedIn ? kCheckedOut : kCheckedIn;
-    case EscortCheckinMode::manualSelection:
-        return kCheckedInAndOut;
-    }
-    return {};
-}
-
-QString CheckInAppPage::getGuestName() const
-{
-    if (!m_currentResult)
-        return QStringLiteral("Kein Gast gefunden");
-    return guestNameOf(*m_currentResult);
-}
-
-QString CheckInAppPage::guestNameOf(const ScanResult &result)
-{
-    QStringList selectedNames;
-    for (const GuestListElement &guest : guestListOf(result)) {
-        if (guest.selected)
-            selectedNames << guest.name;
-    }
-    if (!selectedNames.isEmpty())
-        return selectedNames.join(QStringLiteral(", "));
-
-    if (!result.guestInfo)
-        return {};
-    const GuestInfo &info = *result.guestInfo;
-    const QString fullName =
-        (info.firstName.value_or(QString()) + QLatin1Char(' ') + info.lastName.value_or(QString())).trimmed();
-    if (!fullName.isEmpty())
-        return fullName;
-    return info.email.value_or(QString());
-}
-
-QString CheckInAppPage::getGuestSubtitle() const
-{
-    if (!m_currentResult)
-        return {};
-    const QList<GuestListElement> guests = guestListOf(*m_currentResult);
-    const bool escortSelected = std::any_of(guests.cbegin(), guests.cend(),
-                                            [](const GuestListElement &guest) { return guest.selected && guest.isEscort; });
-    if (!escortSelected)
-        return {};
-
-    QString mainGuestName = guests.isEmpty() ? QString() : guests.first().name.trimmed();
-    if (mainGuestName.isEmpty() && m_currentResult->guestInfo)
-        mainGuestName = m_currentResult->guestInfo->email.value_or(QString());
-    if (mainGuestName.isEmpty())
-        mainGuestName = QStringLiteral("Gast ohne Name oder Email");
-    return QStringLiteral("( Begleitung von ") + mainGuestName + QStringLiteral(" )");
-}
-
-quint64 CheckInAppPage::recordInHistory(const ScanResult &result)
-{
-    ScanHistoryEntry entry;
-    entry.time = QDateTime::currentDateTime();
-    entry.visitorId = result.visitorId;
-    entry.guestName = guestNameOf(result);
-    if (result.connectionLoss != ConnectionLoss::None)
-        entry.outcome = ScanHistoryEntry::Outcome::NoConnection;
-    else if (!result.isSuccess())
-        entry.outcome = ScanHistoryEntry::Outcome::Refused;
-    else if (result.changedPersons.canCheckIn())
-        entry.outcome = ScanHistoryEntry::Outcome::CheckedIn;
-    else
-        entry.outcome = ScanHistoryEntry::Outcome::CheckedOut;
-    if (result.isSuccess())
-        entry.changed = result.changedPersons;
-    else
-        entry.message = result.errorMessage;
-    return m_history->add(std::move(entry));
+    // The entry painted on the panel, whatever came in since.
+    Async::startDetached(m_session.undo(m_session.panel().entryId), QStringLiteral("CheckInAppPage@undo"));
 }
 
 void CheckInAppPage::openHistory()
 {
     log.info(QStringLiteral("CheckInAppPage@openHistory()"));
-    if (m_historySheet)
-        return;
-    auto *sheet = new ScanHistorySheet(m_history);
-    m_historySheet = sheet;
-    connect(sheet, &ScanHistorySheet::entryOpened, this, [this, sheet](const QString &visitorId) {
-        BottomSheetRoute::closeHolding(sheet);
-        m_navigationService.navigateToNamedRoute(RouteNames::details, visitorId);
-    });
-    connect(sheet, &ScanHistorySheet::undoRequested, this, [this](quint64 entryId) {
-        Async::startDetached(undoScan(entryId), QStringLiteral("CheckInAppPage@undoScan"));
-    });
-    BottomSheetRoute::show(sheet);
+    m_sheets->openHistory(m_session.history());
+}
+
+QWidget *CheckInAppPage::historySheet() const
+{
+    return m_sheets->historySheet();
 }
 
 CameraScanView *CheckInAppPage::cameraView() const
 {
-    return m_cameraView;
+    return m_sheets->cameraView();
 }
 
 void CheckInAppPage::openCameraScan()
 {
     log.info(QStringLiteral("CheckInAppPage@openCameraScan()"));
-    if (m_cameraView)
-        return;
-    auto *view = new CameraScanView(QMediaDevices::defaultVideoInput());
-    m_cameraView = view;
-    connect(view, &CameraScanView::closeRequested, this, [view] { BottomSheetRoute::closeHolding(view); });
-    connect(view, &CameraScanView::scanned, this, [this, view](const QString &text) {
-        // The sheet closes after each result, so the panel of this scan is seen.
-        BottomSheetRoute::closeHolding(view);
-        onCameraScanned(text);
-    });
-    BottomSheetRoute::show(view);
+    m_sheets->openCamera();
 }
 
 void CheckInAppPage::onCameraScanned(const QString &text)
 {
     log.info(QStringLiteral("CheckInAppPage@onCameraScanned()"));
-    // The same way as a scanner's keys: kept out while a failure waits for
-    // "Weiter Scannen", otherwise submitted like a typed text and its Enter.
-    if (m_inputHeld) {
+    // The same way as a scanner's keys: kept out while a failure waits.
+    if (m_inputHeld)
         onHeldScanDropped();
-        return;
-    }
-    onInputSubmitted(text);
-}
-
-QCoro::Task<> CheckInAppPage::undoScan(quint64 entryId)
-{
-    QPointer<CheckInAppPage> self(this);
-    const ScanHistoryEntry *entry = m_history->entry(entryId);
-    if (!entry || !entry->canBeUndone())
-        co_return;
-    const bool wasCheckIn = entry->outcome == ScanHistoryEntry::Outcome::CheckedIn;
-    const qint64 personsBack = entry->changed.checkoutGuests.size() - entry->changed.checkinGuests.size();
-    ScanUndo &undo = m_undo;
-    const bool taken = co_await undo.undo(m_history, entryId);
-    if (!self || !taken)
-        co_return;
-    m_attendance.adjust(personsBack);
-    // The success panel of the scan that was taken back no longer holds.
-    if (m_showSuccessOverlay && entryId == m_currentEntryId)
-        reset();
     else
-        redisplay();
-    Async::startDetached(m_snackbarService.showSnackBar(wasCheckIn ? QStringLiteral("Check-in rückgängig gemacht")
-                                                                   : QStringLiteral("Check-out rückgängig gemacht")),
-                         QStringLiteral("CheckInAppPage@showSnackBar"));
+        onScanSubmitted(text);
 }

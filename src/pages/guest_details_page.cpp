@@ -13,6 +13,7 @@
 #include "platform/url_launcher.h"
 #include "services/check_in_service.h"
 #include "services/domain_service.h"
+#include "services/door_session.h"
 #include "services/name_tag_service.h"
 #include "services/navigation_service.h"
 #include "services/print_service.h"
@@ -248,6 +249,9 @@ QCoro::Task<> GuestDetailsPage::loadGuestList()
         co_return;
     }
     if (loaded) {
+        // The newest figures of the event: check-ins made here move the
+        // door's count too.
+        locate<DoorSession>().noteRegistrationRead(*loaded);
         m_guestList = m_checkInService.getGuestList(*loaded);
         m_guestInfo = std::move(loaded);
     } else {

@@ -4,6 +4,7 @@
 #include "locator.h"
 #include "platform/async.h"
 #include "platform/json.h"
+#include "services/door_session.h"
 
 AccountService::AccountService()
     : m_accountApiService(locate<AccountApiService>())
@@ -53,6 +54,8 @@ QCoro::Task<> AccountService::setAccount(QString id)
         const HttpReply reply = co_await m_accountApiService.setAccount(id);
         if (reply.status != 200)
             throw Failure(QStringLiteral("Accountwechsel war nicht erfolgreich. Status: ") + QString::number(reply.status));
+        // Another agency's guests: the shift at the door starts anew.
+        locate<DoorSession>().end();
     } catch (...) {
         reportFailure(QStringLiteral("Error: Failed to switch account!"),
                       QStringLiteral("Fehler beim wechseln des Accounts."), std::current_exception());

@@ -30,6 +30,25 @@ std::optional<QString> memberText(simdjson::dom::object object, const char *key)
     return Json::toText(value);
 }
 
+QString labelPathOf(simdjson::dom::object object)
+{
+    const auto labelAsset = JsonObjectReader(object).object("labelAsset");
+    if (!labelAsset)
+        return QString();
+    const auto path = JsonObjectReader(*labelAsset).string("defaultImagePath");
+    if (!path)
+        throw TypeMismatchFailure(QStringLiteral("defaultImagePath"), QStringLiteral("Text"));
+    return *path;
+}
+
+// Whether the person a request names is in (checked in and not out again)
+// by `list`; a person the list does not hold counts as out.
+bool isPresent(const CheckInOutGuest &person, const QList<GuestListElement> &list)
+{
+    const qsizetype row = person.mainGuest.value_or(false) ? 0 : person.escortPersonNumber.value_or(-1) + 1;
+    return row >= 0 && row < list.size() && list.at(row).checkedIn;
+}
+
 const GuestListElement &mainGuestRow(const QList<GuestListElement> &list)
 {
     if (list.isEmpty())
@@ -181,14 +200,37 @@ void CheckInService::logLists(const QString &title, const CheckInOutList &lists)
     log.info(CheckInOutList::toLogText(lists.checkoutGuests));
 }
 
-QCoro::Task<QString> CheckInService::checkInGuests(QList<GuestListElement> list, bool checkIn, bool checkOut,
-                                                   bool mainGuestOnly, QString visitorId)
+CheckInOutList CheckInService::plannedCheckInGuests(const QList<GuestListElement> &list, bool checkIn,
+                                                    bool checkOut, bool mainGuestOnly) const
 {
     const CheckInOutList lists = buildCheckInAndOutLists(list, checkIn, checkOut, mainGuestOnly);
     const bool submit = (lists.canCheckIn() && checkIn) || (lists.canCheckOut() && checkOut)
                         || (lists.canCheckInOrOut() && checkIn && checkOut);
     if (!submit)
         throw Failure(alreadyCheckedMessage(checkIn, checkOut));
+    return lists;
+}
+
+CheckInOutList CheckInService::plannedSelectedCheckIn(const QList<GuestListElement> &list) const
+{
+    const CheckInOutList lists = buildSelectedCheckInLists(list);
+    if (!lists.canCheckIn())
+        throw Failure(QStringLiteral("Ausgewählter Gast ist bereits eingecheckt."));
+    return lists;
+}
+
+CheckInOutList CheckInService::plannedSelectedCheckOut(const QList<GuestListElement> &list) const
+{
+    const CheckInOutList lists = buildSelectedCheckOutLists(list);
+    if (!lists.canCheckOut())
+        throw Failure(QStringLiteral("Ausgewählter Gast ist bereits ausgecheckt."));
+    return lists;
+}
+
+QCoro::Task<QString> CheckInService::checkInGuests(QList<GuestListElement> list, bool checkIn, bool checkOut,
+                                                   bool mainGuestOnly, QString visitorId)
+{
+    const CheckInOutList lists = plannedCheckInGuests(list, checkIn, checkOut, mainGuestOnly);
     co_return co_await checkInOutList(lists, visitorId);
 }
 
@@ -206,18 +248,53 @@ QString CheckInService::alreadyCheckedMessage(bool checkIn, bool checkOut)
 
 QCoro::Task<QString> CheckInService::checkInSelectedGuests(QList<GuestListElement> list, QString visitorId)
 {
-    const CheckInOutList lists = buildSelectedCheckInLists(list);
-    if (!lists.canCheckIn())
-        throw Failure(QStringLiteral("Ausgewählter Gast ist bereits eingecheckt."));
+    const CheckInOutList lists = plannedSelectedCheckIn(list);
     co_return co_await checkInOutList(lists, visitorId);
 }
 
 QCoro::Task<QString> CheckInService::checkOutSelectedGuests(QList<GuestListElement> list, QString visitorId)
 {
-    const CheckInOutList lists = buildSelectedCheckOutLists(list);
-    if (!lists.canCheckOut())
-        throw Failure(QStringLiteral("Ausgewählter Gast ist bereits ausgecheckt."));
+    const CheckInOutList lists = plannedSelectedCheckOut(list);
     co_return co_await checkInOutList(lists, visitorId);
+}
+
+CheckInOutList CheckInService::missingChanges(const CheckInOutList &wanted, const QList<GuestListElement> &now)
+{
+    CheckInOutList missing;
+    for (const CheckInOutGuest &person : wanted.checkinGuests) {
+        if (!isPresent(person, now))
+            missing.checkinGuests.append(person);
+    }
+    for (const CheckInOutGuest &person : wanted.checkoutGuests) {
+        if (isPresent(person, now))
+            missing.checkoutGuests.append(person);
+    }
+    return missing;
+}
+
+QCoro::Task<CheckInOutList> CheckInService::missingOnServer(QString visitorId, CheckInOutList wanted)
+{
+    const GuestInfo current = co_await getGestInfo(visitorId);
+    co_return missingChanges(wanted, getGuestList(current));
+}
+
+QCoro::Task<ConfirmedChange> CheckInService::sendMissingChanges(QString visitorId, CheckInOutList wanted)
+{
+    ConfirmedChange change;
+    change.sent = co_await missingOnServer(visitorId, wanted);
+    for (const CheckInOutGuest &person : wanted.checkinGuests) {
+        if (!change.sent.checkinGuests.contains(person))
+            change.alreadyDone.checkinGuests.append(person);
+    }
+    for (const CheckInOutGuest &person : wanted.checkoutGuests) {
+        if (!change.sent.checkoutGuests.contains(person))
+            change.alreadyDone.checkoutGuests.append(person);
+    }
+    logLists(QStringLiteral("sendMissingChanges(): already stored:"), change.alreadyDone);
+    logLists(QStringLiteral("sendMissingChanges(): still to send:"), change.sent);
+    if (!change.sentNothing())
+        change.labelPath = co_await checkInOutList(change.sent, visitorId);
+    co_return change;
 }
 
 QCoro::Task<QString> CheckInService::checkInOutList(CheckInOutList lists, QString visitorId)
@@ -238,17 +315,18 @@ QString CheckInService::labelPathFromReply(const HttpReply &reply) const
     if (ServerErrorFailure::isServerErrorStatus(reply.status))
         throw ServerErrorFailure(reply.status);
 
-    const simdjson::dom::object object = Json::parseObject(reply.body);
     if (reply.status == 200) {
-        const auto labelAsset = JsonObjectReader(object).object("labelAsset");
-        if (!labelAsset)
-            return QString();
-        const auto path = JsonObjectReader(*labelAsset).string("defaultImagePath");
-        if (!path)
-            throw TypeMismatchFailure(QStringLiteral("defaultImagePath"), QStringLiteral("Text"));
-        return *path;
+        // The server took the request; an unreadable body leaves open what
+        // it stored, which only a fresh read of the registration tells.
+        try {
+            return labelPathOf(Json::parseObject(reply.body));
+        } catch (const Failure &unreadable) {
+            log.info(QStringLiteral("res: unreadable 200 answer: ") + unreadable.displayText());
+            throw UnreadableConfirmationFailure(unreadable.displayText());
+        }
     }
 
+    const simdjson::dom::object object = Json::parseObject(reply.body);
     const std::optional<QString> errorMessage = memberText(object, "errorMessage");
     log.info(QStringLiteral("Error: CheckInOut was unsuccessfull"));
     log.info(QStringLiteral("Typ: ") + Logging::orNull(memberText(object, "errorType")));

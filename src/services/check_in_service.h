@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entities/check_in_out_list.h"
+#include "entities/confirmed_change.h"
 #include "entities/escort_info.h"
 #include "entities/guest_info.h"
 #include "entities/guest_list_element.h"
@@ -33,12 +34,31 @@ public:
     CheckInOutList buildSelectedCheckInLists(const QList<GuestListElement> &list) const;
     CheckInOutList buildSelectedCheckOutLists(const QList<GuestListElement> &list) const;
 
+    // The lists the three calls below send, or their refusal (a Failure with
+    // the German message) when nobody would change.
+    CheckInOutList plannedCheckInGuests(const QList<GuestListElement> &list, bool checkIn, bool checkOut,
+                                        bool mainGuestOnly) const;
+    CheckInOutList plannedSelectedCheckIn(const QList<GuestListElement> &list) const;
+    CheckInOutList plannedSelectedCheckOut(const QList<GuestListElement> &list) const;
+
     // Each completes with the name badge path of the answer ("" when none).
     QCoro::Task<QString> checkInGuests(QList<GuestListElement> list, bool checkIn, bool checkOut, bool mainGuestOnly,
                                        QString visitorId);
     QCoro::Task<QString> checkInSelectedGuests(QList<GuestListElement> list, QString visitorId);
     QCoro::Task<QString> checkOutSelectedGuests(QList<GuestListElement> list, QString visitorId);
     QCoro::Task<QString> checkInOutList(CheckInOutList lists, QString visitorId);
+
+    // The part of `wanted` that `now` (a guest list read from the server) does
+    // not show yet: persons to check in who are not in, persons to check out
+    // who are.
+    static CheckInOutList missingChanges(const CheckInOutList &wanted, const QList<GuestListElement> &now);
+    // Reads the registration first and sends only the part of `wanted` that
+    // the server does not have yet; sends nothing when that part is empty.
+    // For anything sent a second time (a retry, an undo): a person the
+    // server already has in that state is never sent again.
+    QCoro::Task<ConfirmedChange> sendMissingChanges(QString visitorId, CheckInOutList wanted);
+    // Only the read: the part of `wanted` the server does not have yet.
+    QCoro::Task<CheckInOutList> missingOnServer(QString visitorId, CheckInOutList wanted);
 
     // The refusal of checkInGuests when nobody is to be changed.
     static QString alreadyCheckedMessage(bool checkIn, bool checkOut);

@@ -2,47 +2,29 @@
 
 #include "entities/failure.h"
 #include "locator.h"
-#include "modules/scan_history_model.h"
-#include "platform/async.h"
 #include "services/check_in_service.h"
-#include "services/snackbar_service.h"
-
-#include <QPointer>
 
 ScanUndo::ScanUndo()
     : m_checkInService(locate<CheckInService>())
-    , m_snackbarService(locate<SnackbarService>())
 {
     log.init(QStringLiteral("ScanUndo"), QStringLiteral("initLog()"));
 }
 
-QCoro::Task<bool> ScanUndo::undo(ScanHistoryModel *history, quint64 entryId)
+QCoro::Task<UndoOutcome> ScanUndo::undo(QString visitorId, CheckInOutList changed)
 {
-    const ScanHistoryEntry *entry = history ? history->entry(entryId) : nullptr;
-    if (!entry || !entry->canBeUndone() || m_running->contains(entryId))
-        co_return false;
-    const QString visitorId = entry->visitorId;
-    const CheckInOutList reversal = entry->changed.reversed();
-    // The screen that owns this object may close while the server answers:
-    // after the wait only these locals are used, never the object.
-    QPointer<ScanHistoryModel> model(history);
-    const std::shared_ptr<QSet<quint64>> running = m_running;
+    // Only locals after the wait: the session may have ended meanwhile.
     CheckInService &checkInService = m_checkInService;
-    SnackbarService &snackbarService = m_snackbarService;
     const ClassLog undoLog = log;
-    running->insert(entryId);
     undoLog.info(QStringLiteral("ScanUndo@undo(): ") + visitorId);
-    bool taken = false;
+    UndoOutcome outcome;
     try {
-        co_await checkInService.checkInOutList(reversal, visitorId);
-        taken = true;
+        const ConfirmedChange change = co_await checkInService.sendMissingChanges(visitorId, changed.reversed());
+        outcome.kind = change.sentNothing() ? UndoOutcome::Kind::NothingLeft : UndoOutcome::Kind::Reversed;
+        outcome.reversed = change.sent;
     } catch (...) {
-        const QString message = failureDisplayText(std::current_exception());
-        undoLog.info(QStringLiteral("Undo refused: ") + message);
-        Async::startDetached(snackbarService.showSnackBar(message, true), QStringLiteral("ScanUndo@showSnackBar"));
+        outcome.kind = UndoOutcome::Kind::Failed;
+        outcome.message = failureDisplayText(std::current_exception());
+        undoLog.info(QStringLiteral("Undo refused: ") + outcome.message);
     }
-    running->remove(entryId);
-    if (taken && model)
-        model->markUndone(entryId);
-    co_return taken;
+    co_return outcome;
 }

@@ -1,33 +1,41 @@
 #pragma once
 
+#include "entities/check_in_out_list.h"
 #include "logging.h"
 
 #include <QCoroTask>
-#include <QSet>
-
-#include <memory>
+#include <QString>
 
 class CheckInService;
-class ScanHistoryModel;
-class SnackbarService;
 
-// Takes back one scan of this run: the persons it checked in are checked
-// out again, the persons it checked out are checked in again, in one
-// check-in/out request and nobody else. A refusal is shown as an error
-// notice with the server's message; the scan then stays as it was.
+// What an undo did.
+struct UndoOutcome
+{
+    enum class Kind {
+        // The persons in `reversed` were taken back.
+        Reversed,
+        // Everybody the scan changed was changed again elsewhere meanwhile:
+        // nothing was sent.
+        NothingLeft,
+        // The server refused or could not be asked; `message` says why.
+        Failed,
+    };
+    Kind kind = Kind::Failed;
+    CheckInOutList reversed;
+    QString message;
+};
+
+// Takes back one scan: reads the registration first and reverses only the
+// persons still in the state that the scan left them in, in one check-in/out
+// request; a person changed elsewhere since is left alone.
 class ScanUndo
 {
 public:
     ScanUndo();
 
-    // Completes with whether the server took the undo. Does nothing (false)
-    // for a scan that cannot be undone or whose undo is already on its way.
-    QCoro::Task<bool> undo(ScanHistoryModel *history, quint64 entryId);
+    QCoro::Task<UndoOutcome> undo(QString visitorId, CheckInOutList changed);
 
 private:
     CheckInService &m_checkInService;
-    SnackbarService &m_snackbarService;
-    // Scans whose undo is on its way.
-    std::shared_ptr<QSet<quint64>> m_running = std::make_shared<QSet<quint64>>();
     ClassLog log;
 };

@@ -45,6 +45,31 @@ std::optional<qsizetype> explicitRow(const std::optional<ExplicitGuest> &guest, 
     return qsizetype(position + 1);
 }
 
+// The row of the ticket's person for naming it on the panel; nothing for a
+// ticket that names nobody or a position the registration lacks.
+std::optional<qsizetype> ticketRowOf(const std::optional<ExplicitGuest> &guest, qsizetype listLength)
+{
+    if (!guest)
+        return std::nullopt;
+    const qint64 row = guest->isEscort ? guest->escortNr.value_or(-2) + 1 : 0;
+    if (row < 0 || row >= listLength)
+        return std::nullopt;
+    return qsizetype(row);
+}
+
+// Whether a refused scan wanted to check in the person whose ticket it was,
+// and that person is inside already.
+bool isScannedPersonInside(const ScanResult &result)
+{
+    if (!result.settings || !result.guestList || result.guestList->isEmpty()
+        || result.settings->checkinMode == CheckinMode::checkOut)
+        return false;
+    const QList<GuestListElement> &guests = *result.guestList;
+    const auto marked =
+        std::find_if(guests.cbegin(), guests.cend(), [](const GuestListElement &guest) { return guest.selected; });
+    return marked != guests.cend() ? marked->checkedIn : guests.first().checkedIn;
+}
+
 } // namespace
 
 ScannerService::ScannerService()
@@ -86,6 +111,7 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString text)
         QList<GuestListElement> guestList = m_checkInService.getGuestList(guestInfo);
         result.visitorId = visitorId;
         result.guestList = guestList;
+        result.ticketRow = ticketRowOf(explicitGuest, guestList.size());
 
         // A registration without persons has nobody to check in; reporting
         // that as a success would tell the staff the guest was admitted.
@@ -125,51 +151,83 @@ QCoro::Task<ScanResult> ScannerService::retryCheckInOut(ScanResult previous)
     log.info(QStringLiteral("ScannerService@retryCheckInOut: ") + previous.visitorId);
     previous.errorMessage.clear();
     previous.connectionLoss = ConnectionLoss::None;
-    co_return co_await sendCheckInOut(std::move(previous));
+    co_return co_await confirmCheckInOut(std::move(previous), true);
+}
+
+CheckInOutList ScannerService::plannedChange(const ScanResult &result) const
+{
+    if (!result.settings || !result.guestList)
+        throw Failure(QStringLiteral("No GuestInfo Found"));
+    const ScannerSettings &settings = *result.settings;
+    const QList<GuestListElement> &guestList = *result.guestList;
+    const CheckFlags flags = flagsFor(settings.checkinMode);
+    switch (settings.escortCheckinMode) {
+    case EscortCheckinMode::manualSelection:
+    case EscortCheckinMode::mainGuestOnly:
+        return m_checkInService.plannedCheckInGuests(guestList, flags.checkIn, flags.checkOut, true);
+    case EscortCheckinMode::all:
+        return m_checkInService.plannedCheckInGuests(guestList, flags.checkIn, flags.checkOut, false);
+    case EscortCheckinMode::explicitGuest:
+        break;
+    }
+    const auto marked = std::find_if(guestList.cbegin(), guestList.cend(),
+                                     [](const GuestListElement &guest) { return guest.selected; });
+    const bool markedPresent = marked != guestList.cend() && marked->checkedIn;
+    const bool checkOutMarked = settings.checkinMode == CheckinMode::checkOut
+                                || (settings.checkinMode == CheckinMode::checkInAndOut && markedPresent);
+    return checkOutMarked ? m_checkInService.plannedSelectedCheckOut(guestList)
+                          : m_checkInService.plannedSelectedCheckIn(guestList);
 }
 
 QCoro::Task<ScanResult> ScannerService::sendCheckInOut(ScanResult result)
 {
     try {
-        if (!result.settings || !result.guestList)
+        result.requestedPersons = plannedChange(result);
+    } catch (...) {
+        result.refusedAsCheckedIn = isScannedPersonInside(result);
+        co_return failed(std::move(result), std::current_exception(), ConnectionLoss::CheckInOut);
+    }
+    bool unreadableAnswer = false;
+    try {
+        result.labelPath = co_await m_checkInService.checkInOutList(result.requestedPersons, result.visitorId);
+        result.changedPersons = result.requestedPersons;
+    } catch (const UnreadableConfirmationFailure &) {
+        unreadableAnswer = true;
+    } catch (...) {
+        co_return failed(std::move(result), std::current_exception(), ConnectionLoss::CheckInOut);
+    }
+    // The server took the request but its answer cannot be read: what it
+    // stored is asked before anything is shown. Whatever is missing waits
+    // for "Erneut versuchen"; nothing is sent again by itself.
+    if (unreadableAnswer)
+        co_return co_await confirmCheckInOut(std::move(result), false);
+    co_return result;
+}
+
+QCoro::Task<ScanResult> ScannerService::confirmCheckInOut(ScanResult result, bool sendMissing)
+{
+    try {
+        if (!result.requestedPersons.canCheckInOrOut())
             throw Failure(QStringLiteral("No GuestInfo Found"));
-        const ScannerSettings settings = *result.settings;
-        const QList<GuestListElement> guestList = *result.guestList;
-        const QString visitorId = result.visitorId;
-        const CheckFlags flags = flagsFor(settings.checkinMode);
-        QString labelPath;
-        // What each call sent, kept once it was taken: an undo reverses it.
-        CheckInOutList sent;
-        switch (settings.escortCheckinMode) {
-        case EscortCheckinMode::manualSelection:
-        case EscortCheckinMode::mainGuestOnly:
-            labelPath = co_await m_checkInService.checkInGuests(guestList, flags.checkIn, flags.checkOut, true,
-                                                                visitorId);
-            sent = m_checkInService.buildCheckInAndOutLists(guestList, flags.checkIn, flags.checkOut, true);
-            break;
-        case EscortCheckinMode::all:
-            labelPath = co_await m_checkInService.checkInGuests(guestList, flags.checkIn, flags.checkOut, false,
-                                                                visitorId);
-            sent = m_checkInService.buildCheckInAndOutLists(guestList, flags.checkIn, flags.checkOut, false);
-            break;
-        case EscortCheckinMode::explicitGuest: {
-            const auto marked = std::find_if(guestList.cbegin(), guestList.cend(),
-                                             [](const GuestListElement &guest) { return guest.selected; });
-            const bool markedPresent = marked != guestList.cend() && marked->checkedIn;
-            const bool checkOutMarked = settings.checkinMode == CheckinMode::checkOut
-                                        || (settings.checkinMode == CheckinMode::checkInAndOut && markedPresent);
-            if (checkOutMarked) {
-                labelPath = co_await m_checkInService.checkOutSelectedGuests(guestList, visitorId);
-                sent = m_checkInService.buildSelectedCheckOutLists(guestList);
-            } else {
-                labelPath = co_await m_checkInService.checkInSelectedGuests(guestList, visitorId);
-                sent = m_checkInService.buildSelectedCheckInLists(guestList);
-            }
-            break;
+        if (sendMissing) {
+            const ConfirmedChange change =
+                co_await m_checkInService.sendMissingChanges(result.visitorId, result.requestedPersons);
+            log.info(QStringLiteral("confirmCheckInOut(): %1 already stored, %2 sent")
+                         .arg(change.alreadyDone.checkinGuests.size() + change.alreadyDone.checkoutGuests.size())
+                         .arg(change.sent.checkinGuests.size() + change.sent.checkoutGuests.size()));
+            result.labelPath = change.labelPath;
+        } else {
+            const CheckInOutList missing =
+                co_await m_checkInService.missingOnServer(result.visitorId, result.requestedPersons);
+            if (missing.canCheckInOrOut())
+                throw UnreadableConfirmationFailure(QStringLiteral("not stored: ")
+                                                    + CheckInOutList::toLogText(missing.checkinGuests)
+                                                    + CheckInOutList::toLogText(missing.checkoutGuests));
+            log.info(QStringLiteral("confirmCheckInOut(): stored as requested"));
         }
-        }
-        result.labelPath = labelPath;
-        result.changedPersons = sent;
+        // Persons found already in place were changed by this scan's first
+        // request: the scan changed all of them.
+        result.changedPersons = result.requestedPersons;
     } catch (...) {
         co_return failed(std::move(result), std::current_exception(), ConnectionLoss::CheckInOut);
     }

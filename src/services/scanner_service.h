@@ -27,11 +27,19 @@ public:
 
     void navigateToGuestDetails(const QString &visitorId);
 
-    // Sends the check-in/out request of a scan whose answer was lost once
-    // more, the same persons in the same direction, without a new lookup.
+    // Completes a scan whose check-in/out answer was lost: reads the
+    // registration and sends only the persons of its request that the server
+    // does not have in the wanted state yet. Persons already there count as
+    // done, so nobody is checked in (or out) twice.
     QCoro::Task<ScanResult> retryCheckInOut(ScanResult previous);
 
 private:
+    // Whom the scan changes, by its settings and guest list; fails with the
+    // refusal when nobody would change.
+    CheckInOutList plannedChange(const ScanResult &result) const;
+    // Reads what the server stored of the scan's request; `sendMissing`
+    // sends the rest, otherwise a rest leaves the scan unconfirmed.
+    QCoro::Task<ScanResult> confirmCheckInOut(ScanResult result, bool sendMissing);
     // The check-in/out step of a scan whose guest list is formed (and marked
     // in explicit-guest mode).
     QCoro::Task<ScanResult> sendCheckInOut(ScanResult result);

@@ -23,6 +23,11 @@ ScannerSettingsService::ScannerSettingsService()
 
 QCoro::Task<ScannerSettings> ScannerSettingsService::getScannerSettings()
 {
+    co_return readScannerSettings();
+}
+
+ScannerSettings ScannerSettingsService::readScannerSettings()
+{
     auto &store = PreferencesStore::instance();
     const auto checkinText = store.getString(kCheckinModeKey);
     const auto escortText = store.getString(kEscortCheckinModeKey);
@@ -40,7 +45,7 @@ QCoro::Task<ScannerSettings> ScannerSettingsService::getScannerSettings()
     settings.soundEnabled = store.getInt(kSoundKey).value_or(1) != 0;
     log.info(QStringLiteral("Current ScannerSettings: ") + toText(settings.checkinMode) + QStringLiteral(" - ")
              + toText(settings.escortCheckinMode));
-    co_return settings;
+    return settings;
 }
 
 QCoro::Task<> ScannerSettingsService::setScannerSettings(ScannerSettings settings)

@@ -14,6 +14,9 @@ public:
 
     // Fails when a stored text names no member of its enumeration.
     QCoro::Task<ScannerSettings> getScannerSettings();
+    // The same read, at once: for decisions that must be taken in the order
+    // the scans come in.
+    ScannerSettings readScannerSettings();
     QCoro::Task<> setScannerSettings(ScannerSettings settings);
 
 private:

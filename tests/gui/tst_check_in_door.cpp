@@ -6,6 +6,7 @@
 #include "app_fixture.h"
 #include "modules/app_theme.h"
 #include "modules/custom_select.h"
+#include "modules/door_panel_content.h"
 #include "modules/scanner_overlay_default.h"
 #include "modules/scanner_overlay_failure.h"
 #include "modules/scanner_overlay_success.h"
@@ -18,6 +19,8 @@
 #include "platform/wake_lock.h"
 #include "recording_sound_output.h"
 #include "server_fixture.h"
+#include "services/door_session.h"
+#include "states/scan_history_model.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
 #include "test_main.h"
@@ -144,7 +147,7 @@ void TestCheckInDoor::init()
     PdfPrinter::forgetChosenPrinter();
     PdfPrinter::setDialogHandlerForTests([this](const PdfPrintRequest &request) { m_prints << request; });
     WakeLock::setRecorderForTests([](bool) {});
-    CheckInAppPage::setClockForTests([this] { return m_clock; });
+    DoorSession::setClockForTests([this] { return m_clock; });
     m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
                                  [this](const QString &message, bool isError) {
                                      m_notices.append({message, isError});
@@ -159,7 +162,7 @@ void TestCheckInDoor::cleanup()
     PdfPrinter::setDialogHandlerForTests({});
     PdfPrinter::forgetChosenPrinter();
     WakeLock::setRecorderForTests({});
-    CheckInAppPage::setClockForTests({});
+    DoorSession::setClockForTests({});
     m_sounds.reset();
     m_server.reset();
 }
@@ -215,7 +218,7 @@ void TestCheckInDoor::refusalOfAGuestInsideShowsTheTime()
                              .toInteger();
     QVERIFY(since > 0);
     QCOMPARE(m_page->failureOverlay()->detail(),
-             CheckInAppPage::checkedInSinceText(since, QDateTime::currentDateTime()));
+             DoorPanelContent::checkedInSinceText(since, QDateTime::currentDateTime()));
     QVERIFY(m_page->failureOverlay()->detail().startsWith(QStringLiteral("Eingecheckt")));
 
     // A refusal for a guest who is not inside adds nothing.
@@ -241,7 +244,7 @@ void TestCheckInDoor::checkedInSinceText()
     QFETCH(QDateTime, checkedIn);
     QFETCH(QDateTime, now);
     QFETCH(QString, text);
-    QCOMPARE(CheckInAppPage::checkedInSinceText(checkedIn.toMSecsSinceEpoch(), now), text);
+    QCOMPARE(DoorPanelContent::checkedInSinceText(checkedIn.toMSecsSinceEpoch(), now), text);
 }
 
 void TestCheckInDoor::eachOutcomeAsksForItsSound_data()
@@ -420,20 +423,18 @@ void TestCheckInDoor::lostCheckInAnswerOffersDetailsAndRetry()
     // The check-in was stored all the same.
     QVERIFY(server.visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedIn")).toBool());
 
-    // The retry sends the same request again, without a new lookup; the
-    // server's answer tells the truth.
+    // The retry reads the registration first: the check-in is there, so
+    // nothing is sent again and the panel turns green.
     server.clearSwitches();
-    const QByteArray firstBody = server.requestsTo(kCheckInOutRoute).first().body;
+    server.clearRequests();
     QTest::mouseClick(panel->retryButton(), Qt::LeftButton);
-    QTRY_COMPARE(server.requestsTo(kCheckInOutRoute).size(), 2);
-    QCOMPARE(server.requestsTo(kLookupRoute).size(), 1);
-    const QJsonObject first = QJsonDocument::fromJson(firstBody).object();
-    const QJsonObject again = QJsonDocument::fromJson(server.requestsTo(kCheckInOutRoute).last().body).object();
-    QCOMPARE(again.value(QStringLiteral("checkinGuests")), first.value(QStringLiteral("checkinGuests")));
-    QCOMPARE(again.value(QStringLiteral("checkoutGuests")), first.value(QStringLiteral("checkoutGuests")));
-    QTRY_VERIFY(m_page->showFailureOverlay() && m_page->failureOverlay()->color() == AppTheme::color(AppTheme::kRed));
-    QVERIFY2(m_page->failureOverlay()->message().endsWith(QStringLiteral("ist bereits eingecheckt.")),
-             qPrintable(m_page->failureOverlay()->message()));
+    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QCOMPARE(server.requestsTo(kCheckInOutRoute).size(), 0);
+    QCOMPARE(server.requestsTo(kLookupRoute).size(), 0);
+    QCOMPARE(m_page->successOverlay()->content().actionName, QStringLiteral("Eingecheckt"));
+    QCOMPARE(m_page->successOverlay()->content().guestName, QStringLiteral("Anna Schmidt"));
+    QCOMPARE(m_page->history()->rowCount(), 1);
+    QCOMPARE(m_page->history()->at(0).outcome, ScanHistoryEntry::Outcome::CheckedIn);
 }
 
 void TestCheckInDoor::autoOpenedDialogLeavesTheKeyboardWithTheField()
@@ -560,7 +561,8 @@ void TestCheckInDoor::scanDuringRedGivesANotice()
     // Not processed, and the failure stays to be acknowledged.
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
     QVERIFY(m_page->showFailureOverlay());
-    QCOMPARE(field()->text(), failed);
+    // The field never keeps an old ticket that the next scan would join.
+    QVERIFY(field()->text().isEmpty());
 }
 
 void TestCheckInDoor::toggleModeRescanAfterFiveSeconds()
@@ -601,6 +603,9 @@ void TestCheckInDoor::slowServerIsShown()
     ScannerOverlayDefault *idle = m_page->defaultOverlay();
     QVERIFY(!idle->isWaiting());
     scan(ticket(SeedData::freshWithTwoEscorts));
+    // At once: the ticket is being checked.
+    QVERIFY(m_page->showDefaultOverlay());
+    QCOMPARE(idle->titleText(), QStringLiteral("Prüfe Ticket …"));
     QTRY_VERIFY(idle->isWaiting());
     QCOMPARE(idle->statusText(), QStringLiteral("Warte auf Server …"));
     auto *spinner = idle->findChild<QWidget *>(QStringLiteral("waitingIndicator"));

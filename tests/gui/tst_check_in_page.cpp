@@ -359,7 +359,7 @@ void TestCheckInPage::ticketTypedAfterFailureReachesNothing()
     field()->setFocus(Qt::OtherFocusReason);
     scan(ticket(SeedData::withNote));
 
-    QCOMPARE(field()->text(), failed);
+    QVERIFY(field()->text().isEmpty());
     QTRY_VERIFY(!field()->hasFocus());
     QVERIFY(m_page->showFailureOverlay());
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
@@ -381,18 +381,19 @@ void TestCheckInPage::manualSelectionOpensGuestDetails()
 
     QTRY_COMPARE(m_window->stack()->routeNames().last(), QStringLiteral("/details"));
     QCOMPARE(m_window->stack()->topRoute()->argument(), QVariant(SeedData::freshWithTwoEscorts));
-    QTRY_COMPARE(field()->text(), text);
+    QVERIFY(field()->text().isEmpty());
     QVERIFY(m_page->showDefaultOverlay());
     QVERIFY(!m_page->currentResult());
     QCOMPARE(m_page->lastScannerInput(), text);
     QVERIFY(m_server->server().requestsTo(kCheckInOutRoute).isEmpty());
     QVERIFY(m_dialogs.isEmpty());
 
-    // Back on the check-in screen the field stays without focus.
+    // Back on the check-in screen the field is free for the next ticket.
     m_window->stack()->pop();
     QTRY_VERIFY(m_window->waitForSettled());
-    QVERIFY(m_page->isInputHeld());
-    QTRY_VERIFY(!field()->hasFocus());
+    QVERIFY(!m_page->isInputHeld());
+    QVERIFY(field()->text().isEmpty());
+    QTRY_VERIFY(field()->hasFocus());
 }
 
 void TestCheckInPage::guestDetailsShowTheRegistration_data()
@@ -566,13 +567,21 @@ void TestCheckInPage::failureThenSuccessOfTicketsInFlight()
     scan(unknown);
     scan(ticket(SeedData::withNote));
 
-    // The unknown ticket's failure comes first: its text is shown again
-    // and the field gives up the focus.
+    // The unknown ticket's failure comes first: the field gives up the keys.
     QTRY_VERIFY(m_page->showFailureOverlay());
-    QCOMPARE(field()->text(), unknown);
+    QVERIFY(field()->text().isEmpty());
     QVERIFY(m_page->isInputHeld());
 
-    // Then the second ticket's success: the reminder goes, the keys return.
+    // The second ticket's success arrives behind the red panel: it is in the
+    // history at once, and the red panel says that it waits.
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->history()->rowCount(), 2, 5000);
+    QTRY_VERIFY(m_page->failureOverlay()->detail().contains(QStringLiteral("1 weiteres Ergebnis")));
+    QTest::qWait(3 * CheckInAppPage::kSwapDelayMs);
+    QVERIFY(m_page->showFailureOverlay());
+    QVERIFY(m_page->isInputHeld());
+
+    // "Weiter Scannen" brings it up.
+    QTest::mouseClick(visibleButton<CustomButton>(m_page->failureOverlay(), "continueButton"), Qt::LeftButton);
     QTRY_VERIFY(m_page->showSuccessOverlay());
     QCOMPARE(labelText(m_page->successOverlay(), "guestName"), QStringLiteral("Jürgen Öztürk"));
     QVERIFY(field()->text().isEmpty());
@@ -658,13 +667,11 @@ void TestCheckInPage::outsideTextIsShownAsTyped()
 
 void TestCheckInPage::onlyTheLastOutcomeComesUp_data()
 {
-    QTest::addColumn<QStringList>("steps"); // "success", "failure" or "reset", back to back
+    QTest::addColumn<QStringList>("steps"); // "empty" (Enter without text) or "reset", back to back
     QTest::addColumn<QString>("panel");     // the one panel up afterwards
 
-    QTest::newRow("failure, then success") << QStringList{"failure", "success"} << "success";
-    QTest::newRow("success, then failure") << QStringList{"success", "failure"} << "failure";
-    QTest::newRow("success, then Weiter Scannen") << QStringList{"success", "reset"} << "idle";
-    QTest::newRow("failure, then Weiter Scannen") << QStringList{"failure", "reset"} << "idle";
+    QTest::newRow("failure, then Weiter Scannen") << QStringList{"empty", "reset"} << "idle";
+    QTest::newRow("failure, Weiter Scannen, failure") << QStringList{"empty", "reset", "empty"} << "failure";
 }
 
 void TestCheckInPage::onlyTheLastOutcomeComesUp()
@@ -674,34 +681,20 @@ void TestCheckInPage::onlyTheLastOutcomeComesUp()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
 
-    ScanResult success;
-    success.visitorId = SeedData::freshWithTwoEscorts;
-    success.settings = ScannerSettings{CheckinMode::checkIn, EscortCheckinMode::all, PrintMode::Manual};
-    GuestListElement anna;
-    anna.name = QStringLiteral("Anna Schmidt");
-    anna.selected = true;
-    success.guestList = QList<GuestListElement>{anna};
-    ScanResult failure;
-    failure.errorMessage = QStringLiteral("Keine Eingabe");
-
     // All within the 100 ms swap of the first outcome.
     for (const QString &step : steps) {
-        if (step == QLatin1String("success"))
-            m_page->showSuccess(success);
-        else if (step == QLatin1String("failure"))
-            m_page->showFailure(failure);
+        if (step == QLatin1String("empty"))
+            m_page->onScanSubmitted(QString());
         else
             m_page->reset();
     }
     QTest::qWait(3 * CheckInAppPage::kSwapDelayMs);
 
-    QCOMPARE(m_page->showSuccessOverlay(), panel == QLatin1String("success"));
+    QCOMPARE(m_page->showSuccessOverlay(), false);
     QCOMPARE(m_page->showFailureOverlay(), panel == QLatin1String("failure"));
     QCOMPARE(m_page->showDefaultOverlay(), panel == QLatin1String("idle"));
     QCOMPARE(m_page->failureHint()->isVisible(), panel == QLatin1String("failure"));
     QCOMPARE(m_page->currentResult().has_value(), panel != QLatin1String("idle"));
-    if (panel == QLatin1String("success"))
-        QCOMPARE(m_page->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
     QCOMPARE(m_page->isInputHeld(), panel == QLatin1String("failure"));
 }
 

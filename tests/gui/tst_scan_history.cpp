@@ -1,6 +1,7 @@
-// The scan history of one run and undoing a scan, against the stand-in
-// server: the list keeps the newest 200 scans, and an undo reverses exactly
-// the persons its scan changed, as the server's state shows.
+// The scan history of one shift and undoing a scan, against the stand-in
+// server: the list keeps the newest 200 scans, and an undo reverses the
+// persons its scan changed that are still as it left them, as the server's
+// state shows.
 
 #include "app_fixture.h"
 #include "check_in_requests.h"
@@ -8,7 +9,7 @@
 #include "locator.h"
 #include "modules/camera_scan_view.h"
 #include "modules/scan_history_delegate.h"
-#include "modules/scan_history_model.h"
+#include "states/scan_history_model.h"
 #include "modules/scan_history_sheet.h"
 #include "modules/scanner_overlay_default.h"
 #include "modules/scanner_overlay_success.h"
@@ -20,6 +21,7 @@
 #include "platform/async.h"
 #include "server_fixture.h"
 #include "services/check_in_service.h"
+#include "services/door_session.h"
 #include "services/scan_undo.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
@@ -226,41 +228,40 @@ void TestScanHistory::undoReversesExactlyThePersonsOfTheScan()
     const QString bystander = SeedData::vipWithFourEscorts;
     const QString bystanderBefore = presentPersons(server(), bystander);
 
-    ScanHistoryModel model;
     const CheckInOutList changed = scan(visitorId, checkIn);
     QCOMPARE(presentPersons(server(), visitorId), presentAfterScan);
-    const auto outcome = checkIn ? ScanHistoryEntry::Outcome::CheckedIn : ScanHistoryEntry::Outcome::CheckedOut;
-    const quint64 id = model.add(entryFor(visitorId, outcome, changed));
     server().clearRequests();
 
     ScanUndo undo;
-    QVERIFY(Async::waitFor(undo.undo(&model, id)));
+    const UndoOutcome outcome = Async::waitFor(undo.undo(visitorId, changed));
+    QCOMPARE(outcome.kind, UndoOutcome::Kind::Reversed);
     QCOMPARE(sentCheckInOuts(server()), QStringList{visitorId + u' ' + undoRequest});
     QCOMPARE(presentPersons(server(), visitorId), presentAfterUndo);
     QCOMPARE(presentPersons(server(), bystander), bystanderBefore);
-    QVERIFY(model.entry(id)->undone);
-    QVERIFY(!model.index(0).data(ScanHistoryModel::CanUndoRole).toBool());
 
-    // Taken back once: a second undo sends nothing.
-    QVERIFY(!Async::waitFor(undo.undo(&model, id)));
+    // Taken back once: a second undo finds nobody left to reverse and sends nothing.
+    QCOMPARE(Async::waitFor(undo.undo(visitorId, changed)).kind, UndoOutcome::Kind::NothingLeft);
     QCOMPARE(sentCheckInOuts(server()).size(), 1);
 }
 
 void TestScanHistory::refusedUndoShowsTheServersMessage()
 {
-    ScanHistoryModel model;
-    const quint64 id = model.add(
-        entryFor(SeedData::freshWithTwoEscorts, ScanHistoryEntry::Outcome::CheckedIn, scan(SeedData::freshWithTwoEscorts, true)));
+    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
+    DoorSession &session = locate<DoorSession>();
+    session.submit(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_COMPARE(session.panel().kind, DoorPanel::Kind::Success);
+    const quint64 id = session.panel().entryId;
     server().forceResponse(checkInOutRoute, 400,
                            R"({"errorType":"CHECKOUT_CLOSED","errorMessage":"Auschecken ist gesperrt."})");
+    m_notices.clear();
 
-    ScanUndo undo;
-    QVERIFY(!Async::waitFor(undo.undo(&model, id)));
+    QCOMPARE(Async::waitFor(session.undo(id)).kind, UndoOutcome::Kind::Failed);
     QTRY_COMPARE(m_notices.size(), 1);
     QCOMPARE(m_notices.first(), qMakePair(QStringLiteral("Exception: Auschecken ist gesperrt."), true));
-    QVERIFY(!model.entry(id)->undone);
+    QVERIFY(!session.history()->entry(id)->undone);
     QCOMPARE(presentPersons(server(), SeedData::freshWithTwoEscorts), QStringLiteral("m,0,1"));
-    QVERIFY2(model.index(0).data(ScanHistoryModel::CanUndoRole).toBool(), "a refused undo may be tried again");
+    QVERIFY2(session.history()->index(0).data(ScanHistoryModel::CanUndoRole).toBool(),
+             "a refused undo may be tried again");
 }
 
 void TestScanHistory::sheetOpensAndUndoesByPress()
@@ -288,6 +289,15 @@ void TestScanHistory::sheetOpensAndUndoesByPress()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model.index(1)).center());
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().first().toString(), QStringLiteral("v-old"));
+
+    // A scan arrives between press and release: the rows move under the
+    // finger, and the undo still names the entry that was pressed.
+    const QPoint undoAt = ScanHistoryDelegate::undoButtonRect(list->visualRect(model.index(0))).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, undoAt);
+    model.add(entryFor(QStringLiteral("v-later"), ScanHistoryEntry::Outcome::CheckedIn, changed));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, undoAt);
+    QCOMPARE(undoRequested.size(), 2);
+    QCOMPARE(undoRequested.last().first().value<quint64>(), newest);
 }
 
 void TestScanHistory::screenRecordsEachOutcome_data()
@@ -365,7 +375,7 @@ void TestScanHistory::undoOnTheSuccessPanel()
     QCOMPARE(presentPersons(server(), SeedData::freshWithTwoEscorts), QString());
     QCOMPARE(presentPersons(server(), SeedData::vipWithFourEscorts), bystanderBefore);
     QVERIFY(screen->history()->at(0).undone);
-    QTRY_VERIFY(m_notices.contains(qMakePair(QStringLiteral("Check-in rückgängig gemacht"), false)));
+    QTRY_VERIFY(m_notices.contains(qMakePair(QStringLiteral("Check-in von Anna Schmidt rückgängig gemacht"), false)));
     // The field takes the next ticket at once.
     QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());
 }
@@ -396,7 +406,7 @@ void TestScanHistory::undoFromTheHistorySheet()
     QTRY_COMPARE(presentPersons(server(), SeedData::checkedInWithEscort), QStringLiteral("m,0"));
     QCOMPARE(sentCheckInOuts(server()).last(), SeedData::checkedInWithEscort + " in:m,0 out:");
     QTRY_VERIFY(screen->history()->at(0).undone);
-    QTRY_VERIFY(m_notices.contains(qMakePair(QStringLiteral("Check-out rückgängig gemacht"), false)));
+    QTRY_VERIFY(m_notices.contains(qMakePair(QStringLiteral("Check-out von Michael Becker rückgängig gemacht"), false)));
 
     // A tap on the scan opens its registration, and the sheet goes.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(60, newest.center().y()));

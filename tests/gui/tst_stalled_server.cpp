@@ -72,7 +72,7 @@ void TestStalledServer::windowStaysUsableWhileAScanWaits()
     QTest::keyClick(field, Qt::Key_Return);
     QTRY_COMPARE(server.requestsTo(CheckInRequests::lookupRoute).size(), 1);
 
-    // The wait is shown, without a time-out of its own.
+    // The wait is shown while the call runs towards its time-out.
     QTRY_VERIFY_WITH_TIMEOUT(checkIn->defaultOverlay()->isWaiting(), CheckInAppPage::kSlowServerMs + 3000);
     QCOMPARE(checkIn->defaultOverlay()->statusText(), QStringLiteral("Warte auf Server …"));
 

@@ -403,11 +403,13 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
 
     // A scan whose check-in call fails: the panel's text. A server that is
     // off refuses the lookup already (the ticket was not checked); an answer
-    // lost after the check-in was sent leaves it unconfirmed (grey panel);
-    // an answer that arrived but is wrong gives the red panel.
+    // lost after the check-in was sent leaves it unconfirmed (grey panel).
+    // A 200 answer that cannot be read is checked against the registration:
+    // stored (the mistyped answer) is a success, not stored (the page that
+    // only looks like an answer) stays unconfirmed.
     rows(Call::CheckIn,
          {kLookupUnreached, kCheckInUnconfirmed, kCheckInUnconfirmed, kCheckInUnconfirmed, kCheckInUnconfirmed,
-          kNoTicket + kNotUtf8, kNoTicket + mistyped("defaultImagePath", "Text"), QStringLiteral("ok"),
+          kCheckInUnconfirmed, QStringLiteral("ok"), QStringLiteral("ok"),
           kNoTicket + QStringLiteral("Exception: Sicherheits Token abgelaufen. Bitte nochmal versuchen"),
           kNoTicket + kEmpty});
 

@@ -1,11 +1,14 @@
 // Scenes of the check-in screen at a busy entrance: the count after a
 // scan, a guest who is already inside, the server out of reach, a lost
-// check-in answer and a slow server.
+// check-in answer and its confirmed retry, a slow server, a new ticket being
+// checked after a green panel, and a ticket scanned again minutes later.
 
 #include "modules/scanner_overlay_default.h"
 #include "modules/scanner_overlay_panel.h"
 #include "modules/sexy_textfield.h"
+#include "modules/scanner_overlay_failure.h"
 #include "pages/check_in_app_page.h"
+#include "services/door_session.h"
 #include "platform/preferences_store.h"
 #include "platform/wake_lock.h"
 #include "screenshot_scene.h"
@@ -76,5 +79,45 @@ const ScreenshotScene slowScene(QStringLiteral("27-door-waiting"), ScreenshotSce
     return scanThenWait(scene, mainTicket(scene, SeedData::withNote),
                         [](CheckInAppPage *page) { return page->defaultOverlay()->isWaiting(); });
 });
+
+const ScreenshotScene confirmedRetryScene(
+    QStringLiteral("27-door-retry-confirmed"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        scene.server().server().dropAnswer(QStringLiteral("apiExtern/events/visitors/{visitor}/checkInOut"));
+        if (!scanThenWait(scene, mainTicket(scene, SeedData::freshWithTwoEscorts), failureShown))
+            return false;
+        // The connection is back: the retry finds the check-in stored.
+        scene.server().server().clearSwitches();
+        CheckInAppPage *page = doorPage(scene);
+        emit page->failureOverlay()->retryPressed();
+        if (!scene.waitFor([page] { return page->showSuccessOverlay(); }))
+            return false;
+        scene.pause(ScannerOverlayPanel::kHeightAnimationMs + 100);
+        return scene.settle();
+    });
+
+const ScreenshotScene checkingScene(
+    QStringLiteral("27-door-checking-next"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        if (!scanThenWait(scene, mainTicket(scene, SeedData::freshWithTwoEscorts),
+                          [](CheckInAppPage *page) { return page->showSuccessOverlay(); }))
+            return false;
+        scene.server().server().setDelay(QStringLiteral("apiExtern/events/visitors/checkinInfos"), 30000);
+        // The next guest's ticket: the green of the one before goes at once.
+        return scanThenWait(scene, mainTicket(scene, SeedData::withNote),
+                            [](CheckInAppPage *page) { return page->defaultOverlay()->isChecking(); })
+               && scene.settle();
+    });
+
+const ScreenshotScene againScene(
+    QStringLiteral("27-door-scanned-again"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        static qint64 clock = 100000;
+        DoorSession::setClockForTests([] { return clock; });
+        const QString text = mainTicket(scene, SeedData::freshWithTwoEscorts);
+        const bool shown = scanThenWait(scene, text, [](CheckInAppPage *page) { return page->showSuccessOverlay(); });
+        // Seven minutes later the same ticket comes back.
+        clock += 7 * 60 * 1000;
+        const bool again = shown && scanThenWait(scene, text, failureShown) && scene.settle();
+        DoorSession::setClockForTests({});
+        return again;
+    });
 
 } // namespace

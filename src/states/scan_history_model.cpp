@@ -1,4 +1,4 @@
-#include "modules/scan_history_model.h"
+#include "states/scan_history_model.h"
 
 ScanHistoryModel::ScanHistoryModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -49,6 +49,22 @@ const ScanHistoryEntry *ScanHistoryModel::entry(quint64 id) const
 {
     const int row = rowOf(id);
     return row < 0 ? nullptr : &m_entries.at(row).entry;
+}
+
+void ScanHistoryModel::replace(quint64 id, ScanHistoryEntry entry)
+{
+    const int row = rowOf(id);
+    if (row < 0)
+        return;
+    m_entries[row].entry = std::move(entry);
+    emit dataChanged(index(row), index(row));
+}
+
+void ScanHistoryModel::clear()
+{
+    beginResetModel();
+    m_entries.clear();
+    endResetModel();
 }
 
 void ScanHistoryModel::markUndone(quint64 id)

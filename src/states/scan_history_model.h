@@ -5,7 +5,7 @@
 #include <QAbstractListModel>
 #include <QList>
 
-// The scans of this run, newest first, at most `kCapacity` of them: the
+// The scans of this shift, newest first, at most `kCapacity` of them: the
 // oldest scan leaves when a new one comes and the list is full.
 class ScanHistoryModel : public QAbstractListModel
 {
@@ -26,6 +26,10 @@ public:
     const ScanHistoryEntry *entry(quint64 id) const;
     const ScanHistoryEntry &at(int row) const { return m_entries.at(row).entry; }
     quint64 idAt(int row) const { return m_entries.at(row).id; }
+    // Puts the later outcome of the same scan (a retry) in place of its entry.
+    void replace(quint64 id, ScanHistoryEntry entry);
+    // Drops every entry (the end of a shift).
+    void clear();
     // Marks a scan as reversed; it cannot be undone again.
     void markUndone(quint64 id);
     // Only the newest scan offers "Rückgängig" in the list.

@@ -1,0 +1,104 @@
+#include "modules/door_key_catcher.h"
+
+#include "locator.h"
+#include "modules/bottom_sheet_route.h"
+#include "modules/navigation_stack.h"
+#include "modules/notice_route.h"
+#include "modules/scan_key_router.h"
+#include "route_names.h"
+#include "services/door_session.h"
+#include "services/navigation_service.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace {
+// Keys further apart than this are a person's, not one scan's.
+constexpr int kScanKeyGapMs = 500;
+
+// The name of the topmost page of the stack ("" when none has a name).
+QString topPageName(const NavigationStack &stack)
+{
+    const QList<Route *> routes = stack.routes();
+    for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
+        if ((*it)->isPage())
+            return (*it)->name().value_or(QString());
+    }
+    return {};
+}
+} // namespace
+
+DoorKeyCatcher::DoorKeyCatcher(NavigationStack *stack)
+    : QObject(stack)
+    , m_stack(stack)
+{
+    qApp->installEventFilter(this);
+}
+
+DoorKeyCatcher::~DoorKeyCatcher()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool DoorKeyCatcher::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !m_stack || !m_stack->isVisible())
+        return false;
+    auto *receiver = static_cast<QWidget *>(watched);
+    // Another window (a print dialog, a popup) keeps its keys.
+    if (receiver->window() != m_stack->window() || QApplication::activePopupWidget()
+        || QApplication::activeModalWidget())
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Escape && m_typed.isEmpty())
+        return closeTopOnEscape();
+
+    const QString page = topPageName(*m_stack);
+    const bool awayFromDoor = !page.isEmpty() && page != RouteNames::checkIn && page != RouteNames::login;
+    if (!awayFromDoor || ScanKeyRouter::isTextInput(receiver))
+        return false;
+    if (m_sinceLastKey.isValid() && m_sinceLastKey.elapsed() > kScanKeyGapMs)
+        m_typed.clear();
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !m_typed.isEmpty()) {
+        submitTyped();
+        return true;
+    }
+    // Space, Enter and the arrows keep operating the focused control; the
+    // first printable character starts a scan.
+    const QString text = key->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (text == QStringLiteral(" ") && m_typed.isEmpty()))
+        return false;
+    m_typed += text;
+    m_sinceLastKey.start();
+    return true;
+}
+
+bool DoorKeyCatcher::closeTopOnEscape()
+{
+    // Notices come and go above everything: the route below them decides.
+    const QList<Route *> routes = m_stack->routes();
+    for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
+        Route *route = *it;
+        if (qobject_cast<NoticeRoute *>(route) || route->hasLeft())
+            continue;
+        if (dynamic_cast<BottomSheetRoute *>(route)) {
+            m_stack->removeRoute(route);
+            return true;
+        }
+        if (route->isPage() && route->name() == RouteNames::details && m_stack->canPop()) {
+            m_stack->removeRoute(route);
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+void DoorKeyCatcher::submitTyped()
+{
+    const QString text = std::exchange(m_typed, QString());
+    // The door takes the scan at once; the check-in screen comes back to
+    // show it.
+    locate<DoorSession>().submit(text);
+    locate<NavigationService>().navigateToNamedRouteAndRemoveAllPreviousRoutes();
+}

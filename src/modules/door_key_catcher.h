@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class NavigationStack;
+
+// The keys of the signed-in screens around the door:
+// - Escape closes a bottom sheet and leaves the guest details;
+// - a scan typed while another screen than the check-in screen is open and
+//   no text input has the keys is not lost: it goes to the door session, and
+//   the check-in screen comes back to show its outcome.
+// The check-in screen handles its own keys (ScanKeyRouter).
+class DoorKeyCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DoorKeyCatcher(NavigationStack *stack);
+    ~DoorKeyCatcher() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool closeTopOnEscape();
+    void submitTyped();
+
+    QPointer<NavigationStack> m_stack;
+    // What a scanner typed on another screen, until its Enter.
+    QString m_typed;
+    QElapsedTimer m_sinceLastKey;
+};

@@ -1,0 +1,110 @@
+#include "modules/door_panel_content.h"
+
+#include "services/scan_outcome_text.h"
+
+namespace {
+
+// The time the scanned person came in, for a refusal of a guest inside.
+QString refusalDetail(const ScanResult &result, const QDateTime &now)
+{
+    if (!result.refusedAsCheckedIn || !result.guestInfo || !result.guestInfo->mainGuestCheckinDate)
+        return {};
+    // Only the main guest's time is known: an escort's ticket says nothing
+    // about when the main guest came.
+    if (result.ticketRow.value_or(0) != 0)
+        return {};
+    const QList<GuestListElement> guests = result.guestList.value_or(QList<GuestListElement>());
+    const auto marked =
+        std::find_if(guests.cbegin(), guests.cend(), [](const GuestListElement &guest) { return guest.selected; });
+    if (marked != guests.cend() && marked->isEscort)
+        return {};
+    return DoorPanelContent::checkedInSinceText(*result.guestInfo->mainGuestCheckinDate, now);
+}
+
+QString waitingLine(int count)
+{
+    if (count <= 0)
+        return {};
+    return count == 1 ? QStringLiteral("Danach: 1 weiteres Ergebnis")
+                      : QStringLiteral("Danach: ") + QString::number(count) + QStringLiteral(" weitere Ergebnisse");
+}
+
+QString joinedLines(const QString &first, const QString &second)
+{
+    if (first.isEmpty())
+        return second;
+    if (second.isEmpty())
+        return first;
+    return first + QLatin1Char('\n') + second;
+}
+
+} // namespace
+
+namespace DoorPanelContent {
+
+ScannerOverlaySuccessContent success(const DoorPanel &panel, const QString &attendance, bool canUndo)
+{
+    ScannerOverlaySuccessContent content;
+    if (!panel.result)
+        return content;
+    const ScanResult &result = *panel.result;
+    content.actionName = ScanOutcomeText::actionName(result);
+    content.guestName = ScanOutcomeText::guestName(result);
+    content.subtitle = ScanOutcomeText::subtitle(result);
+    content.groupLine = ScanOutcomeText::groupLine(result);
+    if (result.guestInfo) {
+        content.internalNote = result.guestInfo->internalNote.value_or(QString());
+        content.eventInternalNote = result.guestInfo->eventInternalNote.value_or(QString());
+    }
+    content.showNameBadgeButton = !result.labelPath.isEmpty();
+    content.attendance = attendance;
+    content.showUndoButton = canUndo;
+    return content;
+}
+
+ScannerOverlayFailureContent failure(const DoorPanel &panel, int waitingBehind, const QDateTime &now)
+{
+    ScannerOverlayFailureContent content;
+    if (panel.kind == DoorPanel::Kind::AlreadyScanned) {
+        content.alreadyScanned = true;
+        content.message = QStringLiteral("Bereits gescannt");
+        const QString whom = panel.guestName.isEmpty() ? QStringLiteral("Dieses Ticket") : panel.guestName;
+        content.detail = whom + QStringLiteral(" – ") + agoText(panel.scannedAt, now);
+        content.showGuestDetailsButton = panel.entryId != 0;
+        return content;
+    }
+    if (!panel.result) {
+        content.message = QStringLiteral("Unerwarteter Fehler");
+        return content;
+    }
+    const ScanResult &result = *panel.result;
+    content.message = result.errorMessage;
+    content.connectionLost = result.connectionLoss != ConnectionLoss::None;
+    // After a lost lookup nothing is known about the guest yet.
+    content.showGuestDetailsButton = result.guestInfo.has_value() && result.connectionLoss != ConnectionLoss::Lookup;
+    content.detail = joinedLines(refusalDetail(result, now), waitingLine(waitingBehind));
+    return content;
+}
+
+QString checkedInSinceText(qint64 checkinDateMs, const QDateTime &now)
+{
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(checkinDateMs).toLocalTime();
+    const QString time = at.toString(QStringLiteral("HH:mm"));
+    if (at.date() == now.toLocalTime().date())
+        return QStringLiteral("Eingecheckt um ") + time;
+    return QStringLiteral("Eingecheckt am ") + at.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" um ")
+           + time;
+}
+
+QString agoText(const QDateTime &at, const QDateTime &now)
+{
+    const qint64 minutes = std::max<qint64>(0, at.secsTo(now) / 60);
+    if (minutes < 1)
+        return QStringLiteral("gerade eben");
+    if (minutes < 60)
+        return minutes == 1 ? QStringLiteral("vor 1 Minute") : QStringLiteral("vor %1 Minuten").arg(minutes);
+    const qint64 hours = minutes / 60;
+    return hours == 1 ? QStringLiteral("vor 1 Stunde") : QStringLiteral("vor %1 Stunden").arg(hours);
+}
+
+} // namespace DoorPanelContent

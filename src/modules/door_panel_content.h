@@ -1,0 +1,23 @@
+#pragma once
+
+#include "modules/scanner_overlay_failure.h"
+#include "modules/scanner_overlay_success.h"
+#include "services/door_session.h"
+
+#include <QDateTime>
+#include <QString>
+
+// What the check-in screen's panels show for a panel of the door session.
+namespace DoorPanelContent {
+
+ScannerOverlaySuccessContent success(const DoorPanel &panel, const QString &attendance, bool canUndo);
+// Red, grey or amber; `waitingBehind` answers wait behind a red or grey panel.
+ScannerOverlayFailureContent failure(const DoorPanel &panel, int waitingBehind, const QDateTime &now);
+
+// "Eingecheckt um 19:42" for a check-in date today (local time), with the
+// date for an earlier day.
+QString checkedInSinceText(qint64 checkinDateMs, const QDateTime &now);
+// "gerade eben", "vor 1 Minute", "vor 7 Minuten", "vor 2 Stunden".
+QString agoText(const QDateTime &at, const QDateTime &now);
+
+} // namespace DoorPanelContent

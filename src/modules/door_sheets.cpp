@@ -1,0 +1,46 @@
+#include "modules/door_sheets.h"
+
+#include "modules/bottom_sheet_route.h"
+#include "modules/camera_scan_view.h"
+#include "modules/scan_history_sheet.h"
+
+#include <QMediaDevices>
+
+DoorSheets::DoorSheets(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QWidget *DoorSheets::historySheet() const
+{
+    return m_historySheet;
+}
+
+void DoorSheets::openHistory(ScanHistoryModel *history)
+{
+    if (m_historySheet)
+        return;
+    auto *sheet = new ScanHistorySheet(history);
+    m_historySheet = sheet;
+    connect(sheet, &ScanHistorySheet::entryOpened, this, [this, sheet](const QString &visitorId) {
+        BottomSheetRoute::closeHolding(sheet);
+        emit entryOpened(visitorId);
+    });
+    connect(sheet, &ScanHistorySheet::undoRequested, this, &DoorSheets::undoRequested);
+    BottomSheetRoute::show(sheet);
+}
+
+void DoorSheets::openCamera()
+{
+    if (m_cameraView)
+        return;
+    auto *view = new CameraScanView(QMediaDevices::defaultVideoInput());
+    m_cameraView = view;
+    connect(view, &CameraScanView::closeRequested, this, [view] { BottomSheetRoute::closeHolding(view); });
+    connect(view, &CameraScanView::scanned, this, [this, view](const QString &text) {
+        // The sheet closes after each result, so the panel of this scan is seen.
+        BottomSheetRoute::closeHolding(view);
+        emit scanned(text);
+    });
+    BottomSheetRoute::show(view);
+}

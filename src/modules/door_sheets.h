@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class CameraScanView;
+class ScanHistoryModel;
+class ScanHistorySheet;
+class QWidget;
+
+// The bottom sheets of the check-in screen: the history of the shift and
+// the camera. One of each at a time; each closes itself when it has done
+// its job.
+class DoorSheets : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DoorSheets(QObject *parent = nullptr);
+
+    // "Letzte Scans" over `history`.
+    void openHistory(ScanHistoryModel *history);
+    void openCamera();
+
+    QWidget *historySheet() const;
+    CameraScanView *cameraView() const { return m_cameraView; }
+
+Q_SIGNALS:
+    // A tap on a scan of the history: its registration is to open.
+    void entryOpened(const QString &visitorId);
+    void undoRequested(quint64 entryId);
+    // The camera read a code; the sheet has closed.
+    void scanned(const QString &text);
+
+private:
+    QPointer<ScanHistorySheet> m_historySheet;
+    QPointer<CameraScanView> m_cameraView;
+};

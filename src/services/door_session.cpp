@@ -1,0 +1,419 @@
+#include "services/door_session.h"
+
+#include "entities/failure.h"
+#include "locator.h"
+#include "platform/async.h"
+#include "services/auth_service.h"
+#include "services/domain_service.h"
+#include "services/print_service.h"
+#include "services/scan_outcome_text.h"
+#include "services/scanner_service.h"
+#include "services/scanner_settings_service.h"
+#include "services/snackbar_service.h"
+#include "states/scan_history_model.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace {
+
+std::function<qint64()> &testClock()
+{
+    static std::function<qint64()> clock;
+    return clock;
+}
+
+qint64 personsMoved(const CheckInOutList &changed)
+{
+    return changed.checkinGuests.size() - changed.checkoutGuests.size();
+}
+
+DoorPanel::Kind panelKindOf(const ScanResult &result)
+{
+    if (result.isSuccess())
+        return DoorPanel::Kind::Success;
+    if (result.connectionLoss != ConnectionLoss::None)
+        return DoorPanel::Kind::NoConnection;
+    return DoorPanel::Kind::Failure;
+}
+
+QString waitingText(int count)
+{
+    return count == 1 ? QStringLiteral("1 weiteres Ergebnis wartet") : QString::number(count)
+                                                                            + QStringLiteral(" weitere Ergebnisse warten");
+}
+
+} // namespace
+
+DoorSession::DoorSession()
+    : m_scannerService(locate<ScannerService>())
+    , m_scannerSettingsService(locate<ScannerSettingsService>())
+    , m_snackbarService(locate<SnackbarService>())
+    , m_domainService(locate<DomainService>())
+    , m_printService(locate<PrintService>())
+    , m_history(new ScanHistoryModel(this))
+    , m_slowTimer(new QTimer(this))
+{
+    m_slowTimer->setSingleShot(true);
+    m_slowTimer->setInterval(kSlowServerMs);
+    connect(m_slowTimer, &QTimer::timeout, this, [this] {
+        m_serverSlow = !m_inFlight.isEmpty();
+        emit waitingChanged();
+    });
+    // Each sign-in and each logout starts a new shift.
+    connect(&AuthService::authStream(), &AuthEventStream::authEvent, this, [this] { end(); }, Qt::QueuedConnection);
+    log.init(QStringLiteral("DoorSession"), QStringLiteral("initLog()"));
+}
+
+DoorSession::~DoorSession() = default;
+
+DoorSession::Admission DoorSession::submit(const QString &text)
+{
+    log.info(QStringLiteral("DoorSession@submit(): ") + text);
+    if (text.isEmpty()) {
+        ScanResult empty;
+        empty.errorMessage = QStringLiteral("Keine Eingabe");
+        show(Outcome{empty, 0, text});
+        return Admission::Empty;
+    }
+
+    const qint64 now = nowMs();
+    // Tickets older than the repeat window cannot be double reads any more.
+    for (auto it = m_recentTickets.begin(); it != m_recentTickets.end();)
+        it = now - it.value() >= kRepeatWindowMs ? m_recentTickets.erase(it) : std::next(it);
+
+    if (isToggleMode()) {
+        // In check-in-and-out mode the same ticket after the window is a guest
+        // going out or back in; each ticket has its own window.
+        if (m_recentTickets.contains(text)) {
+            log.info(QStringLiteral("onScanSubmitted: exiting because input = lastScannerInput"));
+            notice(QStringLiteral("Ticket bereits eingescannt"));
+            return Admission::DoubleRead;
+        }
+    } else if (text == m_lastInput.text) {
+        log.info(QStringLiteral("onScanSubmitted: exiting because input = lastScannerInput"));
+        notice(QStringLiteral("Ticket bereits eingescannt"));
+        if (now - m_lastInput.atMs < kRepeatWindowMs)
+            return Admission::DoubleRead;
+        // Minutes later the ticket may have been handed on: the earlier
+        // green must not stay up as if it admitted this person.
+        DoorPanel amber;
+        amber.kind = DoorPanel::Kind::AlreadyScanned;
+        for (int row = 0; row < m_history->rowCount(); ++row) {
+            if (m_history->at(row).scanId == m_lastInput.scanId) {
+                amber.guestName = m_history->at(row).guestName;
+                amber.entryId = m_history->idAt(row);
+                break;
+            }
+        }
+        amber.scannedAt = QDateTime::currentDateTime().addMSecs(m_lastInput.atMs - now);
+        if (!m_panel.holdsInput()) {
+            m_queued.clear();
+            setPanel(amber);
+        }
+        return Admission::AlreadyScanned;
+    }
+    start(text, std::nullopt, 0);
+    return Admission::Started;
+}
+
+void DoorSession::start(const QString &text, std::optional<ScanResult> unconfirmed, quint64 replaceEntry)
+{
+    const quint64 scanId = ++m_nextScanId;
+    const qint64 now = nowMs();
+    m_inFlight.insert(scanId, now);
+    m_lastInput = LastInput{text, now, scanId};
+    m_recentTickets.insert(text, now);
+    if (!m_panel.holdsInput()) {
+        // The new ticket is the one the panel speaks of now; outcomes that
+        // waited behind a red panel are in the history.
+        m_queued.clear();
+        DoorPanel checking;
+        checking.kind = DoorPanel::Kind::Checking;
+        setPanel(checking);
+    }
+    // Behind a red or grey panel, the answer waits its turn.
+    updateWaiting();
+    Async::startDetached(run(scanId, text, std::move(unconfirmed), replaceEntry), QStringLiteral("DoorSession@run"));
+}
+
+QCoro::Task<> DoorSession::run(quint64 scanId, QString text, std::optional<ScanResult> unconfirmed,
+                               quint64 replaceEntry)
+{
+    const quint64 generation = m_generation;
+    ScannerService &scanner = m_scannerService;
+    std::optional<ScanResult> result;
+    if (unconfirmed)
+        result = co_await scanner.retryCheckInOut(std::move(*unconfirmed));
+    else
+        result = co_await scanner.submitScan(text);
+    // The session lives as long as the process; only the shift may be over.
+    if (generation != m_generation) {
+        log.info(QStringLiteral("run(): the shift ended before the answer came: ") + text);
+        co_return;
+    }
+    finish(scanId, text, result, replaceEntry);
+}
+
+void DoorSession::finish(quint64 scanId, const QString &text, const std::optional<ScanResult> &result,
+                         quint64 replaceEntry)
+{
+    m_inFlight.remove(scanId);
+    updateWaiting();
+    if (!result) {
+        // The guest details opened instead; the choice is made there.
+        if (m_panel.kind == DoorPanel::Kind::Checking && !isNewerInFlight(scanId))
+            showIdle();
+        return;
+    }
+    const quint64 entryId = record(*result, scanId, replaceEntry);
+    if (result->isSuccess())
+        Async::startDetached(autoPrint(*result), QStringLiteral("DoorSession@autoPrint"));
+    emit outcomeArrived(*result);
+
+    const Outcome outcome{*result, entryId, text};
+    if (m_panel.holdsInput()) {
+        m_queued.append(outcome);
+        notice(waitingText(int(m_queued.size())));
+        emit panelChanged();
+        return;
+    }
+    if (isNewerInFlight(scanId) && result->isSuccess()) {
+        // A newer ticket is being checked: this green must not look like
+        // its answer. It is in the history; a notice names it.
+        notice(ScanOutcomeText::guestName(*result) + QStringLiteral(": ") + ScanOutcomeText::actionName(*result));
+        return;
+    }
+    show(outcome);
+}
+
+quint64 DoorSession::record(const ScanResult &result, quint64 order, quint64 replaceEntry)
+{
+    ScanHistoryEntry entry;
+    entry.time = QDateTime::currentDateTime();
+    entry.scanId = order;
+    entry.visitorId = result.visitorId;
+    entry.guestName = ScanOutcomeText::guestName(result);
+    if (result.connectionLoss != ConnectionLoss::None)
+        entry.outcome = ScanHistoryEntry::Outcome::NoConnection;
+    else if (!result.isSuccess())
+        entry.outcome = ScanHistoryEntry::Outcome::Refused;
+    else if (result.changedPersons.canCheckIn())
+        entry.outcome = ScanHistoryEntry::Outcome::CheckedIn;
+    else
+        entry.outcome = ScanHistoryEntry::Outcome::CheckedOut;
+    if (result.isSuccess())
+        entry.changed = result.changedPersons;
+    else
+        entry.message = result.errorMessage;
+
+    const ScanHistoryEntry *earlier = replaceEntry ? m_history->entry(replaceEntry) : nullptr;
+    if (earlier && !earlier->eventKey.isEmpty() && result.guestInfo) {
+        // A check-in confirmed on retry: the figures are those of the first
+        // lookup, which the count has already taken; only the change is new.
+        entry.eventKey = AttendanceBook::eventKeyOf(*result.guestInfo);
+        m_attendance.adjust(entry.eventKey, result.isSuccess() ? personsMoved(result.changedPersons) : 0);
+    } else if (result.guestInfo) {
+        entry.eventKey = m_attendance.applyRead(*result.guestInfo, order,
+                                                result.isSuccess() ? personsMoved(result.changedPersons) : 0);
+    }
+    emit attendanceChanged();
+    if (earlier) {
+        entry.scanId = earlier->scanId;
+        m_history->replace(replaceEntry, std::move(entry));
+        return replaceEntry;
+    }
+    return m_history->add(std::move(entry));
+}
+
+void DoorSession::show(const Outcome &outcome)
+{
+    DoorPanel panel;
+    panel.kind = panelKindOf(outcome.result);
+    panel.result = outcome.result;
+    panel.entryId = outcome.entryId;
+    m_panelText = outcome.text;
+    setPanel(std::move(panel));
+}
+
+void DoorSession::setPanel(DoorPanel panel)
+{
+    panel.serial = ++m_nextPanelSerial;
+    m_panel = std::move(panel);
+    emit panelChanged();
+}
+
+void DoorSession::showIdle()
+{
+    DoorPanel panel;
+    panel.kind = m_inFlight.isEmpty() ? DoorPanel::Kind::Idle : DoorPanel::Kind::Checking;
+    setPanel(panel);
+}
+
+void DoorSession::acknowledge()
+{
+    log.info(QStringLiteral("DoorSession@acknowledge()"));
+    m_lastInput = {};
+    if (!m_queued.isEmpty()) {
+        show(m_queued.takeFirst());
+        return;
+    }
+    showIdle();
+}
+
+void DoorSession::retry()
+{
+    if (m_panel.kind != DoorPanel::Kind::NoConnection || !m_panel.result)
+        return;
+    log.info(QStringLiteral("DoorSession@retry()"));
+    const ScanResult lost = *m_panel.result;
+    const quint64 entryId = m_panel.entryId;
+    const QString text = m_panelText;
+    // The grey panel is done with: the retry is the newest scan now.
+    m_panel = DoorPanel{};
+    if (lost.connectionLoss == ConnectionLoss::CheckInOut)
+        start(text, lost, entryId);
+    else
+        start(text, std::nullopt, entryId);
+}
+
+QCoro::Task<UndoOutcome> DoorSession::undo(quint64 entryId)
+{
+    const ScanHistoryEntry *entry = m_history->entry(entryId);
+    if (!entry || !entry->canBeUndone() || m_undoing.contains(entryId))
+        co_return UndoOutcome{};
+    const QString visitorId = entry->visitorId;
+    const QString guestName = entry->guestName;
+    const QString eventKey = entry->eventKey;
+    const bool wasCheckIn = entry->outcome == ScanHistoryEntry::Outcome::CheckedIn;
+    const CheckInOutList changed = entry->changed;
+    const quint64 generation = m_generation;
+    m_undoing.insert(entryId);
+    const UndoOutcome outcome = co_await m_undo.undo(visitorId, changed);
+    m_undoing.remove(entryId);
+    if (generation != m_generation)
+        co_return outcome;
+
+    const QString whom = guestName.isEmpty() ? QString() : QStringLiteral(" von ") + guestName;
+    switch (outcome.kind) {
+    case UndoOutcome::Kind::Reversed:
+        m_history->markUndone(entryId);
+        m_attendance.adjust(eventKey, -personsMoved(outcome.reversed));
+        emit attendanceChanged();
+        if (m_panel.kind == DoorPanel::Kind::Success && m_panel.entryId == entryId)
+            showIdle();
+        notice((wasCheckIn ? QStringLiteral("Check-in") : QStringLiteral("Check-out")) + whom
+               + QStringLiteral(" rückgängig gemacht"));
+        break;
+    case UndoOutcome::Kind::NothingLeft:
+        notice(QStringLiteral("Nichts rückgängig gemacht: ") + (guestName.isEmpty() ? QStringLiteral("Gast") : guestName)
+                   + QStringLiteral(" wurde inzwischen anders erfasst"),
+               true);
+        break;
+    case UndoOutcome::Kind::Failed:
+        notice(outcome.message, true);
+        break;
+    }
+    co_return outcome;
+}
+
+void DoorSession::noteRegistrationRead(const GuestInfo &info)
+{
+    // Read after every scan started so far: its figures are the newest.
+    if (AttendanceBook::eventKeyOf(info).isEmpty())
+        return;
+    m_attendance.applyRead(info, ++m_nextScanId, 0);
+    emit attendanceChanged();
+}
+
+void DoorSession::end()
+{
+    log.info(QStringLiteral("DoorSession@end()"));
+    ++m_generation;
+    m_inFlight.clear();
+    m_queued.clear();
+    m_lastInput = {};
+    m_recentTickets.clear();
+    m_undoing.clear();
+    m_attendance.clear();
+    m_history->clear();
+    m_slowTimer->stop();
+    m_serverSlow = false;
+    m_panel = DoorPanel{};
+    m_panelText.clear();
+    emit waitingChanged();
+    emit attendanceChanged();
+    emit panelChanged();
+}
+
+bool DoorSession::isNewerInFlight(quint64 scanId) const
+{
+    return !m_inFlight.isEmpty() && m_inFlight.lastKey() > scanId;
+}
+
+void DoorSession::updateWaiting()
+{
+    if (m_inFlight.isEmpty()) {
+        m_slowTimer->stop();
+        m_serverSlow = false;
+    } else {
+        // The oldest scan still waiting decides when the door looks slow.
+        const qint64 waited = nowMs() - m_inFlight.first();
+        m_serverSlow = waited >= kSlowServerMs;
+        if (!m_serverSlow)
+            m_slowTimer->start(int(kSlowServerMs - waited));
+    }
+    emit waitingChanged();
+}
+
+void DoorSession::notice(const QString &text, bool isError)
+{
+    Async::startDetached(m_snackbarService.showSnackBar(text, isError), QStringLiteral("DoorSession@showSnackBar"));
+}
+
+QCoro::Task<> DoorSession::autoPrint(ScanResult result)
+{
+    if (result.labelPath.isEmpty())
+        co_return;
+    ScannerSettings settings;
+    try {
+        settings = m_scannerSettingsService.readScannerSettings();
+    } catch (...) {
+        co_return;
+    }
+    if (settings.printMode == PrintMode::Manual)
+        co_return;
+    log.info(QStringLiteral("DoorSession@autoPrint(): ") + result.labelPath);
+    // Printing that starts by itself never takes the keyboard from the field.
+    const PrintDelivery delivery =
+        settings.printMode == PrintMode::DirectPrint ? PrintDelivery::Direct : PrintDelivery::DialogBeside;
+    PrintService &printService = m_printService;
+    const QString baseUrl = co_await m_domainService.getDomain();
+    co_await printService.printUsingPrinting(baseUrl + result.labelPath, delivery);
+}
+
+bool DoorSession::isToggleMode()
+{
+    try {
+        return m_scannerSettingsService.readScannerSettings().checkinMode == CheckinMode::checkInAndOut;
+    } catch (...) {
+        // Unreadable settings: the scan itself reports them.
+        return false;
+    }
+}
+
+qint64 DoorSession::nowMs()
+{
+    if (testClock())
+        return testClock()();
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    // Offset so that the first scan is already "long ago".
+    return clock.elapsed() + kRepeatWindowMs;
+}
+
+void DoorSession::setClockForTests(std::function<qint64()> clock)
+{
+    testClock() = std::move(clock);
+}

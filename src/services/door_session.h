@@ -1,0 +1,191 @@
+#pragma once
+
+#include "entities/scan_result.h"
+#include "logging.h"
+#include "services/attendance_book.h"
+#include "services/scan_undo.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class DomainService;
+class PrintService;
+class QTimer;
+class ScanHistoryModel;
+class ScannerService;
+class ScannerSettingsService;
+class SnackbarService;
+
+// What the door's big panel shows.
+struct DoorPanel
+{
+    enum class Kind {
+        // Waiting for the next ticket.
+        Idle,
+        // A ticket was submitted and its answer has not come yet.
+        Checking,
+        // Green or orange.
+        Success,
+        // Red: the server refused the ticket, or Enter came without text.
+        Failure,
+        // Grey: the server could not be asked or its answer was lost.
+        NoConnection,
+        // Amber: the same ticket again, minutes after its first scan.
+        AlreadyScanned,
+    };
+    Kind kind = Kind::Idle;
+    // The outcome shown (Success, Failure, NoConnection).
+    std::optional<ScanResult> result;
+    // The outcome's history entry; 0 when it has none.
+    quint64 entryId = 0;
+    // AlreadyScanned: whose ticket it is and when it was first scanned.
+    QString guestName;
+    QDateTime scannedAt;
+    // Grows with every new panel, so that a view tells a new panel of the
+    // same kind from the one it shows.
+    quint64 serial = 0;
+
+    // Red and grey wait for the staff: the scanner's keys are held meanwhile.
+    bool holdsInput() const { return kind == Kind::Failure || kind == Kind::NoConnection; }
+};
+
+// The shift at the door: every scan from its Enter to its outcome, the
+// double-read and toggle memory, the history with undo, the counts per event
+// and the retry of a call whose answer was lost. It lives from sign-in to
+// logout or an account switch, whatever the screens do; the check-in screen
+// is a view of it and can be rebuilt at any moment.
+//
+// A scan, once submitted, is the session's: it completes exactly once and
+// its outcome is in the history. The panel always tells the truth about the
+// newest scan: a new ticket replaces an earlier outcome with "checking" at
+// once, a red or grey panel stays until it is acknowledged, and answers that
+// arrive meanwhile wait behind it.
+class DoorSession : public QObject
+{
+    Q_OBJECT
+public:
+    // The same ticket within this is the scanner reading twice.
+    static constexpr int kRepeatWindowMs = 5000;
+    // A scan waiting longer than this shows "Warte auf Server …".
+    static constexpr int kSlowServerMs = 1500;
+
+    enum class Admission {
+        Started,
+        // Enter without text: the red "Keine Eingabe".
+        Empty,
+        // The scanner read the ticket twice: a notice, nothing else.
+        DoubleRead,
+        // The same ticket again after a while (check-in or check-out mode):
+        // a notice and the amber panel.
+        AlreadyScanned,
+    };
+
+    DoorSession();
+    ~DoorSession() override;
+
+    // Takes a ticket text at its Enter.
+    Admission submit(const QString &text);
+    // "Weiter Scannen", Escape or Space: the panel shown is done with; the
+    // next answer that waited behind it comes up, or the idle panel.
+    void acknowledge();
+    // "Erneut versuchen" on the grey panel: a lost lookup is asked again, a
+    // lost check-in is confirmed from the registration (only persons still
+    // missing are sent).
+    void retry();
+    // Takes back the scan of a history entry; the notice says what came of it.
+    QCoro::Task<UndoOutcome> undo(quint64 entryId);
+    // A registration was read elsewhere (the guest details): its event
+    // figures are the newest.
+    void noteRegistrationRead(const GuestInfo &info);
+    // The end of the shift (logout, account switch): history, counts, memory
+    // and the panel are cleared; answers still under way are dropped.
+    void end();
+
+    const DoorPanel &panel() const { return m_panel; }
+    // Answers waiting behind the red or grey panel.
+    int waitingBehindPanel() const { return int(m_queued.size()); }
+    int scansInFlight() const { return int(m_inFlight.size()); }
+    // Some scan has waited longer than kSlowServerMs.
+    bool isServerSlow() const { return m_serverSlow; }
+    QString attendanceText() const { return m_attendance.text(); }
+    ScanHistoryModel *history() const { return m_history; }
+    // The text of the last scan started; "" after an acknowledgement.
+    const QString &lastInput() const { return m_lastInput.text; }
+
+    // Tests: the milliseconds clock behind the repeat rules; an empty
+    // function restores the real clock.
+    static void setClockForTests(std::function<qint64()> clock);
+
+Q_SIGNALS:
+    void panelChanged();
+    void waitingChanged();
+    void attendanceChanged();
+    // A scan's outcome arrived (shown or not); for its sound.
+    void outcomeArrived(const ScanResult &result);
+
+private:
+    // An outcome as the panel and its queue hold it.
+    struct Outcome
+    {
+        ScanResult result;
+        quint64 entryId = 0;
+        // The ticket text, for a retry of its lookup.
+        QString text;
+    };
+    struct LastInput
+    {
+        QString text;
+        qint64 atMs = 0;
+        quint64 scanId = 0;
+    };
+
+    // Starts a scan; `replaceEntry` is the history entry a retry completes.
+    void start(const QString &text, std::optional<ScanResult> unconfirmed, quint64 replaceEntry);
+    QCoro::Task<> run(quint64 scanId, QString text, std::optional<ScanResult> unconfirmed, quint64 replaceEntry);
+    void finish(quint64 scanId, const QString &text, const std::optional<ScanResult> &result, quint64 replaceEntry);
+    quint64 record(const ScanResult &result, quint64 order, quint64 replaceEntry);
+    void show(const Outcome &outcome);
+    void setPanel(DoorPanel panel);
+    void showIdle();
+    bool isNewerInFlight(quint64 scanId) const;
+    void updateWaiting();
+    void notice(const QString &text, bool isError = false);
+    QCoro::Task<> autoPrint(ScanResult result);
+    bool isToggleMode();
+    static qint64 nowMs();
+
+    ScannerService &m_scannerService;
+    ScannerSettingsService &m_scannerSettingsService;
+    SnackbarService &m_snackbarService;
+    DomainService &m_domainService;
+    PrintService &m_printService;
+    ScanUndo m_undo;
+
+    // Grows at every end of the shift; a scan of an earlier shift is dropped.
+    quint64 m_generation = 0;
+    quint64 m_nextScanId = 0;
+    quint64 m_nextPanelSerial = 0;
+    // Scans waiting for the server, by id (the order they started in).
+    QMap<quint64, qint64> m_inFlight;
+    DoorPanel m_panel;
+    // The text of the outcome shown, for a retry of its lookup.
+    QString m_panelText;
+    QList<Outcome> m_queued;
+    LastInput m_lastInput;
+    // Toggle mode: when each ticket was last started.
+    QHash<QString, qint64> m_recentTickets;
+    QSet<quint64> m_undoing;
+    AttendanceBook m_attendance;
+    ScanHistoryModel *m_history;
+    QTimer *m_slowTimer;
+    bool m_serverSlow = false;
+    ClassLog log;
+};

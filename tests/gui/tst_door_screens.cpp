@@ -1,0 +1,321 @@
+// The check-in screen as a view of the door session, in the real window
+// against the stand-in server, driven by real keys: the shift survives every
+// way the screen is rebuilt, a scan in flight completes exactly once, a new
+// ticket never leaves the earlier green up, an answer never touches text
+// being typed, the field never glues an old ticket to the next, scans typed
+// on other screens reach the door, and Escape and Space do what hands expect.
+#include "app_fixture.h"
+#include "check_in_requests.h"
+#include "locator.h"
+#include "modules/custom_navbar.h"
+#include "modules/scanner_overlay_default.h"
+#include "modules/scanner_overlay_failure.h"
+#include "modules/scanner_overlay_success.h"
+#include "modules/sexy_textfield.h"
+#include "pages/check_in_app_page.h"
+#include "pages/guest_details_page.h"
+#include "pages/search_page.h"
+#include "pages/settings_page.h"
+#include "platform/async.h"
+#include "platform/pdf_printer.h"
+#include "platform/preferences_store.h"
+#include "platform/wake_lock.h"
+#include "route_names.h"
+#include "server_fixture.h"
+#include "services/door_session.h"
+#include "services/navigation_service.h"
+#include "shell_test_support.h"
+#include "states/scan_history_model.h"
+#include "test_main.h"
+
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace CheckInRequests;
+using ShellTest::Window;
+
+namespace {
+// A keyboard-wedge scanner: the keys go to whatever has the focus.
+void typeKeys(const QString &text)
+{
+    QTest::keyClicks(static_cast<QWidget *>(nullptr), text);
+}
+
+void scan(const QString &text)
+{
+    typeKeys(text);
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+}
+
+void storeSettings(const QString &checkinMode, const QString &escortMode)
+{
+    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), checkinMode);
+    PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"), escortMode);
+    PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), QStringLiteral("PrintMode.Manual"));
+}
+
+QString scannedText(const RecordedRequest &lookup)
+{
+    const QJsonObject body = QJsonDocument::fromJson(lookup.body).object();
+    return QString::fromUtf8(QByteArray::fromBase64(body.value(QStringLiteral("data")).toString().toLatin1()));
+}
+} // namespace
+
+class TestDoorScreens : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ShellTest::installTheme();
+        WakeLock::setRecorderForTests([](bool) {});
+        PdfPrinter::setDialogHandlerForTests([](const PdfPrintRequest &) {});
+    }
+    void init();
+    void cleanup();
+
+    void shiftSurvivesTheScreen_data();
+    void shiftSurvivesTheScreen();
+    void newTicketShowsThatItIsBeingChecked();
+    void undoAnswerLeavesATicketBeingTypedWhole();
+    void nextScanAfterTheDetailsIsOnlyTheNewText();
+    void scanTypedOnTheDetailsScreenReachesTheDoor();
+    void escapeClosesTheHistoryAndLeavesTheDetails();
+    void escapeOrSpacePutTheGreenAway_data();
+    void escapeOrSpacePutTheGreenAway();
+
+private:
+    bool openDoor();
+    // The check-in screen on top, after any rebuild.
+    CheckInAppPage *door() const { return m_window->topPage<CheckInAppPage>(); }
+    QLineEdit *field() const { return door()->inputField()->lineEdit(); }
+    QString ticket(const QString &visitorId) const
+    {
+        return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
+    }
+    void leaveAndComeBack(const QString &way);
+
+    std::unique_ptr<ServerFixture> m_server;
+    std::unique_ptr<Window> m_window;
+};
+
+void TestDoorScreens::init()
+{
+    AppFixture::resetAll();
+    m_server = std::make_unique<ServerFixture>();
+    m_server->signInAs();
+    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
+}
+
+void TestDoorScreens::cleanup()
+{
+    m_window.reset();
+    QTRY_COMPARE(locate<DoorSession>().scansInFlight(), 0);
+    m_server.reset();
+}
+
+bool TestDoorScreens::openDoor()
+{
+    m_window = std::make_unique<Window>();
+    if (!m_window->waitForStack() || !m_window->waitForSettled() || !door())
+        return false;
+    return QTest::qWaitFor([this] { return field()->hasFocus(); }, 5000);
+}
+
+void TestDoorScreens::leaveAndComeBack(const QString &way)
+{
+    if (way == QLatin1String("settings back button")) {
+        QTest::mouseClick(door()->defaultOverlay()->findChild<QAbstractButton *>(QStringLiteral("settingsButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(m_window->topPage<SettingsPage>() != nullptr);
+        QVERIFY(m_window->waitForSettled());
+        QTest::mouseClick(m_window->topPage<SettingsPage>()->closeButton(), Qt::LeftButton);
+    } else if (way == QLatin1String("CHECKIN tab")) {
+        QTest::mouseClick(m_window->topNavbar()->itemButton(CustomNavbar::CheckinIndex), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(m_window->topNavbar()->itemButton(CustomNavbar::SearchIndex), Qt::LeftButton);
+        QTRY_VERIFY(m_window->topPage<SearchPage>() != nullptr);
+        QVERIFY(m_window->waitForSettled());
+        QTest::mouseClick(m_window->topNavbar()->itemButton(CustomNavbar::CheckinIndex), Qt::LeftButton);
+    }
+    QTRY_VERIFY(door() != nullptr);
+    QVERIFY(m_window->waitForSettled());
+}
+
+void TestDoorScreens::shiftSurvivesTheScreen_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("settings back button") << QStringLiteral("settings back button");
+    QTest::newRow("CHECKIN tab") << QStringLiteral("CHECKIN tab");
+    QTest::newRow("search, then CHECKIN") << QStringLiteral("search then CHECKIN");
+}
+
+void TestDoorScreens::shiftSurvivesTheScreen()
+{
+    QFETCH(QString, way);
+    DemoServer &server = m_server->server();
+    QVERIFY(openDoor());
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(door()->showSuccessOverlay());
+    const QString count = door()->attendanceText();
+    QVERIFY(count.startsWith(QStringLiteral("Im Saal: ")));
+
+    // The next ticket is still with the server when staff leave the screen.
+    server.setDelay(checkInOutRoute, 800);
+    scan(ticket(SeedData::noBadgeVisitor));
+    QTRY_COMPARE(server.requestsTo(checkInOutRoute).size(), 1);
+    const CheckInAppPage *before = door();
+    leaveAndComeBack(way);
+    QVERIFY(door() != before);
+
+    // The scan in flight completes once and shows on the rebuilt screen.
+    QTRY_VERIFY_WITH_TIMEOUT(door()->showSuccessOverlay(), 5000);
+    QCOMPARE(door()->currentResult()->visitorId, SeedData::noBadgeVisitor);
+    QTest::qWait(300);
+    QCOMPARE(server.requestsTo(checkInOutRoute).size(), 2);
+    QCOMPARE(door()->history()->rowCount(), 2);
+    QCOMPARE(door()->history()->at(1).visitorId, SeedData::freshWithTwoEscorts);
+    QVERIFY(!door()->attendanceText().isEmpty());
+    QCOMPARE(door()->defaultOverlay()->attendanceText(), door()->attendanceText());
+
+    // Undo is still there, on the panel of the scan it belongs to.
+    QVERIFY(door()->successOverlay()->undoButton()->isVisible());
+    QTest::mouseClick(door()->successOverlay()->undoButton(), Qt::LeftButton);
+    QTRY_VERIFY(door()->history()->at(0).undone);
+    QTRY_VERIFY(door()->showDefaultOverlay());
+}
+
+void TestDoorScreens::newTicketShowsThatItIsBeingChecked()
+{
+    QVERIFY(openDoor());
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(door()->showSuccessOverlay());
+    m_server->server().setDelay(lookupRoute, 2200);
+
+    scan(ticket(SeedData::checkedOut));
+    // At once, not after the answer: the green of Anna Schmidt is gone.
+    QVERIFY(!door()->showSuccessOverlay());
+    QVERIFY(door()->showDefaultOverlay());
+    QCOMPARE(door()->defaultOverlay()->titleText(), QStringLiteral("Prüfe Ticket …"));
+    QTRY_VERIFY_WITH_TIMEOUT(door()->defaultOverlay()->isWaiting(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(door()->showSuccessOverlay(), 5000);
+    QCOMPARE(door()->successOverlay()->content().guestName, QStringLiteral("Sabine Wagner"));
+    QCOMPARE(door()->defaultOverlay()->titleText(), QStringLiteral("Bitte QR-Code scannen"));
+}
+
+void TestDoorScreens::undoAnswerLeavesATicketBeingTypedWhole()
+{
+    DemoServer &server = m_server->server();
+    QVERIFY(openDoor());
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(door()->showSuccessOverlay());
+
+    // The undo's answer comes while the scanner is in the middle of a ticket.
+    server.setDelay(checkInOutRoute, 300);
+    QTest::mouseClick(door()->successOverlay()->undoButton(), Qt::LeftButton);
+    QTRY_VERIFY(field()->hasFocus());
+    const QString next = ticket(SeedData::checkedOut);
+    const qsizetype half = next.size() / 2;
+    typeKeys(next.left(half));
+    QTRY_VERIFY(door()->history()->at(0).undone);
+    QCOMPARE(field()->text(), next.left(half));
+    typeKeys(next.mid(half));
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+
+    QTRY_COMPARE(server.requestsTo(lookupRoute).size(), 2);
+    QCOMPARE(scannedText(server.requestsTo(lookupRoute).last()), next);
+}
+
+void TestDoorScreens::nextScanAfterTheDetailsIsOnlyTheNewText()
+{
+    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.manualSelection"));
+    DemoServer &server = m_server->server();
+    QVERIFY(openDoor());
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(m_window->topPage<GuestDetailsPage>() != nullptr);
+    QVERIFY(m_window->waitForSettled());
+
+    locate<NavigationService>().navigateBack();
+    QTRY_VERIFY(door() != nullptr);
+    QVERIFY(m_window->waitForSettled());
+    // Free, empty and with the keys.
+    QVERIFY(!door()->isInputHeld());
+    QVERIFY(field()->text().isEmpty());
+    QTRY_VERIFY(field()->hasFocus());
+
+    const QString next = ticket(SeedData::checkedOut);
+    scan(next);
+    QTRY_COMPARE(server.requestsTo(lookupRoute).size(), 2);
+    QCOMPARE(scannedText(server.requestsTo(lookupRoute).last()), next);
+    QTRY_VERIFY(door()->showSuccessOverlay());
+}
+
+void TestDoorScreens::scanTypedOnTheDetailsScreenReachesTheDoor()
+{
+    DemoServer &server = m_server->server();
+    QVERIFY(openDoor());
+    locate<NavigationService>().navigateToNamedRoute(RouteNames::details, SeedData::checkedOut);
+    QTRY_VERIFY(m_window->topPage<GuestDetailsPage>() != nullptr);
+    QVERIFY(m_window->waitForSettled());
+    GuestDetailsPage *details = m_window->topPage<GuestDetailsPage>();
+    // A button has the keys, no text input.
+    details->checkInAllButton()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(details->checkInAllButton()->hasFocus());
+
+    const QString text = ticket(SeedData::freshWithTwoEscorts);
+    scan(text);
+    QTRY_VERIFY(door() != nullptr);
+    QTRY_VERIFY(door()->showSuccessOverlay());
+    QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
+    const QList<RecordedRequest> lookups = server.requestsTo(lookupRoute);
+    QCOMPARE(lookups.size(), 1);
+    QCOMPARE(scannedText(lookups.first()), text);
+    // The focused button was not pressed by the scan's keys.
+    QVERIFY(!server.visitor(SeedData::checkedOut).value(QStringLiteral("mainGuestCheckedIn")).toBool()
+            || server.visitor(SeedData::checkedOut).value(QStringLiteral("mainGuestCheckedOut")).toBool());
+}
+
+void TestDoorScreens::escapeClosesTheHistoryAndLeavesTheDetails()
+{
+    QVERIFY(openDoor());
+    door()->openHistory();
+    QTRY_VERIFY(door()->historySheet() != nullptr);
+    QVERIFY(m_window->waitForSettled());
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Escape);
+    QTRY_VERIFY(door()->historySheet() == nullptr);
+
+    locate<NavigationService>().navigateToNamedRoute(RouteNames::details, SeedData::checkedOut);
+    QTRY_VERIFY(m_window->topPage<GuestDetailsPage>() != nullptr);
+    QVERIFY(m_window->waitForSettled());
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Escape);
+    QTRY_VERIFY(door() != nullptr);
+}
+
+void TestDoorScreens::escapeOrSpacePutTheGreenAway_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void TestDoorScreens::escapeOrSpacePutTheGreenAway()
+{
+    QFETCH(int, key);
+    QVERIFY(openDoor());
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(field()->hasFocus());
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key(key));
+    QTRY_VERIFY(door()->showDefaultOverlay());
+    QVERIFY(!door()->showSuccessOverlay());
+    QVERIFY(field()->text().isEmpty());
+    QCOMPARE(door()->history()->rowCount(), 1);
+}
+
+VANTORA_TEST_MAIN(TestDoorScreens)
+#include "tst_door_screens.moc"

@@ -1,0 +1,443 @@
+// The door session without any screen, against the stand-in server over
+// loopback: scans that outlive the screens, time-outs that end in the grey
+// panels, retries and undos that read the server's state before sending
+// anything again, red panels that wait for the staff, the repeat rules of
+// the scanner, group naming, counts per event and the end of a shift.
+#include "app_fixture.h"
+#include "check_in_requests.h"
+#include "locator.h"
+#include "platform/async.h"
+#include "platform/call_timeouts.h"
+#include "platform/preferences_store.h"
+#include "server_fixture.h"
+#include "services/attendance_book.h"
+#include "services/auth_service.h"
+#include "services/check_in_service.h"
+#include "services/door_session.h"
+#include "services/scan_outcome_text.h"
+#include "services/snackbar_service.h"
+#include "states/scan_history_model.h"
+#include "test_main.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace CheckInRequests;
+using Kind = DoorPanel::Kind;
+
+Q_DECLARE_METATYPE(DoorPanel::Kind)
+
+namespace {
+const QString kNoConnection = QStringLiteral("Keine Verbindung zum Server – Ticket nicht geprüft");
+const QString kCheckInUnconfirmed = QStringLiteral("Verbindung unterbrochen – Check-in nicht bestätigt");
+
+void storeSettings(const QString &checkinMode, const QString &escortMode)
+{
+    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), checkinMode);
+    PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"), escortMode);
+    PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), QStringLiteral("PrintMode.Manual"));
+}
+
+bool isIn(const QJsonObject &person)
+{
+    return person.value(QStringLiteral("checkedIn")).toBool() && !person.value(QStringLiteral("checkedOut")).toBool();
+}
+} // namespace
+
+class TestDoorSession : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void stalledCallEndsInItsGreyPanel_data();
+    void stalledCallEndsInItsGreyPanel();
+    void retryStoresTheCheckInExactlyOnce_data();
+    void retryStoresTheCheckInExactlyOnce();
+    void unreadableAnswerOfAStoredCheckInIsConfirmed();
+    void undoReversesOnlyWhatIsStillAsTheScanLeftIt_data();
+    void undoReversesOnlyWhatIsStillAsTheScanLeftIt();
+    void redPanelWaitsForTheStaff();
+    void newTicketReplacesTheEarlierGreenAtOnce();
+    void repeatRules_data();
+    void repeatRules();
+    void groupIsNamedByTheTicketsPerson_data();
+    void groupIsNamedByTheTicketsPerson();
+    void countIsKeptPerEventAndNewestReadWins();
+    void endOfTheShiftDropsEverything();
+
+private:
+    DoorSession &session() { return locate<DoorSession>(); }
+    QString ticket(const QString &visitorId, const QString &query = QStringLiteral("?type=main")) const
+    {
+        return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + query;
+    }
+    bool waitForPanel(Kind kind, int timeoutMs = 5000);
+    QJsonObject visitor(const QString &id) { return m_server->server().visitor(id); }
+    QJsonObject escort(const QString &id, int position)
+    {
+        return visitor(id).value(QStringLiteral("escortPersons")).toArray().at(position).toObject();
+    }
+
+    std::unique_ptr<ServerFixture> m_server;
+    std::unique_ptr<RecordingNavigator> m_navigator;
+    QStringList m_notices;
+    QMetaObject::Connection m_noticeConnection;
+    qint64 m_clock = 100000;
+};
+
+void TestDoorSession::init()
+{
+    AppFixture::resetAll();
+    m_server = std::make_unique<ServerFixture>();
+    m_server->signInAs();
+    m_navigator = std::make_unique<RecordingNavigator>();
+    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.mainGuestOnly"));
+    m_clock = 100000;
+    DoorSession::setClockForTests([this] { return m_clock; });
+    m_notices.clear();
+    m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
+                                 [this](const QString &message, bool) { m_notices << message; });
+}
+
+void TestDoorSession::cleanup()
+{
+    disconnect(m_noticeConnection);
+    // Answers still under way end before the next test's server starts.
+    QTRY_COMPARE(session().scansInFlight(), 0);
+    DoorSession::setClockForTests({});
+    CallTimeouts::restoreDefaults();
+    m_navigator.reset();
+    m_server.reset();
+}
+
+bool TestDoorSession::waitForPanel(Kind kind, int timeoutMs)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(session().panel().kind, kind, timeoutMs);
+    return true;
+}
+
+void TestDoorSession::stalledCallEndsInItsGreyPanel_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("stalled lookup") << lookupRoute << kNoConnection;
+    QTest::newRow("stalled check-in") << checkInOutRoute << kCheckInUnconfirmed;
+}
+
+void TestDoorSession::stalledCallEndsInItsGreyPanel()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, message);
+    CallTimeouts::setForTests(CallKind::Door, std::chrono::milliseconds(700));
+    m_server->server().stall(route);
+
+    QCOMPARE(session().submit(ticket(SeedData::freshWithTwoEscorts)), DoorSession::Admission::Started);
+    QCOMPARE(session().panel().kind, Kind::Checking);
+    QVERIFY(waitForPanel(Kind::NoConnection));
+    QCOMPARE(session().panel().result->errorMessage, message);
+    QCOMPARE(session().scansInFlight(), 0);
+    QVERIFY(!session().isServerSlow());
+
+    // The same ticket again is not taken for a double read of a scan that
+    // never ended: after "Erneut versuchen" it is asked again and answered.
+    m_server->server().clearSwitches();
+    session().retry();
+    QVERIFY(waitForPanel(Kind::Success));
+    QCOMPARE(m_server->server().requestsTo(checkInOutRoute).size(), route == checkInOutRoute ? 2 : 1);
+    QVERIFY(visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedIn")).toBool());
+}
+
+void TestDoorSession::retryStoresTheCheckInExactlyOnce_data()
+{
+    QTest::addColumn<QString>("checkinMode");
+    QTest::addColumn<bool>("storedBeforeTheLoss");
+    for (const QString &mode : {QStringLiteral("CheckinMode.checkIn"), QStringLiteral("CheckinMode.checkInAndOut")}) {
+        QTest::addRow("%s, stored but answer lost", qPrintable(mode)) << mode << true;
+        QTest::addRow("%s, never reached the server", qPrintable(mode)) << mode << false;
+    }
+}
+
+void TestDoorSession::retryStoresTheCheckInExactlyOnce()
+{
+    QFETCH(QString, checkinMode);
+    QFETCH(bool, storedBeforeTheLoss);
+    storeSettings(checkinMode, QStringLiteral("EscortCheckinMode.all"));
+    DemoServer &server = m_server->server();
+    if (storedBeforeTheLoss)
+        server.dropAnswer(checkInOutRoute);
+    else
+        server.forceResponse(checkInOutRoute, 503, "<html><body>Service Unavailable</body></html>", "text/html");
+
+    session().submit(ticket(SeedData::freshWithTwoEscorts));
+    QVERIFY(waitForPanel(Kind::NoConnection));
+    QCOMPARE(session().panel().result->errorMessage, kCheckInUnconfirmed);
+    QCOMPARE(session().history()->rowCount(), 1);
+    QCOMPARE(session().history()->at(0).outcome, ScanHistoryEntry::Outcome::NoConnection);
+
+    server.clearSwitches();
+    server.clearRequests();
+    session().retry();
+    QVERIFY(waitForPanel(Kind::Success));
+
+    // The registration was read first; only what was missing was sent.
+    QCOMPARE(server.requestsTo(lookupByIdRoute).size(), 1);
+    QCOMPARE(server.requestsTo(checkInOutRoute).size(), storedBeforeTheLoss ? 0 : 1);
+    for (int position = 0; position < 2; ++position)
+        QVERIFY(isIn(escort(SeedData::freshWithTwoEscorts, position)));
+    QVERIFY(visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedIn")).toBool());
+    // Green, named as a group, and the scan's one history entry is a success
+    // that can be undone.
+    const ScanResult &shown = *session().panel().result;
+    QCOMPARE(ScanOutcomeText::actionName(shown), QStringLiteral("Eingecheckt"));
+    QCOMPARE(ScanOutcomeText::groupLine(shown), QStringLiteral("3 Personen eingecheckt"));
+    QCOMPARE(session().history()->rowCount(), 1);
+    QCOMPARE(session().history()->at(0).outcome, ScanHistoryEntry::Outcome::CheckedIn);
+    QVERIFY(session().history()->at(0).canBeUndone());
+}
+
+void TestDoorSession::unreadableAnswerOfAStoredCheckInIsConfirmed()
+{
+    // The check-in is stored, but the 200 answer is not what the app reads.
+    m_server->server().mistypeAnswer(checkInOutRoute);
+    session().submit(ticket(SeedData::freshWithTwoEscorts));
+    QVERIFY(waitForPanel(Kind::Success));
+    QCOMPARE(m_server->server().requestsTo(checkInOutRoute).size(), 1);
+    QCOMPARE(m_server->server().requestsTo(lookupByIdRoute).size(), 1);
+    QCOMPARE(session().history()->at(0).outcome, ScanHistoryEntry::Outcome::CheckedIn);
+}
+
+void TestDoorSession::undoReversesOnlyWhatIsStillAsTheScanLeftIt_data()
+{
+    QTest::addColumn<QList<int>>("changedElsewhere");   // rows checked out at another door meanwhile
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("sentBack");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("nothing changed") << QList<int>{} << int(UndoOutcome::Kind::Reversed) << QStringLiteral("m,0,1")
+                                     << QStringLiteral("Check-in von Anna Schmidt rückgängig gemacht");
+    QTest::newRow("one escort left meanwhile")
+        << QList<int>{2} << int(UndoOutcome::Kind::Reversed) << QStringLiteral("m,0")
+        << QStringLiteral("Check-in von Anna Schmidt rückgängig gemacht");
+    QTest::newRow("everybody left meanwhile")
+        << QList<int>{0, 1, 2} << int(UndoOutcome::Kind::NothingLeft) << QString()
+        << QStringLiteral("Nichts rückgängig gemacht: Anna Schmidt wurde inzwischen anders erfasst");
+}
+
+void TestDoorSession::undoReversesOnlyWhatIsStillAsTheScanLeftIt()
+{
+    QFETCH(QList<int>, changedElsewhere);
+    QFETCH(int, kind);
+    QFETCH(QString, sentBack);
+    QFETCH(QString, notice);
+    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
+    session().submit(ticket(SeedData::freshWithTwoEscorts));
+    QVERIFY(waitForPanel(Kind::Success));
+    const quint64 entryId = session().panel().entryId;
+
+    // Another door checks some of them out.
+    if (!changedElsewhere.isEmpty()) {
+        CheckInOutList out;
+        for (int row : changedElsewhere)
+            out.checkoutGuests << (row == 0 ? CheckInOutGuest::forMainGuest() : CheckInOutGuest::forEscortAt(row - 1));
+        Async::waitFor(locate<CheckInService>().checkInOutList(out, SeedData::freshWithTwoEscorts));
+    }
+    m_server->server().clearRequests();
+
+    const UndoOutcome outcome = Async::waitFor(session().undo(entryId));
+    QCOMPARE(int(outcome.kind), kind);
+    const QList<RecordedRequest> sent = m_server->server().requestsTo(checkInOutRoute);
+    QCOMPARE(sent.size(), sentBack.isEmpty() ? 0 : 1);
+    if (!sentBack.isEmpty()) {
+        const auto body = nlohmann::ordered_json::parse(sent.first().body.toStdString());
+        QCOMPARE(describeGuests(body["checkoutGuests"]), sentBack);
+        QCOMPARE(describeGuests(body["checkinGuests"]), QString());
+    }
+    QTRY_VERIFY(m_notices.contains(notice));
+    // Nobody is inside any more, whoever took them out.
+    QVERIFY(!isIn(escort(SeedData::freshWithTwoEscorts, 0)));
+    QVERIFY(!isIn(escort(SeedData::freshWithTwoEscorts, 1)));
+    // The undone scan leaves the panel; a scan that had nothing left keeps it.
+    QCOMPARE(session().panel().kind, kind == int(UndoOutcome::Kind::Reversed) ? Kind::Idle : Kind::Success);
+}
+
+void TestDoorSession::redPanelWaitsForTheStaff()
+{
+    // The first ticket's check-in is slow; the second is refused at once.
+    m_server->server().setDelay(checkInOutRoute, 600);
+    session().submit(ticket(SeedData::freshWithTwoEscorts));
+    session().submit(ticket(SeedData::checkedInWithEscort));
+    QVERIFY(waitForPanel(Kind::Failure));
+    QVERIFY(session().panel().result->errorMessage.endsWith(QStringLiteral("Gast ist bereits eingecheckt.")));
+    QVERIFY(session().panel().result->refusedAsCheckedIn);
+
+    // The earlier ticket's answer arrives behind the red panel: into the
+    // history at once, onto the panel only after "Weiter Scannen".
+    QTRY_COMPARE(session().history()->rowCount(), 2);
+    QCOMPARE(session().panel().kind, Kind::Failure);
+    QCOMPARE(session().waitingBehindPanel(), 1);
+    QVERIFY(m_notices.contains(QStringLiteral("1 weiteres Ergebnis wartet")));
+
+    session().acknowledge();
+    QCOMPARE(session().panel().kind, Kind::Success);
+    QCOMPARE(ScanOutcomeText::guestName(*session().panel().result), QStringLiteral("Anna Schmidt"));
+    session().acknowledge();
+    QCOMPARE(session().panel().kind, Kind::Idle);
+}
+
+void TestDoorSession::newTicketReplacesTheEarlierGreenAtOnce()
+{
+    session().submit(ticket(SeedData::freshWithTwoEscorts));
+    QVERIFY(waitForPanel(Kind::Success));
+    m_server->server().setDelay(lookupRoute, 2500);
+    session().submit(ticket(SeedData::checkedOut));
+    // At once: the earlier green is gone while the new ticket is checked.
+    QCOMPARE(session().panel().kind, Kind::Checking);
+    QVERIFY(!session().isServerSlow());
+    QTRY_VERIFY_WITH_TIMEOUT(session().isServerSlow(), 2000);
+    QVERIFY(waitForPanel(Kind::Success));
+    QCOMPARE(ScanOutcomeText::guestName(*session().panel().result), QStringLiteral("Sabine Wagner"));
+}
+
+void TestDoorSession::repeatRules_data()
+{
+    QTest::addColumn<QString>("checkinMode");
+    QTest::addColumn<QStringList>("tickets");   // each "<visitor>@<seconds after the start>"
+    QTest::addColumn<QList<int>>("admissions"); // DoorSession::Admission of each
+    QTest::addColumn<int>("lookups");
+    QTest::addColumn<Kind>("finalPanel");
+    const int started = int(DoorSession::Admission::Started);
+    const int doubleRead = int(DoorSession::Admission::DoubleRead);
+    const int again = int(DoorSession::Admission::AlreadyScanned);
+    const QString checkIn = QStringLiteral("CheckinMode.checkIn");
+    const QString toggle = QStringLiteral("CheckinMode.checkInAndOut");
+    QTest::newRow("check-in: scanner reads twice") << checkIn << QStringList{"v-1001@0", "v-1001@2"}
+                                                   << QList<int>{started, doubleRead} << 1 << Kind::Success;
+    QTest::newRow("check-in: same ticket minutes later") << checkIn << QStringList{"v-1001@0", "v-1001@420"}
+                                                         << QList<int>{started, again} << 1 << Kind::AlreadyScanned;
+    QTest::newRow("check-in: another ticket between") << checkIn << QStringList{"v-1001@0", "v-1003@1", "v-1001@2"}
+                                                      << QList<int>{started, started, started} << 3 << Kind::Failure;
+    QTest::newRow("toggle: A, B, A within 5 s") << toggle << QStringList{"v-1001@0", "v-1003@1", "v-1001@2"}
+                                                << QList<int>{started, started, doubleRead} << 2 << Kind::Success;
+    QTest::newRow("toggle: A again after 5 s") << toggle << QStringList{"v-1001@0", "v-1001@6"}
+                                               << QList<int>{started, started} << 2 << Kind::Success;
+}
+
+void TestDoorSession::repeatRules()
+{
+    QFETCH(QString, checkinMode);
+    QFETCH(QStringList, tickets);
+    QFETCH(QList<int>, admissions);
+    QFETCH(int, lookups);
+    QFETCH(Kind, finalPanel);
+    storeSettings(checkinMode, QStringLiteral("EscortCheckinMode.mainGuestOnly"));
+    const qint64 start = m_clock;
+    for (int i = 0; i < tickets.size(); ++i) {
+        const QStringList parts = tickets.at(i).split(QLatin1Char('@'));
+        m_clock = start + parts.at(1).toLongLong() * 1000;
+        QCOMPARE(int(session().submit(ticket(parts.at(0)))), admissions.at(i));
+        QTRY_COMPARE(session().scansInFlight(), 0);
+    }
+    QCOMPARE(m_server->server().requestsTo(lookupRoute).size(), lookups);
+    QVERIFY(waitForPanel(finalPanel));
+    if (finalPanel == Kind::AlreadyScanned) {
+        QCOMPARE(session().panel().guestName, QStringLiteral("Anna Schmidt"));
+        QVERIFY(m_notices.contains(QStringLiteral("Ticket bereits eingescannt")));
+    }
+}
+
+void TestDoorSession::groupIsNamedByTheTicketsPerson_data()
+{
+    QTest::addColumn<QString>("escortMode");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<QString>("groupLine");
+    QTest::newRow("all, escort's ticket") << QStringLiteral("EscortCheckinMode.all")
+                                          << QStringLiteral("?type=escort&escort=1") << QStringLiteral("Lena Schmidt")
+                                          << QStringLiteral("( Begleitung von Anna Schmidt )")
+                                          << QStringLiteral("3 Personen eingecheckt");
+    QTest::newRow("all, main ticket") << QStringLiteral("EscortCheckinMode.all") << QStringLiteral("?type=main")
+                                      << QStringLiteral("Anna Schmidt") << QString()
+                                      << QStringLiteral("3 Personen eingecheckt");
+    QTest::newRow("explicit escort alone") << QStringLiteral("EscortCheckinMode.explicitGuest")
+                                           << QStringLiteral("?type=escort&escort=0")
+                                           << QStringLiteral("Thomas Schmidt")
+                                           << QStringLiteral("( Begleitung von Anna Schmidt )") << QString();
+}
+
+void TestDoorSession::groupIsNamedByTheTicketsPerson()
+{
+    QFETCH(QString, escortMode);
+    QFETCH(QString, query);
+    storeSettings(QStringLiteral("CheckinMode.checkIn"), escortMode);
+    session().submit(ticket(SeedData::freshWithTwoEscorts, query));
+    QVERIFY(waitForPanel(Kind::Success));
+    const ScanResult &result = *session().panel().result;
+    QTEST(ScanOutcomeText::guestName(result).trimmed(), "name");
+    QTEST(ScanOutcomeText::subtitle(result), "subtitle");
+    QTEST(ScanOutcomeText::groupLine(result), "groupLine");
+}
+
+void TestDoorSession::countIsKeptPerEventAndNewestReadWins()
+{
+    // Two events, each known by its figures.
+    AttendanceBook book;
+    GuestInfo gala;
+    gala.eventTotal = 250;
+    gala.eventSumAppearedVisitor = 40;
+    GuestInfo workshop;
+    workshop.eventTotal = 60;
+    workshop.eventSumAppearedVisitor = 7;
+    const QString galaKey = book.applyRead(gala, 2, 1);
+    QCOMPARE(book.text(), QStringLiteral("Im Saal: 41 von 250"));
+    // An older read of the same event arrives late: it does not count.
+    gala.eventSumAppearedVisitor = 38;
+    book.applyRead(gala, 1, 1);
+    QCOMPARE(book.text(), QStringLiteral("Im Saal: 41 von 250"));
+    book.applyRead(workshop, 3, 2);
+    QCOMPARE(book.text(), QStringLiteral("Im Saal: 9 von 60"));
+    // An undo of the gala's scan moves the gala, not the event shown.
+    book.adjust(galaKey, -1);
+    QCOMPARE(book.text(), QStringLiteral("Im Saal: 9 von 60"));
+    QCOMPARE(book.text(galaKey), QStringLiteral("Im Saal: 40 von 250"));
+
+    // Through the session: a check-in moves the count without a new lookup,
+    // and so does a check-in on the guest details (its fresh read).
+    session().submit(ticket(SeedData::freshWithTwoEscorts));
+    QVERIFY(waitForPanel(Kind::Success));
+    const qint64 appeared = visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("eventSumAppearedVisitor")).toInteger();
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QCOMPARE(session().attendanceText(), QStringLiteral("Im Saal: %1 von 250").arg(german.toString(appeared)));
+    CheckInOutList in;
+    in.checkinGuests << CheckInOutGuest::forEscortAt(0);
+    Async::waitFor(locate<CheckInService>().checkInOutList(in, SeedData::freshWithTwoEscorts));
+    session().noteRegistrationRead(Async::waitFor(locate<CheckInService>().getGestInfo(SeedData::freshWithTwoEscorts)));
+    QCOMPARE(session().attendanceText(), QStringLiteral("Im Saal: %1 von 250").arg(german.toString(appeared + 1)));
+}
+
+void TestDoorSession::endOfTheShiftDropsEverything()
+{
+    session().submit(ticket(SeedData::freshWithTwoEscorts));
+    QVERIFY(waitForPanel(Kind::Success));
+    QVERIFY(!session().attendanceText().isEmpty());
+    // A scan still under way when the shift ends never shows.
+    m_server->server().setDelay(lookupRoute, 400);
+    session().submit(ticket(SeedData::checkedOut));
+    QSignalSpy outcomes(&session(), &DoorSession::outcomeArrived);
+
+    locate<AuthService>().triggerAuthEvent(false);
+    QTRY_COMPARE(session().history()->rowCount(), 0);
+    QCOMPARE(session().panel().kind, Kind::Idle);
+    QCOMPARE(session().attendanceText(), QString());
+    QCOMPARE(session().lastInput(), QString());
+    QTest::qWait(700);
+    QCOMPARE(outcomes.size(), 0);
+    QCOMPARE(session().history()->rowCount(), 0);
+}
+
+VANTORA_TEST_MAIN(TestDoorSession)
+#include "tst_door_session.moc"
