@@ -45,7 +45,6 @@ ScanHistorySheet::ScanHistorySheet(ScanHistoryModel *model, QWidget *parent)
     layout->addWidget(m_emptyLabel, 1);
 
     m_list->viewport()->installEventFilter(this);
-    connect(m_list, &QListView::clicked, this, &ScanHistorySheet::onPressed);
     connect(model, &QAbstractItemModel::rowsInserted, this, &ScanHistorySheet::updateEmptyState);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &ScanHistorySheet::updateEmptyState);
     connect(model, &QAbstractItemModel::modelReset, this, &ScanHistorySheet::updateEmptyState);
@@ -58,14 +57,14 @@ QSize ScanHistorySheet::sizeHint() const
     return {480, 60 + rows * ScanHistoryDelegate::kRowHeight};
 }
 
-void ScanHistorySheet::onPressed(const QModelIndex &index)
+void ScanHistorySheet::onReleased(const QPoint &at)
 {
-    // Rows move while scans come in: the press decides which entry is meant,
-    // not the row under the finger when it lifts.
+    // Rows move while scans come in: what was under the finger when it
+    // touched is what the tap means, not the row under it when it lifts.
     const quint64 entryId = std::exchange(m_pressedEntry, 0);
-    if (!index.isValid() || entryId == 0)
+    if (entryId == 0 || !m_pressedArea.contains(at))
         return;
-    if (std::exchange(m_pressedOnUndo, false)) {
+    if (m_pressedOnUndo) {
         emit undoRequested(entryId);
         return;
     }
@@ -76,13 +75,21 @@ void ScanHistorySheet::onPressed(const QModelIndex &index)
 
 bool ScanHistorySheet::eventFilter(QObject *watched, QEvent *event)
 {
-    // "clicked" does not say where in the row the press was.
-    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress) {
-        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+    const bool pressOrRelease =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease;
+    if (watched != m_list->viewport() || !pressOrRelease)
+        return QWidget::eventFilter(watched, event);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint at = mouse->position().toPoint();
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
         const QModelIndex index = m_list->indexAt(at);
         m_pressedEntry = index.isValid() ? m_model->idAt(index.row()) : 0;
-        m_pressedOnUndo = index.isValid() && index.data(ScanHistoryModel::CanUndoRole).toBool()
-                          && ScanHistoryDelegate::undoButtonRect(m_list->visualRect(index)).contains(at);
+        const QRect row = m_list->visualRect(index);
+        const QRect undo = ScanHistoryDelegate::undoButtonRect(row);
+        m_pressedOnUndo = index.isValid() && index.data(ScanHistoryModel::CanUndoRole).toBool() && undo.contains(at);
+        m_pressedArea = m_pressedOnUndo ? undo : row;
+    } else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+        onReleased(at);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -27,7 +27,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void onPressed(const QModelIndex &index);
+    void onReleased(const QPoint &at);
     void updateEmptyState();
 
     ScanHistoryModel *m_model;
@@ -36,4 +36,6 @@ private:
     // The entry under the last press, and whether the press hit its undo.
     quint64 m_pressedEntry = 0;
     bool m_pressedOnUndo = false;
+    // Where that entry (or its undo button) was drawn at the press.
+    QRect m_pressedArea;
 };

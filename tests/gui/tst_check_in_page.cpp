@@ -23,6 +23,7 @@
 #include "server_fixture.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
+#include "states/scan_history_model.h"
 #include "test_main.h"
 
 #include <QAbstractButton>
@@ -261,8 +262,9 @@ void TestCheckInPage::failureOfTheLookupOffersNoGuestDetails()
     QVERIFY(m_page->failureHint()->isVisible());
     QCOMPARE(m_page->failureHint()->text(),
              QStringLiteral("Du musst unten auf \"CheckIn\" klicken\num den nächsten Gast einchecken zu können"));
-    // The submitted text comes back, and the field is left without focus.
-    QCOMPARE(field()->text(), text);
+    // The field is left empty and without focus: no old ticket waits there
+    // for the next scan to be glued to.
+    QVERIFY(field()->text().isEmpty());
     QTRY_VERIFY(!field()->hasFocus());
     QVERIFY(m_page->isInputHeld());
 }
