@@ -25,11 +25,18 @@ ConnectionFailure::ConnectionFailure(QNetworkReply::NetworkError error, QString 
 {
 }
 
+ConnectionFailure ConnectionFailure::timedOut(QString detail, bool answerStarted)
+{
+    ConnectionFailure failure(QNetworkReply::OperationCanceledError, std::move(detail), answerStarted);
+    failure.m_timedOut = true;
+    return failure;
+}
+
 QString ConnectionFailure::displayText() const
 {
     const QString frame = m_answerStarted ? QStringLiteral("Antwort des Servers unvollständig (%1)")
                                           : QStringLiteral("Keine Verbindung zum Server (%1)");
-    return frame.arg(TransportErrorText::forNetworkError(m_error));
+    return frame.arg(m_timedOut ? TransportErrorText::forTimeOut() : TransportErrorText::forNetworkError(m_error));
 }
 
 TransportFailure::TransportFailure(QNetworkReply::NetworkError error, QString detail)

@@ -26,23 +26,29 @@ private:
 };
 
 // The server could not be reached or the connection broke off (refused,
-// unknown host, dropped, network down), before or inside the answer. The
-// display text describes the Qt error in German; detail() keeps Qt's own
-// text for the log.
+// unknown host, dropped, network down, nothing received within the call's
+// time-out), before or inside the answer. The display text describes the Qt
+// error in German; detail() keeps Qt's own text for the log.
 class ConnectionFailure : public Failure
 {
 public:
     ConnectionFailure(QNetworkReply::NetworkError error, QString detail, bool answerStarted = false);
+    // The client gave up on the call after its time-out; Qt reports that as
+    // a cancelled transfer (OperationCanceledError).
+    static ConnectionFailure timedOut(QString detail, bool answerStarted);
+
     QString displayText() const override;
     QNetworkReply::NetworkError networkError() const { return m_error; }
     // Whether the server had begun its answer (status and headers arrived).
     bool answerStarted() const { return m_answerStarted; }
+    bool isTimeOut() const { return m_timedOut; }
     const QString &detail() const { return m_detail; }
 
 private:
     QNetworkReply::NetworkError m_error;
     QString m_detail;
     bool m_answerStarted;
+    bool m_timedOut = false;
 };
 
 // Any other transport problem (TLS, protocol, cancelled transfer, a redirect

@@ -100,11 +100,12 @@ bool isSecretHeader(const QByteArray &name)
     return false;
 }
 
-QNetworkRequest makeRequest(const QString &url, const HttpHeaders &headers)
+QNetworkRequest makeRequest(const QString &url, const HttpHeaders &headers, CallKind kind)
 {
     QNetworkRequest request{QUrl(url)};
-    // Every call waits as long as the server takes; nothing is cached.
-    request.setTransferTimeout(0);
+    // Qt counts the time in which no bytes go either way, not the whole call,
+    // and aborts the reply when it runs out. Nothing is cached.
+    request.setTransferTimeout(int(CallTimeouts::of(kind).count()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     // Qt copies raw headers into a redirected request: a token goes along
     // only to its own scheme, host and port; a redirect elsewhere fails.
@@ -144,12 +145,16 @@ ClassLog &clientLog()
 
 // Qt's own (English) text goes to the log only; the failure shows a German
 // description of the error code.
-[[noreturn]] void throwTransferFailure(const QNetworkReply &reply, bool answerStarted)
+[[noreturn]] void throwTransferFailure(const QNetworkReply &reply, bool answerStarted, bool timedOut)
 {
     const QString detail = reply.errorString();
-    clientLog().infoWhenReady(QStringLiteral("HttpClient@finish: ") + reply.url().toDisplayString()
-                              + QStringLiteral(": ") + detail + QStringLiteral(" (network error ")
-                              + QString::number(int(reply.error())) + QStringLiteral(")"));
+    QString line = QStringLiteral("HttpClient@finish: ") + reply.url().toDisplayString() + QStringLiteral(": ") + detail
+        + QStringLiteral(" (network error ") + QString::number(int(reply.error())) + QStringLiteral(")");
+    if (timedOut)
+        line += QStringLiteral(", time-out: nothing received for %1 ms").arg(reply.request().transferTimeout());
+    clientLog().infoWhenReady(line);
+    if (timedOut)
+        throw ConnectionFailure::timedOut(detail, answerStarted);
     if (isConnectionProblem(reply.error()))
         throw ConnectionFailure(reply.error(), detail, answerStarted);
     throw TransportFailure(reply.error(), detail);
@@ -158,17 +163,24 @@ ClassLog &clientLog()
 QCoro::Task<HttpReply> finish(ReplyPtr reply)
 {
     // At the end of the process a call still under way is cut off, so that
-    // the task waiting for it can end.
-    QObject::connect(&Async::ShutdownNotice::instance(), &Async::ShutdownNotice::started, reply.get(),
-                     &QNetworkReply::abort);
-    if (Async::ShutdownNotice::instance().isShuttingDown())
+    // the task waiting for it can end. Qt reports that cut like the end of
+    // the call's time-out (OperationCanceledError), so it is remembered.
+    // (The reply may outlive this frame, hence the shared flag.)
+    auto cutAtShutdown = std::make_shared<bool>(false);
+    const auto cutOff = [reply = reply.get(), cutAtShutdown] {
+        *cutAtShutdown = true;
         reply->abort();
+    };
+    QObject::connect(&Async::ShutdownNotice::instance(), &Async::ShutdownNotice::started, reply.get(), cutOff);
+    if (Async::ShutdownNotice::instance().isShuttingDown())
+        cutOff();
     co_await reply.get();
+    const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError && !*cutAtShutdown;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // No status: the server never answered. A status with a transfer error:
     // for example the connection broke off after the headers.
     if (!status.isValid() || isTransferProblem(*reply, status.toInt()))
-        throwTransferFailure(*reply, status.isValid());
+        throwTransferFailure(*reply, status.isValid(), timedOut);
     HttpReply result;
     result.status = status.toInt();
     for (const auto &pair : reply->rawHeaderPairs())
@@ -212,15 +224,15 @@ QNetworkAccessManager &networkAccessManager()
     return *manager;
 }
 
-QCoro::Task<HttpReply> get(QString url, HttpHeaders headers)
+QCoro::Task<HttpReply> get(QString url, HttpHeaders headers, CallKind kind)
 {
-    ReplyPtr reply(networkAccessManager().get(makeRequest(url, headers)));
+    ReplyPtr reply(networkAccessManager().get(makeRequest(url, headers, kind)));
     co_return co_await finish(std::move(reply));
 }
 
-QCoro::Task<HttpReply> post(QString url, HttpHeaders headers, QByteArray body)
+QCoro::Task<HttpReply> post(QString url, HttpHeaders headers, QByteArray body, CallKind kind)
 {
-    QNetworkRequest request = makeRequest(url, headers);
+    QNetworkRequest request = makeRequest(url, headers, kind);
     // A redirect of a POST comes back as the reply; it is neither turned into
     // a GET nor sent again.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/call_timeouts.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
@@ -25,18 +27,24 @@ struct HttpReply
     QString bodyText() const;
 };
 
-// The HTTP client of the process: one QNetworkAccessManager, no time-out, no
-// retry. A reply comes back for every status the server sends; a socket-level
-// problem (refused, unknown host, connection dropped, also inside the body)
-// fails with ConnectionFailure, any other transport problem with
-// TransportFailure. A GET follows redirects, one that carries "authorization"
-// only within its origin (scheme, host, port; a redirect elsewhere fails with
+// The HTTP client of the process: one QNetworkAccessManager, no retry. A
+// reply comes back for every status the server sends; a socket-level problem
+// (refused, unknown host, connection dropped, also inside the body) fails
+// with ConnectionFailure, any other transport problem with TransportFailure.
+// A GET follows redirects, one that carries "authorization" only within its
+// origin (scheme, host, port; a redirect elsewhere fails with
 // TransportFailure); a POST gets a redirect as its reply and reaches the
 // server at most once.
+//
+// Every call has the time-out of its kind (CallTimeouts): when nothing
+// arrives for that long, before or inside the answer, the call is aborted,
+// which frees its connection, and fails with a ConnectionFailure whose
+// isTimeOut() holds. An answer that keeps flowing is never cut, however long
+// it takes in all.
 namespace HttpClient {
 
-QCoro::Task<HttpReply> get(QString url, HttpHeaders headers);
-QCoro::Task<HttpReply> post(QString url, HttpHeaders headers, QByteArray body);
+QCoro::Task<HttpReply> get(QString url, HttpHeaders headers, CallKind kind = CallKind::Other);
+QCoro::Task<HttpReply> post(QString url, HttpHeaders headers, QByteArray body, CallKind kind = CallKind::Other);
 
 // A form body ("a=1&b=2"), every name and value percent-encoded.
 QByteArray formBody(const QList<QPair<QString, QString>> &fields);

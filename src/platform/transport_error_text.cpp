@@ -55,6 +55,11 @@ QString forNetworkError(QNetworkReply::NetworkError error)
     }
 }
 
+QString forTimeOut()
+{
+    return QStringLiteral("Zeitüberschreitung – der Server hat nicht rechtzeitig geantwortet");
+}
+
 QString forJsonProblem(JsonProblem problem)
 {
     switch (problem) {

@@ -10,6 +10,9 @@ namespace TransportErrorText {
 // What went wrong on the way, for example "Verbindung abgelehnt".
 QString forNetworkError(QNetworkReply::NetworkError error);
 
+// A call that received nothing within its time-out.
+QString forTimeOut();
+
 // Why an answer could not be read as JSON.
 enum class JsonProblem {
     NotUtf8,

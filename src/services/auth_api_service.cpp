@@ -33,5 +33,5 @@ QCoro::Task<HttpReply> AuthApiService::sendManagerPwAuthRequest(QString username
         {QStringLiteral("grant_type"), QStringLiteral("password")},
         {QStringLiteral("tfaCode"), tfaCode},
     });
-    co_return co_await HttpClient::post(domain + QStringLiteral("auth/oauth/token"), headers, body);
+    co_return co_await HttpClient::post(domain + QStringLiteral("auth/oauth/token"), headers, body, CallKind::Other);
 }

@@ -19,17 +19,18 @@ HttpHeaders BearerApi::headers(const AuthToken &token, const QByteArray &content
     };
 }
 
-QCoro::Task<HttpReply> BearerApi::get(QString path, QByteArray contentType)
+QCoro::Task<HttpReply> BearerApi::get(QString path, QByteArray contentType, CallKind kind)
 {
-    co_return co_await send(QByteArrayLiteral("GET"), std::move(path), std::move(contentType), {});
+    co_return co_await send(QByteArrayLiteral("GET"), std::move(path), std::move(contentType), {}, kind);
 }
 
-QCoro::Task<HttpReply> BearerApi::post(QString path, QByteArray contentType, QByteArray body)
+QCoro::Task<HttpReply> BearerApi::post(QString path, QByteArray contentType, QByteArray body, CallKind kind)
 {
-    co_return co_await send(QByteArrayLiteral("POST"), std::move(path), std::move(contentType), std::move(body));
+    co_return co_await send(QByteArrayLiteral("POST"), std::move(path), std::move(contentType), std::move(body), kind);
 }
 
-QCoro::Task<HttpReply> BearerApi::send(QByteArray method, QString path, QByteArray contentType, QByteArray body)
+QCoro::Task<HttpReply> BearerApi::send(QByteArray method, QString path, QByteArray contentType, QByteArray body,
+                                       CallKind kind)
 {
     const QString url = (co_await m_domainService.getDomain()) + path;
     m_log.info(QStringLiteral("req: ") + url);
@@ -37,6 +38,6 @@ QCoro::Task<HttpReply> BearerApi::send(QByteArray method, QString path, QByteArr
     const AuthToken token = co_await m_authTokenService.getAuthToken();
     const HttpHeaders callHeaders = headers(token, contentType);
     if (method == "GET")
-        co_return co_await HttpClient::get(url, callHeaders);
-    co_return co_await HttpClient::post(url, callHeaders, body);
+        co_return co_await HttpClient::get(url, callHeaders, kind);
+    co_return co_await HttpClient::post(url, callHeaders, body, kind);
 }

@@ -16,21 +16,22 @@ class DomainService;
 // the token read just before the call (even when empty or expired), and the
 // "req: " line in the calling service's log. The token never reaches the
 // log, and HttpClient follows a redirect of such a call only within its
-// origin.
+// origin. The kind of a call picks its time-out.
 class BearerApi
 {
 public:
     // All three belong to the calling service and live as long as it.
     BearerApi(DomainService &domainService, AuthTokenService &authTokenService, const ClassLog &log);
 
-    QCoro::Task<HttpReply> get(QString path, QByteArray contentType);
-    QCoro::Task<HttpReply> post(QString path, QByteArray contentType, QByteArray body);
+    QCoro::Task<HttpReply> get(QString path, QByteArray contentType, CallKind kind = CallKind::Other);
+    QCoro::Task<HttpReply> post(QString path, QByteArray contentType, QByteArray body, CallKind kind = CallKind::Other);
 
     // The two headers of a call made with that token.
     static HttpHeaders headers(const AuthToken &token, const QByteArray &contentType);
 
 private:
-    QCoro::Task<HttpReply> send(QByteArray method, QString path, QByteArray contentType, QByteArray body);
+    QCoro::Task<HttpReply> send(QByteArray method, QString path, QByteArray contentType, QByteArray body,
+                                CallKind kind);
 
     DomainService &m_domainService;
     AuthTokenService &m_authTokenService;

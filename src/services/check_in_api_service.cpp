@@ -36,16 +36,17 @@ QByteArray CheckInApiService::checkInOutBody(const CheckInOutList &lists, qint64
 QCoro::Task<HttpReply> CheckInApiService::requestVisitorInfoFromQrData(QString qrData)
 {
     co_return co_await m_api.post(kVisitorsPath + QStringLiteral("checkinInfos"), kJson,
-                                  visitorInfoFromQrDataBody(qrData));
+                                  visitorInfoFromQrDataBody(qrData), CallKind::Door);
 }
 
 QCoro::Task<HttpReply> CheckInApiService::sendVisitorInfoRequest(QString visitorId)
 {
-    co_return co_await m_api.get(kVisitorsPath + visitorId + QStringLiteral("/checkin"), kForm);
+    co_return co_await m_api.get(kVisitorsPath + visitorId + QStringLiteral("/checkin"), kForm, CallKind::Door);
 }
 
 QCoro::Task<HttpReply> CheckInApiService::checkInOutVisitor(QString visitorId, CheckInOutList lists)
 {
     const QByteArray body = checkInOutBody(lists, QDateTime::currentMSecsSinceEpoch());
-    co_return co_await m_api.post(kVisitorsPath + visitorId + QStringLiteral("/checkInOut"), kJson, body);
+    co_return co_await m_api.post(kVisitorsPath + visitorId + QStringLiteral("/checkInOut"), kJson, body,
+                                  CallKind::Door);
 }

@@ -11,7 +11,8 @@
 #include <QString>
 
 // The three HTTP calls of the check-in subsystem. Each answers with the raw
-// HTTP reply, whatever its status; CheckInService interprets it.
+// HTTP reply, whatever its status; CheckInService interprets it. Someone
+// waits at the door for each of them: they have the door's time-out.
 class CheckInApiService
 {
 public:

@@ -52,7 +52,7 @@ QString PrintService::bodyAsText(const HttpReply &reply)
 QCoro::Task<> PrintService::printUsingPrinting(QString url, PrintDelivery delivery)
 {
     log.info(QStringLiteral("printUsingPrinting(): ") + url);
-    HttpReply reply = co_await HttpClient::get(url, {});
+    HttpReply reply = co_await HttpClient::get(url, {}, CallKind::Document);
     co_await printFetched(std::move(reply), delivery);
 }
 
@@ -62,7 +62,7 @@ QCoro::Task<> PrintService::printUsingPrintingWithAuth(QString url)
     const AuthToken token = co_await m_authTokenService.getAuthToken();
     // The address is absolute; the headers are those of every bearer call.
     const HttpHeaders headers = BearerApi::headers(token, QByteArrayLiteral("application/json"));
-    HttpReply reply = co_await HttpClient::get(url, headers);
+    HttpReply reply = co_await HttpClient::get(url, headers, CallKind::Document);
     co_await printFetched(std::move(reply));
 }
 

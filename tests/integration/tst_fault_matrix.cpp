@@ -4,8 +4,11 @@
 // nothing is sent twice, and that the next call after the fault works.
 #include "app_fixture.h"
 #include "entities/failure.h"
+#include "entities/server_error_failure.h"
 #include "locator.h"
+#include "log_tail.h"
 #include "platform/async.h"
+#include "platform/call_timeouts.h"
 #include "platform/pdf_printer.h"
 #include "platform/preferences_store.h"
 #include "recording_peer.h"
@@ -27,7 +30,10 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -57,6 +63,7 @@ enum class Fault {
     TenMegabytes,
     InvalidToken,
     RedirectElsewhere,
+    Stalled,
 };
 
 struct CallInfo
@@ -120,8 +127,42 @@ const char *nameOf(Fault fault)
         return "401 invalid_token";
     case Fault::RedirectElsewhere:
         return "redirect to another origin";
+    case Fault::Stalled:
+        return "taken and never answered";
     }
     return "";
+}
+
+// Someone waits at the door for a lookup and a check-in; documents may be
+// large.
+CallKind kindOf(Call call)
+{
+    switch (call) {
+    case Call::LookupByTicket:
+    case Call::LookupById:
+    case Call::CheckIn:
+        return CallKind::Door;
+    case Call::TicketPdf:
+    case Call::NameTagPdf:
+    case Call::Badge:
+        return CallKind::Document;
+    default:
+        return CallKind::Other;
+    }
+}
+
+// Short time-outs, a different one per kind, so that the log tells which
+// kind a call had.
+void shortenTimeOuts()
+{
+    CallTimeouts::setForTests(CallKind::Door, 600ms);
+    CallTimeouts::setForTests(CallKind::Other, 700ms);
+    CallTimeouts::setForTests(CallKind::Document, 800ms);
+}
+
+QString givenUpAfterTimeOutOf(CallKind kind)
+{
+    return QStringLiteral(", time-out: nothing received for %1 ms").arg(CallTimeouts::of(kind).count());
 }
 
 const QString kRefused = QStringLiteral("Keine Verbindung zum Server (Verbindung abgelehnt)");
@@ -134,6 +175,8 @@ const QString kEmpty = QStringLiteral("Antwort des Servers ist leer");
 const QString kRedirect = QStringLiteral("Übertragungsfehler (Weiterleitung an eine andere Adresse abgelehnt)");
 const QString kNoTicket = QStringLiteral("Kein gültiges Ticket gefunden: ");
 const QString kServerError500 = QStringLiteral("Fehler auf dem Server (Status 500)");
+const QString kTimedOut =
+    QStringLiteral("Keine Verbindung zum Server (Zeitüberschreitung – der Server hat nicht rechtzeitig geantwortet)");
 const QString kLookupUnreached = QStringLiteral("Keine Verbindung zum Server – Ticket nicht geprüft");
 const QString kCheckInUnconfirmed = QStringLiteral("Verbindung unterbrochen – Check-in nicht bestätigt");
 const QString kNothingToPrint = QStringLiteral("notice: Kein Namenschild zum drucken verfügbar");
@@ -168,7 +211,7 @@ private Q_SLOTS:
 
     void everyCallSurvivesEveryFault_data();
     void everyCallSurvivesEveryFault();
-    void stalledCallBlocksNothing();
+    void stalledCallEndsAfterItsTimeOut();
 
 private:
     DemoServer &server() { return m_server->server(); }
@@ -211,6 +254,7 @@ void TestFaultMatrix::cleanup()
 {
     disconnect(m_noticeConnection);
     PdfPrinter::setDialogHandlerForTests({});
+    CallTimeouts::restoreDefaults();
     m_elsewhere.reset();
     m_navigator.reset();
     m_server.reset();
@@ -257,6 +301,10 @@ void TestFaultMatrix::applyFault(Call call, Fault fault)
         break;
     case Fault::RedirectElsewhere:
         server().redirect(route, m_elsewhere->url(QStringLiteral("elsewhere")));
+        break;
+    case Fault::Stalled:
+        server().stall(route);
+        shortenTimeOuts();
         break;
     }
 }
@@ -358,7 +406,8 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
                                  Fault::ResetInsideBody, Fault::ShortOfContentLength,
                                  Fault::Html500,         Fault::NotUtf8,
                                  Fault::WrongTypes,      Fault::TenMegabytes,
-                                 Fault::InvalidToken,    Fault::RedirectElsewhere};
+                                 Fault::InvalidToken,    Fault::RedirectElsewhere,
+                                 Fault::Stalled};
     auto rows = [&](Call call, const QStringList &shown) {
         QCOMPARE(shown.size(), faults.size());
         for (qsizetype i = 0; i < faults.size(); ++i)
@@ -372,22 +421,23 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
          {QStringLiteral("reply 400 NoInternet"), QStringLiteral("reply 400 NoInternet"),
           QStringLiteral("reply 400 NoInternet"), QStringLiteral("reply 400 NoInternet"), QStringLiteral("reply 500"),
           QStringLiteral("reply 400 UnexpectedError"), QStringLiteral("reply 400 UnexpectedError"),
-          QStringLiteral("reply 200"), QStringLiteral("reply 401 invalid_token"), QStringLiteral("reply 302")});
+          QStringLiteral("reply 200"), QStringLiteral("reply 401 invalid_token"), QStringLiteral("reply 302"),
+          QStringLiteral("reply 400 NoInternet")});
 
     // The account calls show their notice; a status other than 200 is
     // silently nothing.
     const QString userInfoNotice = notice(QStringLiteral("Fehler beim laden der UserInfo."));
     rows(Call::UserDetails,
          {userInfoNotice, userInfoNotice, userInfoNotice, userInfoNotice, QStringLiteral("nothing"), userInfoNotice,
-          userInfoNotice, QStringLiteral("ok"), QStringLiteral("nothing"), userInfoNotice});
+          userInfoNotice, QStringLiteral("ok"), QStringLiteral("nothing"), userInfoNotice, userInfoNotice});
     const QString accountsNotice = notice(QStringLiteral("Fehler beim laden der Accounts."));
     rows(Call::Accounts,
          {accountsNotice, accountsNotice, accountsNotice, accountsNotice, QStringLiteral("nothing"), accountsNotice,
-          accountsNotice, QStringLiteral("ok"), QStringLiteral("nothing"), accountsNotice});
+          accountsNotice, QStringLiteral("ok"), QStringLiteral("nothing"), accountsNotice, accountsNotice});
     const QString switchNotice = notice(QStringLiteral("Fehler beim wechseln des Accounts."));
     rows(Call::SelectAccount,
          {switchNotice, switchNotice, switchNotice, switchNotice, switchNotice, QStringLiteral("ok"),
-          QStringLiteral("ok"), QStringLiteral("ok"), switchNotice, switchNotice});
+          QStringLiteral("ok"), QStringLiteral("ok"), switchNotice, switchNotice, switchNotice});
 
     // Lookups fail with their text; the check-in screen and the details
     // screen show it.
@@ -396,42 +446,43 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
     // A 5xx answer is a server fault, whatever its body.
     rows(Call::LookupByTicket,
          {kRefused, kDropped, kCut, kCut, kServerError500, kNotUtf8, mistyped("visitorId", "Text"),
-          QStringLiteral("ok"), expired, kEmpty});
+          QStringLiteral("ok"), expired, kEmpty, kTimedOut});
     rows(Call::LookupById,
          {kRefused, kDropped, kCut, kCut, kServerError500, kNotUtf8, mistyped("visitorId", "Text"),
-          QStringLiteral("ok"), expired, kRedirect});
+          QStringLiteral("ok"), expired, kRedirect, kTimedOut});
 
     // A scan whose check-in call fails: the panel's text. A server that is
     // off refuses the lookup already (the ticket was not checked); an answer
-    // lost after the check-in was sent leaves it unconfirmed (grey panel).
-    // A 200 answer that cannot be read is checked against the registration:
-    // stored (the mistyped answer) is a success, not stored (the page that
-    // only looks like an answer) stays unconfirmed.
+    // lost after the check-in was sent leaves it unconfirmed (grey panel),
+    // and so does a check-in that times out. A 200 answer that cannot be
+    // read is checked against the registration: stored (the mistyped answer)
+    // is a success, not stored (the page that only looks like an answer)
+    // stays unconfirmed.
     rows(Call::CheckIn,
          {kLookupUnreached, kCheckInUnconfirmed, kCheckInUnconfirmed, kCheckInUnconfirmed, kCheckInUnconfirmed,
           kCheckInUnconfirmed, QStringLiteral("ok"), QStringLiteral("ok"),
           kNoTicket + QStringLiteral("Exception: Sicherheits Token abgelaufen. Bitte nochmal versuchen"),
-          kNoTicket + kEmpty});
+          kNoTicket + kEmpty, kCheckInUnconfirmed});
 
     // The search screen shows no events and no guests for any failure.
     rows(Call::Events,
          {kRefused, kDropped, kCut, kCut, kNotJson, kNotUtf8, mistyped("id", "Text"), QStringLiteral("ok"),
-          QStringLiteral("Antwort des Servers enthält keine Liste \"items\""), kEmpty});
+          QStringLiteral("Antwort des Servers enthält keine Liste \"items\""), kEmpty, kTimedOut});
     rows(Call::GuestSearch,
          {kRefused, kDropped, kCut, kCut, kNotJson, kNotUtf8, mistyped("id", "Text"), QStringLiteral("ok"),
-          QStringLiteral("Antwort des Servers enthält keine Liste \"items\""), kEmpty});
+          QStringLiteral("Antwort des Servers enthält keine Liste \"items\""), kEmpty, kTimedOut});
 
     // Documents: the print dialog, the notice that there is nothing to
     // print, or (a failed fetch) nothing on the screen.
     for (Call call : {Call::TicketPdf, Call::NameTagPdf}) {
         rows(call,
              {console(kRefused), console(kDropped), console(kCut), console(kCut), kNothingToPrint, kNothingToPrint,
-              kNothingToPrint, QStringLiteral("dialog"), kNothingToPrint, console(kRedirect)});
+              kNothingToPrint, QStringLiteral("dialog"), kNothingToPrint, console(kRedirect), console(kTimedOut)});
     }
     // The badge goes without a token, so its redirects are followed.
     rows(Call::Badge,
          {console(kRefused), console(kDropped), console(kCut), console(kCut), kNothingToPrint, kNothingToPrint,
-          kNothingToPrint, QStringLiteral("dialog"), kNothingToPrint, kNothingToPrint});
+          kNothingToPrint, QStringLiteral("dialog"), kNothingToPrint, kNothingToPrint, console(kTimedOut)});
 }
 
 void TestFaultMatrix::everyCallSurvivesEveryFault()
@@ -451,8 +502,12 @@ void TestFaultMatrix::everyCallSurvivesEveryFault()
         server().clearRequests();
     }
 
+    const LogTail log;
     applyFault(call, fault);
     QCOMPARE(run(call, false), shown);
+    // A stalled call was given up after the time-out of its kind.
+    if (fault == Fault::Stalled)
+        QTRY_VERIFY2(log.text().contains(givenUpAfterTimeOutOf(kindOf(call))), qPrintable(log.text()));
 
     // Nothing was sent twice: a POST reaches the server at most once.
     const qsizetype sent = server().requestsTo(info.route).size();
@@ -465,6 +520,7 @@ void TestFaultMatrix::everyCallSurvivesEveryFault()
 
     // The next call works.
     server().clearSwitches();
+    CallTimeouts::restoreDefaults();
     pointAppAt(m_server->baseUrl());
     const QString next = run(call, true);
     if (call == Call::Token)
@@ -475,8 +531,9 @@ void TestFaultMatrix::everyCallSurvivesEveryFault()
         QCOMPARE(next, QStringLiteral("ok"));
 }
 
-void TestFaultMatrix::stalledCallBlocksNothing()
+void TestFaultMatrix::stalledCallEndsAfterItsTimeOut()
 {
+    shortenTimeOuts();
     const QString lookupRoute = infoOf(Call::LookupByTicket).route;
     server().stall(lookupRoute);
     auto stalled = locate<CheckInService>().getGestInfoFromQrData(
@@ -490,20 +547,28 @@ void TestFaultMatrix::stalledCallBlocksNothing()
         m_base + QStringLiteral("checkin/") + SeedData::noBadgeVisitor + QStringLiteral("?type=main")));
     QCOMPARE(other.visitorId, SeedData::noBadgeVisitor);
     QCOMPARE(run(Call::CheckIn, true), QStringLiteral("ok"));
-    QVERIFY(!stalled.isReady());
 
-    // When the server goes away at last, the stalled call fails on its own,
-    // once, and is not sent again.
-    const qsizetype lookups = server().requestsTo(lookupRoute).size();
-    m_server.reset();
-    QString shown;
+    // The stalled call ends on its own after its time-out, as "no
+    // connection", once, and is not sent again.
+    std::exception_ptr error;
     try {
         (void)Async::waitFor(std::move(stalled));
-    } catch (const std::exception &error) {
-        shown = failureDisplayText(error);
+    } catch (...) {
+        error = std::current_exception();
     }
-    QCOMPARE(shown, kDropped);
-    QCOMPARE(lookups, 3); // the stalled one, the other ticket's and the scan's
+    QVERIFY(isNoConnectionFailure(error));
+    QCOMPARE(failureDisplayText(error), kTimedOut);
+    QCOMPARE(server().requestsTo(lookupRoute).size(), 3); // the stalled one, the other ticket's and the scan's
+
+    // A scan whose lookup times out: the ticket was not checked, nothing was
+    // checked in, and the next scan of it gets through.
+    const QString checkInRoute = infoOf(Call::CheckIn).route;
+    server().stall(lookupRoute);
+    QCOMPARE(run(Call::CheckIn, false), kLookupUnreached);
+    QCOMPARE(server().requestsTo(checkInRoute).size(), 1); // the earlier scan's
+    server().clearSwitches();
+    QCOMPARE(run(Call::CheckIn, false), QStringLiteral("ok"));
+    QCOMPARE(server().requestsTo(checkInRoute).size(), 2);
 }
 
 VANTORA_TEST_GUILESS_MAIN(TestFaultMatrix)

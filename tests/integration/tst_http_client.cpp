@@ -1,8 +1,10 @@
 #include "app_fixture.h"
 #include "entities/failure.h"
+#include "entities/server_error_failure.h"
 #include "form_codec.h"
 #include "log_tail.h"
 #include "platform/async.h"
+#include "platform/call_timeouts.h"
 #include "platform/http_client.h"
 #include "recording_peer.h"
 #include "server_fixture.h"
@@ -13,11 +15,16 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 
 using FormFields = QList<QPair<QString, QString>>;
+using namespace std::chrono_literals;
 
 namespace {
+
+const QString kTimedOut =
+    QStringLiteral("Keine Verbindung zum Server (Zeitüberschreitung – der Server hat nicht rechtzeitig geantwortet)");
 
 enum class FailureKind { None, Connection, Transport, Other };
 
@@ -43,15 +50,39 @@ FailureKind failureKindOf(QCoro::Task<T> task)
     return failureOf(std::move(task)).first;
 }
 
+// How a call failed; null when it succeeded.
+template<typename T>
+std::exception_ptr errorOf(QCoro::Task<T> task)
+{
+    try {
+        Async::waitFor(std::move(task));
+        return {};
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+// Short time-outs, a different one per kind, so that the log tells which
+// kind a call had.
+void shortenTimeOuts()
+{
+    CallTimeouts::setForTests(CallKind::Door, 300ms);
+    CallTimeouts::setForTests(CallKind::Other, 500ms);
+    CallTimeouts::setForTests(CallKind::Document, 700ms);
+}
+
 // A loopback peer that answers every request with fixed bytes and then
-// closes the connection, for answers no well-behaved server gives. Its
-// answers say "Connection: close", so no later request goes out on a
-// connection it has already closed.
+// closes the connection (or leaves it open and sends nothing more), for
+// answers no well-behaved server gives. Answers that close say "Connection:
+// close", so no later request goes out on a connection already closed.
 class RawPeer : public QObject
 {
 public:
-    explicit RawPeer(QByteArray answer)
+    enum class AfterAnswer { Close, StayOpen };
+
+    explicit RawPeer(QByteArray answer, AfterAnswer after = AfterAnswer::Close)
         : m_answer(std::move(answer))
+        , m_after(after)
     {
         if (!m_server.listen(QHostAddress::LocalHost, 0))
             qFatal("RawPeer: cannot listen");
@@ -60,7 +91,8 @@ public:
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     socket->readAll();
                     socket->write(m_answer);
-                    socket->disconnectFromHost();
+                    if (m_after == AfterAnswer::Close)
+                        socket->disconnectFromHost();
                 });
             }
         });
@@ -71,11 +103,13 @@ public:
 private:
     QTcpServer m_server;
     QByteArray m_answer;
+    AfterAnswer m_after;
 };
 
 } // namespace
 
 Q_DECLARE_METATYPE(FailureKind)
+Q_DECLARE_METATYPE(CallKind)
 
 class TestHttpClient : public QObject
 {
@@ -83,7 +117,7 @@ class TestHttpClient : public QObject
 
 private Q_SLOTS:
     void init();
-    void cleanup() { m_server.reset(); }
+    void cleanup();
 
     void getSendsHeadersAndReturnsReply();
     void postSendsBodyBytesUnchanged_data();
@@ -95,6 +129,10 @@ private Q_SLOTS:
     void failureKinds();
     void qtsOwnTextGoesToTheLogOnly();
     void droppedPostIsNotRetried();
+    void stalledCallFailsAfterTheTimeOutOfItsKind_data();
+    void stalledCallFailsAfterTheTimeOutOfItsKind();
+    void timeOutInsideTheBodyIsAnIncompleteAnswer();
+    void timedOutCallsFreeTheirConnections();
     void tokenFollowsRedirectsOnlyWithinItsOrigin_data();
     void tokenFollowsRedirectsOnlyWithinItsOrigin();
     void headersTextRedactsSecrets_data();
@@ -112,6 +150,12 @@ void TestHttpClient::init()
 {
     AppFixture::resetAll();
     m_server = std::make_unique<ServerFixture>();
+}
+
+void TestHttpClient::cleanup()
+{
+    m_server.reset();
+    CallTimeouts::restoreDefaults();
 }
 
 void TestHttpClient::getSendsHeadersAndReturnsReply()
@@ -280,6 +324,76 @@ void TestHttpClient::droppedPostIsNotRetried()
     QCOMPARE(failureKindOf(HttpClient::post(url(QStringLiteral("auth/oauth/token")), {{"Content-Type", "text/plain"}}, "a=1")),
              FailureKind::Connection);
     QCOMPARE(m_server->server().requestsTo(QStringLiteral("auth/oauth/token")).size(), 1);
+}
+
+void TestHttpClient::stalledCallFailsAfterTheTimeOutOfItsKind_data()
+{
+    QTest::addColumn<CallKind>("kind");
+    QTest::addColumn<int>("milliseconds"); // as set by shortenTimeOuts()
+    QTest::newRow("door") << CallKind::Door << 300;
+    QTest::newRow("other") << CallKind::Other << 500;
+    QTest::newRow("document") << CallKind::Document << 700;
+}
+
+void TestHttpClient::stalledCallFailsAfterTheTimeOutOfItsKind()
+{
+    QFETCH(CallKind, kind);
+    QFETCH(int, milliseconds);
+    shortenTimeOuts();
+    DemoServer &server = m_server->server();
+    server.stall(QStringLiteral("auth/accounts"));
+    server.stall(QStringLiteral("auth/oauth/token"));
+    const LogTail log;
+
+    const std::exception_ptr getError = errorOf(HttpClient::get(url(QStringLiteral("auth/accounts")), {}, kind));
+    QVERIFY(isNoConnectionFailure(getError));
+    QCOMPARE(failureDisplayText(getError), kTimedOut);
+    const std::exception_ptr postError = errorOf(
+        HttpClient::post(url(QStringLiteral("auth/oauth/token")), {{"Content-Type", "text/plain"}}, "a=1", kind));
+    QVERIFY(isNoConnectionFailure(postError));
+    QCOMPARE(failureDisplayText(postError), kTimedOut);
+
+    // Each went out once and was given up after the time-out of its kind.
+    QCOMPARE(server.requestsTo(QStringLiteral("auth/accounts")).size(), 1);
+    QCOMPARE(server.requestsTo(QStringLiteral("auth/oauth/token")).size(), 1);
+    const QString givenUp = QStringLiteral(", time-out: nothing received for %1 ms").arg(milliseconds);
+    QTRY_COMPARE(log.text().count(givenUp), 2);
+}
+
+void TestHttpClient::timeOutInsideTheBodyIsAnIncompleteAnswer()
+{
+    shortenTimeOuts();
+    RawPeer stopping("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"a\":",
+                     RawPeer::AfterAnswer::StayOpen);
+    const auto [kind, text] = failureOf(HttpClient::get(stopping.url(), {}));
+    QCOMPARE(kind, FailureKind::Connection);
+    QCOMPARE(text, QStringLiteral("Antwort des Servers unvollständig (Zeitüberschreitung – der Server hat nicht "
+                                  "rechtzeitig geantwortet)"));
+}
+
+void TestHttpClient::timedOutCallsFreeTheirConnections()
+{
+    // Qt opens at most six connections to a host over HTTP/1.1. A call that
+    // kept its connection after its time-out would leave none for the
+    // calls after the sixth.
+    shortenTimeOuts();
+    DemoServer &server = m_server->server();
+    const HttpHeaders headers{{"authorization", "Bearer " + m_server->signInAs().toUtf8()}};
+    server.stall(QStringLiteral("auth/accounts"));
+    for (int call = 1; call <= 7; ++call) {
+        const auto [kind, text] = failureOf(HttpClient::get(url(QStringLiteral("auth/accounts")), headers));
+        QCOMPARE(kind, FailureKind::Connection);
+        QCOMPARE(text, kTimedOut);
+    }
+    QCOMPARE(server.requestsTo(QStringLiteral("auth/accounts")).size(), 7);
+
+    // The next call is answered (it gets the full time-out, so that only a
+    // connection still held could fail it).
+    server.clearSwitches();
+    CallTimeouts::restoreDefaults();
+    const HttpReply reply = Async::waitFor(HttpClient::get(url(QStringLiteral("auth/accounts")), headers));
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(server.requestsTo(QStringLiteral("auth/accounts")).size(), 8);
 }
 
 void TestHttpClient::tokenFollowsRedirectsOnlyWithinItsOrigin_data()

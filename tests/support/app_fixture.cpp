@@ -2,6 +2,7 @@
 
 #include "locator.h"
 #include "logging.h"
+#include "platform/call_timeouts.h"
 #include "platform/preferences_store.h"
 #include "platform/secret_store.h"
 
@@ -16,6 +17,7 @@ static void resetCommon()
     QFile::remove(preferencesFile());
     PreferencesStore::resetForTests();
     Logging::resetForTests();
+    CallTimeouts::restoreDefaults();
     setupLocator();
 }
 
