@@ -1,5 +1,7 @@
 #include "modules/navigation_stack.h"
 
+#include "modules/notice_route.h"
+
 #include <QApplication>
 #include <QResizeEvent>
 
@@ -80,6 +82,16 @@ void NavigationStack::pop()
     if (m_routes.empty())
         return;
     removeRoute(m_routes.back().get());
+}
+
+bool NavigationStack::showNotice(const QString &message, bool isError, std::function<void()> removed)
+{
+    Route *notice = push(std::make_unique<NoticeRoute>(message, isError));
+    QObject::connect(notice, &Route::removed, QCoreApplication::instance(), [removed = std::move(removed)] {
+        // After the stack has finished with the route.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), removed, Qt::QueuedConnection);
+    }, Qt::SingleShotConnection);
+    return true;
 }
 
 std::optional<QString> NavigationStack::currentRouteName() const

@@ -39,6 +39,7 @@ public:
     bool canPop() const override;
     void pop() override;
     std::optional<QString> currentRouteName() const override;
+    bool showNotice(const QString &message, bool isError, std::function<void()> removed) override;
 
     // Pushes a route built elsewhere (a notice, a bottom sheet) and returns it;
     // it stays valid until its removed() signal.

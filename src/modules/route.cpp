@@ -121,13 +121,3 @@ void Route::setProgress(qreal progress)
     m_progress = progress;
     applyProgress(progress);
 }
-
-void RouteRemoved::await_suspend(std::coroutine_handle<> waiting)
-{
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(m_route.data(), &Route::removed, [waiting, connection] {
-        QObject::disconnect(*connection);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] { waiting.resume(); },
-                                  Qt::QueuedConnection);
-    });
-}

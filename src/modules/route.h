@@ -7,7 +7,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <coroutine>
 #include <functional>
 #include <optional>
 
@@ -100,21 +99,3 @@ private:
     bool m_removedSignalled = false;
 };
 
-// `co_await RouteRemoved(route)` waits until the route has left its stack
-// (at once when it already has, or when it is null). The waiting coroutine
-// resumes from the event loop, never inside the stack's own code.
-class RouteRemoved
-{
-public:
-    explicit RouteRemoved(Route *route)
-        : m_route(route)
-    {
-    }
-
-    bool await_ready() const noexcept { return !m_route || m_route->isRemoved(); }
-    void await_suspend(std::coroutine_handle<> waiting);
-    void await_resume() const noexcept {}
-
-private:
-    QPointer<Route> m_route;
-};

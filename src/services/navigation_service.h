@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 // What the navigation service needs of the live navigation stack.
@@ -23,6 +24,16 @@ public:
     // Removes the top route, whatever its kind (page, sheet, notice).
     virtual void pop() = 0;
     virtual std::optional<QString> currentRouteName() const = 0;
+    // Draws a notice above the screens and calls `removed` (later, from the
+    // event loop) once it has left. Returns false where there is nothing to
+    // draw on, as for a stand-in without a window.
+    virtual bool showNotice(const QString &message, bool isError, std::function<void()> removed)
+    {
+        Q_UNUSED(message);
+        Q_UNUSED(isError);
+        Q_UNUSED(removed);
+        return false;
+    }
 };
 
 // The one process-wide handle of the navigation stack. The stack attaches

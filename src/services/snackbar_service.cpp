@@ -1,10 +1,38 @@
 #include "services/snackbar_service.h"
 
 #include "entities/failure.h"
-#include "modules/navigation_stack.h"
-#include "modules/notice_route.h"
 #include "services/navigation_service.h"
 
+#include <coroutine>
+
+namespace {
+
+// Waits until the notice drawn on the stack has left it; goes on at once
+// where nothing was drawn.
+class NoticeLeft
+{
+public:
+    NoticeLeft(NavigatorState &state, QString message, bool isError)
+        : m_state(state)
+        , m_message(std::move(message))
+        , m_isError(isError)
+    {
+    }
+
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> waiting)
+    {
+        return m_state.showNotice(m_message, m_isError, [waiting] { waiting.resume(); });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    NavigatorState &m_state;
+    QString m_message;
+    bool m_isError;
+};
+
+} // namespace
 
 SnackbarEvents &SnackbarEvents::instance()
 {
@@ -23,11 +51,6 @@ QCoro::Task<> SnackbarService::showSnackBar(QString message, bool isError)
     if (!state)
         throw Failure(QStringLiteral("Kein Navigationsstapel für die Meldung: ") + message);
     Q_EMIT SnackbarEvents::instance().noticeShown(message, isError);
-
-    auto *stack = dynamic_cast<NavigationStack *>(state);
-    if (!stack)
-        co_return; // a stand-in navigator without a window: nothing to draw on
-    Route *notice = stack->push(std::make_unique<NoticeRoute>(message, isError));
     // Completes when the notice has left the stack, however it left.
-    co_await RouteRemoved(notice);
+    co_await NoticeLeft(*state, message, isError);
 }
