@@ -117,8 +117,10 @@ void TestDoorSession::cleanup()
 
 bool TestDoorSession::waitForPanel(Kind kind, int timeoutMs)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(session().panel().kind, kind, timeoutMs);
-    return true;
+    if (QTest::qWaitFor([this, kind] { return session().panel().kind == kind; }, timeoutMs))
+        return true;
+    qWarning("panel %d, not %d", int(session().panel().kind), int(kind));
+    return false;
 }
 
 void TestDoorSession::stalledCallEndsInItsGreyPanel_data()
