@@ -92,6 +92,10 @@ void ScannerOverlayFailure::setContent(const QString &message, bool showGuestDet
 
 void ScannerOverlayFailure::setContent(const ScannerOverlayFailureContent &content)
 {
+    // Drawn anew only for a change: the details button may be built anew.
+    if (m_shown == content)
+        return;
+    m_shown = content;
     m_message->setText(content.message);
     m_detail->setText(content.detail);
     m_detail->setVisible(!content.detail.isEmpty());

@@ -3,6 +3,7 @@
 #include "modules/scanner_overlay_panel.h"
 
 #include <functional>
+#include <optional>
 
 class CustomButton;
 class CustomIconButton;
@@ -21,6 +22,8 @@ struct ScannerOverlayFailureContent
     bool connectionLost = false;
     // The same ticket again: an amber panel, not a refusal.
     bool alreadyScanned = false;
+
+    bool operator==(const ScannerOverlayFailureContent &other) const = default;
 };
 
 // The failure panel of the check-in screen: the message, the way back to
@@ -58,4 +61,5 @@ private:
     QHBoxLayout *m_buttons;
     CustomIconButton *m_guestDetailsButton = nullptr;
     std::function<void()> m_onGuestDetailsPressed;
+    std::optional<ScannerOverlayFailureContent> m_shown;
 };

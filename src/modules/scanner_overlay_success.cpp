@@ -104,6 +104,10 @@ QString ScannerOverlaySuccess::iconName() const
 
 void ScannerOverlaySuccess::setContent(const ScannerOverlaySuccessContent &content)
 {
+    // Drawn anew only for a change: the buttons are built anew each time.
+    if (m_hasContent && content == m_content)
+        return;
+    m_hasContent = true;
     m_content = content;
     const QColor panelColor = AppTheme::color(isCheckOut() ? AppTheme::kOrange : AppTheme::kGreen);
     setColor(panelColor);

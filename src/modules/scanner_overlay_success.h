@@ -25,6 +25,8 @@ struct ScannerOverlaySuccessContent
     bool showNameBadgeButton = false;
     // "Rückgängig" for a scan of this run that can still be taken back.
     bool showUndoButton = false;
+
+    bool operator==(const ScannerOverlaySuccessContent &other) const = default;
 };
 
 // The success panel of the check-in screen: orange for a check-out, green
@@ -52,6 +54,7 @@ Q_SIGNALS:
 
 private:
     ScannerOverlaySuccessContent m_content;
+    bool m_hasContent = false;
     QLabel *m_icon;
     QLabel *m_actionName;
     QLabel *m_guestName;

@@ -282,7 +282,7 @@ void CheckInAppPage::onInputSubmitted(const QString &text)
     m_sinceSubmission.start();
     // The text leaves the field at once and the focus stays in it, so the
     // scanner can go on with the next ticket while this one is processed.
-    m_input->clear();
+    emptyField();
     onScanSubmitted(text);
 }
 
@@ -356,9 +356,16 @@ void CheckInAppPage::focusTextfield()
     });
 }
 
+void CheckInAppPage::emptyField()
+{
+    // setText, unlike clear(), also drops the field's undo history, which
+    // would otherwise keep every character of every ticket of the shift.
+    m_input->lineEdit()->setText(QString());
+}
+
 void CheckInAppPage::reset()
 {
-    m_input->clear();
+    emptyField();
     m_session.acknowledge();
     focusTextfield();
 }

@@ -93,6 +93,7 @@ protected:
 
 private:
     void onInputSubmitted(const QString &text);
+    void emptyField();
     // Brings the session's panel on screen: a new outcome after the swap
     // pause, anything else at once.
     void followSession();

@@ -207,6 +207,7 @@ quint64 DoorSession::record(const ScanResult &result, quint64 order, quint64 rep
     else
         entry.message = result.errorMessage;
 
+    const QString countBefore = m_attendance.text();
     const ScanHistoryEntry *earlier = replaceEntry ? m_history->entry(replaceEntry) : nullptr;
     if (earlier && !earlier->eventKey.isEmpty() && result.guestInfo) {
         // A check-in confirmed on retry: the figures are those of the first
@@ -217,7 +218,8 @@ quint64 DoorSession::record(const ScanResult &result, quint64 order, quint64 rep
         entry.eventKey = m_attendance.applyRead(*result.guestInfo, order,
                                                 result.isSuccess() ? personsMoved(result.changedPersons) : 0);
     }
-    emit attendanceChanged();
+    if (m_attendance.text() != countBefore)
+        emit attendanceChanged();
     if (earlier) {
         entry.scanId = earlier->scanId;
         m_history->replace(replaceEntry, std::move(entry));

@@ -255,6 +255,10 @@ void TestDoorScreens::nextScanAfterTheDetailsIsOnlyTheNewText()
     QTRY_COMPARE(server.requestsTo(lookupRoute).size(), 2);
     QCOMPARE(scannedText(server.requestsTo(lookupRoute).last()), next);
     QTRY_VERIFY(door()->showSuccessOverlay());
+    // Nothing of earlier tickets stays behind, not even in the field's undo
+    // history (over a shift it would hold every character scanned).
+    QVERIFY(field()->text().isEmpty());
+    QVERIFY(!field()->isUndoAvailable());
 }
 
 void TestDoorScreens::scanTypedOnTheDetailsScreenReachesTheDoor()
