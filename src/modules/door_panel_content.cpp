@@ -93,7 +93,7 @@ QString checkedInSinceText(qint64 checkinDateMs, const QDateTime &now)
     if (at.date() == now.toLocalTime().date())
         return QStringLiteral("Eingecheckt um ") + time;
     return QStringLiteral("Eingecheckt am ") + at.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" um ")
-           + time;
+        + time;
 }
 
 QString agoText(const QDateTime &at, const QDateTime &now)

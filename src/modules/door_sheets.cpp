@@ -30,6 +30,12 @@ void DoorSheets::openHistory(ScanHistoryModel *history)
     BottomSheetRoute::show(sheet);
 }
 
+void DoorSheets::closeHistory()
+{
+    if (m_historySheet)
+        BottomSheetRoute::closeHolding(m_historySheet);
+}
+
 void DoorSheets::openCamera()
 {
     if (m_cameraView)

@@ -21,6 +21,8 @@ public:
     // "Letzte Scans" over `history`.
     void openHistory(ScanHistoryModel *history);
     void openCamera();
+    // A scan came in from the scanner: the history makes way for its panel.
+    void closeHistory();
 
     QWidget *historySheet() const;
     CameraScanView *cameraView() const { return m_cameraView; }

@@ -87,10 +87,13 @@ void NavigationStack::pop()
 bool NavigationStack::showNotice(const QString &message, bool isError, std::function<void()> removed)
 {
     Route *notice = push(std::make_unique<NoticeRoute>(message, isError));
-    QObject::connect(notice, &Route::removed, QCoreApplication::instance(), [removed = std::move(removed)] {
-        // After the stack has finished with the route.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), removed, Qt::QueuedConnection);
-    }, Qt::SingleShotConnection);
+    QObject::connect(
+        notice, &Route::removed, QCoreApplication::instance(),
+        [removed = std::move(removed)] {
+            // After the stack has finished with the route.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), removed, Qt::QueuedConnection);
+        },
+        Qt::SingleShotConnection);
     return true;
 }
 

@@ -98,4 +98,3 @@ private:
     bool m_left = false;
     bool m_removedSignalled = false;
 };
-

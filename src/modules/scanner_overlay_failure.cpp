@@ -99,9 +99,9 @@ void ScannerOverlayFailure::setContent(const ScannerOverlayFailureContent &conte
     m_message->setText(content.message);
     m_detail->setText(content.detail);
     m_detail->setVisible(!content.detail.isEmpty());
-    const QColor color = AppTheme::color(content.connectionLost   ? AppTheme::kDarkGrey
-                                         : content.alreadyScanned ? AppTheme::kAmber
-                                                                  : AppTheme::kRed);
+    const QColor color = AppTheme::color(content.connectionLost       ? AppTheme::kDarkGrey
+                                             : content.alreadyScanned ? AppTheme::kAmber
+                                                                      : AppTheme::kRed);
     m_retryButton->setVisible(content.connectionLost);
     // The button colours follow the panel's; the details button is made anew.
     if (m_guestDetailsButton && color != m_guestDetailsButton->property("panelColor").value<QColor>()) {

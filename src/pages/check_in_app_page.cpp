@@ -3,8 +3,8 @@
 #include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/camera_scan_view.h"
-#include "modules/door_sheets.h"
 #include "modules/door_panel_content.h"
+#include "modules/door_sheets.h"
 #include "modules/material_icon.h"
 #include "modules/scan_key_router.h"
 #include "modules/scanner_overlay_default.h"
@@ -101,8 +101,9 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     });
     connect(m_successOverlay, &ScannerOverlaySuccess::undoPressed, this, &CheckInAppPage::undoShown);
     connect(m_defaultOverlay, &ScannerOverlayDefault::historyPressed, this, &CheckInAppPage::openHistory);
-    connect(m_sheets, &DoorSheets::entryOpened, this,
-            [this](const QString &visitorId) { m_navigationService.navigateToNamedRoute(RouteNames::details, visitorId); });
+    connect(m_sheets, &DoorSheets::entryOpened, this, [this](const QString &visitorId) {
+        m_navigationService.navigateToNamedRoute(RouteNames::details, visitorId);
+    });
     connect(m_sheets, &DoorSheets::undoRequested, this, [this](quint64 entryId) {
         Async::startDetached(m_session.undo(entryId), QStringLiteral("CheckInAppPage@undo"));
     });
@@ -289,6 +290,7 @@ void CheckInAppPage::onInputSubmitted(const QString &text)
 void CheckInAppPage::onScanSubmitted(const QString &text)
 {
     log.info(QStringLiteral("onScanSubmitted(): ") + text);
+    m_sheets->closeHistory();
     m_session.submit(text);
 }
 
@@ -315,7 +317,7 @@ void CheckInAppPage::updateScannerReady()
     // be sent to it (no other text input has them).
     QWidget *focused = QApplication::focusWidget();
     const bool ready = !m_inputHeld && window()->isActiveWindow()
-                       && (focused == m_input->lineEdit() || !ScanKeyRouter::isTextInput(focused));
+        && (focused == m_input->lineEdit() || !ScanKeyRouter::isTextInput(focused));
     m_defaultOverlay->setScannerReady(ready);
 }
 
@@ -389,7 +391,8 @@ void CheckInAppPage::navigateToGuestDetails()
 {
     log.info(QStringLiteral("CheckInAppPage@navigateToGuestDetails()"));
     QString visitorId = m_currentResult ? m_currentResult->visitorId : QString();
-    if (const ScanHistoryEntry *entry = m_session.history()->entry(m_session.panel().entryId); entry && !m_currentResult)
+    if (const ScanHistoryEntry *entry = m_session.history()->entry(m_session.panel().entryId);
+        entry && !m_currentResult)
         visitorId = entry->visitorId;
     if (visitorId.isEmpty())
         m_navigationService.navigateToNamedRoute(RouteNames::details);

@@ -200,8 +200,8 @@ void CheckInService::logLists(const QString &title, const CheckInOutList &lists)
     log.info(CheckInOutList::toLogText(lists.checkoutGuests));
 }
 
-CheckInOutList CheckInService::plannedCheckInGuests(const QList<GuestListElement> &list, bool checkIn,
-                                                    bool checkOut, bool mainGuestOnly) const
+CheckInOutList CheckInService::plannedCheckInGuests(const QList<GuestListElement> &list, bool checkIn, bool checkOut,
+                                                    bool mainGuestOnly) const
 {
     const CheckInOutList lists = buildCheckInAndOutLists(list, checkIn, checkOut, mainGuestOnly);
     const bool submit = (lists.canCheckIn() && checkIn) || (lists.canCheckOut() && checkOut)

@@ -39,8 +39,8 @@ DoorPanel::Kind panelKindOf(const ScanResult &result)
 
 QString waitingText(int count)
 {
-    return count == 1 ? QStringLiteral("1 weiteres Ergebnis wartet") : QString::number(count)
-                                                                            + QStringLiteral(" weitere Ergebnisse warten");
+    return count == 1 ? QStringLiteral("1 weiteres Ergebnis wartet")
+                      : QString::number(count) + QStringLiteral(" weitere Ergebnisse warten");
 }
 
 } // namespace
@@ -61,7 +61,8 @@ DoorSession::DoorSession()
         emit waitingChanged();
     });
     // Each sign-in and each logout starts a new shift.
-    connect(&AuthService::authStream(), &AuthEventStream::authEvent, this, [this] { end(); }, Qt::QueuedConnection);
+    connect(
+        &AuthService::authStream(), &AuthEventStream::authEvent, this, [this] { end(); }, Qt::QueuedConnection);
     log.init(QStringLiteral("DoorSession"), QStringLiteral("initLog()"));
 }
 
@@ -73,7 +74,7 @@ DoorSession::Admission DoorSession::submit(const QString &text)
     if (text.isEmpty()) {
         ScanResult empty;
         empty.errorMessage = QStringLiteral("Keine Eingabe");
-        show(Outcome{empty, 0, text});
+        show(Outcome {empty, 0, text});
         return Admission::Empty;
     }
 
@@ -122,7 +123,7 @@ void DoorSession::start(const QString &text, std::optional<ScanResult> unconfirm
     const quint64 scanId = ++m_nextScanId;
     const qint64 now = nowMs();
     m_inFlight.insert(scanId, now);
-    m_lastInput = LastInput{text, now, scanId};
+    m_lastInput = LastInput {text, now, scanId};
     m_recentTickets.insert(text, now);
     if (!m_panel.holdsInput()) {
         // The new ticket is the one the panel speaks of now; outcomes that
@@ -171,7 +172,7 @@ void DoorSession::finish(quint64 scanId, const QString &text, const std::optiona
         Async::startDetached(autoPrint(*result), QStringLiteral("DoorSession@autoPrint"));
     emit outcomeArrived(*result);
 
-    const Outcome outcome{*result, entryId, text};
+    const Outcome outcome {*result, entryId, text};
     if (m_panel.holdsInput()) {
         m_queued.append(outcome);
         notice(waitingText(int(m_queued.size())));
@@ -272,7 +273,7 @@ void DoorSession::retry()
     const quint64 entryId = m_panel.entryId;
     const QString text = m_panelText;
     // The grey panel is done with: the retry is the newest scan now.
-    m_panel = DoorPanel{};
+    m_panel = DoorPanel {};
     if (lost.connectionLoss == ConnectionLoss::CheckInOut)
         start(text, lost, entryId);
     else
@@ -283,7 +284,7 @@ QCoro::Task<UndoOutcome> DoorSession::undo(quint64 entryId)
 {
     const ScanHistoryEntry *entry = m_history->entry(entryId);
     if (!entry || !entry->canBeUndone() || m_undoing.contains(entryId))
-        co_return UndoOutcome{};
+        co_return UndoOutcome {};
     const QString visitorId = entry->visitorId;
     const QString guestName = entry->guestName;
     const QString eventKey = entry->eventKey;
@@ -308,7 +309,8 @@ QCoro::Task<UndoOutcome> DoorSession::undo(quint64 entryId)
                + QStringLiteral(" rückgängig gemacht"));
         break;
     case UndoOutcome::Kind::NothingLeft:
-        notice(QStringLiteral("Nichts rückgängig gemacht: ") + (guestName.isEmpty() ? QStringLiteral("Gast") : guestName)
+        notice(QStringLiteral("Nichts rückgängig gemacht: ")
+                   + (guestName.isEmpty() ? QStringLiteral("Gast") : guestName)
                    + QStringLiteral(" wurde inzwischen anders erfasst"),
                true);
         break;
@@ -341,7 +343,7 @@ void DoorSession::end()
     m_history->clear();
     m_slowTimer->stop();
     m_serverSlow = false;
-    m_panel = DoorPanel{};
+    m_panel = DoorPanel {};
     m_panelText.clear();
     emit waitingChanged();
     emit attendanceChanged();

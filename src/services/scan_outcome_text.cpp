@@ -111,10 +111,10 @@ QString subtitle(const ScanResult &result)
 {
     const QList<GuestListElement> guests = guestListOf(result);
     const std::optional<qsizetype> groupRow = groupTicketRow(result);
-    const bool namesEscort =
-        groupRow ? guests.at(*groupRow).isEscort
-                 : std::any_of(guests.cbegin(), guests.cend(),
-                               [](const GuestListElement &guest) { return guest.selected && guest.isEscort; });
+    const bool namesEscort = groupRow ? guests.at(*groupRow).isEscort
+                                      : std::any_of(guests.cbegin(), guests.cend(), [](const GuestListElement &guest) {
+                                            return guest.selected && guest.isEscort;
+                                        });
     if (!namesEscort)
         return {};
 

@@ -174,7 +174,7 @@ CheckInOutList ScannerService::plannedChange(const ScanResult &result) const
                                      [](const GuestListElement &guest) { return guest.selected; });
     const bool markedPresent = marked != guestList.cend() && marked->checkedIn;
     const bool checkOutMarked = settings.checkinMode == CheckinMode::checkOut
-                                || (settings.checkinMode == CheckinMode::checkInAndOut && markedPresent);
+        || (settings.checkinMode == CheckinMode::checkInAndOut && markedPresent);
     return checkOutMarked ? m_checkInService.plannedSelectedCheckOut(guestList)
                           : m_checkInService.plannedSelectedCheckIn(guestList);
 }

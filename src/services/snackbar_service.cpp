@@ -24,7 +24,7 @@ public:
     {
         return m_state.showNotice(m_message, m_isError, [waiting] { waiting.resume(); });
     }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 
 private:
     NavigatorState &m_state;

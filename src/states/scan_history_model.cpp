@@ -37,7 +37,7 @@ quint64 ScanHistoryModel::add(ScanHistoryEntry entry)
     }
     const quint64 id = m_nextId++;
     beginInsertRows({}, 0, 0);
-    m_entries.prepend(Row{id, std::move(entry)});
+    m_entries.prepend(Row {id, std::move(entry)});
     endInsertRows();
     // The previous newest row no longer offers an undo.
     if (m_entries.size() > 1)

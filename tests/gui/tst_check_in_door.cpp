@@ -20,9 +20,9 @@
 #include "recording_sound_output.h"
 #include "server_fixture.h"
 #include "services/door_session.h"
-#include "states/scan_history_model.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
+#include "states/scan_history_model.h"
 #include "test_main.h"
 
 #include <QAbstractButton>

@@ -7,12 +7,12 @@
 #include "modules/app_theme.h"
 #include "modules/custom_button.h"
 #include "modules/custom_icon_button.h"
+#include "modules/guest_list.h"
+#include "modules/guest_list_row.h"
 #include "modules/scanner_overlay_default.h"
 #include "modules/scanner_overlay_failure.h"
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
-#include "modules/guest_list.h"
-#include "modules/guest_list_row.h"
 #include "modules/wrapping_label.h"
 #include "pages/check_in_app_page.h"
 #include "pages/guest_details_page.h"
@@ -672,8 +672,8 @@ void TestCheckInPage::onlyTheLastOutcomeComesUp_data()
     QTest::addColumn<QStringList>("steps"); // "empty" (Enter without text) or "reset", back to back
     QTest::addColumn<QString>("panel");     // the one panel up afterwards
 
-    QTest::newRow("failure, then Weiter Scannen") << QStringList{"empty", "reset"} << "idle";
-    QTest::newRow("failure, Weiter Scannen, failure") << QStringList{"empty", "reset", "empty"} << "failure";
+    QTest::newRow("failure, then Weiter Scannen") << QStringList {"empty", "reset"} << "idle";
+    QTest::newRow("failure, Weiter Scannen, failure") << QStringList {"empty", "reset", "empty"} << "failure";
 }
 
 void TestCheckInPage::onlyTheLastOutcomeComesUp()

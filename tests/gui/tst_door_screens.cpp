@@ -53,13 +53,6 @@ void scan(const QString &text)
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
 }
 
-void storeSettings(const QString &checkinMode, const QString &escortMode)
-{
-    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), checkinMode);
-    PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"), escortMode);
-    PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), QStringLiteral("PrintMode.Manual"));
-}
-
 QString scannedText(const RecordedRequest &lookup)
 {
     const QJsonObject body = QJsonDocument::fromJson(lookup.body).object();
@@ -87,6 +80,7 @@ private Q_SLOTS:
     void undoAnswerLeavesATicketBeingTypedWhole();
     void nextScanAfterTheDetailsIsOnlyTheNewText();
     void scanTypedOnTheDetailsScreenReachesTheDoor();
+    void scanTypedWhileTheHistoryIsOpenShowsItsPanel();
     void escapeClosesTheHistoryAndLeavesTheDetails();
     void escapeOrSpacePutTheGreenAway_data();
     void escapeOrSpacePutTheGreenAway();
@@ -111,7 +105,7 @@ void TestDoorScreens::init()
     AppFixture::resetAll();
     m_server = std::make_unique<ServerFixture>();
     m_server->signInAs();
-    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
+    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
 }
 
 void TestDoorScreens::cleanup()
@@ -235,7 +229,8 @@ void TestDoorScreens::undoAnswerLeavesATicketBeingTypedWhole()
 
 void TestDoorScreens::nextScanAfterTheDetailsIsOnlyTheNewText()
 {
-    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.manualSelection"));
+    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"),
+                                  QStringLiteral("EscortCheckinMode.manualSelection"));
     DemoServer &server = m_server->server();
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
@@ -284,6 +279,20 @@ void TestDoorScreens::scanTypedOnTheDetailsScreenReachesTheDoor()
     // The focused button was not pressed by the scan's keys.
     QVERIFY(!server.visitor(SeedData::checkedOut).value(QStringLiteral("mainGuestCheckedIn")).toBool()
             || server.visitor(SeedData::checkedOut).value(QStringLiteral("mainGuestCheckedOut")).toBool());
+}
+
+void TestDoorScreens::scanTypedWhileTheHistoryIsOpenShowsItsPanel()
+{
+    QVERIFY(openDoor());
+    door()->openHistory();
+    QTRY_VERIFY(door()->historySheet() != nullptr);
+    QVERIFY(m_window->waitForSettled());
+
+    const QString text = ticket(SeedData::freshWithTwoEscorts);
+    scan(text);
+    QTRY_VERIFY(door()->historySheet() == nullptr);
+    QTRY_VERIFY(door()->showSuccessOverlay());
+    QCOMPARE(scannedText(m_server->server().requestsTo(lookupRoute).first()), text);
 }
 
 void TestDoorScreens::escapeClosesTheHistoryAndLeavesTheDetails()

@@ -9,22 +9,22 @@
 #include "locator.h"
 #include "modules/camera_scan_view.h"
 #include "modules/scan_history_delegate.h"
-#include "states/scan_history_model.h"
 #include "modules/scan_history_sheet.h"
 #include "modules/scanner_overlay_default.h"
 #include "modules/scanner_overlay_success.h"
 #include "pages/check_in_app_page.h"
 #include "pages/guest_details_page.h"
+#include "platform/async.h"
 #include "platform/preferences_store.h"
 #include "platform/wake_lock.h"
 #include "qr_images.h"
-#include "platform/async.h"
 #include "server_fixture.h"
 #include "services/check_in_service.h"
 #include "services/door_session.h"
 #include "services/scan_undo.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
+#include "states/scan_history_model.h"
 #include "test_main.h"
 
 #include <QJsonArray>
@@ -68,13 +68,6 @@ QString presentPersons(const DemoServer &server, const QString &visitorId)
 }
 
 const QString kLookupRoute = QStringLiteral("apiExtern/events/visitors/checkinInfos");
-
-void storeSettings(const QString &checkinMode, const QString &escortMode)
-{
-    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), checkinMode);
-    PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"), escortMode);
-    PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), QStringLiteral("PrintMode.Manual"));
-}
 
 // A keyboard-wedge scanner: the keys go to whatever has the focus.
 void typeScan(const QString &text)
@@ -246,7 +239,7 @@ void TestScanHistory::undoReversesExactlyThePersonsOfTheScan()
 
 void TestScanHistory::refusedUndoShowsTheServersMessage()
 {
-    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
+    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
     DoorSession &session = locate<DoorSession>();
     session.submit(ticket(SeedData::freshWithTwoEscorts));
     QTRY_COMPARE(session.panel().kind, DoorPanel::Kind::Success);
@@ -334,7 +327,7 @@ void TestScanHistory::screenRecordsEachOutcome()
     QFETCH(QString, guestName);
     QFETCH(int, checkedIn);
     QFETCH(int, checkedOut);
-    storeSettings(checkinMode, QStringLiteral("EscortCheckinMode.all"));
+    AppFixture::storeScannerModes(checkinMode, QStringLiteral("EscortCheckinMode.all"));
     if (lookupStatus)
         server().forceResponse(kLookupRoute, lookupStatus, "<h1>Wartung</h1>", "text/html");
     CheckInAppPage *screen = page();
@@ -355,7 +348,7 @@ void TestScanHistory::screenRecordsEachOutcome()
 
 void TestScanHistory::undoOnTheSuccessPanel()
 {
-    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
+    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
     const QString bystanderBefore = presentPersons(server(), SeedData::vipWithFourEscorts);
     CheckInAppPage *screen = page();
     QVERIFY(screen);
@@ -382,7 +375,7 @@ void TestScanHistory::undoOnTheSuccessPanel()
 
 void TestScanHistory::undoFromTheHistorySheet()
 {
-    storeSettings(QStringLiteral("CheckinMode.checkOut"), QStringLiteral("EscortCheckinMode.all"));
+    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkOut"), QStringLiteral("EscortCheckinMode.all"));
     CheckInAppPage *screen = page();
     QVERIFY(screen);
     QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());
@@ -406,7 +399,8 @@ void TestScanHistory::undoFromTheHistorySheet()
     QTRY_COMPARE(presentPersons(server(), SeedData::checkedInWithEscort), QStringLiteral("m,0"));
     QCOMPARE(sentCheckInOuts(server()).last(), SeedData::checkedInWithEscort + " in:m,0 out:");
     QTRY_VERIFY(screen->history()->at(0).undone);
-    QTRY_VERIFY(m_notices.contains(qMakePair(QStringLiteral("Check-out von Michael Becker rückgängig gemacht"), false)));
+    QTRY_VERIFY(
+        m_notices.contains(qMakePair(QStringLiteral("Check-out von Michael Becker rückgängig gemacht"), false)));
 
     // A tap on the scan opens its registration, and the sheet goes.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(60, newest.center().y()));
@@ -417,7 +411,7 @@ void TestScanHistory::undoFromTheHistorySheet()
 
 void TestScanHistory::cameraScanIsSubmittedOnce()
 {
-    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
+    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
     CheckInAppPage *screen = page();
     QVERIFY(screen);
     QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());
@@ -442,7 +436,7 @@ void TestScanHistory::cameraScanIsSubmittedOnce()
 
 void TestScanHistory::screenClosedWhileAnUndoWaits()
 {
-    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
+    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
     CheckInAppPage *screen = page();
     QVERIFY(screen);
     QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());

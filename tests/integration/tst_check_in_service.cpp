@@ -392,12 +392,12 @@ void TestCheckInService::checkInOutAnswers_data()
     // A 200 answer took the request; one that cannot be read leaves open
     // what was stored, until the registration is read again.
     const QString unreadable = QStringLiteral("Antwort des Servers unlesbar – Check-in nicht bestätigt");
-    QTest::newRow("labelAsset without path") << 200 << QByteArray(R"({"labelAsset": {"id": "la-1"}})") << ""
-                                             << unreadable;
+    QTest::newRow("labelAsset without path")
+        << 200 << QByteArray(R"({"labelAsset": {"id": "la-1"}})") << "" << unreadable;
     QTest::newRow("path not a string") << 200 << QByteArray(R"({"labelAsset": {"defaultImagePath": 5}})") << ""
                                        << unreadable;
-    QTest::newRow("labelAsset not an object") << 200 << QByteArray(R"({"labelAsset": "badges/x.pdf"})") << ""
-                                              << unreadable;
+    QTest::newRow("labelAsset not an object")
+        << 200 << QByteArray(R"({"labelAsset": "badges/x.pdf"})") << "" << unreadable;
     QTest::newRow("200 with a page that is no JSON") << 200 << QByteArray("<html>ok</html>") << "" << unreadable;
     QTest::newRow("invalid_token in a 200 answer")
         << 200 << QByteArray(R"({"labelAsset": null, "note": "invalid_token"})") << ""

@@ -33,13 +33,6 @@ namespace {
 const QString kNoConnection = QStringLiteral("Keine Verbindung zum Server – Ticket nicht geprüft");
 const QString kCheckInUnconfirmed = QStringLiteral("Verbindung unterbrochen – Check-in nicht bestätigt");
 
-void storeSettings(const QString &checkinMode, const QString &escortMode)
-{
-    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), checkinMode);
-    PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"), escortMode);
-    PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), QStringLiteral("PrintMode.Manual"));
-}
-
 bool isIn(const QJsonObject &person)
 {
     return person.value(QStringLiteral("checkedIn")).toBool() && !person.value(QStringLiteral("checkedOut")).toBool();
@@ -96,7 +89,8 @@ void TestDoorSession::init()
     m_server = std::make_unique<ServerFixture>();
     m_server->signInAs();
     m_navigator = std::make_unique<RecordingNavigator>();
-    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.mainGuestOnly"));
+    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"),
+                                  QStringLiteral("EscortCheckinMode.mainGuestOnly"));
     m_clock = 100000;
     DoorSession::setClockForTests([this] { return m_clock; });
     m_notices.clear();
@@ -168,7 +162,7 @@ void TestDoorSession::retryStoresTheCheckInExactlyOnce()
 {
     QFETCH(QString, checkinMode);
     QFETCH(bool, storedBeforeTheLoss);
-    storeSettings(checkinMode, QStringLiteral("EscortCheckinMode.all"));
+    AppFixture::storeScannerModes(checkinMode, QStringLiteral("EscortCheckinMode.all"));
     DemoServer &server = m_server->server();
     if (storedBeforeTheLoss)
         server.dropAnswer(checkInOutRoute);
@@ -215,17 +209,17 @@ void TestDoorSession::unreadableAnswerOfAStoredCheckInIsConfirmed()
 
 void TestDoorSession::undoReversesOnlyWhatIsStillAsTheScanLeftIt_data()
 {
-    QTest::addColumn<QList<int>>("changedElsewhere");   // rows checked out at another door meanwhile
+    QTest::addColumn<QList<int>>("changedElsewhere"); // rows checked out at another door meanwhile
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("sentBack");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("nothing changed") << QList<int>{} << int(UndoOutcome::Kind::Reversed) << QStringLiteral("m,0,1")
+    QTest::newRow("nothing changed") << QList<int> {} << int(UndoOutcome::Kind::Reversed) << QStringLiteral("m,0,1")
                                      << QStringLiteral("Check-in von Anna Schmidt rückgängig gemacht");
     QTest::newRow("one escort left meanwhile")
-        << QList<int>{2} << int(UndoOutcome::Kind::Reversed) << QStringLiteral("m,0")
+        << QList<int> {2} << int(UndoOutcome::Kind::Reversed) << QStringLiteral("m,0")
         << QStringLiteral("Check-in von Anna Schmidt rückgängig gemacht");
     QTest::newRow("everybody left meanwhile")
-        << QList<int>{0, 1, 2} << int(UndoOutcome::Kind::NothingLeft) << QString()
+        << QList<int> {0, 1, 2} << int(UndoOutcome::Kind::NothingLeft) << QString()
         << QStringLiteral("Nichts rückgängig gemacht: Anna Schmidt wurde inzwischen anders erfasst");
 }
 
@@ -235,7 +229,7 @@ void TestDoorSession::undoReversesOnlyWhatIsStillAsTheScanLeftIt()
     QFETCH(int, kind);
     QFETCH(QString, sentBack);
     QFETCH(QString, notice);
-    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
+    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
     session().submit(ticket(SeedData::freshWithTwoEscorts));
     QVERIFY(waitForPanel(Kind::Success));
     const quint64 entryId = session().panel().entryId;
@@ -307,7 +301,7 @@ void TestDoorSession::newTicketReplacesTheEarlierGreenAtOnce()
 void TestDoorSession::repeatRules_data()
 {
     QTest::addColumn<QString>("checkinMode");
-    QTest::addColumn<QStringList>("tickets");   // each "<visitor>@<seconds after the start>"
+    QTest::addColumn<QStringList>("tickets"); // each "<visitor>@<seconds after the start>"
     QTest::addColumn<QList<int>>("admissions"); // DoorSession::Admission of each
     QTest::addColumn<int>("lookups");
     QTest::addColumn<Kind>("finalPanel");
@@ -316,16 +310,16 @@ void TestDoorSession::repeatRules_data()
     const int again = int(DoorSession::Admission::AlreadyScanned);
     const QString checkIn = QStringLiteral("CheckinMode.checkIn");
     const QString toggle = QStringLiteral("CheckinMode.checkInAndOut");
-    QTest::newRow("check-in: scanner reads twice") << checkIn << QStringList{"v-1001@0", "v-1001@2"}
-                                                   << QList<int>{started, doubleRead} << 1 << Kind::Success;
-    QTest::newRow("check-in: same ticket minutes later") << checkIn << QStringList{"v-1001@0", "v-1001@420"}
-                                                         << QList<int>{started, again} << 1 << Kind::AlreadyScanned;
-    QTest::newRow("check-in: another ticket between") << checkIn << QStringList{"v-1001@0", "v-1003@1", "v-1001@2"}
-                                                      << QList<int>{started, started, started} << 3 << Kind::Failure;
-    QTest::newRow("toggle: A, B, A within 5 s") << toggle << QStringList{"v-1001@0", "v-1003@1", "v-1001@2"}
-                                                << QList<int>{started, started, doubleRead} << 2 << Kind::Success;
-    QTest::newRow("toggle: A again after 5 s") << toggle << QStringList{"v-1001@0", "v-1001@6"}
-                                               << QList<int>{started, started} << 2 << Kind::Success;
+    QTest::newRow("check-in: scanner reads twice")
+        << checkIn << QStringList {"v-1001@0", "v-1001@2"} << QList<int> {started, doubleRead} << 1 << Kind::Success;
+    QTest::newRow("check-in: same ticket minutes later") << checkIn << QStringList {"v-1001@0", "v-1001@420"}
+                                                         << QList<int> {started, again} << 1 << Kind::AlreadyScanned;
+    QTest::newRow("check-in: another ticket between") << checkIn << QStringList {"v-1001@0", "v-1003@1", "v-1001@2"}
+                                                      << QList<int> {started, started, started} << 3 << Kind::Failure;
+    QTest::newRow("toggle: A, B, A within 5 s") << toggle << QStringList {"v-1001@0", "v-1003@1", "v-1001@2"}
+                                                << QList<int> {started, started, doubleRead} << 2 << Kind::Success;
+    QTest::newRow("toggle: A again after 5 s")
+        << toggle << QStringList {"v-1001@0", "v-1001@6"} << QList<int> {started, started} << 2 << Kind::Success;
 }
 
 void TestDoorSession::repeatRules()
@@ -335,7 +329,7 @@ void TestDoorSession::repeatRules()
     QFETCH(QList<int>, admissions);
     QFETCH(int, lookups);
     QFETCH(Kind, finalPanel);
-    storeSettings(checkinMode, QStringLiteral("EscortCheckinMode.mainGuestOnly"));
+    AppFixture::storeScannerModes(checkinMode, QStringLiteral("EscortCheckinMode.mainGuestOnly"));
     const qint64 start = m_clock;
     for (int i = 0; i < tickets.size(); ++i) {
         const QStringList parts = tickets.at(i).split(QLatin1Char('@'));
@@ -358,24 +352,23 @@ void TestDoorSession::groupIsNamedByTheTicketsPerson_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("subtitle");
     QTest::addColumn<QString>("groupLine");
-    QTest::newRow("all, escort's ticket") << QStringLiteral("EscortCheckinMode.all")
-                                          << QStringLiteral("?type=escort&escort=1") << QStringLiteral("Lena Schmidt")
-                                          << QStringLiteral("( Begleitung von Anna Schmidt )")
-                                          << QStringLiteral("3 Personen eingecheckt");
+    QTest::newRow("all, escort's ticket")
+        << QStringLiteral("EscortCheckinMode.all") << QStringLiteral("?type=escort&escort=1")
+        << QStringLiteral("Lena Schmidt") << QStringLiteral("( Begleitung von Anna Schmidt )")
+        << QStringLiteral("3 Personen eingecheckt");
     QTest::newRow("all, main ticket") << QStringLiteral("EscortCheckinMode.all") << QStringLiteral("?type=main")
                                       << QStringLiteral("Anna Schmidt") << QString()
                                       << QStringLiteral("3 Personen eingecheckt");
-    QTest::newRow("explicit escort alone") << QStringLiteral("EscortCheckinMode.explicitGuest")
-                                           << QStringLiteral("?type=escort&escort=0")
-                                           << QStringLiteral("Thomas Schmidt")
-                                           << QStringLiteral("( Begleitung von Anna Schmidt )") << QString();
+    QTest::newRow("explicit escort alone")
+        << QStringLiteral("EscortCheckinMode.explicitGuest") << QStringLiteral("?type=escort&escort=0")
+        << QStringLiteral("Thomas Schmidt") << QStringLiteral("( Begleitung von Anna Schmidt )") << QString();
 }
 
 void TestDoorSession::groupIsNamedByTheTicketsPerson()
 {
     QFETCH(QString, escortMode);
     QFETCH(QString, query);
-    storeSettings(QStringLiteral("CheckinMode.checkIn"), escortMode);
+    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"), escortMode);
     session().submit(ticket(SeedData::freshWithTwoEscorts, query));
     QVERIFY(waitForPanel(Kind::Success));
     const ScanResult &result = *session().panel().result;
@@ -411,7 +404,8 @@ void TestDoorSession::countIsKeptPerEventAndNewestReadWins()
     // and so does a check-in on the guest details (its fresh read).
     session().submit(ticket(SeedData::freshWithTwoEscorts));
     QVERIFY(waitForPanel(Kind::Success));
-    const qint64 appeared = visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("eventSumAppearedVisitor")).toInteger();
+    const qint64 appeared =
+        visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("eventSumAppearedVisitor")).toInteger();
     const QLocale german(QLocale::German, QLocale::Germany);
     QCOMPARE(session().attendanceText(), QStringLiteral("Im Saal: %1 von 250").arg(german.toString(appeared)));
     CheckInOutList in;

@@ -51,8 +51,7 @@ FailureKind failureKindOf(QCoro::Task<T> task)
 }
 
 // How a call failed; null when it succeeded.
-template<typename T>
-std::exception_ptr errorOf(QCoro::Task<T> task)
+template<typename T> std::exception_ptr errorOf(QCoro::Task<T> task)
 {
     try {
         Async::waitFor(std::move(task));
@@ -367,8 +366,9 @@ void TestHttpClient::timeOutInsideTheBodyIsAnIncompleteAnswer()
                      RawPeer::AfterAnswer::StayOpen);
     const auto [kind, text] = failureOf(HttpClient::get(stopping.url(), {}));
     QCOMPARE(kind, FailureKind::Connection);
-    QCOMPARE(text, QStringLiteral("Antwort des Servers unvollständig (Zeitüberschreitung – der Server hat nicht "
-                                  "rechtzeitig geantwortet)"));
+    QCOMPARE(text,
+             QStringLiteral("Antwort des Servers unvollständig (Zeitüberschreitung – der Server hat nicht "
+                            "rechtzeitig geantwortet)"));
 }
 
 void TestHttpClient::timedOutCallsFreeTheirConnections()
@@ -378,7 +378,7 @@ void TestHttpClient::timedOutCallsFreeTheirConnections()
     // calls after the sixth.
     shortenTimeOuts();
     DemoServer &server = m_server->server();
-    const HttpHeaders headers{{"authorization", "Bearer " + m_server->signInAs().toUtf8()}};
+    const HttpHeaders headers {{"authorization", "Bearer " + m_server->signInAs().toUtf8()}};
     server.stall(QStringLiteral("auth/accounts"));
     for (int call = 1; call <= 7; ++call) {
         const auto [kind, text] = failureOf(HttpClient::get(url(QStringLiteral("auth/accounts")), headers));

@@ -4,14 +4,14 @@
 // checked after a green panel, and a ticket scanned again minutes later.
 
 #include "modules/scanner_overlay_default.h"
+#include "modules/scanner_overlay_failure.h"
 #include "modules/scanner_overlay_panel.h"
 #include "modules/sexy_textfield.h"
-#include "modules/scanner_overlay_failure.h"
 #include "pages/check_in_app_page.h"
-#include "services/door_session.h"
 #include "platform/preferences_store.h"
 #include "platform/wake_lock.h"
 #include "screenshot_scene.h"
+#include "services/door_session.h"
 
 #include <QLineEdit>
 
@@ -80,8 +80,8 @@ const ScreenshotScene slowScene(QStringLiteral("27-door-waiting"), ScreenshotSce
                         [](CheckInAppPage *page) { return page->defaultOverlay()->isWaiting(); });
 });
 
-const ScreenshotScene confirmedRetryScene(
-    QStringLiteral("27-door-retry-confirmed"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+const ScreenshotScene
+    confirmedRetryScene(QStringLiteral("27-door-retry-confirmed"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
         scene.server().server().dropAnswer(QStringLiteral("apiExtern/events/visitors/{visitor}/checkInOut"));
         if (!scanThenWait(scene, mainTicket(scene, SeedData::freshWithTwoEscorts), failureShown))
             return false;
@@ -95,8 +95,8 @@ const ScreenshotScene confirmedRetryScene(
         return scene.settle();
     });
 
-const ScreenshotScene checkingScene(
-    QStringLiteral("27-door-checking-next"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+const ScreenshotScene
+    checkingScene(QStringLiteral("27-door-checking-next"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
         if (!scanThenWait(scene, mainTicket(scene, SeedData::freshWithTwoEscorts),
                           [](CheckInAppPage *page) { return page->showSuccessOverlay(); }))
             return false;
@@ -104,11 +104,11 @@ const ScreenshotScene checkingScene(
         // The next guest's ticket: the green of the one before goes at once.
         return scanThenWait(scene, mainTicket(scene, SeedData::withNote),
                             [](CheckInAppPage *page) { return page->defaultOverlay()->isChecking(); })
-               && scene.settle();
+            && scene.settle();
     });
 
-const ScreenshotScene againScene(
-    QStringLiteral("27-door-scanned-again"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+const ScreenshotScene
+    againScene(QStringLiteral("27-door-scanned-again"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
         static qint64 clock = 100000;
         DoorSession::setClockForTests([] { return clock; });
         const QString text = mainTicket(scene, SeedData::freshWithTwoEscorts);

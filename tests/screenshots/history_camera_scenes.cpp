@@ -4,12 +4,12 @@
 #include "modules/bottom_sheet_route.h"
 #include "modules/camera_preview.h"
 #include "modules/camera_scan_view.h"
-#include "states/scan_history_model.h"
 #include "modules/scan_history_sheet.h"
 #include "modules/scanner_overlay_default.h"
 #include "pages/check_in_app_page.h"
 #include "qr_images.h"
 #include "screenshot_scene.h"
+#include "states/scan_history_model.h"
 
 #include <QPainter>
 #include <QToolButton>

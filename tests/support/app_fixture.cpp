@@ -38,6 +38,13 @@ QString preferencesFile()
     return PreferencesStore::instance().filePath();
 }
 
+void storeScannerModes(const QString &checkinMode, const QString &escortMode, const QString &printMode)
+{
+    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), checkinMode);
+    PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"), escortMode);
+    PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), printMode);
+}
+
 } // namespace AppFixture
 
 RecordingNavigator::RecordingNavigator()

@@ -20,6 +20,11 @@ void resetAllWithKeychain();
 // Path of the preferences file the app uses in this test.
 QString preferencesFile();
 
+// Stores the three scanner modes as the settings screen writes them
+// ("CheckinMode.checkIn", "EscortCheckinMode.all", "PrintMode.Manual").
+void storeScannerModes(const QString &checkinMode, const QString &escortMode,
+                       const QString &printMode = QStringLiteral("PrintMode.Manual"));
+
 } // namespace AppFixture
 
 // A navigation stack stand-in for tests of services that navigate or show
