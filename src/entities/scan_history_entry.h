@@ -13,7 +13,7 @@ struct ScanHistoryEntry
     enum class Outcome { CheckedIn, CheckedOut, Refused, NoConnection };
 
     QDateTime time;
-    // The scan it records (a retry keeps the scan's entry).
+    // The scan it records; a retry's outcome takes the entry over.
     quint64 scanId = 0;
     QString visitorId;
     QString guestName;

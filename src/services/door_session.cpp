@@ -222,7 +222,6 @@ quint64 DoorSession::record(const ScanResult &result, quint64 order, quint64 rep
     if (m_attendance.text() != countBefore)
         emit attendanceChanged();
     if (earlier) {
-        entry.scanId = earlier->scanId;
         m_history->replace(replaceEntry, std::move(entry));
         return replaceEntry;
     }
@@ -256,6 +255,8 @@ void DoorSession::showIdle()
 void DoorSession::acknowledge()
 {
     log.info(QStringLiteral("DoorSession@acknowledge()"));
+    // As "Weiter Scannen" always did: the same ticket may be scanned again.
+    m_recentTickets.remove(m_lastInput.text);
     m_lastInput = {};
     if (!m_queued.isEmpty()) {
         show(m_queued.takeFirst());

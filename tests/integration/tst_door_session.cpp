@@ -301,7 +301,7 @@ void TestDoorSession::newTicketReplacesTheEarlierGreenAtOnce()
 void TestDoorSession::repeatRules_data()
 {
     QTest::addColumn<QString>("checkinMode");
-    QTest::addColumn<QStringList>("tickets"); // each "<visitor>@<seconds after the start>"
+    QTest::addColumn<QStringList>("tickets"); // "<visitor>@<seconds after the start>", or "ack@<seconds>"
     QTest::addColumn<QList<int>>("admissions"); // DoorSession::Admission of each
     QTest::addColumn<int>("lookups");
     QTest::addColumn<Kind>("finalPanel");
@@ -320,6 +320,11 @@ void TestDoorSession::repeatRules_data()
                                                 << QList<int> {started, started, doubleRead} << 2 << Kind::Success;
     QTest::newRow("toggle: A again after 5 s")
         << toggle << QStringList {"v-1001@0", "v-1001@6"} << QList<int> {started, started} << 2 << Kind::Success;
+    // "Weiter Scannen" lets the same ticket be read again at once, as it
+    // always did.
+    QTest::newRow("toggle: red, Weiter Scannen, same ticket")
+        << toggle << QStringList {"v-0000@0", "ack@1", "v-0000@2"} << QList<int> {started, -1, started} << 2
+        << Kind::Failure;
 }
 
 void TestDoorSession::repeatRules()
@@ -334,6 +339,10 @@ void TestDoorSession::repeatRules()
     for (int i = 0; i < tickets.size(); ++i) {
         const QStringList parts = tickets.at(i).split(QLatin1Char('@'));
         m_clock = start + parts.at(1).toLongLong() * 1000;
+        if (parts.at(0) == QLatin1String("ack")) {
+            session().acknowledge();
+            continue;
+        }
         QCOMPARE(int(session().submit(ticket(parts.at(0)))), admissions.at(i));
         QTRY_COMPARE(session().scansInFlight(), 0);
     }
