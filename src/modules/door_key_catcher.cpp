@@ -53,8 +53,11 @@ bool DoorKeyCatcher::eventFilter(QObject *watched, QEvent *event)
     if (key->key() == Qt::Key_Escape && m_typed.isEmpty())
         return closeTopOnEscape();
 
+    // The screens around the door; the web page keeps its keys for its own
+    // forms, the login screen for the sign-in.
     const QString page = topPageName(*m_stack);
-    const bool awayFromDoor = !page.isEmpty() && page != RouteNames::checkIn && page != RouteNames::login;
+    const bool awayFromDoor = page == RouteNames::details || page == RouteNames::menu || page == RouteNames::search
+                              || page == RouteNames::settings;
     if (!awayFromDoor || ScanKeyRouter::isTextInput(receiver))
         return false;
     if (m_sinceLastKey.isValid() && m_sinceLastKey.elapsed() > kScanKeyGapMs)

@@ -9,9 +9,9 @@ class NavigationStack;
 
 // The keys of the signed-in screens around the door:
 // - Escape closes a bottom sheet and leaves the guest details;
-// - a scan typed while another screen than the check-in screen is open and
-//   no text input has the keys is not lost: it goes to the door session, and
-//   the check-in screen comes back to show its outcome.
+// - a scan typed while the guest details, the menu, the search or the
+//   settings are open and no text input has the keys is not lost: it goes to
+//   the door session, and the check-in screen comes back to show its outcome.
 // The check-in screen handles its own keys (ScanKeyRouter).
 class DoorKeyCatcher : public QObject
 {
