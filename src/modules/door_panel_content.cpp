@@ -13,11 +13,6 @@ QString refusalDetail(const ScanResult &result, const QDateTime &now)
     // about when the main guest came.
     if (result.ticketRow.value_or(0) != 0)
         return {};
-    const QList<GuestListElement> guests = result.guestList.value_or(QList<GuestListElement>());
-    const auto marked =
-        std::find_if(guests.cbegin(), guests.cend(), [](const GuestListElement &guest) { return guest.selected; });
-    if (marked != guests.cend() && marked->isEscort)
-        return {};
     return DoorPanelContent::checkedInSinceText(*result.guestInfo->mainGuestCheckinDate, now);
 }
 

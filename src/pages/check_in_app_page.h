@@ -5,9 +5,7 @@
 #include "platform/wake_lock.h"
 
 #include <QCoroTask>
-#include <QDateTime>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -46,7 +44,6 @@ public:
     // An Enter on the empty field this soon after a submission is the end of
     // the scanner's suffix (CR LF arrives as two Enters), not a person's.
     static constexpr int kScannerSuffixMs = 1500;
-    static constexpr int kSlowServerMs = 1500;
 
     explicit CheckInAppPage(QWidget *parent = nullptr);
     ~CheckInAppPage() override;

@@ -597,7 +597,7 @@ void TestCheckInDoor::toggleModeRescanAfterFiveSeconds()
 
 void TestCheckInDoor::slowServerIsShown()
 {
-    m_server->server().setDelay(kLookupRoute, CheckInAppPage::kSlowServerMs + 1500);
+    m_server->server().setDelay(kLookupRoute, DoorSession::kSlowServerMs + 1500);
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     ScannerOverlayDefault *idle = m_page->defaultOverlay();

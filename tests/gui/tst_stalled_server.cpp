@@ -11,6 +11,7 @@
 #include "platform/pdf_printer.h"
 #include "platform/wake_lock.h"
 #include "server_fixture.h"
+#include "services/door_session.h"
 #include "services/scanner_settings_service.h"
 #include "shell_test_support.h"
 #include "test_main.h"
@@ -73,7 +74,7 @@ void TestStalledServer::windowStaysUsableWhileAScanWaits()
     QTRY_COMPARE(server.requestsTo(CheckInRequests::lookupRoute).size(), 1);
 
     // The wait is shown while the call runs towards its time-out.
-    QTRY_VERIFY_WITH_TIMEOUT(checkIn->defaultOverlay()->isWaiting(), CheckInAppPage::kSlowServerMs + 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(checkIn->defaultOverlay()->isWaiting(), DoorSession::kSlowServerMs + 3000);
     QCOMPARE(checkIn->defaultOverlay()->statusText(), QStringLiteral("Warte auf Server …"));
 
     // The field takes the next ticket at once.
