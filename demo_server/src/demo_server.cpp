@@ -5,8 +5,13 @@
 #include "route_table.h"
 #include "routes.h"
 
+#include <QFile>
 #include <QHttpServerRequest>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -80,12 +85,36 @@ bool DemoServer::loadData(const QString &jsonFile)
     return true;
 }
 
+bool DemoServer::useTls(const QString &certificateFile, const QString &keyFile)
+{
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificateFile, QSsl::Pem);
+    QFile keyData(keyFile);
+    if (chain.isEmpty() || !keyData.open(QIODevice::ReadOnly))
+        return false;
+    // The key's algorithm is not known beforehand: EC or RSA.
+    QSslKey key(&keyData, QSsl::Ec);
+    if (key.isNull()) {
+        keyData.seek(0);
+        key = QSslKey(&keyData, QSsl::Rsa);
+    }
+    if (key.isNull())
+        return false;
+    auto configuration = std::make_unique<QSslConfiguration>(QSslConfiguration::defaultConfiguration());
+    configuration->setLocalCertificateChain(chain);
+    configuration->setPrivateKey(key);
+    configuration->setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_tls = std::move(configuration);
+    return true;
+}
+
 bool DemoServer::start(quint16 port)
 {
     if (m_http)
         return true;
     m_http = new HttpCore([this](const QHttpServerRequest &request, QTcpSocket *socket) { dispatch(request, socket); },
                           this);
+    if (m_tls)
+        m_http->sslSetup(*m_tls);
     m_port = m_http->listen(QHostAddress::LocalHost, port);
     if (m_port == 0) {
         delete m_http;
@@ -97,7 +126,7 @@ bool DemoServer::start(quint16 port)
 
 QString DemoServer::baseUrl() const
 {
-    return u"http://127.0.0.1:%1/"_s.arg(m_port);
+    return (m_tls ? u"https://127.0.0.1:%1/"_s : u"http://127.0.0.1:%1/"_s).arg(m_port);
 }
 
 // ---------------------------------------------------------------- dispatch

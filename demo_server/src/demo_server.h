@@ -17,6 +17,7 @@
 #include <memory>
 
 class HttpCore;
+class QSslConfiguration;
 class QTcpSocket;
 class QHttpServerRequest;
 class RouteTable;
@@ -39,8 +40,12 @@ public:
     ~DemoServer() override;
 
     bool loadData(const QString &jsonFile);           // replaces the state with another data file
+    // Serves HTTPS with this certificate and unencrypted key (PEM files) from
+    // the next start() on; false, and nothing changes, when either cannot be
+    // read.
+    bool useTls(const QString &certificateFile, const QString &keyFile);
     bool start(quint16 port = 0);                     // listens on 127.0.0.1
-    QString baseUrl() const;                          // "http://127.0.0.1:<port>/"
+    QString baseUrl() const; // "http://127.0.0.1:<port>/" (https with TLS)
     quint16 port() const { return m_port; }
 
     // Tokens
@@ -135,6 +140,7 @@ private:
     std::unique_ptr<QList<RouteDef>> m_routeDefs;
     HttpCore *m_http = nullptr;
     quint16 m_port = 0;
+    std::unique_ptr<QSslConfiguration> m_tls;
 
     QList<RecordedRequest> m_requests;
     QStringList m_requestRoutes;

@@ -50,6 +50,19 @@ QString TransportFailure::displayText() const
     return QStringLiteral("Übertragungsfehler (%1)").arg(TransportErrorText::forNetworkError(m_error));
 }
 
+TlsFailure::TlsFailure(QString detail, QStringList certificateErrors)
+    : TransportFailure(QNetworkReply::SslHandshakeFailedError, std::move(detail))
+    , m_certificateErrors(std::move(certificateErrors))
+{
+}
+
+QString TlsFailure::displayText() const
+{
+    if (m_certificateErrors.isEmpty())
+        return QStringLiteral("Sichere Verbindung fehlgeschlagen");
+    return QStringLiteral("Sichere Verbindung fehlgeschlagen – Zertifikat nicht vertrauenswürdig");
+}
+
 JsonDecodeFailure::JsonDecodeFailure(QString description, QString detail)
     : m_description(std::move(description))
     , m_detail(std::move(detail))
@@ -87,6 +100,19 @@ EmptyGuestListFailure::EmptyGuestListFailure() = default;
 QString EmptyGuestListFailure::displayText() const
 {
     return QStringLiteral("Die Gästeliste ist leer: kein Hauptgast vorhanden");
+}
+
+bool isTlsFailure(std::exception_ptr error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TlsFailure &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 QString failureDisplayText(const std::exception &error)

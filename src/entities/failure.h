@@ -2,6 +2,7 @@
 
 #include <QNetworkReply>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <optional>
@@ -66,6 +67,22 @@ private:
     QString m_detail;
 };
 
+// The secure connection could not be set up: the certificate is not trusted
+// (unknown issuer, another host's name, expired, changed) or the handshake
+// failed. Certificate errors are never ignored, so the server was not asked.
+class TlsFailure : public TransportFailure
+{
+public:
+    // `certificateErrors` are Qt's descriptions of what the certificate
+    // check found; empty when the handshake broke off for another reason.
+    TlsFailure(QString detail, QStringList certificateErrors);
+    QString displayText() const override;
+    const QStringList &certificateErrors() const { return m_certificateErrors; }
+
+private:
+    QStringList m_certificateErrors;
+};
+
 // An answer that is not strict UTF-8 JSON, or not of the expected shape
 // (an object where an object is needed, ...). The description is the German
 // display text; detail() keeps the parser's own text for the log.
@@ -112,6 +129,9 @@ public:
     EmptyGuestListFailure();
     QString displayText() const override;
 };
+
+// Whether the failure is a TlsFailure.
+bool isTlsFailure(std::exception_ptr error);
 
 // The display text of any exception: a Failure describes itself, anything
 // else becomes a short generic text.

@@ -37,6 +37,9 @@ struct ScanResult
     QString labelPath;
     // Empty on success; the text of the failure panel otherwise.
     QString errorMessage;
+    // When the request got no answer of the service (connectionLoss): why,
+    // in a few German words ("Server nicht erreichbar (Status 502)", ...).
+    QString unansweredReason;
     std::optional<ScannerSettings> settings;
     ConnectionLoss connectionLoss = ConnectionLoss::None;
     // Refused because the person scanned is inside already (not for any

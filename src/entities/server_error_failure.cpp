@@ -7,7 +7,33 @@ ServerErrorFailure::ServerErrorFailure(int status)
 
 QString ServerErrorFailure::displayText() const
 {
-    return QStringLiteral("Fehler auf dem Server (Status %1)").arg(m_status);
+    // The statuses a proxy in front of the service answers with.
+    switch (m_status) {
+    case 502:
+        return QStringLiteral("Server nicht erreichbar (Status 502)");
+    case 503:
+        return QStringLiteral("Server vorübergehend nicht verfügbar (Status 503)");
+    case 504:
+        return QStringLiteral("Server antwortet nicht rechtzeitig (Status 504)");
+    default:
+        return QStringLiteral("Fehler auf dem Server (Status %1)").arg(m_status);
+    }
+}
+
+UncheckedAnswerFailure::UncheckedAnswerFailure(int status)
+    : m_status(status)
+{
+}
+
+QString UncheckedAnswerFailure::displayText() const
+{
+    if (m_status >= 300 && m_status <= 399)
+        return QStringLiteral("Server leitet um (Status %1) – Server-Adresse prüfen").arg(m_status);
+    if (m_status >= 200 && m_status <= 299)
+        return QStringLiteral("Unlesbare Antwort (Status %1)").arg(m_status);
+    if (m_status == 429)
+        return QStringLiteral("Zu viele Anfragen (Status 429) – bitte kurz warten");
+    return QStringLiteral("Unerwartete Antwort, nicht vom Server (Status %1)").arg(m_status);
 }
 
 UnreadableConfirmationFailure::UnreadableConfirmationFailure(QString detail)
@@ -27,6 +53,10 @@ bool isNoConnectionFailure(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const ConnectionFailure &) {
+        return true;
+    } catch (const TransportFailure &) {
+        return true;
+    } catch (const UncheckedAnswerFailure &) {
         return true;
     } catch (const ServerErrorFailure &) {
         return true;

@@ -4,8 +4,9 @@
 
 #include <exception>
 
-// The server answered with a 5xx status: it could not handle the request,
-// so the answer says nothing about the ticket or the guest.
+// The server answered with a 5xx status: it (or a proxy in front of it) could
+// not handle the request, so the answer says nothing about the ticket or the
+// guest.
 class ServerErrorFailure : public Failure
 {
 public:
@@ -14,6 +15,22 @@ public:
     int status() const { return m_status; }
 
     static bool isServerErrorStatus(int status) { return status >= 500 && status <= 599; }
+
+private:
+    int m_status;
+};
+
+// An answer that did not come from the event service itself: a redirect of
+// an API call (the address moved, or a proxy wants https), or an error status
+// whose body is not JSON (a proxy's page for 404, 429, ...), or a lookup
+// answer that is no JSON at all. Whether the request reached the service is
+// unknown.
+class UncheckedAnswerFailure : public Failure
+{
+public:
+    explicit UncheckedAnswerFailure(int status);
+    QString displayText() const override;
+    int status() const { return m_status; }
 
 private:
     int m_status;
@@ -33,7 +50,9 @@ private:
     QString m_detail;
 };
 
-// Whether a failure means that the server was not reached, broke off its
-// answer, answered with a 5xx status or confirmed a change unreadably, as opposed to an answer about the
-// request. Decided by the failure's type, never by its text.
+// Whether a failure leaves the request unanswered by the service: the server
+// was not reached (refused, dropped, timed out, TLS, any transport problem),
+// broke off its answer, answered with a 5xx status or with a page that is not
+// its own, or confirmed a change unreadably. Anything else is an answer about
+// the request. Decided by the failure's type, never by its text.
 bool isNoConnectionFailure(std::exception_ptr error);

@@ -77,7 +77,8 @@ ScannerOverlayFailureContent failure(const DoorPanel &panel, int waitingBehind, 
     content.connectionLost = result.connectionLoss != ConnectionLoss::None;
     // After a lost lookup nothing is known about the guest yet.
     content.showGuestDetailsButton = result.guestInfo.has_value() && result.connectionLoss != ConnectionLoss::Lookup;
-    content.detail = joinedLines(refusalDetail(result, now), waitingLine(waitingBehind));
+    content.detail =
+        joinedLines(joinedLines(refusalDetail(result, now), result.unansweredReason), waitingLine(waitingBehind));
     return content;
 }
 

@@ -90,6 +90,15 @@ QCoro::Task<> DomainBottomFieldModal::saveDomain()
                                  QStringLiteral("DomainBottomFieldModal@showSnackBar"));
             co_return;
         }
+        if (QUrl(*normalized).scheme() == QStringLiteral("http")
+            && !DomainService::allowsPlainHttp(QUrl(*normalized))) {
+            // The password would cross the network in the clear.
+            Async::startDetached(
+                m_snackbarService.showSnackBar(
+                    QStringLiteral("Unverschlüsselte Verbindung nur für diesen Rechner erlaubt"), true),
+                QStringLiteral("DomainBottomFieldModal@showSnackBar"));
+            co_return;
+        }
         domain = *normalized;
     }
     // An empty text stores nothing.

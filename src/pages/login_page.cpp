@@ -226,6 +226,18 @@ QCoro::Task<> LoginPage::onLoginButtonPressed()
         showTfa();
         co_return;
     }
+    DomainService &domainService = m_domainService;
+    const QString domain = co_await domainService.getDomain();
+    if (!self)
+        co_return;
+    const std::optional<QString> secureAddress = DomainService::httpsFormAfterRedirect(
+        domain, AuthApiService::tokenPath(), reply.status, reply.header(QByteArrayLiteral("location")));
+    if (secureAddress) {
+        showNotice(QStringLiteral("Server nur über https erreichbar: ") + *secureAddress
+                       + QStringLiteral(" – bitte Server-Adresse ändern"),
+                   true);
+        co_return;
+    }
     showNotice(loginErrorText(reply.status, error), true);
 }
 
@@ -257,6 +269,8 @@ QString LoginPage::loginErrorText(int status, const std::optional<QString> &erro
         return QStringLiteral("Email ungültig");
     if (*error == QStringLiteral("NoInternet"))
         return QStringLiteral("Kein Internet");
+    if (*error == QStringLiteral("InsecureConnection"))
+        return QStringLiteral("Sichere Verbindung fehlgeschlagen – Zertifikat nicht vertrauenswürdig");
     return QStringLiteral("Fehler beim Einloggen: ") + *error;
 }
 

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslError>
 #include <QUrl>
 
 #include <cstring>
@@ -107,6 +108,11 @@ QNetworkRequest makeRequest(const QString &url, const HttpHeaders &headers, Call
     // and aborts the reply when it runs out. Nothing is cached.
     request.setTransferTimeout(int(CallTimeouts::of(kind).count()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // HTTP/1.1 only. Qt 6.4 keeps the protocol that a host's first connection
+    // chose: when a proxy in front of the server switches between HTTP/1.1
+    // and HTTP/2, every later call would fail until a restart. Six parallel
+    // HTTP/1.1 connections are plenty for a door.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     // Qt copies raw headers into a redirected request: a token goes along
     // only to its own scheme, host and port; a redirect elsewhere fails.
     if (hasHeader(headers, "authorization"))
@@ -145,14 +151,20 @@ ClassLog &clientLog()
 
 // Qt's own (English) text goes to the log only; the failure shows a German
 // description of the error code.
-[[noreturn]] void throwTransferFailure(const QNetworkReply &reply, bool answerStarted, bool timedOut)
+[[noreturn]] void throwTransferFailure(const QNetworkReply &reply, bool answerStarted, bool timedOut,
+                                       const QStringList &certificateErrors)
 {
     const QString detail = reply.errorString();
     QString line = QStringLiteral("HttpClient@finish: ") + reply.url().toDisplayString() + QStringLiteral(": ") + detail
         + QStringLiteral(" (network error ") + QString::number(int(reply.error())) + QStringLiteral(")");
     if (timedOut)
         line += QStringLiteral(", time-out: nothing received for %1 ms").arg(reply.request().transferTimeout());
+    if (!certificateErrors.isEmpty())
+        line += QStringLiteral(", certificate: ") + certificateErrors.join(QStringLiteral("; "));
     clientLog().infoWhenReady(line);
+    // Certificate errors are never ignored: the call ends here.
+    if (reply.error() == QNetworkReply::SslHandshakeFailedError)
+        throw TlsFailure(detail, certificateErrors);
     if (timedOut)
         throw ConnectionFailure::timedOut(detail, answerStarted);
     if (isConnectionProblem(reply.error()))
@@ -174,13 +186,20 @@ QCoro::Task<HttpReply> finish(ReplyPtr reply)
     QObject::connect(&Async::ShutdownNotice::instance(), &Async::ShutdownNotice::started, reply.get(), cutOff);
     if (Async::ShutdownNotice::instance().isShuttingDown())
         cutOff();
+    // What the certificate check found, for the failure and the log.
+    auto certificateErrors = std::make_shared<QStringList>();
+    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
+                     [certificateErrors](const QList<QSslError> &errors) {
+                         for (const QSslError &error : errors)
+                             *certificateErrors << error.errorString();
+                     });
     co_await reply.get();
     const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError && !*cutAtShutdown;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // No status: the server never answered. A status with a transfer error:
     // for example the connection broke off after the headers.
     if (!status.isValid() || isTransferProblem(*reply, status.toInt()))
-        throwTransferFailure(*reply, status.isValid(), timedOut);
+        throwTransferFailure(*reply, status.isValid(), timedOut, *certificateErrors);
     HttpReply result;
     result.status = status.toInt();
     for (const auto &pair : reply->rawHeaderPairs())

@@ -30,7 +30,9 @@ struct HttpReply
 // The HTTP client of the process: one QNetworkAccessManager, no retry. A
 // reply comes back for every status the server sends; a socket-level problem
 // (refused, unknown host, connection dropped, also inside the body) fails
-// with ConnectionFailure, any other transport problem with TransportFailure.
+// with ConnectionFailure, a secure connection that cannot be set up (the
+// certificate is not trusted; never ignored) with TlsFailure, any other
+// transport problem with TransportFailure. Calls speak HTTP/1.1 only.
 // A GET follows redirects, one that carries "authorization" only within its
 // origin (scheme, host, port; a redirect elsewhere fails with
 // TransportFailure); a POST gets a redirect as its reply and reaches the

@@ -67,5 +67,8 @@ void AccountService::reportFailure(const QString &logLine, const QString &notice
     const QString description = failureDisplayText(error);
     log.info(logLine);
     log.info(QStringLiteral("Ex: ") + description);
-    Async::startDetached(m_snackbarService.showSnackBar(notice, true), QStringLiteral("AccountService notice"));
+    // An untrusted certificate is for staff to act on (a changed proxy, a
+    // wrong address), so the notice says so.
+    const QString shown = isTlsFailure(error) ? notice + u' ' + description : notice;
+    Async::startDetached(m_snackbarService.showSnackBar(shown, true), QStringLiteral("AccountService notice"));
 }

@@ -14,6 +14,11 @@ QByteArray AuthApiService::clientAuthorization()
     return QByteArrayLiteral("Basic ") + credentials.toUtf8().toBase64();
 }
 
+QString AuthApiService::tokenPath()
+{
+    return QStringLiteral("auth/oauth/token");
+}
+
 QCoro::Task<HttpReply> AuthApiService::sendManagerPwAuthRequest(QString username, QString password, QString tfaCode)
 {
     const QByteArray authorization = clientAuthorization();
@@ -33,5 +38,5 @@ QCoro::Task<HttpReply> AuthApiService::sendManagerPwAuthRequest(QString username
         {QStringLiteral("grant_type"), QStringLiteral("password")},
         {QStringLiteral("tfaCode"), tfaCode},
     });
-    co_return co_await HttpClient::post(domain + QStringLiteral("auth/oauth/token"), headers, body, CallKind::Other);
+    co_return co_await HttpClient::post(domain + tokenPath(), headers, body, CallKind::Other);
 }

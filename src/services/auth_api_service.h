@@ -17,6 +17,9 @@ public:
     // fails with ConnectionFailure or TransportFailure.
     QCoro::Task<HttpReply> sendManagerPwAuthRequest(QString username, QString password, QString tfaCode);
 
+    // The token endpoint's path below the base URL: "auth/oauth/token".
+    static QString tokenPath();
+
     // "Basic " + Base64 of the built-in client credentials "id:secret".
     static QByteArray clientAuthorization();
 

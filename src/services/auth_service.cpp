@@ -60,6 +60,9 @@ QCoro::Task<HttpReply> AuthService::authenticateWithPw(QString username, QString
     } catch (const ConnectionFailure &error) {
         log.error(QStringLiteral("Error: Failed to Connect with Auth Server!"), error.displayText());
         failure = LoginFailure::NoInternet;
+    } catch (const TlsFailure &error) {
+        log.error(QStringLiteral("Error: Failed to Connect with Auth Server!"), error.detail());
+        failure = LoginFailure::InsecureConnection;
     } catch (...) {
         log.error(QStringLiteral("Error: Failed to Authenticate with Pw!"), failureDisplayText(std::current_exception()));
         failure = LoginFailure::UnexpectedError;
@@ -85,8 +88,17 @@ HttpReply AuthService::localFailureReply(LoginFailure failure)
 {
     HttpReply reply;
     reply.status = 400;
-    reply.body = failure == LoginFailure::NoInternet ? QByteArrayLiteral(R"({"error":"NoInternet"})")
-                                                     : QByteArrayLiteral(R"({"error":"UnexpectedError"})");
+    switch (failure) {
+    case LoginFailure::NoInternet:
+        reply.body = QByteArrayLiteral(R"({"error":"NoInternet"})");
+        break;
+    case LoginFailure::InsecureConnection:
+        reply.body = QByteArrayLiteral(R"({"error":"InsecureConnection"})");
+        break;
+    case LoginFailure::UnexpectedError:
+        reply.body = QByteArrayLiteral(R"({"error":"UnexpectedError"})");
+        break;
+    }
     return reply;
 }
 

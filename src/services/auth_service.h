@@ -41,7 +41,9 @@ public:
     QCoro::Task<> clearAuthTokenFromLocalStorage();
 
     // Completes with the server's reply, or with a local reply of status 400
-    // and {"error": "NoInternet" | "UnexpectedError"}; never fails.
+    // and {"error": "NoInternet" | "InsecureConnection" | "UnexpectedError"}
+    // (InsecureConnection: the server's certificate is not trusted); never
+    // fails.
     QCoro::Task<HttpReply> authenticateWithPw(QString username, QString password, QString tfaCode);
     // Headers, status and, except for a 200 reply (it carries the tokens),
     // the body.
@@ -52,7 +54,7 @@ public:
     void triggerAuthEvent(bool value);
 
 private:
-    enum class LoginFailure { NoInternet, UnexpectedError };
+    enum class LoginFailure { NoInternet, InsecureConnection, UnexpectedError };
     static HttpReply localFailureReply(LoginFailure failure);
     // The token of a 200 reply; fails when the body is not a JSON object
     // with text tokens and an integer (or absent) lifetime.

@@ -1,6 +1,8 @@
 #include "services/bearer_api.h"
 
+#include "entities/server_error_failure.h"
 #include "logging.h"
+#include "platform/json.h"
 #include "services/auth_token_service.h"
 #include "services/domain_service.h"
 
@@ -17,6 +19,33 @@ HttpHeaders BearerApi::headers(const AuthToken &token, const QByteArray &content
         {QByteArrayLiteral("Content-Type"), contentType},
         {QByteArrayLiteral("authorization"), QByteArrayLiteral("Bearer ") + token.accessToken.toUtf8()},
     };
+}
+
+bool BearerApi::isJsonBody(const QByteArray &body)
+{
+    try {
+        (void)Json::parse(body);
+        return true;
+    } catch (const Failure &) {
+        return false;
+    }
+}
+
+void BearerApi::requireServiceAnswer(const HttpReply &reply, const ClassLog &log)
+{
+    const bool redirect = reply.status >= 300 && reply.status <= 399;
+    // Every answer of the service is JSON; an error page in another form
+    // comes from a proxy in front of it (or a web server in its place).
+    const bool foreignError = reply.status >= 400 && !isJsonBody(reply.body);
+    if (!redirect && !foreignError)
+        return;
+    log.info(QStringLiteral("res: %1 is no answer of the service: %2 %3")
+                 .arg(reply.status)
+                 .arg(QString::fromLatin1(reply.header("content-type")), QString::fromLatin1(reply.header("location")))
+                 .trimmed());
+    if (ServerErrorFailure::isServerErrorStatus(reply.status))
+        throw ServerErrorFailure(reply.status);
+    throw UncheckedAnswerFailure(reply.status);
 }
 
 QCoro::Task<HttpReply> BearerApi::get(QString path, QByteArray contentType, CallKind kind)
@@ -37,7 +66,11 @@ QCoro::Task<HttpReply> BearerApi::send(QByteArray method, QString path, QByteArr
     // Read just before the call, so a token saved a moment ago is used.
     const AuthToken token = co_await m_authTokenService.getAuthToken();
     const HttpHeaders callHeaders = headers(token, contentType);
+    HttpReply reply;
     if (method == "GET")
-        co_return co_await HttpClient::get(url, callHeaders, kind);
-    co_return co_await HttpClient::post(url, callHeaders, body, kind);
+        reply = co_await HttpClient::get(url, callHeaders, kind);
+    else
+        reply = co_await HttpClient::post(url, callHeaders, body, kind);
+    requireServiceAnswer(reply, m_log);
+    co_return reply;
 }

@@ -17,6 +17,10 @@ class DomainService;
 // "req: " line in the calling service's log. The token never reaches the
 // log, and HttpClient follows a redirect of such a call only within its
 // origin. The kind of a call picks its time-out.
+//
+// Only the service's own answer comes back: a redirect, or an error status
+// whose body is not JSON (a proxy's page), fails with UncheckedAnswerFailure
+// (ServerErrorFailure for a 5xx), so that no caller takes it for a verdict.
 class BearerApi
 {
 public:
@@ -28,6 +32,10 @@ public:
 
     // The two headers of a call made with that token.
     static HttpHeaders headers(const AuthToken &token, const QByteArray &contentType);
+
+    // Fails as described above when the reply is not the service's own.
+    static void requireServiceAnswer(const HttpReply &reply, const ClassLog &log);
+    static bool isJsonBody(const QByteArray &body);
 
 private:
     QCoro::Task<HttpReply> send(QByteArray method, QString path, QByteArray contentType, QByteArray body,

@@ -4,6 +4,7 @@
 #include "entities/server_error_failure.h"
 #include "locator.h"
 #include "platform/json.h"
+#include "services/bearer_api.h"
 
 namespace {
 
@@ -89,6 +90,10 @@ GuestInfo CheckInService::guestInfoFromReply(const HttpReply &reply, LookupKind 
     if (ServerErrorFailure::isServerErrorStatus(reply.status))
         throw ServerErrorFailure(reply.status);
 
+    // Only a JSON answer is a verdict on the ticket: anything else (a
+    // captive portal's page, garbled bytes) leaves the ticket unchecked.
+    if (!BearerApi::isJsonBody(reply.body))
+        throw UncheckedAnswerFailure(reply.status);
     // Decoded before the status is looked at: a body that is no JSON object
     // fails here whatever the status.
     const simdjson::dom::object object = Json::parseObject(reply.body);

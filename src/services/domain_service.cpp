@@ -17,6 +17,29 @@ QString DomainService::productionBaseUrl()
     return QString::fromUtf8(AppConfig::productionBaseUrl);
 }
 
+bool DomainService::allowsPlainHttp(const QUrl &base)
+{
+    const QString host = base.host().toLower();
+    return host == QStringLiteral("127.0.0.1") || host == QStringLiteral("::1") || host == QStringLiteral("localhost");
+}
+
+std::optional<QString> DomainService::httpsFormAfterRedirect(const QString &base, const QString &path, int status,
+                                                             const QByteArray &location)
+{
+    if (status != 301 && status != 308)
+        return std::nullopt;
+    const QUrl from(base);
+    const QUrl to = from.resolved(QUrl::fromEncoded(location));
+    if (to.scheme() != QStringLiteral("https") || to.host().compare(from.host(), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    // The base URL is what comes before the call's own path; a redirect
+    // elsewhere on the host names only the host.
+    QString target = to.toString(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    if (target.endsWith(path))
+        return target.chopped(path.size());
+    return to.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment) + QLatin1Char('/');
+}
+
 QCoro::Task<QString> DomainService::getDomain()
 {
     const std::optional<QString> stored = PreferencesStore::instance().getString(kDomainKey);

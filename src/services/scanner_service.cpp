@@ -150,6 +150,7 @@ QCoro::Task<ScanResult> ScannerService::retryCheckInOut(ScanResult previous)
 {
     log.info(QStringLiteral("ScannerService@retryCheckInOut: ") + previous.visitorId);
     previous.errorMessage.clear();
+    previous.unansweredReason.clear();
     previous.connectionLoss = ConnectionLoss::None;
     co_return co_await confirmCheckInOut(std::move(previous), true);
 }
@@ -246,6 +247,7 @@ ScanResult ScannerService::failed(ScanResult result, std::exception_ptr error, C
     // Not an answer about the ticket: the screen offers to try again.
     result.connectionLoss = lossIfUnreached;
     result.errorMessage = lossIfUnreached == ConnectionLoss::Lookup ? kLookupUnreached : kCheckInUnconfirmed;
+    result.unansweredReason = failureDisplayText(error);
     log.info(QStringLiteral("submitScan(): no connection: ") + result.errorMessage);
     return result;
 }

@@ -19,6 +19,7 @@
 #include "services/domain_service.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
+#include "test_certificate.h"
 #include "test_main.h"
 
 #include <QImage>
@@ -55,6 +56,9 @@ private Q_SLOTS:
     void loginErrorNotices_data();
     void loginErrorNotices();
     void wrongPasswordAtTheRealServer();
+    void anUntrustedCertificateIsRefused();
+    void aRedirectToHttpsNamesTheAddress_data();
+    void aRedirectToHttpsNamesTheAddress();
     void pressingLoginTwiceSendsTwoRequests();
     void twoFactorStep();
     void wrongTwoFactorCodeKeepsTheStep();
@@ -227,6 +231,67 @@ void TestLoginPage::loginErrorNotices()
     QVERIFY(!m_window->router()->loggedIn());
 }
 
+void TestLoginPage::anUntrustedCertificateIsRefused()
+{
+    QVERIFY(m_page);
+    const TestCertificate certificate;
+    ServerFixture secure(certificate);
+    typeCredentials(SeedCredentials::demoEmail, SeedCredentials::demoPassword);
+
+    // Never ignored: the password is not sent.
+    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_notices->size(), 1);
+    QCOMPARE(notices().first().message,
+             QStringLiteral("Sichere Verbindung fehlgeschlagen – Zertifikat nicht vertrauenswürdig"));
+    QVERIFY(notices().first().isError);
+    QVERIFY(secure->requestsTo(QStringLiteral("auth/oauth/token")).isEmpty());
+    QVERIFY(!m_window->router()->loggedIn());
+
+    // Once the certificate is trusted (its issuer known to the system), the
+    // same sign-in goes through.
+    certificate.trustInThisProcess();
+    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+    QTRY_VERIFY(m_window->router()->loggedIn());
+    QCOMPARE(secure->requestsTo(QStringLiteral("auth/oauth/token")).size(), 1);
+}
+
+void TestLoginPage::aRedirectToHttpsNamesTheAddress_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("location"); // "{https}" stands for the https form of the stand-in server
+    QTest::addColumn<QString>("notice");
+    const QString named = QStringLiteral("Server nur über https erreichbar: {https} – bitte Server-Adresse ändern");
+    QTest::newRow("301") << 301 << QStringLiteral("{https}auth/oauth/token") << named;
+    QTest::newRow("308") << 308 << QStringLiteral("{https}auth/oauth/token") << named;
+    // Only a lasting move to the same host is named.
+    QTest::newRow("302") << 302 << QStringLiteral("{https}auth/oauth/token")
+                         << QStringLiteral("Fehler beim Einloggen: unerwartete Antwort des Servers (HTTP 302)");
+    QTest::newRow("301 to another host") << 301 << QStringLiteral("https://events.example/auth/oauth/token")
+                                         << QStringLiteral(
+                                                "Fehler beim Einloggen: unerwartete Antwort des Servers (HTTP 301)");
+}
+
+void TestLoginPage::aRedirectToHttpsNamesTheAddress()
+{
+    QFETCH(int, status);
+    QFETCH(QString, location);
+    QFETCH(QString, notice);
+    QVERIFY(m_page);
+    QString https = m_server->baseUrl();
+    https.replace(QStringLiteral("http://"), QStringLiteral("https://"));
+    m_server->server().redirect(QStringLiteral("auth/oauth/token"), location.replace(QStringLiteral("{https}"), https),
+                                status);
+    typeCredentials(SeedCredentials::demoEmail, SeedCredentials::demoPassword);
+
+    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+
+    QTRY_COMPARE(m_notices->size(), 1);
+    QCOMPARE(notices().first().message, notice.replace(QStringLiteral("{https}"), https));
+    QVERIFY(notices().first().isError);
+    // The password went once, to the address staff chose, and not along.
+    QCOMPARE(m_server->server().requestsTo(QStringLiteral("auth/oauth/token")).size(), 1);
+}
+
 void TestLoginPage::wrongPasswordAtTheRealServer()
 {
     QVERIFY(m_page);
@@ -386,29 +451,43 @@ void TestLoginPage::savingAnAddressOnEnterAddsTheMissingSlash()
 
 void TestLoginPage::savingTheServerAddress_data()
 {
-    // An empty "stored" means: refused, the sheet stays open.
+    // An empty "stored" means: refused with `refusal`, the sheet stays open.
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("slash added") << QStringLiteral("http://127.0.0.1:8080") << QStringLiteral("http://127.0.0.1:8080/");
+    QTest::addColumn<QString>("refusal");
+    const QString invalid = QStringLiteral("Ungültige Server-Adresse");
+    const QString plain = QStringLiteral("Unverschlüsselte Verbindung nur für diesen Rechner erlaubt");
+    QTest::newRow("slash added") << QStringLiteral("http://127.0.0.1:8080") << QStringLiteral("http://127.0.0.1:8080/")
+                                 << QString();
     QTest::newRow("path, slash added") << QStringLiteral("https://events.example/api")
-                                       << QStringLiteral("https://events.example/api/");
+                                       << QStringLiteral("https://events.example/api/") << QString();
     QTest::newRow("ends in slash") << QStringLiteral("https://events.example/")
-                                   << QStringLiteral("https://events.example/");
+                                   << QStringLiteral("https://events.example/") << QString();
     QTest::newRow("blanks around") << QStringLiteral("  https://events.example/ ")
-                                   << QStringLiteral("https://events.example/");
-    QTest::newRow("no address at all") << QStringLiteral("kein server") << QString();
-    QTest::newRow("no scheme") << QStringLiteral("127.0.0.1:8080") << QString();
-    QTest::newRow("host only") << QStringLiteral("events.example") << QString();
-    QTest::newRow("other scheme") << QStringLiteral("ftp://events.example/") << QString();
-    QTest::newRow("no host") << QStringLiteral("https://") << QString();
-    QTest::newRow("file") << QStringLiteral("file:///etc/") << QString();
-    QTest::newRow("blank in host") << QStringLiteral("https://events .example/") << QString();
+                                   << QStringLiteral("https://events.example/") << QString();
+    QTest::newRow("http to localhost") << QStringLiteral("http://localhost:8080")
+                                       << QStringLiteral("http://localhost:8080/") << QString();
+    QTest::newRow("http to ::1") << QStringLiteral("http://[::1]:8080/") << QStringLiteral("http://[::1]:8080/")
+                                 << QString();
+    QTest::newRow("no address at all") << QStringLiteral("kein server") << QString() << invalid;
+    QTest::newRow("no scheme") << QStringLiteral("127.0.0.1:8080") << QString() << invalid;
+    QTest::newRow("host only") << QStringLiteral("events.example") << QString() << invalid;
+    QTest::newRow("other scheme") << QStringLiteral("ftp://events.example/") << QString() << invalid;
+    QTest::newRow("no host") << QStringLiteral("https://") << QString() << invalid;
+    QTest::newRow("file") << QStringLiteral("file:///etc/") << QString() << invalid;
+    QTest::newRow("blank in host") << QStringLiteral("https://events .example/") << QString() << invalid;
+    // The password would cross the network in the clear.
+    QTest::newRow("http to another host") << QStringLiteral("http://events.example/") << QString() << plain;
+    QTest::newRow("http to a LAN address") << QStringLiteral("http://192.168.1.20:8080/") << QString() << plain;
+    QTest::newRow("http to a name like localhost")
+        << QStringLiteral("http://localhost.events.example/") << QString() << plain;
 }
 
 void TestLoginPage::savingTheServerAddress()
 {
     QFETCH(QString, typed);
     QFETCH(QString, stored);
+    QFETCH(QString, refusal);
     QVERIFY(m_page);
     DomainBottomFieldModal *sheet = openServerSheet();
     QVERIFY(sheet);
@@ -418,7 +497,7 @@ void TestLoginPage::savingTheServerAddress()
 
     if (stored.isEmpty()) {
         QTRY_COMPARE(m_notices->size(), 1);
-        QCOMPARE(notices().first().message, QStringLiteral("Ungültige Server-Adresse"));
+        QCOMPARE(notices().first().message, refusal);
         QVERIFY(notices().first().isError);
         QCOMPARE(storedDomain(), std::optional<QString>(m_server->baseUrl()));
         // The sheet stays open with the text, under the notice.

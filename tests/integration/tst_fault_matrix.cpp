@@ -24,6 +24,7 @@
 #include "services/scanner_settings_service.h"
 #include "services/snackbar_service.h"
 #include "services/ticket_service.h"
+#include "test_certificate.h"
 #include "test_main.h"
 
 #include <QJsonDocument>
@@ -64,6 +65,12 @@ enum class Fault {
     InvalidToken,
     RedirectElsewhere,
     Stalled,
+    // A proxy or TLS in front of the service.
+    UntrustedCertificate,
+    Html404,
+    Html429,
+    Html502,
+    MovedToHttps,
 };
 
 struct CallInfo
@@ -129,6 +136,16 @@ const char *nameOf(Fault fault)
         return "redirect to another origin";
     case Fault::Stalled:
         return "taken and never answered";
+    case Fault::UntrustedCertificate:
+        return "TLS with an untrusted certificate";
+    case Fault::Html404:
+        return "a proxy's 404 page";
+    case Fault::Html429:
+        return "a proxy's 429 page";
+    case Fault::Html502:
+        return "a proxy's 502 page";
+    case Fault::MovedToHttps:
+        return "301 to https";
     }
     return "";
 }
@@ -179,6 +196,20 @@ const QString kTimedOut =
     QStringLiteral("Keine Verbindung zum Server (Zeitüberschreitung – der Server hat nicht rechtzeitig geantwortet)");
 const QString kLookupUnreached = QStringLiteral("Keine Verbindung zum Server – Ticket nicht geprüft");
 const QString kCheckInUnconfirmed = QStringLiteral("Verbindung unterbrochen – Check-in nicht bestätigt");
+const QString kUntrusted = QStringLiteral("Sichere Verbindung fehlgeschlagen – Zertifikat nicht vertrauenswürdig");
+const QString kProxy404 = QStringLiteral("Unerwartete Antwort, nicht vom Server (Status 404)");
+const QString kProxy429 = QStringLiteral("Zu viele Anfragen (Status 429) – bitte kurz warten");
+const QString kProxy502 = QStringLiteral("Server nicht erreichbar (Status 502)");
+QString movedText(int status)
+{
+    return QStringLiteral("Server leitet um (Status %1) – Server-Adresse prüfen").arg(status);
+}
+// The grey panel of a scan that got no answer: its message and, below it,
+// the reason.
+QString grey(const QString &message, const QString &reason)
+{
+    return message + QStringLiteral(" / ") + reason;
+}
 const QString kNothingToPrint = QStringLiteral("notice: Kein Namenschild zum drucken verfügbar");
 // What a print shows when the fetch fails: nothing on the screen, a line on
 // the console (printing is started without waiting for it).
@@ -211,18 +242,28 @@ private Q_SLOTS:
 
     void everyCallSurvivesEveryFault_data();
     void everyCallSurvivesEveryFault();
+    void onlyTheServiceGivesAVerdict_data();
+    void onlyTheServiceGivesAVerdict();
     void stalledCallEndsAfterItsTimeOut();
 
 private:
     DemoServer &server() { return m_server->server(); }
     void applyFault(Call call, Fault fault);
+    // Applies the fault, runs the call, compares what it shows, checks that
+    // nothing went twice or elsewhere, and that the next call works.
+    void checkFault(Call call, Fault fault, const QString &shown);
     // Runs the call once and tells what the user is shown. `second` picks
     // another guest for calls that change the server's state.
     QString run(Call call, bool second);
     QString documentUrl(Call call, const QString &base);
     void pointAppAt(const QString &base);
+    // The stand-in server over https with a certificate the app does not
+    // trust; started on first use.
+    ServerFixture &tlsServer();
 
     std::unique_ptr<ServerFixture> m_server;
+    std::unique_ptr<TestCertificate> m_certificate;
+    std::unique_ptr<ServerFixture> m_tlsServer;
     std::unique_ptr<RecordingNavigator> m_navigator;
     std::unique_ptr<RecordingPeer> m_elsewhere;
     QString m_base;
@@ -257,7 +298,20 @@ void TestFaultMatrix::cleanup()
     CallTimeouts::restoreDefaults();
     m_elsewhere.reset();
     m_navigator.reset();
+    m_tlsServer.reset();
+    m_certificate.reset();
     m_server.reset();
+}
+
+ServerFixture &TestFaultMatrix::tlsServer()
+{
+    if (!m_tlsServer) {
+        m_certificate = std::make_unique<TestCertificate>();
+        const QString domain = m_base;
+        m_tlsServer = std::make_unique<ServerFixture>(*m_certificate);
+        pointAppAt(domain);
+    }
+    return *m_tlsServer;
 }
 
 void TestFaultMatrix::pointAppAt(const QString &base)
@@ -306,6 +360,29 @@ void TestFaultMatrix::applyFault(Call call, Fault fault)
         server().stall(route);
         shortenTimeOuts();
         break;
+    case Fault::UntrustedCertificate:
+        pointAppAt(tlsServer().baseUrl());
+        break;
+    case Fault::Html404:
+        server().forceResponse(route, 404, "<html><head><title>404 Not Found</title></head><body>nginx</body></html>\n",
+                               "text/html");
+        break;
+    case Fault::Html429:
+        server().forceResponse(route, 429,
+                               "<html><head><title>429 Too Many Requests</title></head><body>nginx</body></html>\n",
+                               "text/html");
+        break;
+    case Fault::Html502:
+        server().forceResponse(
+            route, 502, "<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>\n", "text/html");
+        break;
+    case Fault::MovedToHttps: {
+        // The same service over https: a proxy that wants TLS now.
+        const QString path = call == Call::Token ? QStringLiteral("auth/oauth/token") : QStringLiteral("moved");
+        server().redirect(route, tlsServer().baseUrl() + path, 301);
+        pointAppAt(m_server->baseUrl());
+        break;
+    }
     }
 }
 
@@ -364,7 +441,11 @@ QString TestFaultMatrix::run(Call call, bool second)
                 m_base + QStringLiteral("checkin/") + visitor + QStringLiteral("?type=main")));
             if (!result)
                 return QStringLiteral("details opened");
-            return result->errorMessage.isEmpty() ? QStringLiteral("ok") : result->errorMessage;
+            if (result->errorMessage.isEmpty())
+                return QStringLiteral("ok");
+            if (result->unansweredReason.isEmpty())
+                return result->errorMessage;
+            return grey(result->errorMessage, result->unansweredReason);
         }
         case Call::Events: {
             const QList<Event> events = Async::waitFor(locate<EventService>().getEvents());
@@ -424,15 +505,15 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
           QStringLiteral("reply 200"), QStringLiteral("reply 401 invalid_token"), QStringLiteral("reply 302"),
           QStringLiteral("reply 400 NoInternet")});
 
-    // The account calls show their notice; a status other than 200 is
-    // silently nothing.
+    // The account calls show their notice; a JSON answer with a status
+    // other than 200 is silently nothing.
     const QString userInfoNotice = notice(QStringLiteral("Fehler beim laden der UserInfo."));
     rows(Call::UserDetails,
-         {userInfoNotice, userInfoNotice, userInfoNotice, userInfoNotice, QStringLiteral("nothing"), userInfoNotice,
+         {userInfoNotice, userInfoNotice, userInfoNotice, userInfoNotice, userInfoNotice, userInfoNotice,
           userInfoNotice, QStringLiteral("ok"), QStringLiteral("nothing"), userInfoNotice, userInfoNotice});
     const QString accountsNotice = notice(QStringLiteral("Fehler beim laden der Accounts."));
     rows(Call::Accounts,
-         {accountsNotice, accountsNotice, accountsNotice, accountsNotice, QStringLiteral("nothing"), accountsNotice,
+         {accountsNotice, accountsNotice, accountsNotice, accountsNotice, accountsNotice, accountsNotice,
           accountsNotice, QStringLiteral("ok"), QStringLiteral("nothing"), accountsNotice, accountsNotice});
     const QString switchNotice = notice(QStringLiteral("Fehler beim wechseln des Accounts."));
     rows(Call::SelectAccount,
@@ -444,11 +525,13 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
     const QString expired =
         QStringLiteral("Exception: Sicherheits Token abgelaufen. Bitte ein und ausloggen und nochmal versuchen");
     // A 5xx answer is a server fault, whatever its body.
+    // A body that is not JSON is no verdict either.
+    const QString unreadable200 = QStringLiteral("Unlesbare Antwort (Status 200)");
     rows(Call::LookupByTicket,
-         {kRefused, kDropped, kCut, kCut, kServerError500, kNotUtf8, mistyped("visitorId", "Text"),
-          QStringLiteral("ok"), expired, kEmpty, kTimedOut});
+         {kRefused, kDropped, kCut, kCut, kServerError500, unreadable200, mistyped("visitorId", "Text"),
+          QStringLiteral("ok"), expired, movedText(302), kTimedOut});
     rows(Call::LookupById,
-         {kRefused, kDropped, kCut, kCut, kServerError500, kNotUtf8, mistyped("visitorId", "Text"),
+         {kRefused, kDropped, kCut, kCut, kServerError500, unreadable200, mistyped("visitorId", "Text"),
           QStringLiteral("ok"), expired, kRedirect, kTimedOut});
 
     // A scan whose check-in call fails: the panel's text. A server that is
@@ -459,18 +542,20 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
     // is a success, not stored (the page that only looks like an answer)
     // stays unconfirmed.
     rows(Call::CheckIn,
-         {kLookupUnreached, kCheckInUnconfirmed, kCheckInUnconfirmed, kCheckInUnconfirmed, kCheckInUnconfirmed,
-          kCheckInUnconfirmed, QStringLiteral("ok"), QStringLiteral("ok"),
+         {grey(kLookupUnreached, kRefused), grey(kCheckInUnconfirmed, kDropped), grey(kCheckInUnconfirmed, kCut),
+          grey(kCheckInUnconfirmed, kCut), grey(kCheckInUnconfirmed, kServerError500),
+          grey(kCheckInUnconfirmed, QStringLiteral("Antwort des Servers unlesbar – Check-in nicht bestätigt")),
+          QStringLiteral("ok"), QStringLiteral("ok"),
           kNoTicket + QStringLiteral("Exception: Sicherheits Token abgelaufen. Bitte nochmal versuchen"),
-          kNoTicket + kEmpty, kCheckInUnconfirmed});
+          grey(kCheckInUnconfirmed, movedText(302)), grey(kCheckInUnconfirmed, kTimedOut)});
 
     // The search screen shows no events and no guests for any failure.
     rows(Call::Events,
-         {kRefused, kDropped, kCut, kCut, kNotJson, kNotUtf8, mistyped("id", "Text"), QStringLiteral("ok"),
-          QStringLiteral("Antwort des Servers enthält keine Liste \"items\""), kEmpty, kTimedOut});
+         {kRefused, kDropped, kCut, kCut, kServerError500, kNotUtf8, mistyped("id", "Text"), QStringLiteral("ok"),
+          QStringLiteral("Antwort des Servers enthält keine Liste \"items\""), movedText(302), kTimedOut});
     rows(Call::GuestSearch,
-         {kRefused, kDropped, kCut, kCut, kNotJson, kNotUtf8, mistyped("id", "Text"), QStringLiteral("ok"),
-          QStringLiteral("Antwort des Servers enthält keine Liste \"items\""), kEmpty, kTimedOut});
+         {kRefused, kDropped, kCut, kCut, kServerError500, kNotUtf8, mistyped("id", "Text"), QStringLiteral("ok"),
+          QStringLiteral("Antwort des Servers enthält keine Liste \"items\""), movedText(302), kTimedOut});
 
     // Documents: the print dialog, the notice that there is nothing to
     // print, or (a failed fetch) nothing on the screen.
@@ -490,6 +575,55 @@ void TestFaultMatrix::everyCallSurvivesEveryFault()
     QFETCH(Call, call);
     QFETCH(Fault, fault);
     QFETCH(QString, shown);
+    checkFault(call, fault, shown);
+}
+
+void TestFaultMatrix::onlyTheServiceGivesAVerdict_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("shown");
+
+    const QList<Fault> faults = {Fault::UntrustedCertificate, Fault::Html404, Fault::Html429, Fault::Html502,
+                                 Fault::MovedToHttps};
+    auto rows = [&](Call call, const QStringList &shown) {
+        QCOMPARE(shown.size(), faults.size());
+        for (qsizetype i = 0; i < faults.size(); ++i)
+            QTest::addRow("%s: %s", infoOf(call).name, nameOf(faults[i])) << call << faults[i] << shown[i];
+    };
+
+    // The login screen shows its own text for each (see tst_login_page).
+    rows(Call::Token,
+         {QStringLiteral("reply 400 InsecureConnection"), QStringLiteral("reply 404"), QStringLiteral("reply 429"),
+          QStringLiteral("reply 502"), QStringLiteral("reply 301")});
+    const QString userInfoNotice = notice(QStringLiteral("Fehler beim laden der UserInfo."));
+    rows(Call::UserDetails,
+         {notice(QStringLiteral("Fehler beim laden der UserInfo. ") + kUntrusted), userInfoNotice, userInfoNotice,
+          userInfoNotice, userInfoNotice});
+
+    // A lookup that the service did not answer is no verdict on the ticket:
+    // the scan shows the grey panel with its reason, and a retry.
+    // (A GET follows no redirect to another scheme.)
+    rows(Call::LookupByTicket, {kUntrusted, kProxy404, kProxy429, kProxy502, movedText(301)});
+    rows(Call::LookupById, {kUntrusted, kProxy404, kProxy429, kProxy502, kRedirect});
+    rows(Call::CheckIn,
+         {grey(kLookupUnreached, kUntrusted), grey(kCheckInUnconfirmed, kProxy404),
+          grey(kCheckInUnconfirmed, kProxy429), grey(kCheckInUnconfirmed, kProxy502),
+          grey(kCheckInUnconfirmed, movedText(301))});
+    rows(Call::Events, {kUntrusted, kProxy404, kProxy429, kProxy502, movedText(301)});
+    rows(Call::GuestSearch, {kUntrusted, kProxy404, kProxy429, kProxy502, movedText(301)});
+}
+
+void TestFaultMatrix::onlyTheServiceGivesAVerdict()
+{
+    QFETCH(Call, call);
+    QFETCH(Fault, fault);
+    QFETCH(QString, shown);
+    checkFault(call, fault, shown);
+}
+
+void TestFaultMatrix::checkFault(Call call, Fault fault, const QString &shown)
+{
     const CallInfo info = infoOf(call);
 
     if (call == Call::Badge) {
@@ -514,7 +648,7 @@ void TestFaultMatrix::everyCallSurvivesEveryFault()
     if (info.isPost)
         QVERIFY2(sent <= 1, qPrintable(QString::number(sent)));
     if (call == Call::CheckIn)
-        QCOMPARE(sent, fault == Fault::Refused ? 0 : 1);
+        QCOMPARE(sent, fault == Fault::Refused || fault == Fault::UntrustedCertificate ? 0 : 1);
     // The token never went to the other origin.
     QVERIFY(!m_elsewhere->receivedAuthorization());
 
@@ -564,7 +698,7 @@ void TestFaultMatrix::stalledCallEndsAfterItsTimeOut()
     // checked in, and the next scan of it gets through.
     const QString checkInRoute = infoOf(Call::CheckIn).route;
     server().stall(lookupRoute);
-    QCOMPARE(run(Call::CheckIn, false), kLookupUnreached);
+    QCOMPARE(run(Call::CheckIn, false), grey(kLookupUnreached, kTimedOut));
     QCOMPARE(server().requestsTo(checkInRoute).size(), 1); // the earlier scan's
     server().clearSwitches();
     QCOMPARE(run(Call::CheckIn, false), QStringLiteral("ok"));

@@ -4,7 +4,6 @@
 // be undone for the tests after it.)
 #include "app_fixture.h"
 #include "entities/failure.h"
-#include "entities/server_error_failure.h"
 #include "platform/async.h"
 #include "platform/http_client.h"
 #include "server_fixture.h"
@@ -24,6 +23,17 @@ QCoro::Task<> callKeepingItsFailure(QString url, std::exception_ptr *failure, bo
         *failure = std::current_exception();
     }
     *ended = true;
+}
+
+bool isTimeOut(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ConnectionFailure &error) {
+        return error.isTimeOut();
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace
@@ -50,7 +60,7 @@ void TestHttpClientShutdown::callCutAtTheEndIsNoTimeOut()
     QCOMPARE(Async::shutdown(), 0);
     QVERIFY(ended);
     QVERIFY(failure);
-    QVERIFY(!isNoConnectionFailure(failure));
+    QVERIFY(!isTimeOut(failure));
     QCOMPARE(failureDisplayText(failure), kCut);
 
     // A call started after the end is cut off at once, the same way.
@@ -61,7 +71,7 @@ void TestHttpClientShutdown::callCutAtTheEndIsNoTimeOut()
         late = std::current_exception();
     }
     QVERIFY(late);
-    QVERIFY(!isNoConnectionFailure(late));
+    QVERIFY(!isTimeOut(late));
     QCOMPARE(failureDisplayText(late), kCut);
 }
 

@@ -1,5 +1,6 @@
 // Scenes of the check-in screen at a busy entrance: the count after a
-// scan, a guest who is already inside, the server out of reach, a lost
+// scan, a guest who is already inside, the server out of reach, a proxy's
+// error page in its place, a lost
 // check-in answer and its confirmed retry, a slow server, a new ticket being
 // checked after a green panel, and a ticket scanned again minutes later.
 
@@ -65,6 +66,16 @@ const ScreenshotScene
     offlineScene(QStringLiteral("27-door-no-connection"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
         scene.server().server().forceResponse(QStringLiteral("apiExtern/events/visitors/checkinInfos"), 503, "",
                                               "text/html");
+        return scanThenWait(scene, mainTicket(scene, SeedData::withNote), failureShown) && scene.settle();
+    });
+
+// A proxy in front of the server answers for it: no verdict on the ticket.
+const ScreenshotScene
+    proxyPageScene(QStringLiteral("27-door-proxy-page"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        scene.server().server().forceResponse(
+            QStringLiteral("apiExtern/events/visitors/checkinInfos"), 502,
+            "<html><head><title>502 Bad Gateway</title></head><body><center>nginx</center></body></html>\n",
+            "text/html");
         return scanThenWait(scene, mainTicket(scene, SeedData::withNote), failureShown) && scene.settle();
     });
 

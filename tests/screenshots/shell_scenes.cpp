@@ -1,13 +1,19 @@
-// Scenes of the application shell: the login screen in its states, the main
-// screens behind the navigation bar and the navigation error screen.
+// Scenes of the application shell: the login screen in its states (also an
+// untrusted certificate and a refused plain-http address), the main screens
+// behind the navigation bar and the navigation error screen.
 
 #include "locator.h"
+#include "modules/custom_button.h"
 #include "modules/custom_navbar.h"
 #include "modules/sexy_otp_textfield.h"
+#include "modules/sexy_textfield.h"
+#include "pages/domain_bottom_field_modal.h"
 #include "pages/login_page.h"
 #include "platform/async.h"
+#include "platform/preferences_store.h"
 #include "screenshot_scene.h"
 #include "services/snackbar_service.h"
+#include "test_certificate.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -48,6 +54,24 @@ const ScreenshotScene loginErrorScene(
         return scene.waitFor([&scene] { return scene.stack()->routeCount() == 2; }) && scene.settle();
     });
 
+const ScreenshotScene untrustedCertificateScene(
+    QStringLiteral("11-login-untrusted-certificate"), ScreenshotScene::SignedOut, [](SceneContext &scene) {
+        LoginPage *login = scene.loginPage();
+        if (!login)
+            return false;
+        // The same server over https, with a certificate nobody vouches for.
+        static const TestCertificate certificate;
+        static DemoServer secure;
+        if (!secure.useTls(certificate.certificateFile(), certificate.keyFile()) || !secure.start(0))
+            return false;
+        PreferencesStore::instance().setString(QStringLiteral("current_domain"), secure.baseUrl());
+        scene.type(SeedCredentials::demoEmail);
+        scene.pressKey(Qt::Key_Tab);
+        scene.type(SeedCredentials::demoPassword);
+        scene.pressKey(Qt::Key_Return);
+        return scene.waitFor([&scene] { return scene.stack()->routeCount() == 2; }) && scene.settle();
+    });
+
 const ScreenshotScene twoFactorScene(
     QStringLiteral("12-login-two-factor"), ScreenshotScene::SignedOut, [](SceneContext &scene) {
         LoginPage *login = scene.loginPage();
@@ -70,6 +94,22 @@ const ScreenshotScene serverSheetScene(
             return false;
         scene.click(login->serverButton());
         return scene.settle();
+    });
+
+const ScreenshotScene plainHttpRefusedScene(
+    QStringLiteral("13-login-server-sheet-plain-http"), ScreenshotScene::SignedOut, [](SceneContext &scene) {
+        LoginPage *login = scene.loginPage();
+        if (!login)
+            return false;
+        scene.click(login->serverButton());
+        if (!scene.settle())
+            return false;
+        auto *sheet = scene.stack()->findChild<DomainBottomFieldModal *>();
+        if (!sheet)
+            return false;
+        sheet->domainField()->setText(QStringLiteral("http://checkin.messe-koeln.example/"));
+        scene.click(sheet->saveButton());
+        return scene.waitFor([&scene] { return scene.stack()->routeCount() == 3; }) && scene.settle();
     });
 
 const ScreenshotScene checkInScene(QStringLiteral("20-checkin"), ScreenshotScene::SignedOut, [](SceneContext &scene) {

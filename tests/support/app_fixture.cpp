@@ -5,6 +5,7 @@
 #include "platform/call_timeouts.h"
 #include "platform/preferences_store.h"
 #include "platform/secret_store.h"
+#include "test_certificate.h"
 
 #include <QFile>
 
@@ -18,6 +19,7 @@ static void resetCommon()
     PreferencesStore::resetForTests();
     Logging::resetForTests();
     CallTimeouts::restoreDefaults();
+    TestCertificate::restoreSystemTrust();
     setupLocator();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/async.h"
 #include "platform/preferences_store.h"
 #include "services/auth_token_service.h"
+#include "test_certificate.h"
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -13,6 +14,16 @@
 ServerFixture::ServerFixture()
     : m_server(std::make_unique<DemoServer>())
 {
+    if (!m_server->start(0))
+        qFatal("ServerFixture: the stand-in server could not listen on 127.0.0.1");
+    pointAppAtServer();
+}
+
+ServerFixture::ServerFixture(const TestCertificate &certificate)
+    : m_server(std::make_unique<DemoServer>())
+{
+    if (!m_server->useTls(certificate.certificateFile(), certificate.keyFile()))
+        qFatal("ServerFixture: the test certificate could not be read");
     if (!m_server->start(0))
         qFatal("ServerFixture: the stand-in server could not listen on 127.0.0.1");
     pointAppAtServer();

@@ -42,10 +42,15 @@ quint16 closedLoopbackPort();
 // Starts a DemoServer with the seed data on 127.0.0.1, port 0, and points the
 // app's preferences ("current_domain") at it. Create it after
 // AppFixture::resetAll(), which empties the preferences.
+class TestCertificate;
+
 class ServerFixture
 {
 public:
     ServerFixture();
+    // The same over HTTPS with this certificate (which the app does not
+    // trust unless the test says so).
+    explicit ServerFixture(const TestCertificate &certificate);
     ~ServerFixture();
 
     DemoServer &server() { return *m_server; }
