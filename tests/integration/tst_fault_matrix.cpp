@@ -24,6 +24,7 @@
 #include "services/scanner_settings_service.h"
 #include "services/snackbar_service.h"
 #include "services/ticket_service.h"
+#include "states/list_load_state.h"
 #include "test_main.h"
 
 #include <QJsonDocument>
@@ -189,6 +190,11 @@ QString console(const QString &text)
 QString notice(const QString &text)
 {
     return QStringLiteral("notice: ") + text;
+}
+// A list that failed to load: its heading, and the reason under it.
+QString listFailure(const QString &heading, const QString &reason)
+{
+    return QStringLiteral("state: ") + heading + QStringLiteral(" / ") + reason;
 }
 QString mistyped(const char *key, const char *expected)
 {
@@ -367,13 +373,32 @@ QString TestFaultMatrix::run(Call call, bool second)
             return result->errorMessage.isEmpty() ? QStringLiteral("ok") : result->errorMessage;
         }
         case Call::Events: {
-            const QList<Event> events = Async::waitFor(locate<EventService>().getEvents());
-            return events.isEmpty() ? QStringLiteral("nothing") : QStringLiteral("ok");
+            // The search screen shows a failure under its own heading.
+            ListLoadState state;
+            try {
+                const QList<Event> events = Async::waitFor(locate<EventService>().getEvents());
+                if (events.isEmpty())
+                    return QStringLiteral("nothing");
+                state.setLoaded();
+            } catch (...) {
+                state.setFailed(std::current_exception());
+            }
+            return state.hasFailed() ? listFailure(ListFailureTexts::events, state.failureReason())
+                                     : QStringLiteral("ok");
         }
         case Call::GuestSearch: {
-            const QList<Guest> guests =
-                Async::waitFor(locate<GuestService>().searchGuests(SeedData::mainEventId, QString()));
-            return guests.isEmpty() ? QStringLiteral("nothing") : QStringLiteral("ok");
+            ListLoadState state;
+            try {
+                const QList<Guest> guests =
+                    Async::waitFor(locate<GuestService>().searchGuests(SeedData::mainEventId, QString()));
+                if (guests.isEmpty())
+                    return QStringLiteral("nothing");
+                state.setLoaded();
+            } catch (...) {
+                state.setFailed(std::current_exception());
+            }
+            return state.hasFailed() ? listFailure(ListFailureTexts::search, state.failureReason())
+                                     : QStringLiteral("ok");
         }
         case Call::TicketPdf:
         case Call::NameTagPdf:
@@ -464,13 +489,18 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
           kNoTicket + QStringLiteral("Exception: Sicherheits Token abgelaufen. Bitte nochmal versuchen"),
           kNoTicket + kEmpty, kCheckInUnconfirmed});
 
-    // The search screen shows no events and no guests for any failure.
-    rows(Call::Events,
-         {kRefused, kDropped, kCut, kCut, kNotJson, kNotUtf8, mistyped("id", "Text"), QStringLiteral("ok"),
-          QStringLiteral("Antwort des Servers enthält keine Liste \"items\""), kEmpty, kTimedOut});
-    rows(Call::GuestSearch,
-         {kRefused, kDropped, kCut, kCut, kNotJson, kNotUtf8, mistyped("id", "Text"), QStringLiteral("ok"),
-          QStringLiteral("Antwort des Servers enthält keine Liste \"items\""), kEmpty, kTimedOut});
+    // The search screen never shows a failure as "no events" or "no
+    // guests": it shows its failure state, the heading with the reason
+    // under it and "Erneut versuchen".
+    const QString noItems = QStringLiteral("Antwort des Servers enthält keine Liste \"items\"");
+    for (const auto &[call, heading] : {std::pair {Call::Events, ListFailureTexts::events},
+                                        std::pair {Call::GuestSearch, ListFailureTexts::search}}) {
+        auto failed = [heading = heading](const QString &reason) { return listFailure(heading, reason); };
+        rows(call,
+             {failed(kRefused), failed(kDropped), failed(kCut), failed(kCut), failed(kNotJson), failed(kNotUtf8),
+              failed(mistyped("id", "Text")), QStringLiteral("ok"), failed(noItems), failed(kEmpty),
+              failed(kTimedOut)});
+    }
 
     // Documents: the print dialog, the notice that there is nothing to
     // print, or (a failed fetch) nothing on the screen.
