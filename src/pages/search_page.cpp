@@ -229,9 +229,11 @@ QString SearchPage::contactLine(const Guest &guest)
     if (!guest.userAccount)
         return QString();
     const UserAccount &account = *guest.userAccount;
-    const QString email = account.email.value_or(QString());
-    if (!email.isEmpty() && getGuestNameOrEmail(guest) != email)
-        return email;
+    // Without a name the e-mail address is the title already.
+    const bool named =
+        !account.firstName.value_or(QString()).isEmpty() || !account.lastName.value_or(QString()).isEmpty();
+    if (named && !account.email.value_or(QString()).isEmpty())
+        return *account.email;
     return account.company.value_or(QString());
 }
 
@@ -270,7 +272,6 @@ QCoro::Task<> SearchPage::initDropDowns()
         m_eventsState.setFailed(failure);
         log.info(QStringLiteral("Error loading events: ") + m_eventsState.failureReason());
         build();
-        Q_EMIT eventsShown();
         co_return;
     }
     m_eventsState.setLoaded();
@@ -303,7 +304,6 @@ QCoro::Task<> SearchPage::initDropDowns()
         showEventSelect();
     }
     build();
-    Q_EMIT eventsShown();
     if (!m_eventId.isEmpty())
         startSearch();
 }

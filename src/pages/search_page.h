@@ -92,8 +92,6 @@ public:
 Q_SIGNALS:
     // The answer of a search (or its failure) is now shown.
     void resultsShown();
-    // The event list (or its failure) is now shown.
-    void eventsShown();
 
 private:
     // One screen update: the widgets follow the state. The field's text is
