@@ -13,7 +13,7 @@ UserAccount UserAccount::fromJson(simdjson::dom::object object)
     account.lastName = json.string("lastName");
     json.validateObject("image");
     json.validateString("emailInfoErrorText");
-    json.validateString("company");
+    account.company = json.string("company");
     account.email = json.string("email");
     json.validateString("userStatus");
     json.validateString("covidState");

@@ -14,6 +14,8 @@ struct UserAccount
     std::optional<QString> firstName;
     std::optional<QString> lastName;
     std::optional<QString> email;
+    // Shown under the name in the search results when there is no e-mail.
+    std::optional<QString> company;
 
     // Reads "user" as a User as well. Fails with TypeMismatchFailure when a
     // listed key, here or in "user", holds another type.

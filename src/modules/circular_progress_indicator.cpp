@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 CircularProgressIndicator::CircularProgressIndicator(const QColor &color, QWidget *parent)
@@ -26,7 +27,8 @@ void CircularProgressIndicator::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal stroke = 4.5;
+    // 4.5 px at the usual 48 px; a smaller indicator keeps the proportion.
+    const qreal stroke = std::max(2.5, width() * 4.5 / 48.0);
     const QRectF ring = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
     // The arc grows during the first half of a turn and shrinks in the
     // second, while the whole ring keeps turning.

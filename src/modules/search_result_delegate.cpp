@@ -8,14 +8,14 @@
 
 namespace {
 constexpr int kChevronSize = 24;
-constexpr int kTitleTop = 14;
-constexpr int kLineGap = 4;
+constexpr int kLineGap = 3;
 } // namespace
 
 SearchResultDelegate::SearchResultDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
     , m_titleFont(AppTheme::slabFont(17, QFont::Bold))
-    , m_subtitleFont(AppTheme::baseFont(15))
+    , m_detailFont(AppTheme::baseFont(15))
+    , m_subtitleFont(AppTheme::baseFont(14))
     , m_chevronFont(AppTheme::iconFont(kChevronSize))
 {
 }
@@ -36,20 +36,39 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QRect chevron(row.right() - side - kChevronSize, row.top(), kChevronSize, row.height());
     const int textWidth = chevron.left() - 12 - (row.left() + side);
 
-    // drawText() takes the text as it stands: no markup is ever rendered.
+    // Every row has the same height; its lines sit in the middle of it, two
+    // or three of them.
+    const QString detailText = index.data(SearchResultModel::DetailRole).toString();
     const QFontMetrics titleMetrics(m_titleFont);
+    const QFontMetrics detailMetrics(m_detailFont);
+    const QFontMetrics subtitleMetrics(m_subtitleFont);
+    int blockHeight = titleMetrics.height() + kLineGap + subtitleMetrics.height();
+    if (!detailText.isEmpty())
+        blockHeight += detailMetrics.height() + kLineGap;
+    int top = row.top() + (row.height() - blockHeight) / 2;
+
+    // drawText() takes the text as it stands: no markup is ever rendered.
     const QString title = titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth);
     painter->setFont(m_titleFont);
     painter->setPen(AppTheme::color(AppTheme::kDarkGrey));
-    const QRect titleRect(row.left() + side, row.top() + kTitleTop, textWidth, titleMetrics.height());
+    const QRect titleRect(row.left() + side, top, textWidth, titleMetrics.height());
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+    top = titleRect.bottom() + 1 + kLineGap;
 
-    const QFontMetrics subtitleMetrics(m_subtitleFont);
+    if (!detailText.isEmpty()) {
+        const QString detail = detailMetrics.elidedText(detailText, Qt::ElideRight, textWidth);
+        painter->setFont(m_detailFont);
+        painter->setPen(AppTheme::color(AppTheme::kGrey));
+        const QRect detailRect(titleRect.left(), top, textWidth, detailMetrics.height());
+        painter->drawText(detailRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, detail);
+        top = detailRect.bottom() + 1 + kLineGap;
+    }
+
     const QString subtitle =
         subtitleMetrics.elidedText(index.data(SearchResultModel::SubtitleRole).toString(), Qt::ElideRight, textWidth);
     painter->setFont(m_subtitleFont);
     painter->setPen(AppTheme::color(AppTheme::kGrey));
-    const QRect subtitleRect(titleRect.left(), titleRect.bottom() + kLineGap, textWidth, subtitleMetrics.height());
+    const QRect subtitleRect(titleRect.left(), top, textWidth, subtitleMetrics.height());
     painter->drawText(subtitleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, subtitle);
 
     painter->setFont(m_chevronFont);

@@ -30,6 +30,8 @@ QVariant SearchResultModel::data(const QModelIndex &index, int role) const
     case VisitorIdRole:
         // No id: an invalid value, so that a tap navigates without one.
         return row.visitorId;
+    case DetailRole:
+        return row.detail;
     default:
         return {};
     }

@@ -12,16 +12,20 @@ struct SearchResultRow
     QVariant visitorId;
     QString title;
     QString subtitle;
+    // The e-mail address or company under the name, so that two guests of
+    // the same name can be told apart; empty when there is neither.
+    QString detail;
 };
 
 // The search results as a list model: the display role is the guest's shown
-// name, and two roles carry the count line and the visitor id. The rows are
+// name, and three roles carry the count line, the visitor id and the
+// contact line. The rows are
 // replaced as a whole, so a view only lays out what it shows.
 class SearchResultModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    enum Role { SubtitleRole = Qt::UserRole + 1, VisitorIdRole };
+    enum Role { SubtitleRole = Qt::UserRole + 1, VisitorIdRole, DetailRole };
 
     explicit SearchResultModel(QObject *parent = nullptr);
 

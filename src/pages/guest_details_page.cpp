@@ -5,11 +5,13 @@
 #include "modules/app_theme.h"
 #include "modules/custom_button.h"
 #include "modules/guest_list.h"
+#include "modules/load_failure_view.h"
 #include "modules/material_icon.h"
 #include "modules/print_all_icon_button.h"
 #include "modules/title_bar.h"
 #include "modules/wrapping_label.h"
 #include "platform/async.h"
+#include "platform/pdf_printer.h"
 #include "platform/url_launcher.h"
 #include "services/check_in_service.h"
 #include "services/domain_service.h"
@@ -20,6 +22,7 @@
 #include "services/scanner_settings_service.h"
 #include "services/snackbar_service.h"
 #include "services/ticket_service.h"
+#include "states/list_load_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -112,10 +115,13 @@ QWidget *GuestDetailsPage::buildBody()
     column->setContentsMargins(0, 8, 0, 24);
     column->setSpacing(0);
 
-    m_errorText = centredText(QStringLiteral("loadError"), AppTheme::kRed, content);
-    m_errorText->setText(QStringLiteral("Fehler: Keine Gäste gefunden"));
-    m_errorText->setContentsMargins(AppTheme::kPagePadding, 16, AppTheme::kPagePadding, 16);
-    column->addWidget(m_errorText);
+    m_loadFailure = new LoadFailureView(ListFailureTexts::details, content);
+    m_loadFailure->setObjectName(QStringLiteral("loadError"));
+    connect(m_loadFailure, &LoadFailureView::retryPressed, this, [this] {
+        log.info(QStringLiteral("GuestDetailsPage@onRetryPressed()"));
+        Async::startDetached(loadGuestList(), QStringLiteral("GuestDetailsPage@loadGuestList"));
+    });
+    column->addWidget(m_loadFailure);
 
     m_list = new GuestList(&m_guestList, content);
     connect(m_list, &GuestList::selectionChanged, this, &GuestDetailsPage::refreshButtons);
@@ -211,7 +217,8 @@ QWidget *GuestDetailsPage::buildBottomBar()
 
 void GuestDetailsPage::redisplay()
 {
-    m_errorText->setVisible(m_loadFailed);
+    m_loadFailure->setVisible(m_loadFailed);
+    m_loadFailure->setReason(m_loadFailureReason);
     const bool hasGuests = !m_guestList.isEmpty();
     m_list->refresh();
     m_list->setVisible(hasGuests);
@@ -236,10 +243,11 @@ QCoro::Task<> GuestDetailsPage::loadGuestList()
     const quint64 generation = ++m_loadGeneration;
     CheckInService &checkInService = m_checkInService;
     std::optional<GuestInfo> loaded;
+    std::exception_ptr failure;
     try {
         loaded = co_await checkInService.getGestInfo(m_visitorId);
     } catch (...) {
-        loaded.reset();
+        failure = std::current_exception();
     }
     // A later load has started meanwhile: its answer decides, not this one.
     if (!self)
@@ -254,9 +262,16 @@ QCoro::Task<> GuestDetailsPage::loadGuestList()
         locate<DoorSession>().noteRegistrationRead(*loaded);
         m_guestList = m_checkInService.getGuestList(*loaded);
         m_guestInfo = std::move(loaded);
+        m_loadFailed = false;
+        m_loadFailureReason.clear();
     } else {
+        // The list and notes of an earlier load stay below the error.
         m_loadFailed = true;
+        m_loadFailureReason = failureDisplayText(failure);
+        log.info(QStringLiteral("GuestDetailsPage@loadGuestList(): ") + m_loadFailureReason);
     }
+    if (m_actionRunning && generation >= m_unlockingLoad)
+        setActionRunning(false);
     refreshButtons();
     Q_EMIT loadEnded(true);
 }
@@ -278,9 +293,19 @@ void GuestDetailsPage::refreshButtons()
     redisplay();
 }
 
+void GuestDetailsPage::setActionRunning(bool running)
+{
+    m_actionRunning = running;
+    for (CustomButton *button : {m_checkOutSelection, m_checkInSelection, m_checkOutAll, m_checkInAll})
+        button->setEnabled(!running);
+}
+
 QCoro::Task<> GuestDetailsPage::runAction(QCoro::Task<QString> action)
 {
     QPointer<GuestDetailsPage> self(this);
+    // Locked until the reload after this action has ended, so that a second
+    // press never acts on the list from before this action.
+    setActionRunning(true);
     QString labelPath;
     QString failure;
     bool failed = false;
@@ -292,6 +317,7 @@ QCoro::Task<> GuestDetailsPage::runAction(QCoro::Task<QString> action)
     }
     if (!self)
         co_return;
+    m_unlockingLoad = m_loadGeneration + 1;
     if (failed)
         onFailure(failure);
     else
@@ -301,19 +327,23 @@ QCoro::Task<> GuestDetailsPage::runAction(QCoro::Task<QString> action)
 QCoro::Task<> GuestDetailsPage::onCheckInAllPressed()
 {
     log.info(QStringLiteral("GuestDetailsPage@onCheckInAllPressed()"));
+    if (m_actionRunning)
+        co_return;
     co_await runAction(m_checkInService.checkInGuests(m_guestList, true, false, false, m_visitorId));
 }
 
 QCoro::Task<> GuestDetailsPage::onCheckOutAllPressed()
 {
     log.info(QStringLiteral("GuestDetailsPage@onCheckOutAllPressed()"));
+    if (m_actionRunning)
+        co_return;
     co_await runAction(m_checkInService.checkInGuests(m_guestList, false, true, false, m_visitorId));
 }
 
 QCoro::Task<> GuestDetailsPage::onCheckInSelectedPressed()
 {
     log.info(QStringLiteral("GuestDetailsPage@onCheckInSelectedPressed()"));
-    if (!m_canCheckInSelection)
+    if (!m_canCheckInSelection || m_actionRunning)
         co_return;
     co_await runAction(m_checkInService.checkInSelectedGuests(m_guestList, m_visitorId));
 }
@@ -321,7 +351,7 @@ QCoro::Task<> GuestDetailsPage::onCheckInSelectedPressed()
 QCoro::Task<> GuestDetailsPage::onCheckOutSelectedPressed()
 {
     log.info(QStringLiteral("GuestDetailsPage@onCheckOutSelectedPressed()"));
-    if (!m_canCheckOutSelection)
+    if (!m_canCheckOutSelection || m_actionRunning)
         co_return;
     co_await runAction(m_checkInService.checkOutSelectedGuests(m_guestList, m_visitorId));
 }
@@ -347,12 +377,15 @@ QCoro::Task<> GuestDetailsPage::autoPrint(QString labelPath)
     log.info(QStringLiteral("GuestDetailsPage@autoPrint()"));
     ScannerSettingsService &settingsService = m_scannerSettingsService;
     const ScannerSettings settings = co_await settingsService.getScannerSettings();
-    if (!self || settings.printMode != PrintMode::AutoOpenPrintDialog)
+    if (!self || settings.printMode == PrintMode::Manual)
         co_return;
-    co_await printNameBadge(labelPath);
+    // "Direkt drucken" as at the door: the printer last chosen, or the
+    // dialog while none was chosen yet.
+    co_await printNameBadge(
+        labelPath, settings.printMode == PrintMode::DirectPrint ? PrintDelivery::Direct : PrintDelivery::Dialog);
 }
 
-QCoro::Task<> GuestDetailsPage::printNameBadge(QString labelPath)
+QCoro::Task<> GuestDetailsPage::printNameBadge(QString labelPath, PrintDelivery delivery)
 {
     log.info(QStringLiteral("GuestDetailsPage@printNameBadge(): ") + labelPath);
     if (labelPath.isEmpty())
@@ -360,7 +393,7 @@ QCoro::Task<> GuestDetailsPage::printNameBadge(QString labelPath)
     DomainService &domainService = m_domainService;
     PrintService &printService = m_printService;
     const QString baseUrl = co_await domainService.getDomain();
-    Async::startDetached(printService.printUsingPrinting(baseUrl + labelPath),
+    Async::startDetached(printService.printUsingPrinting(baseUrl + labelPath, delivery),
                          QStringLiteral("PrintService@printUsingPrinting"));
 }
 

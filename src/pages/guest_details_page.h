@@ -12,9 +12,11 @@
 #include <optional>
 
 class CheckInService;
+enum class PrintDelivery;
 class CustomButton;
 class DomainService;
 class GuestList;
+class LoadFailureView;
 class NameTagService;
 class NavigationService;
 class PrintAllIconButton;
@@ -28,8 +30,11 @@ class WrappingLabel;
 
 // The guest details screen ("/details"): one registration, its main guest and
 // escorts, with selection, bulk check-in and check-out and the print choices.
-// Actions are not locked against each other; each ends in a reload, and only
-// the answer of the latest load started is shown.
+// A check-in or check-out action locks the four action buttons until the
+// reload after it has ended, so that a double press sends once; each action
+// ends in a reload, and only the answer of the latest load started is shown.
+// A failed load shows its reason and "Erneut versuchen"; a successful load
+// clears it.
 class GuestDetailsPage : public QWidget
 {
     Q_OBJECT
@@ -47,8 +52,10 @@ public:
     QCoro::Task<> onCheckOutSelectedPressed();
     void onSuccess(const QString &labelPath);
     void onFailure(const QString &message);
+    // Prints the badge by the print mode: through the print dialog, or
+    // straight on the printer last chosen ("Direkt drucken").
     QCoro::Task<> autoPrint(QString labelPath);
-    QCoro::Task<> printNameBadge(QString labelPath);
+    QCoro::Task<> printNameBadge(QString labelPath, PrintDelivery delivery);
 
     QCoro::Task<> onPrintAllNameTagsPressed();
     QCoro::Task<> onPrintFullTicketsPressed();
@@ -61,6 +68,8 @@ public:
     const std::optional<GuestInfo> &guestInfo() const { return m_guestInfo; }
     const QList<GuestListElement> &guestList() const { return m_guestList; }
     bool loadFailed() const { return m_loadFailed; }
+    // A check-in or check-out action, or the reload after it, is under way.
+    bool actionRunning() const { return m_actionRunning; }
     bool canCheckInSelection() const { return m_canCheckInSelection; }
     bool canCheckOutSelection() const { return m_canCheckOutSelection; }
 
@@ -71,6 +80,7 @@ public:
     CustomButton *checkInAllButton() const { return m_checkInAll; }
     PrintAllIconButton *printAllButton() const { return m_printAll; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    LoadFailureView *loadFailureView() const { return m_loadFailure; }
 
 Q_SIGNALS:
     // A load has ended; `applied` is false when a later load had started
@@ -84,6 +94,7 @@ private:
     // The escort number of a row's documents (0 for the main guest's row).
     static qint64 escortNumberOf(const GuestListElement &element, int row);
     void startPrintWithAuth(const QString &handler, QCoro::Task<QString> urlTask);
+    void setActionRunning(bool running);
     void redisplay();
     QWidget *buildBody();
     QWidget *buildBottomBar();
@@ -101,13 +112,18 @@ private:
     std::optional<GuestInfo> m_guestInfo;
     QList<GuestListElement> m_guestList;
     bool m_loadFailed = false;
+    QString m_loadFailureReason;
+    bool m_actionRunning = false;
+    // The first load whose end unlocks the actions: the reload that an
+    // action's end starts.
+    quint64 m_unlockingLoad = 0;
     bool m_canCheckInSelection = false;
     bool m_canCheckOutSelection = false;
     // Numbers the loads, so that only the latest one started is applied.
     quint64 m_loadGeneration = 0;
 
     QScrollArea *m_scroll = nullptr;
-    WrappingLabel *m_errorText = nullptr;
+    LoadFailureView *m_loadFailure = nullptr;
     GuestList *m_list = nullptr;
     QWidget *m_selectionRow = nullptr;
     CustomButton *m_checkOutSelection = nullptr;

@@ -3,8 +3,10 @@
 #include "entities/failure.h"
 #include "locator.h"
 #include "modules/app_theme.h"
-#include "modules/search_result_delegate.h"
+#include "modules/circular_progress_indicator.h"
+#include "modules/load_failure_view.h"
 #include "modules/material_icon.h"
+#include "modules/search_result_delegate.h"
 #include "modules/sexy_textfield.h"
 #include "modules/title_bar.h"
 #include "platform/async.h"
@@ -16,11 +18,12 @@
 
 #include <QDateTime>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QScrollBar>
 #include <QPointer>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,6 +36,7 @@ const QString kNoGuests = QStringLiteral("Keine Gäste gefunden");
 const QString kSearchIcon = QStringLiteral("search");
 const QString kResetIcon = QStringLiteral("close");
 constexpr int kIconButtonSize = 40;
+constexpr int kBusySize = 24;
 
 QLabel *centredNote(const QString &text, QWidget *parent)
 {
@@ -90,15 +94,29 @@ SearchPage::SearchPage(QWidget *parent)
     m_noEventsLabel = centredNote(kNoEvents, m_eventArea);
     m_noEventsLabel->setObjectName(QStringLiteral("noEventsLabel"));
     eventLayout->addWidget(m_noEventsLabel);
+    m_eventsBusy = new CircularProgressIndicator(AppTheme::color(AppTheme::kGreen), m_eventArea);
+    m_eventsBusy->setObjectName(QStringLiteral("eventsBusyIndicator"));
+    m_eventsBusy->setFixedSize(32, 32);
+    eventLayout->addWidget(m_eventsBusy, 0, Qt::AlignHCenter);
+    m_eventsFailure = new LoadFailureView(ListFailureTexts::events, m_eventArea);
+    m_eventsFailure->setObjectName(QStringLiteral("eventsFailure"));
+    m_eventsFailure->layout()->setContentsMargins(0, 0, 0, 8);
+    connect(m_eventsFailure, &LoadFailureView::retryPressed, this, &SearchPage::onEventsRetryPressed);
+    eventLayout->addWidget(m_eventsFailure);
     band->addWidget(m_eventArea);
 
     SexyTextFieldOptions options;
     options.label = QStringLiteral("Name, E-Mail, Firma, …");
     options.inputType = TextInputType::EmailAddress;
+    // Staff come here to type a name.
+    options.autofocus = true;
     options.onSubmitted = [this](QString) { onSearchSubmitted(); };
     m_searchField = new SexyTextField(options, this);
     m_searchField->setObjectName(QStringLiteral("searchField"));
-    m_searchField->lineEdit()->setTextMargins(0, 0, kIconButtonSize, 0);
+    m_searchField->lineEdit()->setTextMargins(0, 0, kIconButtonSize + kBusySize, 0);
+    // The field takes the model's text here and on reset only, never while
+    // staff may be typing.
+    m_searchField->setText(m_searchModel.searchText());
 
     // One icon button over the right end of the field: search, or reset
     // once a search with a text has run.
@@ -114,10 +132,20 @@ SearchPage::SearchPage(QWidget *parent)
         else
             onSearchSubmitted();
     });
+    // While a search runs, a small indicator turns left of the button.
+    m_searchBusy = new CircularProgressIndicator(AppTheme::color(AppTheme::kGreen), this);
+    m_searchBusy->setObjectName(QStringLiteral("searchBusyIndicator"));
+    m_searchBusy->setFixedSize(kBusySize, kBusySize);
+    m_searchBusy->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *fieldEnd = new QHBoxLayout;
+    fieldEnd->setContentsMargins(0, 0, 0, 0);
+    fieldEnd->setSpacing(0);
+    fieldEnd->addWidget(m_searchBusy, 0, Qt::AlignVCenter);
+    fieldEnd->addWidget(m_searchButton, 0, Qt::AlignVCenter);
     auto *fieldCell = new QGridLayout;
     fieldCell->setContentsMargins(0, 0, 0, 0);
     fieldCell->addWidget(m_searchField, 0, 0);
-    fieldCell->addWidget(m_searchButton, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    fieldCell->addLayout(fieldEnd, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     band->addLayout(fieldCell);
     layout->addLayout(band);
 
@@ -143,8 +171,15 @@ SearchPage::SearchPage(QWidget *parent)
     m_noGuestsLabel->setContentsMargins(AppTheme::kPagePadding, 24, AppTheme::kPagePadding, 0);
     layout->addWidget(m_noGuestsLabel, 1);
 
+    m_searchFailure = new LoadFailureView(ListFailureTexts::search, this);
+    m_searchFailure->setObjectName(QStringLiteral("searchFailure"));
+    m_searchFailure->layout()->setContentsMargins(AppTheme::kPagePadding, 24, AppTheme::kPagePadding, 0);
+    connect(m_searchFailure, &LoadFailureView::retryPressed, this, &SearchPage::onSearchRetryPressed);
+    layout->addWidget(m_searchFailure);
+    layout->addStretch(0);
+
     log.info(QStringLiteral("initState()"));
-    Async::startDetached(initDropDowns(), QStringLiteral("SearchPage@initDropDowns"));
+    startLoadingEvents();
     build();
     log.init(QStringLiteral("SearchPage"), QStringLiteral("initLog()"));
 }
@@ -189,13 +224,26 @@ QString SearchPage::countLine(const Guest &guest)
         + countText(guest.checkinCount);
 }
 
+QString SearchPage::contactLine(const Guest &guest)
+{
+    if (!guest.userAccount)
+        return QString();
+    const UserAccount &account = *guest.userAccount;
+    // Without a name the e-mail address is the title already.
+    const bool named =
+        !account.firstName.value_or(QString()).isEmpty() || !account.lastName.value_or(QString()).isEmpty();
+    if (named && !account.email.value_or(QString()).isEmpty())
+        return *account.email;
+    return account.company.value_or(QString());
+}
+
 QList<SearchResultRow> SearchPage::sortedRows(const QList<Guest> &guests)
 {
     QList<SearchResultRow> rows;
     rows.reserve(guests.size());
     for (const Guest &guest : guests)
-        rows.append(
-            SearchResultRow{guest.id ? QVariant(*guest.id) : QVariant(), getGuestNameOrEmail(guest), countLine(guest)});
+        rows.append(SearchResultRow {guest.id ? QVariant(*guest.id) : QVariant(), getGuestNameOrEmail(guest),
+                                     countLine(guest), contactLine(guest)});
     std::sort(rows.begin(), rows.end(), [](const SearchResultRow &left, const SearchResultRow &right) {
         return codeUnitsLess(left.title, right.title);
     });
@@ -206,14 +254,27 @@ QCoro::Task<> SearchPage::initDropDowns()
 {
     log.info(QStringLiteral("Initializing dropdown"));
     QPointer<SearchPage> self(this);
+    const quint64 generation = ++m_eventsGeneration;
+    m_eventsState.startLoading();
+    build();
     QList<Event> events;
+    std::exception_ptr failure;
     try {
         events = co_await m_eventService.getEvents();
     } catch (...) {
-        // Any failure counts as no events; the screen says so by itself.
+        failure = std::current_exception();
     }
-    if (!self)
+    // A retry started meanwhile has the last word.
+    if (!self || generation != m_eventsGeneration)
         co_return;
+    if (failure) {
+        // Not an empty list: the screen shows the failure and offers a retry.
+        m_eventsState.setFailed(failure);
+        log.info(QStringLiteral("Error loading events: ") + m_eventsState.failureReason());
+        build();
+        co_return;
+    }
+    m_eventsState.setLoaded();
 
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QList<SelectItem> entries;
@@ -241,10 +302,27 @@ QCoro::Task<> SearchPage::initDropDowns()
                                                    [&](const SelectItem &entry) { return entry.value == remembered; });
         m_eventId = !remembered.isEmpty() && rememberedOffered ? remembered : m_entries.first().value;
         showEventSelect();
-        build();
     }
+    build();
     if (!m_eventId.isEmpty())
         startSearch();
+}
+
+void SearchPage::startLoadingEvents()
+{
+    Async::startDetached(initDropDowns(), QStringLiteral("SearchPage@initDropDowns"));
+}
+
+void SearchPage::onEventsRetryPressed()
+{
+    log.info(QStringLiteral("Retry loading events"));
+    startLoadingEvents();
+}
+
+void SearchPage::onSearchRetryPressed()
+{
+    log.info(QStringLiteral("Retry search"));
+    onSearchSubmitted();
 }
 
 void SearchPage::showEventSelect()
@@ -262,12 +340,18 @@ QCoro::Task<> SearchPage::loadGuests()
     QPointer<SearchPage> self(this);
     const quint64 generation = ++m_searchGeneration;
     ++m_pendingSearches;
+    // The text as sent; staff may go on typing while the answer is awaited.
+    const QString text = m_searchField->text();
+    m_searchState.startLoading();
+    build();
     QList<Guest> guests;
+    std::exception_ptr failure;
     try {
-        guests = co_await m_guestService.searchGuests(m_eventId, m_searchField->text());
+        guests = co_await m_guestService.searchGuests(m_eventId, text);
     } catch (...) {
+        failure = std::current_exception();
         if (self)
-            log.info(QStringLiteral("Error loading guests: ") + failureDisplayText(std::current_exception()));
+            log.info(QStringLiteral("Error loading guests: ") + failureDisplayText(failure));
     }
     if (!self)
         co_return;
@@ -276,10 +360,18 @@ QCoro::Task<> SearchPage::loadGuests()
     if (generation != m_searchGeneration)
         co_return;
 
-    m_model->setRows(sortedRows(guests));
-    m_showReset = !m_searchField->text().isEmpty();
+    if (failure) {
+        m_model->setRows({});
+        m_searchState.setFailed(failure);
+    } else {
+        m_model->setRows(sortedRows(guests));
+        m_searchState.setLoaded();
+        // A new answer is read from its top.
+        m_list->scrollToTop();
+    }
+    m_showReset = !text.isEmpty();
     build();
-    log.info(QStringLiteral("Search: ") + m_searchField->text());
+    log.info(QStringLiteral("Search: ") + text);
     Q_EMIT resultsShown();
 }
 
@@ -308,8 +400,7 @@ void SearchPage::onEventSelectionChanged(const QString &eventId)
     log.info(QStringLiteral("Event selection changed to: ") + eventId);
     m_eventId = eventId;
     m_searchModel.setEventId(eventId);
-    // The search takes the field as it is now; the redraw after it shows
-    // the submitted text again.
+    // The search takes the field as it is now, and the field keeps it.
     if (!m_eventId.isEmpty())
         startSearch();
     build();
@@ -324,12 +415,15 @@ void SearchPage::onGuestPressed(const QModelIndex &index)
 void SearchPage::build()
 {
     log.info(QStringLiteral("build"));
-    if (m_searchField->text() != m_searchModel.searchText())
-        m_searchField->setText(m_searchModel.searchText());
 
-    m_noEventsLabel->setVisible(m_eventId.isEmpty());
+    // The event area: loading, failed, none offered, or the dropdown.
+    const bool eventsLoaded = m_eventsState.isLoaded();
+    m_eventsBusy->setVisible(m_eventsState.isLoading());
+    m_eventsFailure->setVisible(m_eventsState.hasFailed());
+    m_eventsFailure->setReason(m_eventsState.failureReason());
+    m_noEventsLabel->setVisible(eventsLoaded && m_eventId.isEmpty());
     if (m_select)
-        m_select->setVisible(!m_eventId.isEmpty());
+        m_select->setVisible(eventsLoaded && !m_eventId.isEmpty());
 
     const QString icon = m_showReset ? kResetIcon : kSearchIcon;
     if (m_searchButton->property("iconName").toString() != icon) {
@@ -338,7 +432,17 @@ void SearchPage::build()
         m_searchButton->setToolTip(m_showReset ? QStringLiteral("Zurücksetzen") : QStringLiteral("Suchen"));
     }
 
+    m_searchBusy->setVisible(m_searchState.isLoading());
+
+    // The results: the rows, the failure, or "no guests" where that is
+    // known to be true: a search ended without hits, or there is no event
+    // to search in. Rows of an earlier search stay while the next one runs.
+    const bool searchFailed = m_searchState.hasFailed();
     const bool empty = m_model->rowCount() == 0;
-    m_list->setVisible(!empty);
-    m_noGuestsLabel->setVisible(empty);
+    const bool noEventToSearch =
+        eventsLoaded && m_eventId.isEmpty() && m_searchState.phase() == ListLoadState::Phase::NotStarted;
+    m_searchFailure->setVisible(searchFailed);
+    m_searchFailure->setReason(m_searchState.failureReason());
+    m_list->setVisible(!empty && !searchFailed);
+    m_noGuestsLabel->setVisible(empty && (m_searchState.isLoaded() || noEventToSearch));
 }

@@ -5,15 +5,18 @@
 #include "logging.h"
 #include "modules/custom_select.h"
 #include "modules/search_result_model.h"
+#include "states/list_load_state.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
+class CircularProgressIndicator;
 class CustomSelect;
 class EventService;
 class GuestService;
+class LoadFailureView;
 class NavigationService;
 class QLabel;
 class QListView;
@@ -26,7 +29,10 @@ class TitleBar;
 // The guest search ("/search"): pick one of the account's current events,
 // type part of a name, e-mail address or company, and open a registration
 // from the results. The event and the text chosen last live on in the
-// shared SearchModel, so a return to the screen repeats that search.
+// shared SearchModel, so a return to the screen repeats that search. A list
+// that fails to load says so, with "Erneut versuchen"; it never looks like
+// an empty answer. What staff type is never overwritten: the field takes
+// the model's text only when the screen opens and on reset.
 class SearchPage : public QWidget
 {
     Q_OBJECT
@@ -45,6 +51,10 @@ public:
     static QString getGuestNameOrEmail(const Guest &guest);
     // "GÄSTE: n / EINGECHECKT: m"; a count the server left out shows as "–".
     static QString countLine(const Guest &guest);
+    // The line under the name: the e-mail address, or the company where
+    // there is no e-mail address or the name shown is that address already;
+    // empty when neither is known.
+    static QString contactLine(const Guest &guest);
     // The rows in the order of their shown names, compared by UTF-16 code units.
     static QList<SearchResultRow> sortedRows(const QList<Guest> &guests);
 
@@ -54,12 +64,18 @@ public:
     void onResetButtonPressed();
     void onEventSelectionChanged(const QString &eventId);
     void onGuestPressed(const QModelIndex &index);
+    // "Erneut versuchen" of a failed event list or search.
+    void onEventsRetryPressed();
+    void onSearchRetryPressed();
 
     const QString &eventId() const { return m_eventId; }
     const QList<SelectItem> &dropdownEntries() const { return m_entries; }
     bool showReset() const { return m_showReset; }
     // Searches started and not ended yet.
     int pendingSearches() const { return m_pendingSearches; }
+    const ListLoadState &eventsState() const { return m_eventsState; }
+    // The state of the latest search started.
+    const ListLoadState &searchState() const { return m_searchState; }
 
     QLabel *noEventsLabel() const { return m_noEventsLabel; }
     CustomSelect *eventSelect() const { return m_select; }
@@ -68,17 +84,22 @@ public:
     QListView *resultList() const { return m_list; }
     SearchResultModel *resultModel() const { return m_model; }
     QLabel *noGuestsLabel() const { return m_noGuestsLabel; }
+    LoadFailureView *eventsFailureView() const { return m_eventsFailure; }
+    LoadFailureView *searchFailureView() const { return m_searchFailure; }
+    CircularProgressIndicator *eventsBusyIndicator() const { return m_eventsBusy; }
+    CircularProgressIndicator *searchBusyIndicator() const { return m_searchBusy; }
 
 Q_SIGNALS:
     // The answer of a search (or its failure) is now shown.
     void resultsShown();
 
 private:
-    // One screen update: the widgets follow the state, and the field shows
-    // SearchModel's text again.
+    // One screen update: the widgets follow the state. The field's text is
+    // left alone.
     void build();
     void showEventSelect();
     void startSearch();
+    void startLoadingEvents();
 
     EventService &m_eventService;
     GuestService &m_guestService;
@@ -88,18 +109,25 @@ private:
     QString m_eventId;
     QList<SelectItem> m_entries;
     bool m_showReset = false;
-    // Numbers the searches; an answer counts only if no later one started.
+    ListLoadState m_eventsState;
+    ListLoadState m_searchState;
+    // Number the loads; an answer counts only if no later one started.
+    quint64 m_eventsGeneration = 0;
     quint64 m_searchGeneration = 0;
     int m_pendingSearches = 0;
 
     TitleBar *m_titleBar;
     QWidget *m_eventArea;
     QLabel *m_noEventsLabel;
+    CircularProgressIndicator *m_eventsBusy;
+    LoadFailureView *m_eventsFailure;
     CustomSelect *m_select = nullptr;
     SexyTextField *m_searchField;
     QToolButton *m_searchButton;
+    CircularProgressIndicator *m_searchBusy;
     SearchResultModel *m_model;
     QListView *m_list;
     QLabel *m_noGuestsLabel;
+    LoadFailureView *m_searchFailure;
     ClassLog log;
 };

@@ -1,6 +1,7 @@
 // The guest details screen in the real window against the stand-in server,
-// driven with real clicks: rows, selection, the four check-in actions, the
-// notes, automatic badge printing and the print choices.
+// driven with real clicks: rows, selection, the four check-in actions and
+// their lock, the notes, a failed load and its retry, automatic badge
+// printing and the print choices.
 
 #include "app_fixture.h"
 #include "browser_recorder.h"
@@ -13,6 +14,7 @@
 #include "modules/custom_button.h"
 #include "modules/guest_list.h"
 #include "modules/guest_list_row.h"
+#include "modules/load_failure_view.h"
 #include "modules/print_all_icon_button.h"
 #include "modules/print_icon_button.h"
 #include "modules/wrapping_label.h"
@@ -32,13 +34,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QTest>
 
 using ShellTest::Window;
 
+Q_DECLARE_METATYPE(PrintDelivery)
+
 namespace {
 const QString kLookupByIdRoute = CheckInRequests::lookupByIdRoute;
+const QString kCheckInOutRoute = CheckInRequests::checkInOutRoute;
 const QString kBadgeRoute = QStringLiteral("badges/{file}");
 const QString kTicketRoute = QStringLiteral("proxy/api/download/visitor/{visitor}/invitation");
 const QString kNameTagRoute = QStringLiteral("proxy/api/labels/visitorLabel/{visitor}");
@@ -78,7 +84,11 @@ private Q_SLOTS:
     void mixedSelectionChecksInOnlyTheNewGuest();
     void checkOutAllChecksOutThePresent();
     void checkInAllWithNobodyLeftIsRefused();
-    void failedFirstLoadThenSuccessfulReload();
+    void failedLoadShowsItsStateUntilAReloadSucceeds_data();
+    void failedLoadShowsItsStateUntilAReloadSucceeds();
+    void failedReloadKeepsTheRowsBelowItsState();
+    void doublePressSendsOnce_data();
+    void doublePressSendsOnce();
     void notesAndTheirIcon_data();
     void notesAndTheirIcon();
     void autoPrintFollowsPrintModeAndLabelPath_data();
@@ -131,6 +141,7 @@ void TestGuestDetailsPage::cleanup()
     disconnect(m_noticeConnection);
     m_browser.reset();
     PdfPrinter::setDialogHandlerForTests({});
+    PdfPrinter::forgetChosenPrinter();
     m_server.reset();
 }
 
@@ -334,36 +345,129 @@ void TestGuestDetailsPage::checkInAllWithNobodyLeftIsRefused()
     QVERIFY(sentCheckInOuts().isEmpty());
 }
 
-void TestGuestDetailsPage::failedFirstLoadThenSuccessfulReload()
+void TestGuestDetailsPage::failedLoadShowsItsStateUntilAReloadSucceeds_data()
 {
+    QTest::addColumn<QString>("reload");
+
+    QTest::newRow("Erneut versuchen") << "retry";
+    // The service refuses the empty list; the page shows why and loads again.
+    QTest::newRow("Alle Einchecken on the empty list") << "check in all";
+}
+
+void TestGuestDetailsPage::failedLoadShowsItsStateUntilAReloadSucceeds()
+{
+    QFETCH(QString, reload);
     m_server->server().forceResponse(kLookupByIdRoute, 500, QByteArrayLiteral("{\"message\":\"kaputt\"}"));
     QVERIFY(openDetails(SeedData::freshWithTwoEscorts));
     QVERIFY(m_page->loadFailed());
-    auto *error = m_page->findChild<WrappingLabel *>(QStringLiteral("loadError"));
-    QVERIFY(error);
+    LoadFailureView *error = m_page->loadFailureView();
+    QCOMPARE(error->objectName(), QStringLiteral("loadError"));
     QTRY_VERIFY(error->isVisible());
-    QCOMPARE(error->text(), QStringLiteral("Fehler: Keine Gäste gefunden"));
+    QCOMPARE(error->heading(), QStringLiteral("Gast konnte nicht geladen werden"));
+    QCOMPARE(error->reason(), QStringLiteral("Fehler auf dem Server (Status 500)"));
+    QVERIFY(error->retryButton()->isVisible());
+    QCOMPARE(error->retryButton()->text(), QStringLiteral("Erneut versuchen"));
     QVERIFY(!m_page->list()->isVisible());
     QVERIFY(!m_page->checkInSelectionButton()->isVisible());
     QVERIFY(m_notices.isEmpty()); // a load failure shows no notice
 
-    // "Alle Einchecken" on the empty list: the service refuses, the page
-    // shows why and loads again, which now succeeds.
     m_server->server().clearSwitches();
     QSignalSpy loads(m_page, &GuestDetailsPage::loadEnded);
-    QTest::mouseClick(m_page->checkInAllButton(), Qt::LeftButton);
+    if (reload == QLatin1String("retry")) {
+        QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(m_page->checkInAllButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_notices.size(), 1);
+        QVERIFY(m_notices.first().second);
+        QCOMPARE(m_notices.first().first, EmptyGuestListFailure().displayText());
+    }
     QVERIFY(waitForLoad(loads));
-    QTRY_COMPARE(m_notices.size(), 1);
-    QVERIFY(m_notices.first().second);
-    QCOMPARE(m_notices.first().first, EmptyGuestListFailure().displayText());
     QVERIFY(sentCheckInOuts().isEmpty());
 
-    // The error text stays, the rows come below it.
-    QVERIFY(m_page->loadFailed());
-    QVERIFY(error->isVisible());
+    // The successful load clears the error; the rows are there.
+    QVERIFY(!m_page->loadFailed());
+    QVERIFY(!error->isVisible());
     QTRY_VERIFY(m_page->list()->isVisible());
     QCOMPARE(m_page->list()->rowCount(), 3);
+    QCOMPARE(m_notices.size(), reload == QLatin1String("retry") ? 0 : 1);
+}
+
+void TestGuestDetailsPage::failedReloadKeepsTheRowsBelowItsState()
+{
+    QVERIFY(openDetails(SeedData::freshWithTwoEscorts));
+    QSignalSpy loads(m_page, &GuestDetailsPage::loadEnded);
+    // The check-in goes through; the reload after it finds no server.
+    m_server->server().dropConnection(kLookupByIdRoute);
+    QTest::mouseClick(m_page->checkInAllButton(), Qt::LeftButton);
+    QVERIFY(waitForLoad(loads));
+    QCOMPARE(sentCheckInOuts().size(), 1);
+    LoadFailureView *error = m_page->loadFailureView();
+    QVERIFY(m_page->loadFailed());
+    QTRY_VERIFY(error->isVisible());
+    QCOMPARE(error->reason(), QStringLiteral("Keine Verbindung zum Server (Verbindung abgebrochen)"));
+    QVERIFY(m_page->list()->isVisible());
     QVERIFY(m_page->list()->y() > error->y());
+    QCOMPARE(m_page->list()->row(0)->stateLabel()->text(), QStringLiteral("Angemeldet"));
+
+    m_server->server().clearSwitches();
+    QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+    QVERIFY(waitForLoad(loads, 2));
+    QVERIFY(!m_page->loadFailed());
+    QVERIFY(!error->isVisible());
+    QCOMPARE(m_page->list()->row(0)->stateLabel()->text(), QStringLiteral("Eingecheckt"));
+}
+
+void TestGuestDetailsPage::doublePressSendsOnce_data()
+{
+    QTest::addColumn<QString>("visitorId");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("selectRow"); // -1: none
+    QTest::addColumn<QString>("sent");
+
+    QTest::newRow("Alle Einchecken") << SeedData::freshWithTwoEscorts << "checkInAllButton" << -1
+                                     << SeedData::freshWithTwoEscorts + QStringLiteral(" in:m,0,1 out:");
+    QTest::newRow("Alle Auschecken") << SeedData::vipWithFourEscorts << "checkOutAllButton" << -1
+                                     << SeedData::vipWithFourEscorts + QStringLiteral(" in: out:m,0");
+    QTest::newRow("Auswahl einchecken") << SeedData::vipWithFourEscorts << "checkInSelectionButton" << 3
+                                        << SeedData::vipWithFourEscorts + QStringLiteral(" in:2 out:");
+}
+
+void TestGuestDetailsPage::doublePressSendsOnce()
+{
+    QFETCH(QString, visitorId);
+    QFETCH(QString, button);
+    QFETCH(int, selectRow);
+    QFETCH(QString, sent);
+    DemoServer &server = m_server->server();
+    QVERIFY(openDetails(visitorId));
+    if (selectRow >= 0)
+        QTest::mouseClick(m_page->list()->row(selectRow)->checkBox(), Qt::LeftButton);
+    auto *pressed = m_page->findChild<CustomButton *>(button);
+    QVERIFY(pressed);
+
+    // The check-in and the reload after it take a while.
+    server.setDelay(kCheckInOutRoute, 600);
+    server.setDelay(kLookupByIdRoute, 600);
+    const qsizetype lookups = server.requestsTo(kLookupByIdRoute).size();
+    QSignalSpy loads(m_page, &GuestDetailsPage::loadEnded);
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QVERIFY(m_page->actionRunning());
+    for (CustomButton *action : {m_page->checkInAllButton(), m_page->checkOutAllButton(),
+                                 m_page->checkInSelectionButton(), m_page->checkOutSelectionButton()})
+        QVERIFY(!action->isEnabled());
+
+    // Pressed again once the answer is in and the reload is on its way:
+    // still nothing more is sent.
+    QTRY_COMPARE(server.requestsTo(kLookupByIdRoute).size(), lookups + 1);
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QVERIFY(m_page->actionRunning());
+
+    QVERIFY(waitForLoad(loads));
+    QCOMPARE(sentCheckInOuts(), QStringList {sent});
+    QVERIFY(!m_page->actionRunning());
+    QVERIFY(pressed->isEnabled());
+    QVERIFY(m_notices.isEmpty());
 }
 
 void TestGuestDetailsPage::notesAndTheirIcon_data()
@@ -405,19 +509,41 @@ void TestGuestDetailsPage::autoPrintFollowsPrintModeAndLabelPath_data()
 {
     QTest::addColumn<QString>("printMode");
     QTest::addColumn<QString>("visitorId");
+    QTest::addColumn<bool>("printerChosen"); // a printer was chosen in an earlier dialog
     QTest::addColumn<bool>("printed");
+    QTest::addColumn<PrintDelivery>("delivery");
 
-    QTest::newRow("auto, badge") << "PrintMode.AutoOpenPrintDialog" << SeedData::freshWithTwoEscorts << true;
-    QTest::newRow("auto, event without badges") << "PrintMode.AutoOpenPrintDialog" << SeedData::noBadgeVisitor << false;
-    QTest::newRow("manual") << "PrintMode.Manual" << SeedData::freshWithTwoEscorts << false;
+    const QString autoDialog = QStringLiteral("PrintMode.AutoOpenPrintDialog");
+    const QString direct = QStringLiteral("PrintMode.DirectPrint");
+    QTest::newRow("auto, badge") << autoDialog << SeedData::freshWithTwoEscorts << true << true
+                                 << PrintDelivery::Dialog;
+    QTest::newRow("auto, event without badges")
+        << autoDialog << SeedData::noBadgeVisitor << false << false << PrintDelivery::Dialog;
+    QTest::newRow("manual") << "PrintMode.Manual" << SeedData::freshWithTwoEscorts << true << false
+                            << PrintDelivery::Dialog;
+    QTest::newRow("direct, printer chosen")
+        << direct << SeedData::freshWithTwoEscorts << true << true << PrintDelivery::Direct;
+    // As at the door: the dialog, beside the window, until a printer is chosen.
+    QTest::newRow("direct, no printer chosen yet")
+        << direct << SeedData::freshWithTwoEscorts << false << true << PrintDelivery::DialogBeside;
+    QTest::newRow("direct, event without badges")
+        << direct << SeedData::noBadgeVisitor << true << false << PrintDelivery::Direct;
 }
 
 void TestGuestDetailsPage::autoPrintFollowsPrintModeAndLabelPath()
 {
     QFETCH(QString, printMode);
     QFETCH(QString, visitorId);
+    QFETCH(bool, printerChosen);
     QFETCH(bool, printed);
+    QFETCH(PrintDelivery, delivery);
     storePrintMode(printMode);
+    if (printerChosen) {
+        QPrinter chosen;
+        chosen.setPrinterName(QStringLiteral("Empfang-Etiketten"));
+        chosen.setOutputFormat(QPrinter::NativeFormat);
+        PdfPrinter::rememberChosenPrinter(chosen);
+    }
     QVERIFY(openDetails(visitorId));
     const LogTail tail;
     QSignalSpy loads(m_page, &GuestDetailsPage::loadEnded);
@@ -427,6 +553,10 @@ void TestGuestDetailsPage::autoPrintFollowsPrintModeAndLabelPath()
 
     if (printed) {
         QTRY_COMPARE(m_dialogs.size(), 1);
+        QCOMPARE(m_dialogs.first().delivery, delivery);
+        if (delivery == PrintDelivery::Direct)
+            QCOMPARE(m_dialogs.first().printerName, PdfPrinter::lastChosenPrinter()->printerName);
+        QVERIFY(m_dialogs.first().document.startsWith("%PDF"));
         const QList<RecordedRequest> badges = m_server->server().requestsTo(kBadgeRoute);
         QCOMPARE(badges.size(), 1);
         QVERIFY(badges.first().header("authorization").isEmpty());
@@ -474,6 +604,13 @@ void TestGuestDetailsPage::printChoicesBuildTheirAddress()
     QFETCH(QString, query);
     QFETCH(QString, handler);
 
+    // "Direkt drucken" is for the badge after a check-in only: the print
+    // buttons still offer their choices and open the dialog.
+    storePrintMode(QStringLiteral("PrintMode.DirectPrint"));
+    QPrinter chosen;
+    chosen.setPrinterName(QStringLiteral("Empfang-Etiketten"));
+    chosen.setOutputFormat(QPrinter::NativeFormat);
+    PdfPrinter::rememberChosenPrinter(chosen);
     QVERIFY(openDetails(SeedData::vipWithFourEscorts));
     const LogTail tail;
     RoundPrintButton *button =
@@ -490,6 +627,7 @@ void TestGuestDetailsPage::printChoicesBuildTheirAddress()
     QVERIFY(request.path.contains(SeedData::vipWithFourEscorts));
     QVERIFY(request.header("authorization").startsWith("Bearer "));
     QTRY_COMPARE(m_dialogs.size(), 1);
+    QCOMPARE(m_dialogs.first().delivery, PrintDelivery::Dialog);
     QVERIFY(m_window->waitForSettled());
     QVERIFY(!qobject_cast<BottomSheetRoute *>(m_window->top()));
     QTRY_VERIFY(tail.text().contains(QStringLiteral("GuestDetailsPage@") + handler + QStringLiteral("(): path: ")

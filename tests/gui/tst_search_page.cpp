@@ -1,11 +1,15 @@
 // The search screen in the real window against the stand-in server: the
-// event dropdown, the search field with its icon button, the result list
-// and the shared search state, driven with real keys and clicks.
+// event dropdown, the search field with its icon button, the result list,
+// the failure states with their retry and the shared search state, driven
+// with real keys and clicks.
 
 #include "app_fixture.h"
 #include "locator.h"
 #include "log_tail.h"
+#include "modules/circular_progress_indicator.h"
 #include "modules/custom_select.h"
+#include "modules/load_failure_view.h"
+#include "modules/search_result_delegate.h"
 #include "modules/search_result_model.h"
 #include "modules/sexy_textfield.h"
 #include "modules/title_bar.h"
@@ -17,6 +21,7 @@
 #include "states/search_model.h"
 #include "test_main.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using ShellTest::Window;
 
@@ -45,6 +51,17 @@ QStringList titlesOf(const SearchPage *page)
     for (const SearchResultRow &row : page->resultModel()->rows())
         titles << row.title;
     return titles;
+}
+
+QStringList detailsOf(const SearchPage *page, const QString &title)
+{
+    QStringList details;
+    for (const SearchResultRow &row : page->resultModel()->rows()) {
+        if (row.title == title)
+            details << row.detail;
+    }
+    details.sort();
+    return details;
 }
 
 QStringList valuesOf(const QList<SelectItem> &items)
@@ -78,7 +95,12 @@ private Q_SLOTS:
     void eventChoiceSearchesThatEvent();
     void stateIsKeptAcrossVisits();
     void staleEventIdGivesTheFirstEntry();
-    void failedSearchShowsNoGuests();
+    void failedListShowsItsStateAndRetries_data();
+    void failedListShowsItsStateAndRetries();
+    void typedTextSurvivesTheAnswer_data();
+    void typedTextSurvivesTheAnswer();
+    void newSearchStartsAtTheTop();
+    void rowsTellGuestsOfTheSameNameApart();
     void tapOpensGuestDetails_data();
     void tapOpensGuestDetails();
     void onlyTheLatestSearchIsShown();
@@ -163,7 +185,8 @@ void TestSearchPage::opensWithCurrentEventsAndSearches()
     QVERIFY(openPage());
     QCOMPARE(m_page->findChild<TitleBar *>()->title(), QStringLiteral("GÄSTE SUCHEN"));
     QCOMPARE(m_page->searchField()->label(), QStringLiteral("Name, E-Mail, Firma, …"));
-    QVERIFY(!m_page->searchField()->lineEdit()->hasFocus());
+    // Staff can type at once.
+    QTRY_VERIFY(m_page->searchField()->lineEdit()->hasFocus());
     QVERIFY(waitForResults(1));
 
     // Offered: status "OK", not "OFFLINE", an end date, and with useDate an
@@ -219,7 +242,6 @@ void TestSearchPage::withoutOfferedEventsNothingIsSearched_data()
     QTest::newRow("none offered") << 200
                                   << QByteArray(R"({"items": [{"id": "a", "status": "ok", "endDate": 9999999999999},
                                                   {"id": "b", "status": "OK", "useDate": false}]})");
-    QTest::newRow("event list fails") << 401 << QByteArray(R"({"error": "invalid_token"})");
 }
 
 void TestSearchPage::withoutOfferedEventsNothingIsSearched()
@@ -292,8 +314,8 @@ void TestSearchPage::eventChoiceSearchesThatEvent()
     LogTail tail;
     QVERIFY(openPage());
     QVERIFY(waitForResults(1));
-    // A typed but not submitted text goes with the search and then gives
-    // way to the submitted one.
+    // A typed but not submitted text goes with the search, and stays in the
+    // field.
     QTest::keyClicks(m_page->searchField()->lineEdit(), QStringLiteral("Schmitt"));
 
     chooseEntry(1);
@@ -304,7 +326,8 @@ void TestSearchPage::eventChoiceSearchesThatEvent()
     QCOMPARE(last.path, QStringLiteral("apiExtern/events/ev-fachtagung/visitors/search"));
     QCOMPARE(bodyOf(last).value("name").toString(), QStringLiteral("Schmitt"));
     QVERIFY(titlesOf(m_page).contains(QStringLiteral("Julia Schmitt")));
-    QCOMPARE(m_page->searchField()->text(), QString());
+    QCOMPARE(m_page->searchField()->text(), QStringLiteral("Schmitt"));
+    QVERIFY(locate<SearchModel>().searchText().isEmpty());
     QTRY_VERIFY(searchLines(tail).contains(QStringLiteral("]: Event selection changed to: ev-fachtagung")));
 }
 
@@ -347,21 +370,195 @@ void TestSearchPage::staleEventIdGivesTheFirstEntry()
     QCOMPARE(locate<SearchModel>().eventId(), QStringLiteral("ev-vorbei"));
 }
 
-void TestSearchPage::failedSearchShowsNoGuests()
+void TestSearchPage::failedListShowsItsStateAndRetries_data()
 {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("reason");
+
+    const QString dropped = QStringLiteral("Keine Verbindung zum Server (Verbindung abgebrochen)");
+    QTest::newRow("event list, connection dropped") << kEventSearch << "drop"
+                                                    << "Events konnten nicht geladen werden" << dropped;
+    QTest::newRow("event list, answer without items") << kEventSearch << R"({"error": "invalid_token"})"
+                                                      << "Events konnten nicht geladen werden"
+                                                      << "Antwort des Servers enthält keine Liste \"items\"";
+    QTest::newRow("search, connection dropped") << kGuestSearch << "drop"
+                                                << "Suche fehlgeschlagen" << dropped;
+    QTest::newRow("search, one guest of the wrong type")
+        << kGuestSearch << R"({"items": [{"id": "a"}, {"id": "b", "userAccount": {"user": {"tfaEnabled": "x"}}}]})"
+        << "Suche fehlgeschlagen"
+        << "Unerwarteter Feldtyp in der Antwort des Servers: \"tfaEnabled\" (erwartet: Wahrheitswert)";
+}
+
+void TestSearchPage::failedListShowsItsStateAndRetries()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, fault);
+    QFETCH(QString, heading);
+    QFETCH(QString, reason);
+    const bool eventsFail = route == kEventSearch;
+    if (fault == QLatin1String("drop"))
+        m_server->server().dropConnection(route);
+    else
+        m_server->server().forceResponse(route, eventsFail ? 401 : 200, fault.toUtf8());
+
     LogTail tail;
     QVERIFY(openPage());
-    QVERIFY(waitForResults(1));
-    QVERIFY(!titlesOf(m_page).isEmpty());
-    m_server->server().forceResponse(
-        kGuestSearch, 200, R"({"items": [{"id": "a"}, {"id": "b", "userAccount": {"user": {"tfaEnabled": "x"}}}]})");
+    LoadFailureView *failure = eventsFail ? m_page->eventsFailureView() : m_page->searchFailureView();
+    QTRY_VERIFY(failure->isVisible());
+    QCOMPARE(failure->heading(), heading);
+    QCOMPARE(failure->reason(), reason);
+    QCOMPARE(failure->retryButton()->text(), QStringLiteral("Erneut versuchen"));
+    QVERIFY(failure->retryButton()->isVisible());
+    // Never the notes of an empty answer, and no busy indicator.
+    QVERIFY(!m_page->noEventsLabel()->isVisible());
+    QVERIFY(!m_page->noGuestsLabel()->isVisible());
+    QVERIFY(!m_page->resultList()->isVisible());
+    QVERIFY(!m_page->eventsBusyIndicator()->isVisible());
+    QVERIFY(!m_page->searchBusyIndicator()->isVisible());
+    if (eventsFail) {
+        QVERIFY(!m_page->eventSelect() || !m_page->eventSelect()->isVisible());
+        QVERIFY(m_server->server().requestsTo(kGuestSearch).isEmpty());
+        QTRY_VERIFY(searchLines(tail).contains(QStringLiteral("]: Error loading events: ") + reason));
+    } else {
+        QVERIFY(m_page->eventSelect()->isVisible());
+        QTRY_VERIFY(searchLines(tail).contains(QStringLiteral("]: Error loading guests: ") + reason));
+    }
 
-    typeAndEnter(QStringLiteral("a"));
+    // The server is back: "Erneut versuchen" loads the list.
+    m_server->server().clearSwitches();
+    const qsizetype searches = m_server->server().requestsTo(kGuestSearch).size();
+    QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+    QVERIFY(waitForResults(int(searches) + 1));
+    QVERIFY(!failure->isVisible());
+    QVERIFY(m_page->eventSelect()->isVisible());
+    QCOMPARE(m_page->eventId(), SeedData::mainEventId);
+    QVERIFY(m_page->resultList()->isVisible());
+    QVERIFY(titlesOf(m_page).contains(QStringLiteral("Anna Schmidt")));
+    QVERIFY(!m_page->noGuestsLabel()->isVisible());
+    QVERIFY(!m_page->noEventsLabel()->isVisible());
+}
+
+void TestSearchPage::typedTextSurvivesTheAnswer_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("typedBefore");
+    QTest::addColumn<QString>("typedWhileWaiting");
+
+    // The answer that arrives while staff are typing: that of a submitted
+    // search, of the event list on opening, or of the search that an event
+    // choice starts.
+    QTest::newRow("search answer") << "search"
+                                   << "Sch"
+                                   << "midt";
+    QTest::newRow("event list") << "events"
+                                << ""
+                                << "Becker";
+    QTest::newRow("search after an event choice") << "event choice"
+                                                  << "Sch"
+                                                  << "mitt";
+}
+
+void TestSearchPage::typedTextSurvivesTheAnswer()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, typedBefore);
+    QFETCH(QString, typedWhileWaiting);
+    DemoServer &server = m_server->server();
+    const bool events = answer == QLatin1String("events");
+
+    // Answers take a while, long enough to type into.
+    if (events)
+        server.setDelay(kEventSearch, 1500);
+    QVERIFY(openPage());
+    QLineEdit *edit = m_page->searchField()->lineEdit();
+    if (events) {
+        QTRY_COMPARE(server.requestsTo(kEventSearch).size(), 1);
+        QVERIFY(m_page->eventsBusyIndicator()->isVisible());
+        QVERIFY(!m_page->noEventsLabel()->isVisible());
+        QVERIFY(!m_page->noGuestsLabel()->isVisible());
+    } else {
+        QVERIFY(waitForResults(1));
+        server.setDelay(kGuestSearch, 1500);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClicks(edit, typedBefore);
+        if (answer == QLatin1String("search"))
+            QTest::keyClick(edit, Qt::Key_Return);
+        else
+            chooseEntry(1);
+        QTRY_COMPARE(server.requestsTo(kGuestSearch).size(), 2);
+        QVERIFY(m_page->searchBusyIndicator()->isVisible());
+    }
+
+    // Staff go on typing while the answer is on its way.
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, typedWhileWaiting);
+    const QString typed = typedBefore + typedWhileWaiting;
+    QCOMPARE(edit->text(), typed);
+    QVERIFY(events ? m_page->eventsState().isLoading() : m_page->pendingSearches() == 1);
+
+    QVERIFY(waitForResults(events ? 1 : 2));
+    QVERIFY(!m_page->searchBusyIndicator()->isVisible());
+    QVERIFY(!m_page->eventsBusyIndicator()->isVisible());
+    QVERIFY(!m_page->resultModel()->rows().isEmpty());
+    QCOMPARE(edit->text(), typed);
+    // What was sent is what the field held then; the model keeps the text
+    // submitted last.
+    const QString sent = events ? typed : typedBefore;
+    QCOMPARE(bodyOf(server.requestsTo(kGuestSearch).last()).value("name").toString(), sent);
+    QCOMPARE(locate<SearchModel>().searchText(), answer == QLatin1String("search") ? typedBefore : QString());
+}
+
+void TestSearchPage::newSearchStartsAtTheTop()
+{
+    QVERIFY(openPage());
+    QVERIFY(waitForResults(1));
+    QListView *list = m_page->resultList();
+    // Staff scroll down the list with the mouse wheel.
+    const QPointF inside(20, 20);
+    QWheelEvent wheel(inside, list->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -1200), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &wheel);
+    QTRY_VERIFY(list->verticalScrollBar()->value() > 0);
+
+    typeAndEnter(QStringLiteral("e"));
     QVERIFY(waitForResults(2));
-    QVERIFY(titlesOf(m_page).isEmpty());
-    QVERIFY(m_page->noGuestsLabel()->isVisible());
-    QTRY_VERIFY(searchLines(tail).contains(QStringLiteral("]: Error loading guests: ")));
-    QVERIFY(searchLines(tail).contains(QStringLiteral("tfaEnabled")));
+    QVERIFY(m_page->resultModel()->rowCount() > 10);
+    QCOMPARE(list->verticalScrollBar()->value(), 0);
+    QCOMPARE(list->indexAt(QPoint(5, 5)).row(), 0);
+}
+
+void TestSearchPage::rowsTellGuestsOfTheSameNameApart()
+{
+    // Two more registrations of an "Anna Schmidt": one with another e-mail
+    // address, one with a company and no e-mail address.
+    DemoServer &server = m_server->server();
+    QJsonObject withEmail = server.visitor(SeedData::freshWithTwoEscorts);
+    withEmail.insert(QStringLiteral("visitorId"), QStringLiteral("v-1901"));
+    withEmail.insert(QStringLiteral("email"), QStringLiteral("anna.schmidt@stadtwerke.example"));
+    server.putVisitor(withEmail, SeedData::mainEventId);
+    QJsonObject withCompany = withEmail;
+    withCompany.insert(QStringLiteral("visitorId"), QStringLiteral("v-1902"));
+    withCompany.remove(QStringLiteral("email"));
+    withCompany.insert(QStringLiteral("company"), QStringLiteral("<b>Domblick</b> Immobilien GmbH"));
+    server.putVisitor(withCompany, SeedData::mainEventId);
+
+    QVERIFY(openPage());
+    QVERIFY(waitForResults(1));
+    typeAndEnter(QStringLiteral("Anna Schmidt"));
+    QVERIFY(waitForResults(2));
+    QCOMPARE(titlesOf(m_page), QStringList(3, QStringLiteral("Anna Schmidt")));
+    // Markup in a company name stays text.
+    QCOMPARE(detailsOf(m_page, QStringLiteral("Anna Schmidt")),
+             QStringList({QStringLiteral("<b>Domblick</b> Immobilien GmbH"),
+                          QStringLiteral("anna.schmidt@mueller-partner.example"),
+                          QStringLiteral("anna.schmidt@stadtwerke.example")}));
+    // The view hands each row's line to its delegate.
+    const QModelIndex first = m_page->resultModel()->index(0);
+    QCOMPARE(first.data(SearchResultModel::DetailRole).toString(), m_page->resultModel()->rows().first().detail);
+    QCOMPARE(m_page->resultList()->visualRect(first).height(), SearchResultDelegate::kRowHeight);
 }
 
 void TestSearchPage::tapOpensGuestDetails_data()

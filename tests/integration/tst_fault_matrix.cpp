@@ -24,6 +24,7 @@
 #include "services/scanner_settings_service.h"
 #include "services/snackbar_service.h"
 #include "services/ticket_service.h"
+#include "states/list_load_state.h"
 #include "test_certificate.h"
 #include "test_main.h"
 
@@ -185,10 +186,7 @@ QString givenUpAfterTimeOutOf(CallKind kind)
 const QString kRefused = QStringLiteral("Keine Verbindung zum Server (Verbindung abgelehnt)");
 const QString kDropped = QStringLiteral("Keine Verbindung zum Server (Verbindung abgebrochen)");
 const QString kCut = QStringLiteral("Antwort des Servers unvollständig (Verbindung abgebrochen)");
-const QString kNotJson = QStringLiteral("Antwort des Servers ist kein gültiges JSON");
 const QString kNotUtf8 = QStringLiteral("Antwort des Servers ist kein gültiger UTF-8-Text");
-// A POST gets a redirect as its reply, whose body is empty.
-const QString kEmpty = QStringLiteral("Antwort des Servers ist leer");
 const QString kRedirect = QStringLiteral("Übertragungsfehler (Weiterleitung an eine andere Adresse abgelehnt)");
 const QString kNoTicket = QStringLiteral("Kein gültiges Ticket gefunden: ");
 const QString kServerError500 = QStringLiteral("Fehler auf dem Server (Status 500)");
@@ -220,6 +218,11 @@ QString console(const QString &text)
 QString notice(const QString &text)
 {
     return QStringLiteral("notice: ") + text;
+}
+// A list that failed to load: its heading, and the reason under it.
+QString listFailure(const QString &heading, const QString &reason)
+{
+    return QStringLiteral("state: ") + heading + QStringLiteral(" / ") + reason;
 }
 QString mistyped(const char *key, const char *expected)
 {
@@ -448,13 +451,32 @@ QString TestFaultMatrix::run(Call call, bool second)
             return grey(result->errorMessage, result->unansweredReason);
         }
         case Call::Events: {
-            const QList<Event> events = Async::waitFor(locate<EventService>().getEvents());
-            return events.isEmpty() ? QStringLiteral("nothing") : QStringLiteral("ok");
+            // The search screen shows a failure under its own heading.
+            ListLoadState state;
+            try {
+                const QList<Event> events = Async::waitFor(locate<EventService>().getEvents());
+                if (events.isEmpty())
+                    return QStringLiteral("nothing");
+                state.setLoaded();
+            } catch (...) {
+                state.setFailed(std::current_exception());
+            }
+            return state.hasFailed() ? listFailure(ListFailureTexts::events, state.failureReason())
+                                     : QStringLiteral("ok");
         }
         case Call::GuestSearch: {
-            const QList<Guest> guests =
-                Async::waitFor(locate<GuestService>().searchGuests(SeedData::mainEventId, QString()));
-            return guests.isEmpty() ? QStringLiteral("nothing") : QStringLiteral("ok");
+            ListLoadState state;
+            try {
+                const QList<Guest> guests =
+                    Async::waitFor(locate<GuestService>().searchGuests(SeedData::mainEventId, QString()));
+                if (guests.isEmpty())
+                    return QStringLiteral("nothing");
+                state.setLoaded();
+            } catch (...) {
+                state.setFailed(std::current_exception());
+            }
+            return state.hasFailed() ? listFailure(ListFailureTexts::search, state.failureReason())
+                                     : QStringLiteral("ok");
         }
         case Call::TicketPdf:
         case Call::NameTagPdf:
@@ -549,13 +571,18 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
           kNoTicket + QStringLiteral("Exception: Sicherheits Token abgelaufen. Bitte nochmal versuchen"),
           grey(kCheckInUnconfirmed, movedText(302)), grey(kCheckInUnconfirmed, kTimedOut)});
 
-    // The search screen shows no events and no guests for any failure.
-    rows(Call::Events,
-         {kRefused, kDropped, kCut, kCut, kServerError500, kNotUtf8, mistyped("id", "Text"), QStringLiteral("ok"),
-          QStringLiteral("Antwort des Servers enthält keine Liste \"items\""), movedText(302), kTimedOut});
-    rows(Call::GuestSearch,
-         {kRefused, kDropped, kCut, kCut, kServerError500, kNotUtf8, mistyped("id", "Text"), QStringLiteral("ok"),
-          QStringLiteral("Antwort des Servers enthält keine Liste \"items\""), movedText(302), kTimedOut});
+    // The search screen never shows a failure as "no events" or "no
+    // guests": it shows its failure state, the heading with the reason
+    // under it and "Erneut versuchen".
+    const QString noItems = QStringLiteral("Antwort des Servers enthält keine Liste \"items\"");
+    for (const auto &[call, heading] : {std::pair {Call::Events, ListFailureTexts::events},
+                                        std::pair {Call::GuestSearch, ListFailureTexts::search}}) {
+        auto failed = [heading = heading](const QString &reason) { return listFailure(heading, reason); };
+        rows(call,
+             {failed(kRefused), failed(kDropped), failed(kCut), failed(kCut), failed(kServerError500),
+              failed(kNotUtf8), failed(mistyped("id", "Text")), QStringLiteral("ok"), failed(noItems),
+              failed(movedText(302)), failed(kTimedOut)});
+    }
 
     // Documents: the print dialog, the notice that there is nothing to
     // print, or (a failed fetch) nothing on the screen.
@@ -610,8 +637,12 @@ void TestFaultMatrix::onlyTheServiceGivesAVerdict_data()
          {grey(kLookupUnreached, kUntrusted), grey(kCheckInUnconfirmed, kProxy404),
           grey(kCheckInUnconfirmed, kProxy429), grey(kCheckInUnconfirmed, kProxy502),
           grey(kCheckInUnconfirmed, movedText(301))});
-    rows(Call::Events, {kUntrusted, kProxy404, kProxy429, kProxy502, movedText(301)});
-    rows(Call::GuestSearch, {kUntrusted, kProxy404, kProxy429, kProxy502, movedText(301)});
+    for (const auto &[call, heading] : {std::pair {Call::Events, ListFailureTexts::events},
+                                        std::pair {Call::GuestSearch, ListFailureTexts::search}}) {
+        auto failed = [heading = heading](const QString &reason) { return listFailure(heading, reason); };
+        rows(call, {failed(kUntrusted), failed(kProxy404), failed(kProxy429), failed(kProxy502),
+                    failed(movedText(301))});
+    }
 }
 
 void TestFaultMatrix::onlyTheServiceGivesAVerdict()

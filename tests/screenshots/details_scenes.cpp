@@ -1,7 +1,8 @@
 // Scenes of the guest details screen: a registration with escorts, some of
 // them ticked, and its notes; a large registration; the print sheet; a
-// failed load.
+// failed load; a failed reload above the rows it kept.
 
+#include "modules/custom_button.h"
 #include "modules/guest_list.h"
 #include "modules/guest_list_row.h"
 #include "modules/print_icon_button.h"
@@ -65,6 +66,17 @@ const ScreenshotScene
         scene.server()->forceResponse(QStringLiteral("apiExtern/events/visitors/{visitor}/checkin"), 500,
                                       QByteArrayLiteral("{}"));
         return openDetails(scene, SeedData::freshWithTwoEscorts) != nullptr;
+    });
+
+const ScreenshotScene
+    reloadErrorScene(QStringLiteral("53-details-reload-error"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        GuestDetailsPage *page = openDetails(scene, SeedData::freshWithTwoEscorts);
+        if (!page)
+            return false;
+        // The check-in goes through; the reload after it finds no server.
+        scene.server()->dropConnection(QStringLiteral("apiExtern/events/visitors/{visitor}/checkin"));
+        scene.click(page->checkInAllButton());
+        return scene.waitFor([page] { return page->loadFailed() && !page->actionRunning(); }) && scene.settle();
     });
 
 } // namespace

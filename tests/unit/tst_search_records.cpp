@@ -33,6 +33,8 @@ private Q_SLOTS:
     void shownName();
     void countLine_data();
     void countLine();
+    void contactLine_data();
+    void contactLine();
     void rowsSortByCodeUnits();
     void searchBodyHasThreeMembersInOrder_data();
     void searchBodyHasThreeMembersInOrder();
@@ -197,6 +199,9 @@ void TestSearchRecords::guestKeepsListedValues()
     QCOMPARE(guest.userAccount->firstName, QStringLiteral("Anna"));
     QCOMPARE(guest.userAccount->lastName, QStringLiteral("Schmidt"));
     QCOMPARE(guest.userAccount->email, QStringLiteral("a@mail.example"));
+    QVERIFY(!guest.userAccount->company);
+    QCOMPARE(guestFrom(R"({"userAccount": {"company": "Lindner Logistik KG"}})").userAccount->company,
+             QStringLiteral("Lindner Logistik KG"));
 
     const Guest bare = guestFrom("{}");
     QVERIFY(!bare.id && !bare.visitorCount && !bare.checkinCount && !bare.escortPersons && !bare.userAccount);
@@ -326,6 +331,36 @@ void TestSearchRecords::countLine()
     QFETCH(QByteArray, json);
     QFETCH(QString, line);
     QCOMPARE(SearchPage::countLine(guestFrom(json)), line);
+}
+
+void TestSearchRecords::contactLine_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("e-mail before company")
+        << QByteArray(R"({"userAccount": {"firstName": "Anna", "email": "a@mail.example", "company": "Rheinwerk"}})")
+        << "a@mail.example";
+    QTest::newRow("company without e-mail")
+        << QByteArray(R"({"userAccount": {"firstName": "Anna", "company": "Rheinwerk"}})") << "Rheinwerk";
+    QTest::newRow("empty e-mail, company")
+        << QByteArray(R"({"userAccount": {"firstName": "Anna", "email": "", "company": "Rheinwerk"}})") << "Rheinwerk";
+    QTest::newRow("e-mail shown as the name, company below")
+        << QByteArray(R"({"userAccount": {"email": "a@mail.example", "company": "Rheinwerk"}})") << "Rheinwerk";
+    QTest::newRow("e-mail shown as the name, no company")
+        << QByteArray(R"({"userAccount": {"email": "a@mail.example"}})") << "";
+    QTest::newRow("neither") << QByteArray(R"({"userAccount": {"firstName": "Anna", "company": null}})") << "";
+    QTest::newRow("no user account") << QByteArray("{}") << "";
+    QTest::newRow("markup stays text") << QByteArray(
+        R"({"userAccount": {"firstName": "Anna", "company": "<i>Rheinwerk</i>"}})")
+                                       << "<i>Rheinwerk</i>";
+}
+
+void TestSearchRecords::contactLine()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, line);
+    QCOMPARE(SearchPage::contactLine(guestFrom(json)), line);
 }
 
 void TestSearchRecords::rowsSortByCodeUnits()
