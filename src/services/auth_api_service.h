@@ -17,10 +17,16 @@ public:
     // fails with ConnectionFailure or TransportFailure.
     QCoro::Task<HttpReply> sendManagerPwAuthRequest(QString username, QString password, QString tfaCode);
 
+    // The OAuth refresh grant at `domain`, with the same client
+    // authentication; completes with the reply for any status.
+    QCoro::Task<HttpReply> sendRefreshTokenRequest(QString domain, QString refreshToken);
+
     // "Basic " + Base64 of the built-in client credentials "id:secret".
     static QByteArray clientAuthorization();
 
 private:
+    static HttpHeaders tokenRequestHeaders();
+
     DomainService m_domainService;
     ClassLog log;
 };

@@ -17,6 +17,11 @@ class DomainService;
 // "req: " line in the calling service's log. The token never reaches the
 // log, and HttpClient follows a redirect of such a call only within its
 // origin. The kind of a call picks its time-out.
+//
+// A token whose stored expiry has passed is renewed before the call; a call
+// whose token the server no longer takes ("invalid_token") is made once
+// more after renewing it (SessionRenewal). A renewal that the server
+// refuses fails the call with SignInExpiredFailure.
 class BearerApi
 {
 public:
@@ -32,6 +37,7 @@ public:
 private:
     QCoro::Task<HttpReply> send(QByteArray method, QString path, QByteArray contentType, QByteArray body,
                                 CallKind kind);
+    QCoro::Task<HttpReply> call(QByteArray method, QString url, HttpHeaders headers, QByteArray body, CallKind kind);
 
     DomainService &m_domainService;
     AuthTokenService &m_authTokenService;

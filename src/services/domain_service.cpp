@@ -17,6 +17,12 @@ QString DomainService::productionBaseUrl()
     return QString::fromUtf8(AppConfig::productionBaseUrl);
 }
 
+QString DomainService::currentDomain()
+{
+    const std::optional<QString> stored = PreferencesStore::instance().getString(kDomainKey);
+    return stored && !stored->isEmpty() ? *stored : productionBaseUrl();
+}
+
 QCoro::Task<QString> DomainService::getDomain()
 {
     const std::optional<QString> stored = PreferencesStore::instance().getString(kDomainKey);

@@ -13,6 +13,8 @@ public:
     DomainService();
 
     static QString productionBaseUrl();
+    // What getDomain() answers, without its log lines.
+    static QString currentDomain();
 
     QCoro::Task<QString> getDomain();
     // An empty domain stores nothing.

@@ -2,6 +2,7 @@
 
 #include "entities/failure.h"
 #include "entities/server_error_failure.h"
+#include "entities/sign_in_expired_failure.h"
 #include "locator.h"
 #include "route_names.h"
 
@@ -237,6 +238,19 @@ QCoro::Task<ScanResult> ScannerService::confirmCheckInOut(ScanResult result, boo
 ScanResult ScannerService::failed(ScanResult result, std::exception_ptr error, ConnectionLoss lossIfUnreached) const
 {
     result.labelPath.clear();
+    if (isSignInExpiredFailure(error)) {
+        // Not an answer about the ticket either; the log keeps the words of
+        // the check-in service.
+        try {
+            std::rethrow_exception(error);
+        } catch (const SignInExpiredFailure &expired) {
+            log.info(QStringLiteral("Kein gültiges Ticket gefunden: ") + expired.Failure::displayText());
+            result.errorMessage = expired.displayText();
+        }
+        result.signInExpired = true;
+        log.info(QStringLiteral("submitScan(): sign-in expired: ") + result.errorMessage);
+        return result;
+    }
     const QString detail = QStringLiteral("Kein gültiges Ticket gefunden: ") + failureDisplayText(error);
     log.info(detail);
     if (!isNoConnectionFailure(error)) {

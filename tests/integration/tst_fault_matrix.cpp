@@ -133,6 +133,13 @@ const char *nameOf(Fault fault)
     return "";
 }
 
+// The calls that carry the access token through the app's one way of
+// building them, which renews a refused token once.
+bool renewsItsToken(Call call)
+{
+    return call != Call::Token && call != Call::TicketPdf && call != Call::NameTagPdf && call != Call::Badge;
+}
+
 // Someone waits at the door for a lookup and a check-in; documents may be
 // large.
 CallKind kindOf(Call call)
@@ -220,6 +227,8 @@ private:
     // another guest for calls that change the server's state.
     QString run(Call call, bool second);
     QString documentUrl(Call call, const QString &base);
+    // Token requests of the refresh grant.
+    qsizetype refreshRequests();
     void pointAppAt(const QString &base);
 
     std::unique_ptr<ServerFixture> m_server;
@@ -307,6 +316,14 @@ void TestFaultMatrix::applyFault(Call call, Fault fault)
         shortenTimeOuts();
         break;
     }
+}
+
+qsizetype TestFaultMatrix::refreshRequests()
+{
+    qsizetype count = 0;
+    for (const RecordedRequest &request : server().requestsTo(infoOf(Call::Token).route))
+        count += request.body.contains("grant_type=refresh_token") ? 1 : 0;
+    return count;
 }
 
 QString TestFaultMatrix::documentUrl(Call call, const QString &base)
@@ -440,9 +457,9 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
           QStringLiteral("ok"), QStringLiteral("ok"), switchNotice, switchNotice, switchNotice});
 
     // Lookups fail with their text; the check-in screen and the details
-    // screen show it.
-    const QString expired =
-        QStringLiteral("Exception: Sicherheits Token abgelaufen. Bitte ein und ausloggen und nochmal versuchen");
+    // screen show it. A token the server keeps refusing after its renewal
+    // is an expired sign-in, never a verdict on the guest.
+    const QString expired = QStringLiteral("Anmeldung abgelaufen – bitte neu anmelden");
     // A 5xx answer is a server fault, whatever its body.
     rows(Call::LookupByTicket,
          {kRefused, kDropped, kCut, kCut, kServerError500, kNotUtf8, mistyped("visitorId", "Text"),
@@ -460,9 +477,8 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
     // stays unconfirmed.
     rows(Call::CheckIn,
          {kLookupUnreached, kCheckInUnconfirmed, kCheckInUnconfirmed, kCheckInUnconfirmed, kCheckInUnconfirmed,
-          kCheckInUnconfirmed, QStringLiteral("ok"), QStringLiteral("ok"),
-          kNoTicket + QStringLiteral("Exception: Sicherheits Token abgelaufen. Bitte nochmal versuchen"),
-          kNoTicket + kEmpty, kCheckInUnconfirmed});
+          kCheckInUnconfirmed, QStringLiteral("ok"), QStringLiteral("ok"), expired, kNoTicket + kEmpty,
+          kCheckInUnconfirmed});
 
     // The search screen shows no events and no guests for any failure.
     rows(Call::Events,
@@ -509,12 +525,16 @@ void TestFaultMatrix::everyCallSurvivesEveryFault()
     if (fault == Fault::Stalled)
         QTRY_VERIFY2(log.text().contains(givenUpAfterTimeOutOf(kindOf(call))), qPrintable(log.text()));
 
-    // Nothing was sent twice: a POST reaches the server at most once.
+    // Nothing was sent twice: a POST reaches the server at most once, or
+    // twice where the server refused its token before handling it: once
+    // more after one renewal of the sign-in.
+    const bool renews = fault == Fault::InvalidToken && renewsItsToken(call);
+    QCOMPARE(refreshRequests(), renews ? 1 : 0);
     const qsizetype sent = server().requestsTo(info.route).size();
     if (info.isPost)
-        QVERIFY2(sent <= 1, qPrintable(QString::number(sent)));
+        QVERIFY2(sent <= (renews ? 2 : 1), qPrintable(QString::number(sent)));
     if (call == Call::CheckIn)
-        QCOMPARE(sent, fault == Fault::Refused ? 0 : 1);
+        QCOMPARE(sent, fault == Fault::Refused ? 0 : renews ? 2 : 1);
     // The token never went to the other origin.
     QVERIFY(!m_elsewhere->receivedAuthorization());
 
