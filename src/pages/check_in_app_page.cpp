@@ -249,7 +249,9 @@ void CheckInAppPage::showPanel()
 void CheckInAppPage::redisplay()
 {
     const DoorPanel &panel = m_session.panel();
-    m_hint->setVisible(m_showFailureOverlay && m_inputHeld);
+    // How to take the field back; after an expired sign-in the way on is
+    // the panel's own button.
+    m_hint->setVisible(m_showFailureOverlay && m_inputHeld && panel.kind != DoorPanel::Kind::SignInExpired);
     if (m_showSuccessOverlay) {
         const ScanHistoryEntry *entry = m_session.history()->entry(panel.entryId);
         m_successOverlay->setContent(

@@ -88,8 +88,11 @@ QCoro::Task<> AuthTokenService::clearAuthToken()
     auto &preferences = PreferencesStore::instance();
     preferences.remove(kExpiresIn);
     preferences.remove(kExpirationDate);
-    preferences.remove(kSignInEmail);
-    preferences.remove(kSignInOrigin);
+    // Only what is there: a sign-in of an earlier build left none.
+    for (const QString &key : {kSignInEmail, kSignInOrigin}) {
+        if (preferences.getString(key))
+            preferences.remove(key);
+    }
     co_await std::move(signIn);
     for (const QString &former : kFormerEntries)
         co_await secrets.remove(former);

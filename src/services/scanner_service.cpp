@@ -152,6 +152,7 @@ QCoro::Task<ScanResult> ScannerService::retryCheckInOut(ScanResult previous)
     log.info(QStringLiteral("ScannerService@retryCheckInOut: ") + previous.visitorId);
     previous.errorMessage.clear();
     previous.connectionLoss = ConnectionLoss::None;
+    previous.signInExpired = false;
     co_return co_await confirmCheckInOut(std::move(previous), true);
 }
 

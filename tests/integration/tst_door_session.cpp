@@ -516,6 +516,7 @@ void TestDoorSession::expiredSignInIsRenewedOnceAndTheScanGoesThrough()
     else
         letStoredExpiryPass();
     server.clearRequests();
+    const LogTail log;
 
     const QStringList visitors = {SeedData::freshWithTwoEscorts, SeedData::noBadgeVisitor};
     for (int i = 0; i < tickets; ++i)
@@ -553,6 +554,11 @@ void TestDoorSession::expiredSignInIsRenewedOnceAndTheScanGoesThrough()
     QVERIFY(after.accessToken != before.accessToken);
     QVERIFY(after.refreshToken != before.refreshToken);
     QVERIFY(after.expirationDate > QDateTime::currentDateTime().addSecs(3600));
+    // No token of either sign-in reaches the log.
+    QTRY_VERIFY(log.text().contains(QStringLiteral("[SessionRenewal]: refresh(): sign-in renewed")));
+    const QString logged = log.text();
+    for (const QString &secret : {before.accessToken, before.refreshToken, after.accessToken, after.refreshToken})
+        QVERIFY(!logged.contains(secret));
 }
 
 void TestDoorSession::refusedRenewalShowsTheExpiredSignIn_data()

@@ -152,7 +152,10 @@ const ScreenshotScene
         if (!scene.logInThroughTheForm())
             return false;
         CheckInAppPage *page = doorPage(scene);
-        return page && scene.waitFor([page] { return page->isWaitingForCredentialStore(); }) && scene.settle();
+        if (!page || !scene.waitFor([page] { return page->isWaitingForCredentialStore(); }))
+            return false;
+        scene.pause(ScannerOverlayPanel::kHeightAnimationMs + 100);
+        return scene.settle();
     });
 
 } // namespace
