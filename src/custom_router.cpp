@@ -166,7 +166,8 @@ std::unique_ptr<Route> CustomAuthRouter::generateRoute(const QString &name, cons
 
     if (name == RouteNames::login) {
         log.info(QStringLiteral("CASE: LOGIN"));
-        return std::make_unique<FadeRoute>(new LoginPage);
+        // Opened from an expired sign-in: with its e-mail address.
+        return std::make_unique<FadeRoute>(new LoginPage(isText(argument) ? argument.toString() : QString()));
     }
     if (!m_loggedIn)
         return std::make_unique<FadeRoute>(new LoginPage);

@@ -17,6 +17,7 @@
 #include "services/scanner_input_service.h"
 #include "services/scanner_service.h"
 #include "services/scanner_settings_service.h"
+#include "services/session_renewal.h"
 #include "services/snackbar_service.h"
 #include "services/ticket_service.h"
 #include "states/search_model.h"
@@ -60,5 +61,6 @@ void setupLocator()
     registry.registerLazySingleton<AccountApiService>();
     registry.registerLazySingleton<AccountService>();
     registry.registerLazySingleton<TicketService>();
+    registry.registerLazySingleton<SessionRenewal>();
     registry.registerSingleton<SearchModel>(std::make_unique<SearchModel>());
 }

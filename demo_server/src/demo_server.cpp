@@ -237,9 +237,19 @@ QString DemoServer::issueToken(const QString &email, qint64 lifetimeSeconds)
     return m_tokens.issue(email, lifetimeSeconds).accessToken;
 }
 
+TokenIssuer::Issued DemoServer::issueTokens(const QString &email, qint64 lifetimeSeconds)
+{
+    return m_tokens.issue(email, lifetimeSeconds);
+}
+
 void DemoServer::expireAllTokens()
 {
     m_tokens.expireAll();
+}
+
+void DemoServer::revokeRefreshTokens()
+{
+    m_tokens.revokeRefreshTokens();
 }
 
 // ---------------------------------------------------------------- switches

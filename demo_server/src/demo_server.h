@@ -50,7 +50,12 @@ public:
 
     // Tokens
     QString issueToken(const QString &email, qint64 lifetimeSeconds = 43200);
+    // Access and refresh token, as a sign-in gets them.
+    TokenIssuer::Issued issueTokens(const QString &email, qint64 lifetimeSeconds = 43200);
     void expireAllTokens();                           // every issued token now answers 401 "invalid_token"
+    // Every refresh token issued so far is refused (400 "invalid_grant"), as
+    // after the server ended the session.
+    void revokeRefreshTokens();
 
     // Switches
     // The answer waits that long (0 removes the delay).

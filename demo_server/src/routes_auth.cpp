@@ -19,6 +19,29 @@ static bool clientAuthorized(const RouteContext &context)
     return credentials == context.clientId + QLatin1Char(':') + context.clientSecret;
 }
 
+static DemoResponse tokenReply(const TokenIssuer::Issued &issued)
+{
+    return DemoResponse::json(200,
+                              QJsonObject {
+                                  {"access_token"_L1, issued.accessToken},
+                                  {"token_type"_L1, u"bearer"_s},
+                                  {"refresh_token"_L1, issued.refreshToken},
+                                  {"expires_in"_L1, issued.lifetimeSeconds - 1},
+                                  {"scope"_L1, u"app"_s},
+                              });
+}
+
+// Each refresh token works once and gives a new one (rotation).
+static DemoResponse refreshGrant(RouteContext &context, const QList<QPair<QString, QString>> &fields)
+{
+    QString refreshToken;
+    FormCodec::value(fields, u"refresh_token"_s, &refreshToken);
+    const std::optional<TokenIssuer::Issued> issued = context.tokens.refresh(refreshToken, 43200);
+    if (!issued)
+        return DemoResponse::oauthError(400, u"invalid_grant"_s, u"Invalid refresh token"_s);
+    return tokenReply(*issued);
+}
+
 DemoResponse token(RouteContext &context)
 {
     if (!clientAuthorized(context))
@@ -27,6 +50,8 @@ DemoResponse token(RouteContext &context)
     const auto fields = FormCodec::decode(context.request.body);
     QString grantType, scope, username, password, tfaCode;
     FormCodec::value(fields, u"grant_type"_s, &grantType);
+    if (grantType == "refresh_token"_L1)
+        return refreshGrant(context, fields);
     FormCodec::value(fields, u"scope"_s, &scope);
     FormCodec::value(fields, u"username"_s, &username);
     FormCodec::value(fields, u"password"_s, &password);
@@ -48,14 +73,7 @@ DemoResponse token(RouteContext &context)
                                         tfaCode.isEmpty() ? u"Two-factor code required"_s
                                                           : u"Invalid two-factor code"_s);
 
-    const TokenIssuer::Issued issued = context.tokens.issue(user->email, 43200);
-    return DemoResponse::json(200, QJsonObject{
-                                       {"access_token"_L1, issued.accessToken},
-                                       {"token_type"_L1, u"bearer"_s},
-                                       {"refresh_token"_L1, issued.refreshToken},
-                                       {"expires_in"_L1, qint64(43199)},
-                                       {"scope"_L1, u"app"_s},
-                                   });
+    return tokenReply(context.tokens.issue(user->email, 43200));
 }
 
 DemoResponse userDetails(RouteContext &context)

@@ -18,7 +18,21 @@ TokenIssuer::Issued TokenIssuer::issue(const QString &email, qint64 lifetimeSeco
     Issued issued{randomToken(), randomToken(), lifetimeSeconds};
     m_tokens.insert(issued.accessToken,
                     Entry{email, QDateTime::currentDateTimeUtc().addSecs(lifetimeSeconds)});
+    m_refreshTokens.insert(issued.refreshToken, email);
     return issued;
+}
+
+std::optional<TokenIssuer::Issued> TokenIssuer::refresh(const QString &refreshToken, qint64 lifetimeSeconds)
+{
+    const QString email = m_refreshTokens.take(refreshToken);
+    if (email.isEmpty())
+        return std::nullopt;
+    return issue(email, lifetimeSeconds);
+}
+
+void TokenIssuer::revokeRefreshTokens()
+{
+    m_refreshTokens.clear();
 }
 
 QString TokenIssuer::emailFor(const QString &accessToken) const
@@ -39,4 +53,5 @@ void TokenIssuer::expireAll()
 void TokenIssuer::clear()
 {
     m_tokens.clear();
+    m_refreshTokens.clear();
 }

@@ -10,7 +10,7 @@
 // (what an undo reverses).
 struct ScanHistoryEntry
 {
-    enum class Outcome { CheckedIn, CheckedOut, Refused, NoConnection };
+    enum class Outcome { CheckedIn, CheckedOut, Refused, NoConnection, SignInExpired };
 
     QDateTime time;
     // The scan it records; a retry's outcome takes the entry over.
@@ -19,7 +19,8 @@ struct ScanHistoryEntry
     QString guestName;
     Outcome outcome = Outcome::Refused;
     CheckInOutList changed;
-    // The failure text of a refused or unchecked scan.
+    // The failure text of a refused or unchecked scan (also one whose
+    // sign-in expired).
     QString message;
     bool undone = false;
     // The event whose count the scan moved (see AttendanceBook); empty when

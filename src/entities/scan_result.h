@@ -42,6 +42,9 @@ struct ScanResult
     QString unansweredReason;
     std::optional<ScannerSettings> settings;
     ConnectionLoss connectionLoss = ConnectionLoss::None;
+    // The sign-in expired and could not be renewed: nothing was checked,
+    // staff must sign in again.
+    bool signInExpired = false;
     // Refused because the person scanned is inside already (not for any
     // other refusal).
     bool refusedAsCheckedIn = false;

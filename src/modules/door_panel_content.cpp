@@ -74,6 +74,13 @@ ScannerOverlayFailureContent failure(const DoorPanel &panel, int waitingBehind, 
     }
     const ScanResult &result = *panel.result;
     content.message = result.errorMessage;
+    if (result.signInExpired) {
+        // Nothing was stored for this ticket: it goes again after the sign-in.
+        content.signInExpired = true;
+        content.detail = joinedLines(QStringLiteral("Nichts gespeichert – Ticket nach der Anmeldung erneut scannen"),
+                                     waitingLine(waitingBehind));
+        return content;
+    }
     content.connectionLost = result.connectionLoss != ConnectionLoss::None;
     // After a lost lookup nothing is known about the guest yet.
     content.showGuestDetailsButton = result.guestInfo.has_value() && result.connectionLoss != ConnectionLoss::Lookup;

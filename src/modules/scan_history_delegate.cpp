@@ -26,6 +26,8 @@ OutcomeLook lookOf(ScanHistoryEntry::Outcome outcome)
         return {QStringLiteral("Abgewiesen"), AppTheme::kRed};
     case ScanHistoryEntry::Outcome::NoConnection:
         return {QStringLiteral("Keine Verbindung"), AppTheme::kDarkGrey};
+    case ScanHistoryEntry::Outcome::SignInExpired:
+        return {QStringLiteral("Anmeldung abgelaufen"), AppTheme::kSlate};
     }
     return {};
 }

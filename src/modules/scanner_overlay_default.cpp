@@ -5,6 +5,7 @@
 #include "modules/circular_progress_indicator.h"
 #include "modules/material_icon.h"
 #include "platform/async.h"
+#include "services/door_session.h"
 #include "services/scanner_settings_service.h"
 
 #include <QHBoxLayout>
@@ -192,6 +193,14 @@ void ScannerOverlayDefault::setWaiting(bool waiting)
     showStatus();
 }
 
+void ScannerOverlayDefault::setCredentialStoreBusy(bool busy)
+{
+    if (busy == m_storeBusy)
+        return;
+    m_storeBusy = busy;
+    showStatus();
+}
+
 void ScannerOverlayDefault::setChecking(bool checking)
 {
     m_checking = checking;
@@ -221,9 +230,9 @@ QString ScannerOverlayDefault::attendanceText() const
 
 void ScannerOverlayDefault::showStatus()
 {
-    m_spinner->setVisible(m_waiting);
-    if (m_waiting) {
-        m_status->setText(kWaiting);
+    m_spinner->setVisible(m_waiting || m_storeBusy);
+    if (m_storeBusy || m_waiting) {
+        m_status->setText(m_storeBusy ? DoorSession::storeBusyText() : kWaiting);
         m_status->setIcon(QIcon());
         m_status->setCursor(Qt::ArrowCursor);
         return;

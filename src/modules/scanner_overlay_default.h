@@ -35,6 +35,9 @@ public:
     void setScannerReady(bool ready);
     // "Warte auf Server …" with a spinner instead of the scanner state.
     void setWaiting(bool waiting);
+    // "Anmeldung wird gespeichert …" with a spinner instead of anything
+    // else: the credential store has a job open.
+    void setCredentialStoreBusy(bool busy);
     // "Prüfe Ticket …" as the title while a submitted ticket has no answer.
     void setChecking(bool checking);
     QString titleText() const;
@@ -73,5 +76,6 @@ private:
     QLabel *m_attendance;
     bool m_ready = true;
     bool m_waiting = false;
+    bool m_storeBusy = false;
     bool m_checking = false;
 };

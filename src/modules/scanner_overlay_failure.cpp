@@ -43,6 +43,11 @@ ScannerOverlayFailure::ScannerOverlayFailure(std::function<void()> onContinuePre
                                      AppTheme::color(AppTheme::kDarkGrey), true, contentWidget());
     m_retryButton->setObjectName(QStringLiteral("retryButton"));
     m_retryButton->hide();
+    m_signInButton = new CustomButton(
+        QStringLiteral("Neu anmelden"), [this] { emit signInPressed(); }, Qt::white, AppTheme::color(AppTheme::kSlate),
+        true, contentWidget());
+    m_signInButton->setObjectName(QStringLiteral("signInButton"));
+    m_signInButton->hide();
     m_buttons->setSpacing(12);
     m_buttons->addWidget(m_continueButton, 1);
 
@@ -58,6 +63,7 @@ ScannerOverlayFailure::ScannerOverlayFailure(std::function<void()> onContinuePre
     // "Erneut versuchen" is the way on when the server was not reached: a
     // row of its own above the others, so that no label is cut short.
     column->addWidget(m_retryButton);
+    column->addWidget(m_signInButton);
     column->addSpacing(8);
     column->addLayout(m_buttons);
 }
@@ -82,6 +88,16 @@ QAbstractButton *ScannerOverlayFailure::retryButton() const
     return m_retryButton;
 }
 
+bool ScannerOverlayFailure::showsSignInButton() const
+{
+    return !m_signInButton->isHidden();
+}
+
+QAbstractButton *ScannerOverlayFailure::signInButton() const
+{
+    return m_signInButton;
+}
+
 void ScannerOverlayFailure::setContent(const QString &message, bool showGuestDetailsButton)
 {
     ScannerOverlayFailureContent content;
@@ -99,10 +115,12 @@ void ScannerOverlayFailure::setContent(const ScannerOverlayFailureContent &conte
     m_message->setText(content.message);
     m_detail->setText(content.detail);
     m_detail->setVisible(!content.detail.isEmpty());
-    const QColor color = AppTheme::color(content.connectionLost       ? AppTheme::kDarkGrey
+    const QColor color = AppTheme::color(content.signInExpired        ? AppTheme::kSlate
+                                             : content.connectionLost ? AppTheme::kDarkGrey
                                              : content.alreadyScanned ? AppTheme::kAmber
                                                                       : AppTheme::kRed);
-    m_retryButton->setVisible(content.connectionLost);
+    m_retryButton->setVisible(content.connectionLost && !content.signInExpired);
+    m_signInButton->setVisible(content.signInExpired);
     // The button colours follow the panel's; the details button is made anew.
     if (m_guestDetailsButton && color != m_guestDetailsButton->property("panelColor").value<QColor>()) {
         m_guestDetailsButton->hide();
@@ -132,5 +150,7 @@ void ScannerOverlayFailure::restyle(const QColor &color)
         icon = QStringLiteral("cloud_off");
     else if (color == AppTheme::color(AppTheme::kAmber))
         icon = QStringLiteral("history");
+    else if (color == AppTheme::color(AppTheme::kSlate))
+        icon = QStringLiteral("lock");
     m_icon->setPixmap(MaterialIcon::pixmap(icon, Qt::white, kIconSize, devicePixelRatioF()));
 }

@@ -22,6 +22,8 @@ struct ScannerOverlayFailureContent
     bool connectionLost = false;
     // The same ticket again: an amber panel, not a refusal.
     bool alreadyScanned = false;
+    // The sign-in expired: a slate panel that leads to the login screen.
+    bool signInExpired = false;
 
     bool operator==(const ScannerOverlayFailureContent &other) const = default;
 };
@@ -29,7 +31,8 @@ struct ScannerOverlayFailureContent
 // The failure panel of the check-in screen: the message, the way back to
 // scanning and, when the visitor is known, to the guest details. Red for an
 // answer of the server, dark grey with "Erneut versuchen" when the server
-// could not be asked, amber for a ticket scanned before.
+// could not be asked, amber for a ticket scanned before, slate with "Neu
+// anmelden" when the sign-in expired.
 class ScannerOverlayFailure : public ScannerOverlayPanel
 {
     Q_OBJECT
@@ -46,9 +49,12 @@ public:
     bool showsGuestDetailsButton() const { return m_guestDetailsButton != nullptr; }
     bool showsRetryButton() const;
     QAbstractButton *retryButton() const;
+    bool showsSignInButton() const;
+    QAbstractButton *signInButton() const;
 
 Q_SIGNALS:
     void retryPressed();
+    void signInPressed();
 
 private:
     void restyle(const QColor &color);
@@ -58,6 +64,7 @@ private:
     QLabel *m_detail;
     CustomButton *m_continueButton;
     CustomButton *m_retryButton;
+    CustomButton *m_signInButton;
     QHBoxLayout *m_buttons;
     CustomIconButton *m_guestDetailsButton = nullptr;
     std::function<void()> m_onGuestDetailsPressed;

@@ -14,6 +14,7 @@
 #include "platform/async.h"
 #include "platform/sound_output.h"
 #include "route_names.h"
+#include "services/auth_token_service.h"
 #include "services/domain_service.h"
 #include "services/door_session.h"
 #include "services/navigation_service.h"
@@ -100,6 +101,7 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
         log.info(QStringLiteral("onRetryPressed()"));
         m_session.retry();
     });
+    connect(m_failureOverlay, &ScannerOverlayFailure::signInPressed, this, &CheckInAppPage::openSignIn);
     connect(m_successOverlay, &ScannerOverlaySuccess::undoPressed, this, &CheckInAppPage::undoShown);
     connect(m_defaultOverlay, &ScannerOverlayDefault::historyPressed, this, &CheckInAppPage::openHistory);
     connect(m_sheets, &DoorSheets::entryOpened, this, [this](const QString &visitorId) {
@@ -116,7 +118,11 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
 
     m_keyRouter = new ScanKeyRouter(this, m_input->lineEdit());
     connect(m_keyRouter, &ScanKeyRouter::heldScanDropped, this, &CheckInAppPage::onHeldScanDropped);
-    connect(m_keyRouter, &ScanKeyRouter::acknowledgePressed, this, &CheckInAppPage::reset);
+    connect(m_keyRouter, &ScanKeyRouter::acknowledgePressed, this, [this] {
+        // Held only for the credential store: there is nothing to put away.
+        if (m_inputHeld)
+            reset();
+    });
     connect(m_keyRouter, &ScanKeyRouter::dismissPressed, this, &CheckInAppPage::reset);
     connect(m_keyRouter, &ScanKeyRouter::fieldClicked, this, [this] {
         setInputHeld(false);
@@ -128,9 +134,12 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     connect(&m_session, &DoorSession::attendanceChanged, this, &CheckInAppPage::redisplay);
     connect(&m_session, &DoorSession::waitingChanged, this, &CheckInAppPage::onWaitingChanged);
     connect(&m_session, &DoorSession::outcomeArrived, this, &CheckInAppPage::onOutcomeArrived);
+    connect(&m_session, &DoorSession::credentialStoreBusyChanged, this, &CheckInAppPage::onCredentialStoreBusyChanged);
     connect(m_session.history(), &QAbstractItemModel::dataChanged, this, &CheckInAppPage::redisplay);
 
     // A rebuilt screen shows at once what the session shows.
+    m_storeBusy = DoorSession::isCredentialStoreBusy();
+    m_defaultOverlay->setCredentialStoreBusy(m_storeBusy);
     m_shownSerial = m_session.panel().serial;
     showPanel();
     onWaitingChanged();
@@ -240,7 +249,9 @@ void CheckInAppPage::showPanel()
 void CheckInAppPage::redisplay()
 {
     const DoorPanel &panel = m_session.panel();
-    m_hint->setVisible(m_showFailureOverlay && m_inputHeld);
+    // How to take the field back; after an expired sign-in the way on is
+    // the panel's own button.
+    m_hint->setVisible(m_showFailureOverlay && m_inputHeld && panel.kind != DoorPanel::Kind::SignInExpired);
     if (m_showSuccessOverlay) {
         const ScanHistoryEntry *entry = m_session.history()->entry(panel.entryId);
         m_successOverlay->setContent(
@@ -297,19 +308,35 @@ void CheckInAppPage::onScanSubmitted(const QString &text)
 
 void CheckInAppPage::onHeldScanDropped()
 {
-    log.info(QStringLiteral("onHeldScanDropped(): a scan arrived while the failure is shown"));
+    log.info(QStringLiteral("onHeldScanDropped(): a scan arrived while the field is held"));
     if (!m_currentResult || !m_currentResult->settings || m_currentResult->settings->soundEnabled)
         SoundOutput::instance().play(ScanSound::Failure);
-    Async::startDetached(
-        m_snackbarService.showSnackBar(QStringLiteral("Scan nicht verarbeitet – erst „Weiter Scannen“"), true),
-        QStringLiteral("CheckInAppPage@showSnackBar"));
+    const QString why = m_inputHeld ? QStringLiteral("erst „Weiter Scannen“") : DoorSession::storeBusyText();
+    Async::startDetached(m_snackbarService.showSnackBar(QStringLiteral("Scan nicht verarbeitet – ") + why, true),
+                         QStringLiteral("CheckInAppPage@showSnackBar"));
 }
 
 void CheckInAppPage::setInputHeld(bool held)
 {
     m_inputHeld = held;
-    m_keyRouter->setHeld(held);
+    m_keyRouter->setHeld(held || m_storeBusy);
     updateScannerReady();
+}
+
+void CheckInAppPage::onCredentialStoreBusyChanged(bool busy)
+{
+    log.info(QStringLiteral("onCredentialStoreBusyChanged(): ") + Logging::boolText(busy));
+    m_storeBusy = busy;
+    m_defaultOverlay->setCredentialStoreBusy(busy);
+    if (busy) {
+        setInputHeld(m_inputHeld);
+        return;
+    }
+    // The field takes the next ticket again, unless a panel waits.
+    if (!m_inputHeld && isVisible())
+        focusTextfield();
+    else
+        setInputHeld(m_inputHeld);
 }
 
 void CheckInAppPage::updateScannerReady()
@@ -317,7 +344,7 @@ void CheckInAppPage::updateScannerReady()
     // The field takes a scan when it has the keys, or when the keys would
     // be sent to it (no other text input has them).
     QWidget *focused = QApplication::focusWidget();
-    const bool ready = !m_inputHeld && window()->isActiveWindow()
+    const bool ready = !m_inputHeld && !m_storeBusy && window()->isActiveWindow()
         && (focused == m_input->lineEdit() || !ScanKeyRouter::isTextInput(focused));
     m_defaultOverlay->setScannerReady(ready);
 }
@@ -399,6 +426,12 @@ void CheckInAppPage::navigateToGuestDetails()
         m_navigationService.navigateToNamedRoute(RouteNames::details);
     else
         m_navigationService.navigateToNamedRoute(RouteNames::details, visitorId);
+}
+
+void CheckInAppPage::openSignIn()
+{
+    log.info(QStringLiteral("CheckInAppPage@openSignIn()"));
+    m_navigationService.navigateToNamedRoute(RouteNames::login, locate<AuthTokenService>().signInAccount().email);
 }
 
 void CheckInAppPage::navigateToSettings()

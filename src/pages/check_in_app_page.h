@@ -70,6 +70,12 @@ public:
     // True while typed keys are kept from the field: a red or grey panel
     // waits for "Weiter Scannen" (or a click into the field).
     bool isInputHeld() const { return m_inputHeld; }
+    // True while the credential store has a job open: the field takes no
+    // scan until it ends.
+    bool isWaitingForCredentialStore() const { return m_storeBusy; }
+    // "Neu anmelden" on the expired sign-in's panel: the login screen, with
+    // the e-mail address of the sign-in filled in.
+    void openSignIn();
 
     SexyTextField *inputField() const { return m_input; }
     QLabel *failureHint() const { return m_hint; }
@@ -102,6 +108,7 @@ private:
     // Back to front: idle, success, failure.
     std::array<ScannerOverlayPanel *, 3> panels() const;
     void setInputHeld(bool held);
+    void onCredentialStoreBusyChanged(bool busy);
     void onHeldScanDropped();
     void updateScannerReady();
     void undoShown();
@@ -120,6 +127,7 @@ private:
     // The serial of the session's panel on screen (or coming, after the swap).
     quint64 m_shownSerial = 0;
     bool m_inputHeld = false;
+    bool m_storeBusy = false;
     QTimer *m_swapTimer;
     QElapsedTimer m_sinceSubmission;
     DoorSheets *m_sheets;

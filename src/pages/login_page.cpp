@@ -77,6 +77,11 @@ QToolButton *iconButton(const QString &iconName, QRgb colour, int iconSize, QWid
 } // namespace
 
 LoginPage::LoginPage(QWidget *parent)
+    : LoginPage(QString(), parent)
+{
+}
+
+LoginPage::LoginPage(const QString &email, QWidget *parent)
     : QWidget(parent)
     , m_authService(locate<AuthService>())
     , m_domainService(locate<DomainService>())
@@ -90,15 +95,18 @@ LoginPage::LoginPage(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kFieldGap);
 
-    SexyTextFieldOptions email = loginFieldOptions(QStringLiteral("E-Mail"));
-    email.inputType = TextInputType::EmailAddress;
-    email.autofocus = true;
-    m_emailField = new SexyTextField(email, form);
+    SexyTextFieldOptions emailOptions = loginFieldOptions(QStringLiteral("E-Mail"));
+    emailOptions.inputType = TextInputType::EmailAddress;
+    // With the address known, the password is what is left to type.
+    emailOptions.autofocus = email.isEmpty();
+    m_emailField = new SexyTextField(emailOptions, form);
     m_emailField->setObjectName(QStringLiteral("emailField"));
+    m_emailField->setText(email);
     column->addWidget(m_emailField);
 
     SexyTextFieldOptions password = loginFieldOptions(QStringLiteral("Passwort"));
     password.isPassword = true;
+    password.autofocus = !email.isEmpty();
     password.onSubmitted = [this](const QString &) {
         Async::startDetached(onLoginButtonPressed(), QStringLiteral("LoginPage@onLoginButtonPressed"));
     };

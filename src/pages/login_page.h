@@ -24,6 +24,9 @@ class LoginPage : public QWidget
     Q_OBJECT
 public:
     explicit LoginPage(QWidget *parent = nullptr);
+    // Signing in again after the sign-in expired: the e-mail address is
+    // filled in and the password field has the keys.
+    explicit LoginPage(const QString &email, QWidget *parent = nullptr);
 
     QCoro::Task<> loadDomainIntoField();
     QCoro::Task<> onLoginButtonPressed();

@@ -11,6 +11,7 @@ namespace {
 
 SecretStore *g_instance = nullptr;
 bool g_memoryOnly = false;
+bool g_holdJobs = false;
 
 struct LaterDeleter
 {
@@ -34,8 +35,16 @@ JobPtr<Job> makeJob(const QString &key)
 // that the wait is in place before the job can report anything.
 QCoro::Task<> run(QKeychain::Job *job)
 {
+    SecretStoreJobs::Open open;
     QTimer::singleShot(0, job, &QKeychain::Job::start);
     co_await qCoro(job, &QKeychain::Job::finished);
+}
+
+// Tests: a job that stays open until released.
+QCoro::Task<> heldJob()
+{
+    SecretStoreJobs::Open open;
+    co_await qCoro(&SecretStoreJobs::instance(), &SecretStoreJobs::heldJobsReleased);
 }
 
 } // namespace
@@ -57,6 +66,38 @@ void SecretStore::resetForTests()
 {
     delete g_instance;
     g_instance = nullptr;
+    releaseHeldJobsForTests();
+}
+
+void SecretStore::holdJobsForTests()
+{
+    g_holdJobs = true;
+}
+
+void SecretStore::releaseHeldJobsForTests()
+{
+    g_holdJobs = false;
+    Q_EMIT SecretStoreJobs::instance().heldJobsReleased();
+}
+
+SecretStoreJobs &SecretStoreJobs::instance()
+{
+    static auto *jobs = new SecretStoreJobs;
+    return *jobs;
+}
+
+SecretStoreJobs::Open::Open()
+{
+    SecretStoreJobs &jobs = instance();
+    if (++jobs.m_open == 1)
+        Q_EMIT jobs.openChanged(true);
+}
+
+SecretStoreJobs::Open::~Open()
+{
+    SecretStoreJobs &jobs = instance();
+    if (--jobs.m_open == 0)
+        Q_EMIT jobs.openChanged(false);
 }
 
 QString SecretStore::serviceName()
@@ -111,6 +152,12 @@ QCoro::Task<std::optional<QString>> SecretStore::read(QString key)
 QCoro::Task<> SecretStore::write(QString key, QString value)
 {
     m_view.insert(key, value);
+    if (g_holdJobs) {
+        co_await heldJob();
+        // Tests may have dropped this store meanwhile.
+        if (g_instance != this)
+            co_return;
+    }
     if (!m_available)
         co_return;
     auto job = makeJob<QKeychain::WritePasswordJob>(key);
@@ -123,6 +170,12 @@ QCoro::Task<> SecretStore::write(QString key, QString value)
 QCoro::Task<> SecretStore::remove(QString key)
 {
     m_view.insert(key, std::nullopt);
+    if (g_holdJobs) {
+        co_await heldJob();
+        // Tests may have dropped this store meanwhile.
+        if (g_instance != this)
+            co_return;
+    }
     if (m_memoryOnly)
         co_return;
     auto job = makeJob<QKeychain::DeletePasswordJob>(key);

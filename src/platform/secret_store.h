@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -40,6 +41,10 @@ public:
     // (tests that are not about the credential store).
     static void useMemoryOnlyForTests();
     static void resetForTests();
+    // Tests: every write and removal from now on stays open, as behind a
+    // system prompt that nobody answers, until releaseHeldJobsForTests().
+    static void holdJobsForTests();
+    static void releaseHeldJobsForTests();
 
 private:
     SecretStore();
@@ -50,4 +55,35 @@ private:
     bool m_available = true;
     // A key maps to its value, or to no value once removed.
     QHash<QString, std::optional<QString>> m_view;
+};
+
+// Whether the credential store has a job open. A job may open a system prompt
+// (unlock or create a keyring) that takes the keyboard, so the door takes no
+// scan meanwhile. Process-wide; it outlives every SecretStore.
+class SecretStoreJobs : public QObject
+{
+    Q_OBJECT
+public:
+    static SecretStoreJobs &instance();
+
+    bool anyOpen() const { return m_open > 0; }
+
+    // Counts one job from its start to its end.
+    class Open
+    {
+    public:
+        Open();
+        ~Open();
+        Open(const Open &) = delete;
+        Open &operator=(const Open &) = delete;
+    };
+
+Q_SIGNALS:
+    // The first job started or the last one ended.
+    void openChanged(bool anyOpen);
+    // Tests: the jobs held by SecretStore::holdJobsForTests() may end.
+    void heldJobsReleased();
+
+private:
+    int m_open = 0;
 };

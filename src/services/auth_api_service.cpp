@@ -21,15 +21,11 @@ QString AuthApiService::tokenPath()
 
 QCoro::Task<HttpReply> AuthApiService::sendManagerPwAuthRequest(QString username, QString password, QString tfaCode)
 {
-    const QByteArray authorization = clientAuthorization();
     const QString domain = co_await m_domainService.getDomain();
     // The client credentials, the password and the tokens never go to the log.
     log.info(QStringLiteral("CurrentDomain: ") + domain);
 
-    const HttpHeaders headers{
-        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded")},
-        {QByteArrayLiteral("authorization"), authorization},
-    };
+    const HttpHeaders headers = tokenRequestHeaders();
     // The server reads the fields in this order; tfaCode goes out even when empty.
     const QByteArray body = HttpClient::formBody({
         {QStringLiteral("username"), username},
@@ -39,4 +35,23 @@ QCoro::Task<HttpReply> AuthApiService::sendManagerPwAuthRequest(QString username
         {QStringLiteral("tfaCode"), tfaCode},
     });
     co_return co_await HttpClient::post(domain + tokenPath(), headers, body, CallKind::Other);
+}
+
+QCoro::Task<HttpReply> AuthApiService::sendRefreshTokenRequest(QString domain, QString refreshToken)
+{
+    log.info(QStringLiteral("sendRefreshTokenRequest(): ") + domain);
+    const QByteArray body = HttpClient::formBody({
+        {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+        {QStringLiteral("refresh_token"), refreshToken},
+    });
+    co_return co_await HttpClient::post(domain + QStringLiteral("auth/oauth/token"), tokenRequestHeaders(), body,
+                                        CallKind::Other);
+}
+
+HttpHeaders AuthApiService::tokenRequestHeaders()
+{
+    return {
+        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded")},
+        {QByteArrayLiteral("authorization"), clientAuthorization()},
+    };
 }

@@ -20,10 +20,16 @@ public:
     // The token endpoint's path below the base URL: "auth/oauth/token".
     static QString tokenPath();
 
+    // The OAuth refresh grant at `domain`, with the same client
+    // authentication; completes with the reply for any status.
+    QCoro::Task<HttpReply> sendRefreshTokenRequest(QString domain, QString refreshToken);
+
     // "Basic " + Base64 of the built-in client credentials "id:secret".
     static QByteArray clientAuthorization();
 
 private:
+    static HttpHeaders tokenRequestHeaders();
+
     DomainService m_domainService;
     ClassLog log;
 };

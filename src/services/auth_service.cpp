@@ -1,6 +1,7 @@
 #include "services/auth_service.h"
 
 #include "entities/failure.h"
+#include "entities/sign_in_account.h"
 #include "platform/async.h"
 #include "platform/json.h"
 
@@ -51,6 +52,9 @@ QCoro::Task<HttpReply> AuthService::authenticateWithPw(QString username, QString
     HttpReply reply;
     AuthToken token;
     std::optional<LoginFailure> failure;
+    // The server the request goes to (read here in the same turn as the
+    // request reads it): the origin that issues the tokens.
+    const QString origin = SignInAccount::originOf(DomainService::currentDomain());
     try {
         reply = co_await m_authApiService.sendManagerPwAuthRequest(username, password, tfaCode);
         printRes(reply);
@@ -70,6 +74,7 @@ QCoro::Task<HttpReply> AuthService::authenticateWithPw(QString username, QString
     if (failure)
         co_return localFailureReply(*failure);
 
+    m_authTokenService.saveSignInAccount({username, origin});
     // saveAuthToken updates the stores' in-memory view before it first
     // suspends, so listeners of the true event below read the new token.
     Async::startDetached(m_authTokenService.saveAuthToken(token), QStringLiteral("AuthService@saveAuthToken"));

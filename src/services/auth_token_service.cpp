@@ -9,6 +9,8 @@
 namespace {
 const QString kExpiresIn = QStringLiteral("expires_in");
 const QString kExpirationDate = QStringLiteral("expiration_date");
+const QString kSignInEmail = QStringLiteral("sign_in_email");
+const QString kSignInOrigin = QStringLiteral("sign_in_origin");
 
 // The credential-store entry of one sign-in.
 const QString kSignInEntry = QStringLiteral("sign_in");
@@ -86,7 +88,26 @@ QCoro::Task<> AuthTokenService::clearAuthToken()
     auto &preferences = PreferencesStore::instance();
     preferences.remove(kExpiresIn);
     preferences.remove(kExpirationDate);
+    // Only what is there: a sign-in of an earlier build left none.
+    for (const QString &key : {kSignInEmail, kSignInOrigin}) {
+        if (preferences.getString(key))
+            preferences.remove(key);
+    }
     co_await std::move(signIn);
     for (const QString &former : kFormerEntries)
         co_await secrets.remove(former);
+}
+
+void AuthTokenService::saveSignInAccount(const SignInAccount &account)
+{
+    auto &preferences = PreferencesStore::instance();
+    preferences.setString(kSignInEmail, account.email);
+    preferences.setString(kSignInOrigin, account.origin);
+}
+
+SignInAccount AuthTokenService::signInAccount() const
+{
+    auto &preferences = PreferencesStore::instance();
+    return {preferences.getString(kSignInEmail).value_or(QString()),
+            preferences.getString(kSignInOrigin).value_or(QString())};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entities/auth_token.h"
+#include "entities/sign_in_account.h"
 #include "logging.h"
 
 #include <QCoroTask>
@@ -21,8 +22,15 @@ public:
     // follows at once sees the new token; none of them fails the caller.
     QCoro::Task<> saveAuthToken(AuthToken token);
     // Removes the token from memory, the preferences and the credential
-    // store, including entries that earlier builds kept there.
+    // store, including entries that earlier builds kept there, and the
+    // account it was issued to.
     QCoro::Task<> clearAuthToken();
+
+    // Who signed in where (preferences "sign_in_email" and "sign_in_origin"):
+    // the refresh token goes only to that origin, and a sign-in of the same
+    // account keeps the shift at the door.
+    void saveSignInAccount(const SignInAccount &account);
+    SignInAccount signInAccount() const;
 
 private:
     ClassLog log;

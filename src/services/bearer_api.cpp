@@ -1,10 +1,12 @@
 #include "services/bearer_api.h"
 
 #include "entities/server_error_failure.h"
+#include "locator.h"
 #include "logging.h"
 #include "platform/json.h"
 #include "services/auth_token_service.h"
 #include "services/domain_service.h"
+#include "services/session_renewal.h"
 
 BearerApi::BearerApi(DomainService &domainService, AuthTokenService &authTokenService, const ClassLog &log)
     : m_domainService(domainService)
@@ -64,13 +66,29 @@ QCoro::Task<HttpReply> BearerApi::send(QByteArray method, QString path, QByteArr
     const QString url = (co_await m_domainService.getDomain()) + path;
     m_log.info(QStringLiteral("req: ") + url);
     // Read just before the call, so a token saved a moment ago is used.
-    const AuthToken token = co_await m_authTokenService.getAuthToken();
-    const HttpHeaders callHeaders = headers(token, contentType);
+    AuthToken token = co_await m_authTokenService.getAuthToken();
+    SessionRenewal &renewal = locate<SessionRenewal>();
+    if (SessionRenewal::hasExpired(token))
+        token = co_await renewal.renew(token);
+    const HttpReply reply = co_await call(method, url, headers(token, contentType), body, kind);
+    // Without a sign-in there is nothing to renew.
+    if (token.accessToken.isEmpty() || !SessionRenewal::rejectsToken(reply))
+        co_return reply;
+    // The server refused the call before handling it: once more with the
+    // renewed token.
+    token = co_await renewal.renew(token);
+    m_log.info(QStringLiteral("req: ") + url);
+    co_return co_await call(method, url, headers(token, contentType), body, kind);
+}
+
+QCoro::Task<HttpReply> BearerApi::call(QByteArray method, QString url, HttpHeaders headers, QByteArray body,
+                                       CallKind kind)
+{
     HttpReply reply;
     if (method == "GET")
-        reply = co_await HttpClient::get(url, callHeaders, kind);
+        reply = co_await HttpClient::get(url, headers, kind);
     else
-        reply = co_await HttpClient::post(url, callHeaders, body, kind);
+        reply = co_await HttpClient::post(url, headers, body, kind);
     requireServiceAnswer(reply, m_log);
     co_return reply;
 }

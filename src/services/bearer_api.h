@@ -21,6 +21,11 @@ class DomainService;
 // Only the service's own answer comes back: a redirect, or an error status
 // whose body is not JSON (a proxy's page), fails with UncheckedAnswerFailure
 // (ServerErrorFailure for a 5xx), so that no caller takes it for a verdict.
+//
+// A token whose stored expiry has passed is renewed before the call; a call
+// whose token the server no longer takes ("invalid_token") is made once
+// more after renewing it (SessionRenewal). A renewal that the server
+// refuses fails the call with SignInExpiredFailure.
 class BearerApi
 {
 public:
@@ -40,6 +45,7 @@ public:
 private:
     QCoro::Task<HttpReply> send(QByteArray method, QString path, QByteArray contentType, QByteArray body,
                                 CallKind kind);
+    QCoro::Task<HttpReply> call(QByteArray method, QString url, HttpHeaders headers, QByteArray body, CallKind kind);
 
     DomainService &m_domainService;
     AuthTokenService &m_authTokenService;

@@ -2,6 +2,7 @@
 
 #include "entities/failure.h"
 #include "entities/server_error_failure.h"
+#include "entities/sign_in_expired_failure.h"
 #include "locator.h"
 #include "platform/json.h"
 #include "services/bearer_api.h"
@@ -9,6 +10,9 @@
 namespace {
 
 const QString kInvalidToken = QStringLiteral("invalid_token");
+const QString kLookupTokenExpired =
+    QStringLiteral("Sicherheits Token abgelaufen. Bitte ein und ausloggen und nochmal versuchen");
+const QString kCheckInTokenExpired = QStringLiteral("Sicherheits Token abgelaufen. Bitte nochmal versuchen");
 
 QString describe(const HttpReply &reply)
 {
@@ -67,14 +71,32 @@ CheckInService::CheckInService()
 
 QCoro::Task<GuestInfo> CheckInService::getGestInfoFromQrData(QString qrData)
 {
-    const HttpReply reply = co_await m_checkInApiService.requestVisitorInfoFromQrData(qrData);
+    const HttpReply reply =
+        co_await answerOf(m_checkInApiService.requestVisitorInfoFromQrData(qrData), kLookupTokenExpired);
     co_return guestInfoFromReply(reply, LookupKind::ByTicket);
 }
 
 QCoro::Task<GuestInfo> CheckInService::getGestInfo(QString visitorId)
 {
-    const HttpReply reply = co_await m_checkInApiService.sendVisitorInfoRequest(visitorId);
+    const HttpReply reply =
+        co_await answerOf(m_checkInApiService.sendVisitorInfoRequest(visitorId), kLookupTokenExpired);
     co_return guestInfoFromReply(reply, LookupKind::ById);
+}
+
+QCoro::Task<HttpReply> CheckInService::answerOf(QCoro::Task<HttpReply> call, QString expiredText) const
+{
+    try {
+        co_return co_await std::move(call);
+    } catch (const SignInExpiredFailure &) {
+        throw signInExpired(expiredText);
+    }
+}
+
+SignInExpiredFailure CheckInService::signInExpired(const QString &text) const
+{
+    // The words of the failure as they always were, for whoever reads the log.
+    log.info(QStringLiteral("Error: ") + text);
+    return SignInExpiredFailure(text);
 }
 
 GuestInfo CheckInService::guestInfoFromReply(const HttpReply &reply, LookupKind kind) const
@@ -83,9 +105,10 @@ GuestInfo CheckInService::guestInfoFromReply(const HttpReply &reply, LookupKind 
     log.info(QStringLiteral("GuestInfoRes: ") + describe(reply));
     log.info(QStringLiteral("code: ") + QString::number(reply.status));
     log.info(QStringLiteral("body: ") + text);
-    // The server reports an expired token in the text of any status.
+    // The server reports an expired token in the text of any status; the
+    // call has already tried to renew the sign-in.
     if (text.contains(kInvalidToken))
-        throw Failure(QStringLiteral("Sicherheits Token abgelaufen. Bitte ein und ausloggen und nochmal versuchen"));
+        throw signInExpired(kLookupTokenExpired);
     // A 5xx answer says nothing about the ticket; its body is often a web page.
     if (ServerErrorFailure::isServerErrorStatus(reply.status))
         throw ServerErrorFailure(reply.status);
@@ -304,7 +327,8 @@ QCoro::Task<ConfirmedChange> CheckInService::sendMissingChanges(QString visitorI
 
 QCoro::Task<QString> CheckInService::checkInOutList(CheckInOutList lists, QString visitorId)
 {
-    const HttpReply reply = co_await m_checkInApiService.checkInOutVisitor(visitorId, lists);
+    const HttpReply reply =
+        co_await answerOf(m_checkInApiService.checkInOutVisitor(visitorId, lists), kCheckInTokenExpired);
     co_return labelPathFromReply(reply);
 }
 
@@ -315,7 +339,7 @@ QString CheckInService::labelPathFromReply(const HttpReply &reply) const
     log.info(QStringLiteral("res: ") + QString::number(reply.status));
     log.info(QStringLiteral("res: ") + text);
     if (text.contains(kInvalidToken))
-        throw Failure(QStringLiteral("Sicherheits Token abgelaufen. Bitte nochmal versuchen"));
+        throw signInExpired(kCheckInTokenExpired);
     // The server could not handle the request; whether it stored it is unknown.
     if (ServerErrorFailure::isServerErrorStatus(reply.status))
         throw ServerErrorFailure(reply.status);

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+class SignInExpiredFailure;
+
 // Interprets the check-in subsystem's server answers, turns a visitor into
 // its guest list and decides whom one request checks in or out. Failures
 // carry the German message the screens show.
@@ -65,6 +67,11 @@ public:
 
 private:
     enum class LookupKind { ByTicket, ById };
+    // The answer of `call`; a sign-in that could not be renewed fails with
+    // `expiredText`, the words of this service for an expired token.
+    QCoro::Task<HttpReply> answerOf(QCoro::Task<HttpReply> call, QString expiredText) const;
+    // Logs `text` and makes the failure of an expired sign-in with it.
+    SignInExpiredFailure signInExpired(const QString &text) const;
     GuestInfo guestInfoFromReply(const HttpReply &reply, LookupKind kind) const;
     QString labelPathFromReply(const HttpReply &reply) const;
     void logLists(const QString &title, const CheckInOutList &lists) const;

@@ -40,6 +40,12 @@ std::optional<QString> DomainService::httpsFormAfterRedirect(const QString &base
     return to.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment) + QLatin1Char('/');
 }
 
+QString DomainService::currentDomain()
+{
+    const std::optional<QString> stored = PreferencesStore::instance().getString(kDomainKey);
+    return stored && !stored->isEmpty() ? *stored : productionBaseUrl();
+}
+
 QCoro::Task<QString> DomainService::getDomain()
 {
     const std::optional<QString> stored = PreferencesStore::instance().getString(kDomainKey);

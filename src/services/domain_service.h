@@ -16,6 +16,8 @@ public:
     DomainService();
 
     static QString productionBaseUrl();
+    // What getDomain() answers, without its log lines.
+    static QString currentDomain();
 
     // Whether a base URL may be used without TLS: only on this machine
     // (127.0.0.1, ::1, localhost), so that no password crosses a network in

@@ -3,7 +3,9 @@
 #include "entities/failure.h"
 #include "locator.h"
 #include "platform/async.h"
+#include "platform/secret_store.h"
 #include "services/auth_service.h"
+#include "services/auth_token_service.h"
 #include "services/domain_service.h"
 #include "services/print_service.h"
 #include "services/scan_outcome_text.h"
@@ -32,6 +34,8 @@ DoorPanel::Kind panelKindOf(const ScanResult &result)
 {
     if (result.isSuccess())
         return DoorPanel::Kind::Success;
+    if (result.signInExpired)
+        return DoorPanel::Kind::SignInExpired;
     if (result.connectionLoss != ConnectionLoss::None)
         return DoorPanel::Kind::NoConnection;
     return DoorPanel::Kind::Failure;
@@ -47,6 +51,7 @@ QString waitingText(int count)
 
 DoorSession::DoorSession()
     : m_scannerService(locate<ScannerService>())
+    , m_authTokenService(locate<AuthTokenService>())
     , m_scannerSettingsService(locate<ScannerSettingsService>())
     , m_snackbarService(locate<SnackbarService>())
     , m_domainService(locate<DomainService>())
@@ -60,9 +65,12 @@ DoorSession::DoorSession()
         m_serverSlow = !m_inFlight.isEmpty();
         emit waitingChanged();
     });
-    // Each sign-in and each logout starts a new shift.
-    connect(
-        &AuthService::authStream(), &AuthEventStream::authEvent, this, [this] { end(); }, Qt::QueuedConnection);
+    // A logout and a sign-in of another account start a new shift.
+    m_account = m_authTokenService.signInAccount();
+    connect(&AuthService::authStream(), &AuthEventStream::authEvent, this, &DoorSession::onAuthEvent,
+            Qt::QueuedConnection);
+    connect(&SecretStoreJobs::instance(), &SecretStoreJobs::openChanged, this,
+            &DoorSession::credentialStoreBusyChanged);
     log.init(QStringLiteral("DoorSession"), QStringLiteral("initLog()"));
 }
 
@@ -71,6 +79,13 @@ DoorSession::~DoorSession() = default;
 DoorSession::Admission DoorSession::submit(const QString &text)
 {
     log.info(QStringLiteral("DoorSession@submit(): ") + text);
+    if (isCredentialStoreBusy()) {
+        // A system prompt may have the keyboard: the text may not even be
+        // the whole ticket.
+        log.info(QStringLiteral("submit(): not taken: the credential store has a job open"));
+        notice(QStringLiteral("Scan nicht verarbeitet – ") + storeBusyText(), true);
+        return Admission::StoreBusy;
+    }
     if (text.isEmpty()) {
         ScanResult empty;
         empty.errorMessage = QStringLiteral("Keine Eingabe");
@@ -195,7 +210,9 @@ quint64 DoorSession::record(const ScanResult &result, quint64 order, quint64 rep
     entry.scanId = order;
     entry.visitorId = result.visitorId;
     entry.guestName = ScanOutcomeText::guestName(result);
-    if (result.connectionLoss != ConnectionLoss::None)
+    if (result.signInExpired)
+        entry.outcome = ScanHistoryEntry::Outcome::SignInExpired;
+    else if (result.connectionLoss != ConnectionLoss::None)
         entry.outcome = ScanHistoryEntry::Outcome::NoConnection;
     else if (!result.isSuccess())
         entry.outcome = ScanHistoryEntry::Outcome::Refused;
@@ -349,6 +366,34 @@ void DoorSession::end()
     emit waitingChanged();
     emit attendanceChanged();
     emit panelChanged();
+}
+
+void DoorSession::onAuthEvent(bool loggedIn)
+{
+    const SignInAccount account = loggedIn ? m_authTokenService.signInAccount() : SignInAccount {};
+    if (loggedIn && account.isSameAs(m_account)) {
+        log.info(QStringLiteral("onAuthEvent(): the same account signed in again: the shift goes on"));
+        resumeAfterSignIn();
+        return;
+    }
+    m_account = account;
+    end();
+}
+
+void DoorSession::resumeAfterSignIn()
+{
+    // Each scan refused for the expired sign-in is in the history; none of
+    // them waits for the staff any more.
+    m_queued.removeIf([](const Outcome &outcome) { return outcome.result.signInExpired; });
+    if (m_panel.kind == DoorPanel::Kind::SignInExpired)
+        acknowledge();
+    else
+        emit panelChanged();
+}
+
+bool DoorSession::isCredentialStoreBusy()
+{
+    return SecretStoreJobs::instance().anyOpen();
 }
 
 bool DoorSession::isNewerInFlight(quint64 scanId) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entities/scan_result.h"
+#include "entities/sign_in_account.h"
 #include "logging.h"
 #include "services/attendance_book.h"
 #include "services/scan_undo.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class AuthTokenService;
 class DomainService;
 class PrintService;
 class QTimer;
@@ -40,6 +42,9 @@ struct DoorPanel
         NoConnection,
         // Amber: the same ticket again, minutes after its first scan.
         AlreadyScanned,
+        // The sign-in expired and the server refused to renew it: nothing
+        // was checked; staff must sign in again.
+        SignInExpired,
     };
     Kind kind = Kind::Idle;
     // The outcome shown (Success, Failure, NoConnection).
@@ -53,15 +58,24 @@ struct DoorPanel
     // same kind from the one it shows.
     quint64 serial = 0;
 
-    // Red and grey wait for the staff: the scanner's keys are held meanwhile.
-    bool holdsInput() const { return kind == Kind::Failure || kind == Kind::NoConnection; }
+    // Red, grey and an expired sign-in wait for the staff: the scanner's
+    // keys are held meanwhile.
+    bool holdsInput() const
+    {
+        return kind == Kind::Failure || kind == Kind::NoConnection || kind == Kind::SignInExpired;
+    }
 };
 
 // The shift at the door: every scan from its Enter to its outcome, the
 // double-read and toggle memory, the history with undo, the counts per event
 // and the retry of a call whose answer was lost. It lives from sign-in to
-// logout or an account switch, whatever the screens do; the check-in screen
-// is a view of it and can be rebuilt at any moment.
+// logout, a sign-in of another account or an account switch, whatever the
+// screens do; the same account signing in again (after its sign-in expired)
+// keeps it. The check-in screen is a view of it and can be rebuilt at any
+// moment.
+//
+// While the credential store has a job open (it may show a system prompt
+// that takes the keyboard), the door takes no scan.
 //
 // A scan, once submitted, is the session's: it completes exactly once and
 // its outcome is in the history. The panel always tells the truth about the
@@ -86,6 +100,8 @@ public:
         // The same ticket again after a while (check-in or check-out mode):
         // a notice and the amber panel.
         AlreadyScanned,
+        // The credential store has a job open: not taken, a notice says why.
+        StoreBusy,
     };
 
     DoorSession();
@@ -115,6 +131,9 @@ public:
     int scansInFlight() const { return int(m_inFlight.size()); }
     // Some scan has waited longer than kSlowServerMs.
     bool isServerSlow() const { return m_serverSlow; }
+    // The credential store has a job open: no scan is taken.
+    static bool isCredentialStoreBusy();
+    static QString storeBusyText() { return QStringLiteral("Anmeldung wird gespeichert …"); }
     QString attendanceText() const { return m_attendance.text(); }
     ScanHistoryModel *history() const { return m_history; }
     // The text of the last scan started; "" after an acknowledgement.
@@ -130,6 +149,8 @@ Q_SIGNALS:
     void attendanceChanged();
     // A scan's outcome arrived (shown or not); for its sound.
     void outcomeArrived(const ScanResult &result);
+    // The credential store's job opened or ended.
+    void credentialStoreBusyChanged(bool busy);
 
 private:
     // An outcome as the panel and its queue hold it.
@@ -158,11 +179,15 @@ private:
     bool isNewerInFlight(quint64 scanId) const;
     void updateWaiting();
     void notice(const QString &text, bool isError = false);
+    void onAuthEvent(bool loggedIn);
+    // The same account signed in again: expired-sign-in outcomes are done with.
+    void resumeAfterSignIn();
     QCoro::Task<> autoPrint(ScanResult result);
     bool isToggleMode();
     static qint64 nowMs();
 
     ScannerService &m_scannerService;
+    AuthTokenService &m_authTokenService;
     ScannerSettingsService &m_scannerSettingsService;
     SnackbarService &m_snackbarService;
     DomainService &m_domainService;
@@ -187,5 +212,7 @@ private:
     ScanHistoryModel *m_history;
     QTimer *m_slowTimer;
     bool m_serverSlow = false;
+    // Whose shift it is; unknown until a sign-in names it.
+    SignInAccount m_account;
     ClassLog log;
 };

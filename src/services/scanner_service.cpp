@@ -2,6 +2,7 @@
 
 #include "entities/failure.h"
 #include "entities/server_error_failure.h"
+#include "entities/sign_in_expired_failure.h"
 #include "locator.h"
 #include "route_names.h"
 
@@ -152,6 +153,7 @@ QCoro::Task<ScanResult> ScannerService::retryCheckInOut(ScanResult previous)
     previous.errorMessage.clear();
     previous.unansweredReason.clear();
     previous.connectionLoss = ConnectionLoss::None;
+    previous.signInExpired = false;
     co_return co_await confirmCheckInOut(std::move(previous), true);
 }
 
@@ -238,6 +240,19 @@ QCoro::Task<ScanResult> ScannerService::confirmCheckInOut(ScanResult result, boo
 ScanResult ScannerService::failed(ScanResult result, std::exception_ptr error, ConnectionLoss lossIfUnreached) const
 {
     result.labelPath.clear();
+    if (isSignInExpiredFailure(error)) {
+        // Not an answer about the ticket either; the log keeps the words of
+        // the check-in service.
+        try {
+            std::rethrow_exception(error);
+        } catch (const SignInExpiredFailure &expired) {
+            log.info(QStringLiteral("Kein gültiges Ticket gefunden: ") + expired.Failure::displayText());
+            result.errorMessage = expired.displayText();
+        }
+        result.signInExpired = true;
+        log.info(QStringLiteral("submitScan(): sign-in expired: ") + result.errorMessage);
+        return result;
+    }
     const QString detail = QStringLiteral("Kein gültiges Ticket gefunden: ") + failureDisplayText(error);
     log.info(detail);
     if (!isNoConnectionFailure(error)) {

@@ -15,16 +15,20 @@
 #include "modules/sexy_textfield.h"
 #include "pages/check_in_app_page.h"
 #include "pages/guest_details_page.h"
+#include "pages/login_page.h"
 #include "pages/search_page.h"
 #include "pages/settings_page.h"
 #include "platform/async.h"
 #include "platform/pdf_printer.h"
 #include "platform/preferences_store.h"
+#include "platform/secret_store.h"
 #include "platform/wake_lock.h"
 #include "route_names.h"
 #include "server_fixture.h"
+#include "services/auth_token_service.h"
 #include "services/door_session.h"
 #include "services/navigation_service.h"
+#include "services/snackbar_service.h"
 #include "shell_test_support.h"
 #include "states/scan_history_model.h"
 #include "test_main.h"
@@ -34,6 +38,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -84,6 +89,8 @@ private Q_SLOTS:
     void escapeClosesTheHistoryAndLeavesTheDetails();
     void escapeOrSpacePutTheGreenAway_data();
     void escapeOrSpacePutTheGreenAway();
+    void expiredSignInLeadsToLoginAndKeepsTheShift();
+    void firstSignInTakesNoScanUntilItIsStored();
 
 private:
     bool openDoor();
@@ -110,6 +117,7 @@ void TestDoorScreens::init()
 
 void TestDoorScreens::cleanup()
 {
+    SecretStore::releaseHeldJobsForTests();
     m_window.reset();
     QTRY_COMPARE(locate<DoorSession>().scansInFlight(), 0);
     m_server.reset();
@@ -330,6 +338,93 @@ void TestDoorScreens::escapeOrSpacePutTheGreenAway()
     QVERIFY(!door()->showSuccessOverlay());
     QVERIFY(field()->text().isEmpty());
     QCOMPARE(door()->history()->rowCount(), 1);
+}
+
+void TestDoorScreens::expiredSignInLeadsToLoginAndKeepsTheShift()
+{
+    DemoServer &server = m_server->server();
+    QVERIFY(openDoor());
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(door()->showSuccessOverlay());
+    const QString count = door()->attendanceText();
+
+    // The server ended the session: the renewal is refused.
+    server.expireAllTokens();
+    server.revokeRefreshTokens();
+    scan(ticket(SeedData::noBadgeVisitor));
+    QTRY_VERIFY(door()->showFailureOverlay() && door()->failureOverlay()->showsSignInButton());
+    const ScannerOverlayFailure *panel = door()->failureOverlay();
+    QCOMPARE(panel->message(), QStringLiteral("Anmeldung abgelaufen – bitte neu anmelden"));
+    QVERIFY(!panel->showsRetryButton());
+    QVERIFY(!panel->showsGuestDetailsButton());
+    QVERIFY(door()->isInputHeld());
+    QTRY_VERIFY(panel->signInButton()->isVisible() && !panel->signInButton()->visibleRegion().isEmpty());
+    QTest::mouseClick(panel->signInButton(), Qt::LeftButton);
+
+    // The login screen, with the address of the sign-in filled in.
+    QTRY_VERIFY(m_window->topPage<LoginPage>() != nullptr);
+    QVERIFY(m_window->waitForSettled());
+    LoginPage *login = m_window->topPage<LoginPage>();
+    QCOMPARE(login->emailField()->text(), SeedCredentials::demoEmail);
+    QTRY_VERIFY(login->passwordField()->lineEdit()->hasFocus());
+    typeKeys(SeedCredentials::demoPassword);
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+
+    // Back at the door: the shift goes on, the ticket goes through now.
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->stack() && door() != nullptr && m_window->router()->loggedIn(), 5000);
+    QVERIFY(m_window->waitForSettled());
+    QTRY_VERIFY(door()->showDefaultOverlay());
+    QCOMPARE(door()->history()->rowCount(), 2);
+    QCOMPARE(door()->history()->at(0).outcome, ScanHistoryEntry::Outcome::SignInExpired);
+    QCOMPARE(door()->attendanceText(), count);
+    QTRY_VERIFY(field()->hasFocus());
+    scan(ticket(SeedData::noBadgeVisitor));
+    QTRY_VERIFY(door()->showSuccessOverlay());
+    QCOMPARE(door()->currentResult()->visitorId, SeedData::noBadgeVisitor);
+    QCOMPARE(door()->history()->rowCount(), 3);
+}
+
+void TestDoorScreens::firstSignInTakesNoScanUntilItIsStored()
+{
+    DemoServer &server = m_server->server();
+    Async::waitFor(locate<AuthTokenService>().clearAuthToken());
+    // The credential store asks the user, and nobody has answered yet.
+    SecretStore::holdJobsForTests();
+    m_window = std::make_unique<Window>();
+    QVERIFY(m_window->waitForStack());
+    QVERIFY(m_window->waitForSettled());
+    LoginPage *login = m_window->topPage<LoginPage>();
+    QVERIFY(login);
+    QTRY_VERIFY(login->emailField()->lineEdit()->hasFocus());
+    typeKeys(SeedCredentials::demoEmail);
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
+    typeKeys(SeedCredentials::demoPassword);
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->stack() && door() != nullptr, 5000);
+    QVERIFY(m_window->waitForSettled());
+    QVERIFY(door()->isWaitingForCredentialStore());
+    QCOMPARE(door()->defaultOverlay()->statusText(), QStringLiteral("Anmeldung wird gespeichert …"));
+
+    // A ticket scanned now is not taken, and says so.
+    QSignalSpy notices(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown);
+    server.clearRequests();
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(!notices.isEmpty()
+                && notices.last().first().toString()
+                    == QStringLiteral("Scan nicht verarbeitet – Anmeldung wird gespeichert …"));
+    QVERIFY(server.requests().isEmpty());
+    QCOMPARE(field()->text(), QString());
+    QCOMPARE(door()->history()->rowCount(), 0);
+
+    // Once the store is done, the door is ready again.
+    SecretStore::releaseHeldJobsForTests();
+    QTRY_COMPARE(door()->defaultOverlay()->statusText(), QStringLiteral("Scanner bereit"));
+    QVERIFY(!door()->isWaitingForCredentialStore());
+    QTRY_VERIFY(field()->hasFocus());
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(door()->showSuccessOverlay());
+    QCOMPARE(server.requestsTo(lookupRoute).size(), 1);
 }
 
 VANTORA_TEST_MAIN(TestDoorScreens)

@@ -251,7 +251,8 @@ void TestSearchPage::withoutOfferedEventsNothingIsSearched()
     m_server->server().forceResponse(kEventSearch, status, body);
 
     QVERIFY(openPage());
-    QTRY_COMPARE(m_server->server().requestsTo(kEventSearch).size(), 1);
+    // A call the server refuses for its token goes once more after renewing it.
+    QTRY_COMPARE(m_server->server().requestsTo(kEventSearch).size(), status == 401 ? 2 : 1);
     QTest::qWait(200);
     QVERIFY(m_page->noEventsLabel()->isVisible());
     QCOMPARE(m_page->noEventsLabel()->text(), QStringLiteral("Keine aktiven Events gefunden."));

@@ -310,13 +310,15 @@ void TestAccountService::failuresAreLoggedAndNoticed_data()
     const QString accountsLog = QStringLiteral("Error: Failed to get accounts!");
     const QString switchLog = QStringLiteral("Error: Failed to switch account!");
     const QString dropped = QStringLiteral("Ex: Keine Verbindung zum Server");
+    // The server no longer takes the token and refuses to renew it.
+    const QString signInExpired = QStringLiteral("Ex: Anmeldung abgelaufen – bitte neu anmelden");
 
     for (const QString &operation : {QStringLiteral("getCurrentAccount"), QStringLiteral("getAccounts")}) {
         const bool details = operation == QLatin1String("getCurrentAccount");
         const QString notice = details ? userInfoNotice : accountsNotice;
         const QString logLine = details ? userInfoLog : accountsLog;
-        QTest::addRow("%s: token expired (401)", qPrintable(operation))
-            << operation << QStringLiteral("expired") << QString() << QString() << QString();
+        QTest::addRow("%s: token expired, renewal refused", qPrintable(operation))
+            << operation << QStringLiteral("expired") << notice << logLine << signInExpired;
         QTest::addRow("%s: no token stored (401)", qPrintable(operation))
             << operation << QStringLiteral("no token") << QString() << QString() << QString();
         QTest::addRow("%s: server error page (502)", qPrintable(operation))
@@ -327,9 +329,8 @@ void TestAccountService::failuresAreLoggedAndNoticed_data()
     QTest::newRow("setAccount: refused (403)")
         << QStringLiteral("setAccount") << QStringLiteral("403") << switchNotice << switchLog
         << QStringLiteral("Ex: Exception: Accountwechsel war nicht erfolgreich. Status: 403");
-    QTest::newRow("setAccount: token expired (401)")
-        << QStringLiteral("setAccount") << QStringLiteral("expired") << switchNotice << switchLog
-        << QStringLiteral("Ex: Exception: Accountwechsel war nicht erfolgreich. Status: 401");
+    QTest::newRow("setAccount: token expired, renewal refused")
+        << QStringLiteral("setAccount") << QStringLiteral("expired") << switchNotice << switchLog << signInExpired;
     QTest::newRow("setAccount: connection dropped")
         << QStringLiteral("setAccount") << QStringLiteral("drop") << switchNotice << switchLog << dropped;
 }
@@ -344,9 +345,10 @@ void TestAccountService::failuresAreLoggedAndNoticed()
 
     if (problem != QLatin1String("no token"))
         m_server->signInAs(SeedCredentials::demoEmail);
-    if (problem == QLatin1String("expired"))
+    if (problem == QLatin1String("expired")) {
         m_server->server().expireAllTokens();
-    else if (problem == QLatin1String("drop"))
+        m_server->server().revokeRefreshTokens();
+    } else if (problem == QLatin1String("drop"))
         m_server->server().dropConnection(routeOf(operation));
     else if (problem != QLatin1String("no token"))
         m_server->server().forceResponse(routeOf(operation), problem.toInt(),

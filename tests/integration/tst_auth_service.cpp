@@ -1,14 +1,15 @@
 #include "app_config.h"
 #include "app_fixture.h"
-#include "log_tail.h"
 #include "entities/auth_token.h"
 #include "form_codec.h"
 #include "locator.h"
+#include "log_tail.h"
 #include "logging.h"
 #include "platform/async.h"
 #include "platform/json.h"
 #include "platform/preferences_store.h"
 #include "server_fixture.h"
+#include "services/auth_api_service.h"
 #include "services/auth_service.h"
 #include "services/auth_token_service.h"
 #include "services/snackbar_service.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -84,6 +87,9 @@ private Q_SLOTS:
     void secretsNeverReachTheLog();
     void logOutRemovesTokenBeforeAnnouncingFalse_data();
     void logOutRemovesTokenBeforeAnnouncingFalse();
+    void signInRemembersTheAccountAndItsOrigin();
+    void refreshGrantGivesNewTokensOnce_data();
+    void refreshGrantGivesNewTokensOnce();
 
 private:
     QString signInAsEarlierUser() { return m_server->signInAs(SeedCredentials::demoEmail); }
@@ -470,6 +476,75 @@ void TestAuthService::logOutRemovesTokenBeforeAnnouncingFalse()
     } else {
         QCOMPARE(m_notices->size(), 0);
     }
+}
+
+void TestAuthService::signInRemembersTheAccountAndItsOrigin()
+{
+    auto &preferences = PreferencesStore::instance();
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(m_server->server().port());
+    QCOMPARE(Async::waitFor(locate<AuthService>().authenticateWithPw(SeedCredentials::demoEmail,
+                                                                     SeedCredentials::demoPassword, QString()))
+                 .status,
+             200);
+    QCOMPARE(preferences.getString(QStringLiteral("sign_in_email")), SeedCredentials::demoEmail);
+    QCOMPARE(preferences.getString(QStringLiteral("sign_in_origin")), origin);
+
+    // A refused sign-in changes nothing.
+    QCOMPARE(Async::waitFor(locate<AuthService>().authenticateWithPw(SeedCredentials::specialEmail,
+                                                                     QStringLiteral("falsch"), QString()))
+                 .status,
+             400);
+    QCOMPARE(preferences.getString(QStringLiteral("sign_in_email")), SeedCredentials::demoEmail);
+
+    // The logout forgets it with the token.
+    locate<AuthService>().logOut();
+    QTRY_COMPARE(m_authEvents->size(), 2);
+    QCOMPARE(preferences.getString(QStringLiteral("sign_in_email")), std::nullopt);
+    QCOMPARE(preferences.getString(QStringLiteral("sign_in_origin")), std::nullopt);
+}
+
+void TestAuthService::refreshGrantGivesNewTokensOnce_data()
+{
+    QTest::addColumn<QString>("refreshToken");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("issued at sign-in") << "issued" << 200 << QString();
+    QTest::newRow("used up by a refresh") << "used" << 400 << "invalid_grant";
+    QTest::newRow("revoked by the server") << "revoked" << 400 << "invalid_grant";
+    QTest::newRow("unknown") << "unknown" << 400 << "invalid_grant";
+}
+
+void TestAuthService::refreshGrantGivesNewTokensOnce()
+{
+    QFETCH(QString, refreshToken);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    DemoServer &server = m_server->server();
+    const TokenIssuer::Issued issued = server.issueTokens(SeedCredentials::demoEmail);
+    auto &api = locate<AuthApiService>();
+    QString sent = issued.refreshToken;
+    if (refreshToken == QLatin1String("used"))
+        QCOMPARE(Async::waitFor(api.sendRefreshTokenRequest(m_server->baseUrl(), sent)).status, 200);
+    else if (refreshToken == QLatin1String("revoked"))
+        server.revokeRefreshTokens();
+    else if (refreshToken == QLatin1String("unknown"))
+        sent = QStringLiteral("nie-ausgegeben");
+
+    const HttpReply reply = Async::waitFor(api.sendRefreshTokenRequest(m_server->baseUrl(), sent));
+    QCOMPARE(reply.status, status);
+    const QJsonObject body = QJsonDocument::fromJson(reply.body).object();
+    QCOMPARE(body.value(QStringLiteral("error")).toString(), error);
+    if (status != 200)
+        return;
+    // New tokens of the same user, which the server takes.
+    const QString access = body.value(QStringLiteral("access_token")).toString();
+    QVERIFY(!access.isEmpty() && access != issued.accessToken);
+    QVERIFY(!body.value(QStringLiteral("refresh_token")).toString().isEmpty());
+    QVERIFY(body.value(QStringLiteral("refresh_token")).toString() != issued.refreshToken);
+    QCOMPARE(body.value(QStringLiteral("expires_in")).toInteger(), 43199);
+    const HttpReply accounts = Async::waitFor(HttpClient::get(m_server->baseUrl() + QStringLiteral("auth/accounts"),
+                                                              {{"authorization", "Bearer " + access.toUtf8()}}));
+    QCOMPARE(accounts.status, 200);
 }
 
 VANTORA_TEST_GUILESS_MAIN(TestAuthService)

@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 #include "check_in_requests.h"
 #include "entities/failure.h"
+#include "entities/sign_in_expired_failure.h"
 #include "locator.h"
 #include "log_tail.h"
 #include "logging.h"
@@ -136,8 +137,9 @@ void TestCheckInService::lookupFailures_data()
     QTest::addColumn<QString>("visitor");
     QTest::addColumn<QString>("failure"); // display text, or its start when it ends in "("
 
-    const QString expired =
-        QStringLiteral("Exception: Sicherheits Token abgelaufen. Bitte ein und ausloggen und nochmal versuchen");
+    // An answer naming "invalid_token" is an expired sign-in, never a verdict
+    // on the guest.
+    const QString expired = QStringLiteral("Anmeldung abgelaufen – bitte neu anmelden");
     for (const bool byTicket : {true, false}) {
         const QString notFound = byTicket ? QStringLiteral("Exception: Keinen gültiger Gast gefunden")
                                           : QStringLiteral("Exception: Keinen Gast für diese ID gefunden");
@@ -200,16 +202,35 @@ void TestCheckInService::lookupFailures()
 
 void TestCheckInService::expiredTokenAtServer()
 {
+    // Renewed on the way: the lookup goes through.
     server().expireAllTokens();
-    const QString lookup = failureOf(service().getGestInfoFromQrData(ticketOf(SeedData::freshWithTwoEscorts)));
-    QCOMPARE(lookup, QString("Exception: Sicherheits Token abgelaufen. Bitte ein und ausloggen und nochmal versuchen"));
-    const QString byId = failureOf(service().getGestInfo(SeedData::freshWithTwoEscorts));
-    QCOMPARE(byId, lookup);
+    QCOMPARE(failureOf(service().getGestInfoFromQrData(ticketOf(SeedData::freshWithTwoEscorts))), QString());
+
+    // The server refuses the renewal: an expired sign-in, whose own message
+    // keeps the service's words for the log.
+    server().expireAllTokens();
+    server().revokeRefreshTokens();
+    const QString expired = QStringLiteral("Anmeldung abgelaufen – bitte neu anmelden");
+    QCOMPARE(failureOf(service().getGestInfoFromQrData(ticketOf(SeedData::freshWithTwoEscorts))), expired);
+    std::optional<QString> message;
+    try {
+        (void)Async::waitFor(service().getGestInfo(SeedData::freshWithTwoEscorts));
+    } catch (const SignInExpiredFailure &failure) {
+        message = failure.message();
+    }
+    QCOMPARE(message, QStringLiteral("Sicherheits Token abgelaufen. Bitte ein und ausloggen und nochmal versuchen"));
 
     GuestListElement mainGuest;
-    const QString submit =
-        failureOf(service().checkInGuests({mainGuest}, true, false, true, SeedData::freshWithTwoEscorts));
-    QCOMPARE(submit, QString("Exception: Sicherheits Token abgelaufen. Bitte nochmal versuchen"));
+    message.reset();
+    try {
+        (void)Async::waitFor(service().checkInGuests({mainGuest}, true, false, true, SeedData::freshWithTwoEscorts));
+    } catch (const SignInExpiredFailure &failure) {
+        message = failure.message();
+    }
+    QCOMPARE(message, QStringLiteral("Sicherheits Token abgelaufen. Bitte nochmal versuchen"));
+    // Refused for its token, so nothing was stored.
+    QCOMPARE(server().requestsTo(checkInOutRoute).size(), 1);
+    QVERIFY(!server().visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedIn")).toBool());
 }
 
 void TestCheckInService::tokenIsReadJustBeforeEachCall()
@@ -401,7 +422,7 @@ void TestCheckInService::checkInOutAnswers_data()
     QTest::newRow("200 with a page that is no JSON") << 200 << QByteArray("<html>ok</html>") << "" << unreadable;
     QTest::newRow("invalid_token in a 200 answer")
         << 200 << QByteArray(R"({"labelAsset": null, "note": "invalid_token"})") << ""
-        << "Exception: Sicherheits Token abgelaufen. Bitte nochmal versuchen";
+        << "Anmeldung abgelaufen – bitte neu anmelden";
     QTest::newRow("refusal with message")
         << 400 << QByteArray(R"({"errorType": "ALREADY_CHECKED_IN", "errorMessage": "Anna ist bereits da."})") << ""
         << "Exception: Anna ist bereits da.";

@@ -2,16 +2,24 @@
 // loopback: scans that outlive the screens, time-outs that end in the grey
 // panels, retries and undos that read the server's state before sending
 // anything again, red panels that wait for the staff, the repeat rules of
-// the scanner, group naming, counts per event and the end of a shift.
+// the scanner, group naming, counts per event, the end of a shift, an
+// expired sign-in (renewed, or refused and shown as such) and the
+// credential store's open jobs.
 #include "app_fixture.h"
 #include "check_in_requests.h"
+#include "form_codec.h"
 #include "locator.h"
+#include "log_tail.h"
 #include "platform/async.h"
 #include "platform/call_timeouts.h"
 #include "platform/preferences_store.h"
+#include "platform/secret_store.h"
+#include "recording_peer.h"
 #include "server_fixture.h"
 #include "services/attendance_book.h"
+#include "services/auth_api_service.h"
 #include "services/auth_service.h"
+#include "services/auth_token_service.h"
 #include "services/check_in_service.h"
 #include "services/door_session.h"
 #include "services/scan_outcome_text.h"
@@ -32,6 +40,16 @@ Q_DECLARE_METATYPE(DoorPanel::Kind)
 namespace {
 const QString kNoConnection = QStringLiteral("Keine Verbindung zum Server – Ticket nicht geprüft");
 const QString kCheckInUnconfirmed = QStringLiteral("Verbindung unterbrochen – Check-in nicht bestätigt");
+const QString kSignInExpired = QStringLiteral("Anmeldung abgelaufen – bitte neu anmelden");
+const QString tokenRoute = QStringLiteral("auth/oauth/token");
+const QByteArray kInvalidTokenBody = R"({"error":"invalid_token","error_description":"Token expired"})";
+
+// A whole HTTP answer: 401 with the body of an expired token.
+QByteArray invalidTokenAnswer()
+{
+    return "HTTP/1.1 401 Unauthorized\r\nConnection: close\r\nContent-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(kInvalidTokenBody.size()) + "\r\n\r\n" + kInvalidTokenBody;
+}
 
 bool isIn(const QJsonObject &person)
 {
@@ -62,6 +80,14 @@ private Q_SLOTS:
     void groupIsNamedByTheTicketsPerson();
     void countIsKeptPerEventAndNewestReadWins();
     void endOfTheShiftDropsEverything();
+    void expiredSignInIsRenewedOnceAndTheScanGoesThrough_data();
+    void expiredSignInIsRenewedOnceAndTheScanGoesThrough();
+    void refusedRenewalShowsTheExpiredSignIn_data();
+    void refusedRenewalShowsTheExpiredSignIn();
+    void refreshTokenNeverLeavesItsOrigin_data();
+    void refreshTokenNeverLeavesItsOrigin();
+    void sameAccountSigningInAgainKeepsTheShift();
+    void noScanIsTakenWhileTheCredentialStoreIsBusy();
 
 private:
     DoorSession &session() { return locate<DoorSession>(); }
@@ -70,6 +96,10 @@ private:
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + query;
     }
     bool waitForPanel(Kind kind, int timeoutMs = 5000);
+    // The token requests of the refresh grant the server received.
+    QList<RecordedRequest> refreshRequests() const;
+    // The stored token's expiry lies in the past; the server still takes it.
+    static void letStoredExpiryPass();
     QJsonObject visitor(const QString &id) { return m_server->server().visitor(id); }
     QJsonObject escort(const QString &id, int position)
     {
@@ -101,6 +131,7 @@ void TestDoorSession::init()
 void TestDoorSession::cleanup()
 {
     disconnect(m_noticeConnection);
+    SecretStore::releaseHeldJobsForTests();
     // Answers still under way end before the next test's server starts.
     QTRY_COMPARE(session().scansInFlight(), 0);
     DoorSession::setClockForTests({});
@@ -115,6 +146,26 @@ bool TestDoorSession::waitForPanel(Kind kind, int timeoutMs)
         return true;
     qWarning("panel %d, not %d", int(session().panel().kind), int(kind));
     return false;
+}
+
+QList<RecordedRequest> TestDoorSession::refreshRequests() const
+{
+    QList<RecordedRequest> found;
+    for (const RecordedRequest &request : m_server->server().requestsTo(tokenRoute)) {
+        QString grantType;
+        if (FormCodec::value(FormCodec::decode(request.body), QStringLiteral("grant_type"), &grantType)
+            && grantType == QLatin1String("refresh_token"))
+            found << request;
+    }
+    return found;
+}
+
+void TestDoorSession::letStoredExpiryPass()
+{
+    AuthTokenService tokens;
+    AuthToken token = Async::waitFor(tokens.getAuthToken());
+    token.expirationDate = QDateTime::currentDateTime().addSecs(-60);
+    Async::waitFor(tokens.saveAuthToken(token));
 }
 
 void TestDoorSession::stalledCallEndsInItsGreyPanel_data()
@@ -442,6 +493,205 @@ void TestDoorSession::endOfTheShiftDropsEverything()
     QTest::qWait(700);
     QCOMPARE(outcomes.size(), 0);
     QCOMPARE(session().history()->rowCount(), 0);
+}
+
+void TestDoorSession::expiredSignInIsRenewedOnceAndTheScanGoesThrough_data()
+{
+    QTest::addColumn<bool>("serverRefusesToken");
+    QTest::addColumn<int>("tickets");
+    QTest::newRow("the server no longer takes the token") << true << 1;
+    QTest::newRow("the stored expiry has passed") << false << 1;
+    QTest::newRow("two scans at once, the server no longer takes the token") << true << 2;
+    QTest::newRow("two scans at once, the stored expiry has passed") << false << 2;
+}
+
+void TestDoorSession::expiredSignInIsRenewedOnceAndTheScanGoesThrough()
+{
+    QFETCH(bool, serverRefusesToken);
+    QFETCH(int, tickets);
+    DemoServer &server = m_server->server();
+    const AuthToken before = Async::waitFor(AuthTokenService().getAuthToken());
+    if (serverRefusesToken)
+        server.expireAllTokens();
+    else
+        letStoredExpiryPass();
+    server.clearRequests();
+    const LogTail log;
+
+    const QStringList visitors = {SeedData::freshWithTwoEscorts, SeedData::noBadgeVisitor};
+    for (int i = 0; i < tickets; ++i)
+        QCOMPARE(session().submit(ticket(visitors.at(i))), DoorSession::Admission::Started);
+    QTRY_COMPARE(session().scansInFlight(), 0);
+
+    // The staff see nothing of it: every scan is green, and no notice
+    // speaks of the sign-in.
+    QCOMPARE(session().panel().kind, Kind::Success);
+    QCOMPARE(session().history()->rowCount(), tickets);
+    for (int row = 0; row < tickets; ++row)
+        QCOMPARE(session().history()->at(row).outcome, ScanHistoryEntry::Outcome::CheckedIn);
+    QVERIFY2(!m_notices.join(u'|').contains(QStringLiteral("Anmeldung")), qPrintable(m_notices.join(u'|')));
+
+    // One renewal for all of them, with the stored refresh token and the
+    // client authentication of the password sign-in.
+    const QList<RecordedRequest> refreshes = refreshRequests();
+    QCOMPARE(refreshes.size(), 1);
+    const QList<QPair<QString, QString>> expectedFields = {
+        {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+        {QStringLiteral("refresh_token"), before.refreshToken}};
+    QCOMPARE(FormCodec::decode(refreshes.first().body), expectedFields);
+    QCOMPARE(refreshes.first().header("authorization"), AuthApiService::clientAuthorization());
+    QCOMPARE(server.requestsTo(tokenRoute).size(), 1);
+
+    // A lookup refused for its token went once more; every check-in was
+    // sent and stored once.
+    QCOMPARE(server.requestsTo(lookupRoute).size(), serverRefusesToken ? 2 * tickets : tickets);
+    QCOMPARE(server.requestsTo(checkInOutRoute).size(), tickets);
+    for (int i = 0; i < tickets; ++i)
+        QVERIFY(visitor(visitors.at(i)).value(QStringLiteral("mainGuestCheckedIn")).toBool());
+
+    // The new tokens are stored, with a new expiry.
+    const AuthToken after = Async::waitFor(AuthTokenService().getAuthToken());
+    QVERIFY(after.accessToken != before.accessToken);
+    QVERIFY(after.refreshToken != before.refreshToken);
+    QVERIFY(after.expirationDate > QDateTime::currentDateTime().addSecs(3600));
+    // No token of either sign-in reaches the log.
+    QTRY_VERIFY(log.text().contains(QStringLiteral("[SessionRenewal]: refresh(): sign-in renewed")));
+    const QString logged = log.text();
+    for (const QString &secret : {before.accessToken, before.refreshToken, after.accessToken, after.refreshToken})
+        QVERIFY(!logged.contains(secret));
+}
+
+void TestDoorSession::refusedRenewalShowsTheExpiredSignIn_data()
+{
+    QTest::addColumn<bool>("atCheckIn");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("lookup") << false
+                            << QStringLiteral(
+                                   "Sicherheits Token abgelaufen. Bitte ein und ausloggen und nochmal versuchen");
+    QTest::newRow("check-in") << true << QStringLiteral("Sicherheits Token abgelaufen. Bitte nochmal versuchen");
+}
+
+void TestDoorSession::refusedRenewalShowsTheExpiredSignIn()
+{
+    QFETCH(bool, atCheckIn);
+    QFETCH(QString, logged);
+    DemoServer &server = m_server->server();
+    if (atCheckIn)
+        server.forceResponse(checkInOutRoute, 401, kInvalidTokenBody);
+    else
+        server.expireAllTokens();
+    server.revokeRefreshTokens();
+    const LogTail log;
+
+    session().submit(ticket(SeedData::freshWithTwoEscorts));
+    QVERIFY(waitForPanel(Kind::SignInExpired));
+
+    // Not a verdict on the guest: its own panel, which waits for the staff.
+    const ScanResult &shown = *session().panel().result;
+    QCOMPARE(shown.errorMessage, kSignInExpired);
+    QVERIFY(shown.signInExpired);
+    QCOMPARE(shown.connectionLoss, ConnectionLoss::None);
+    QVERIFY(session().panel().holdsInput());
+    QCOMPARE(session().history()->rowCount(), 1);
+    QCOMPARE(session().history()->at(0).outcome, ScanHistoryEntry::Outcome::SignInExpired);
+
+    // The renewal was asked once and refused; no check-in was stored.
+    QCOMPARE(refreshRequests().size(), 1);
+    QCOMPARE(server.requestsTo(checkInOutRoute).size(), atCheckIn ? 1 : 0);
+    QVERIFY(!visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedIn")).toBool());
+    // The log keeps the failure's own words.
+    QTRY_VERIFY2(log.text().contains(logged), qPrintable(log.text()));
+}
+
+void TestDoorSession::refreshTokenNeverLeavesItsOrigin_data()
+{
+    QTest::addColumn<bool>("expiryPassed");
+    QTest::newRow("the other server refuses the token") << false;
+    QTest::newRow("the stored expiry has passed") << true;
+}
+
+void TestDoorSession::refreshTokenNeverLeavesItsOrigin()
+{
+    QFETCH(bool, expiryPassed);
+    // The address now names another server than the one that signed in.
+    RecordingPeer elsewhere(invalidTokenAnswer());
+    PreferencesStore::instance().setString(QStringLiteral("current_domain"), elsewhere.url(QString()));
+    if (expiryPassed)
+        letStoredExpiryPass();
+    m_server->server().clearRequests();
+
+    session().submit(elsewhere.url(QStringLiteral("checkin/") + SeedData::freshWithTwoEscorts));
+    QVERIFY(waitForPanel(Kind::SignInExpired));
+
+    // The refresh token went nowhere: not to the other server, and not to
+    // the issuing one behind the staff's back.
+    for (const QByteArray &head : elsewhere.requestHeads())
+        QVERIFY2(!head.contains("oauth/token"), head.constData());
+    QCOMPARE(elsewhere.requestHeads().size(), expiryPassed ? 0 : 1);
+    QVERIFY(m_server->server().requests().isEmpty());
+}
+
+void TestDoorSession::sameAccountSigningInAgainKeepsTheShift()
+{
+    DemoServer &server = m_server->server();
+    session().submit(ticket(SeedData::freshWithTwoEscorts));
+    QVERIFY(waitForPanel(Kind::Success));
+    session().acknowledge();
+    server.expireAllTokens();
+    server.revokeRefreshTokens();
+    session().submit(ticket(SeedData::noBadgeVisitor));
+    QVERIFY(waitForPanel(Kind::SignInExpired));
+    const QString count = session().attendanceText();
+    QVERIFY(!count.isEmpty());
+    QCOMPARE(session().history()->rowCount(), 2);
+
+    // The same account signs in again: the shift goes on, the panel is done with.
+    const HttpReply again = Async::waitFor(
+        locate<AuthService>().authenticateWithPw(SeedCredentials::demoEmail, SeedCredentials::demoPassword, QString()));
+    QCOMPARE(again.status, 200);
+    QVERIFY(waitForPanel(Kind::Idle));
+    QCOMPARE(session().history()->rowCount(), 2);
+    QCOMPARE(session().attendanceText(), count);
+    // The ticket goes through now.
+    QCOMPARE(session().submit(ticket(SeedData::noBadgeVisitor)), DoorSession::Admission::Started);
+    QVERIFY(waitForPanel(Kind::Success));
+    QCOMPARE(session().history()->rowCount(), 3);
+
+    // Another account starts a new shift.
+    const HttpReply other = Async::waitFor(locate<AuthService>().authenticateWithPw(
+        SeedCredentials::specialEmail, SeedCredentials::specialPassword, QString()));
+    QCOMPARE(other.status, 200);
+    QTRY_COMPARE(session().history()->rowCount(), 0);
+    QCOMPARE(session().attendanceText(), QString());
+}
+
+void TestDoorSession::noScanIsTakenWhileTheCredentialStoreIsBusy()
+{
+    DemoServer &server = m_server->server();
+    QSignalSpy busy(&session(), &DoorSession::credentialStoreBusyChanged);
+    // The renewal's new token goes to a credential store whose prompt
+    // nobody answers yet.
+    SecretStore::holdJobsForTests();
+    server.expireAllTokens();
+    session().submit(ticket(SeedData::freshWithTwoEscorts));
+    QVERIFY(waitForPanel(Kind::Success));
+    QCOMPARE(busy.size(), 1);
+    QCOMPARE(busy.first().first().toBool(), true);
+    QVERIFY(DoorSession::isCredentialStoreBusy());
+
+    server.clearRequests();
+    session().acknowledge();
+    QCOMPARE(session().submit(ticket(SeedData::noBadgeVisitor)), DoorSession::Admission::StoreBusy);
+    QTRY_COMPARE(m_notices, QStringList {QStringLiteral("Scan nicht verarbeitet – Anmeldung wird gespeichert …")});
+    QCOMPARE(session().panel().kind, Kind::Idle);
+    QCOMPARE(session().scansInFlight(), 0);
+
+    SecretStore::releaseHeldJobsForTests();
+    QTRY_COMPARE(busy.size(), 2);
+    QCOMPARE(busy.last().first().toBool(), false);
+    QVERIFY(server.requests().isEmpty());
+    QCOMPARE(session().submit(ticket(SeedData::noBadgeVisitor)), DoorSession::Admission::Started);
+    QVERIFY(waitForPanel(Kind::Success));
 }
 
 VANTORA_TEST_MAIN(TestDoorSession)

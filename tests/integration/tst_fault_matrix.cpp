@@ -151,6 +151,13 @@ const char *nameOf(Fault fault)
     return "";
 }
 
+// The calls that carry the access token through the app's one way of
+// building them, which renews a refused token once.
+bool renewsItsToken(Call call)
+{
+    return call != Call::Token && call != Call::TicketPdf && call != Call::NameTagPdf && call != Call::Badge;
+}
+
 // Someone waits at the door for a lookup and a check-in; documents may be
 // large.
 CallKind kindOf(Call call)
@@ -259,6 +266,8 @@ private:
     // another guest for calls that change the server's state.
     QString run(Call call, bool second);
     QString documentUrl(Call call, const QString &base);
+    // Token requests of the refresh grant.
+    qsizetype refreshRequests();
     void pointAppAt(const QString &base);
     // The stand-in server over https with a certificate the app does not
     // trust; started on first use.
@@ -387,6 +396,14 @@ void TestFaultMatrix::applyFault(Call call, Fault fault)
         break;
     }
     }
+}
+
+qsizetype TestFaultMatrix::refreshRequests()
+{
+    qsizetype count = 0;
+    for (const RecordedRequest &request : server().requestsTo(infoOf(Call::Token).route))
+        count += request.body.contains("grant_type=refresh_token") ? 1 : 0;
+    return count;
 }
 
 QString TestFaultMatrix::documentUrl(Call call, const QString &base)
@@ -543,9 +560,9 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
           QStringLiteral("ok"), QStringLiteral("ok"), switchNotice, switchNotice, switchNotice});
 
     // Lookups fail with their text; the check-in screen and the details
-    // screen show it.
-    const QString expired =
-        QStringLiteral("Exception: Sicherheits Token abgelaufen. Bitte ein und ausloggen und nochmal versuchen");
+    // screen show it. A token the server keeps refusing after its renewal
+    // is an expired sign-in, never a verdict on the guest.
+    const QString expired = QStringLiteral("Anmeldung abgelaufen – bitte neu anmelden");
     // A 5xx answer is a server fault, whatever its body.
     // A body that is not JSON is no verdict either.
     const QString unreadable200 = QStringLiteral("Unlesbare Antwort (Status 200)");
@@ -568,7 +585,7 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
           grey(kCheckInUnconfirmed, kCut), grey(kCheckInUnconfirmed, kServerError500),
           grey(kCheckInUnconfirmed, QStringLiteral("Antwort des Servers unlesbar – Check-in nicht bestätigt")),
           QStringLiteral("ok"), QStringLiteral("ok"),
-          kNoTicket + QStringLiteral("Exception: Sicherheits Token abgelaufen. Bitte nochmal versuchen"),
+          expired,
           grey(kCheckInUnconfirmed, movedText(302)), grey(kCheckInUnconfirmed, kTimedOut)});
 
     // The search screen never shows a failure as "no events" or "no
@@ -674,12 +691,16 @@ void TestFaultMatrix::checkFault(Call call, Fault fault, const QString &shown)
     if (fault == Fault::Stalled)
         QTRY_VERIFY2(log.text().contains(givenUpAfterTimeOutOf(kindOf(call))), qPrintable(log.text()));
 
-    // Nothing was sent twice: a POST reaches the server at most once.
+    // Nothing was sent twice: a POST reaches the server at most once, or
+    // twice where the server refused its token before handling it: once
+    // more after one renewal of the sign-in.
+    const bool renews = fault == Fault::InvalidToken && renewsItsToken(call);
+    QCOMPARE(refreshRequests(), renews ? 1 : 0);
     const qsizetype sent = server().requestsTo(info.route).size();
     if (info.isPost)
-        QVERIFY2(sent <= 1, qPrintable(QString::number(sent)));
+        QVERIFY2(sent <= (renews ? 2 : 1), qPrintable(QString::number(sent)));
     if (call == Call::CheckIn)
-        QCOMPARE(sent, fault == Fault::Refused || fault == Fault::UntrustedCertificate ? 0 : 1);
+        QCOMPARE(sent, fault == Fault::Refused || fault == Fault::UntrustedCertificate ? 0 : renews ? 2 : 1);
     // The token never went to the other origin.
     QVERIFY(!m_elsewhere->receivedAuthorization());
 

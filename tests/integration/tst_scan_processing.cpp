@@ -342,8 +342,7 @@ void TestScanProcessing::failureResultHoldsWhatWasKnown_data()
         << false;
     QTest::newRow("expired token in a 200 lookup")
         << main << lookupRoute << 200 << QByteArray(R"({"visitorId": "v-1001", "internalNote": "invalid_token"})")
-        << "Exception: Sicherheits Token abgelaufen. Bitte ein und ausloggen und nochmal versuchen" << 1 << false
-        << false;
+        << "Anmeldung abgelaufen – bitte neu anmelden" << 1 << false << false;
     QTest::newRow("record without visitorId")
         << main << lookupRoute << 200 << QByteArray(R"({"firstName": "Anna", "visitorCount": 1})")
         << "Exception: No GuestInfo Found" << 1 << true << false;
@@ -355,7 +354,7 @@ void TestScanProcessing::failureResultHoldsWhatWasKnown_data()
                                              << true << true;
     QTest::newRow("expired token at check-in")
         << main << checkInOutRoute << 401 << QByteArray(R"({"error": "invalid_token"})")
-        << "Exception: Sicherheits Token abgelaufen. Bitte nochmal versuchen" << 1 << true << true;
+        << "Anmeldung abgelaufen – bitte neu anmelden" << 1 << true << true;
     QTest::newRow("connection dropped at check-in") << main << checkInOutRoute << -1 << QByteArray()
                                                     << "Verbindung unterbrochen – Check-in nicht bestätigt" << 1 << true << true;
 }
@@ -379,7 +378,8 @@ void TestScanProcessing::failureResultHoldsWhatWasKnown()
 
     const auto result = scan(ticketOf(SeedData::freshWithTwoEscorts, query));
     QVERIFY(result);
-    // A lost server is no answer about the ticket: its own text, no prefix.
+    // A lost server or an expired sign-in is no answer about the ticket: its
+    // own text, no prefix.
     if (failure.contains(QStringLiteral(" – ")))
         QCOMPARE(result->errorMessage, failure);
     else if (failure.endsWith(u'('))

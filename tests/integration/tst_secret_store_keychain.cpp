@@ -12,6 +12,7 @@
 #include "test_main.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace KeyringControl;
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void tokenLivesInCredentialStoreNotInPreferencesFile();
     void tokenOfAnEarlierSignInNeverCounts();
     void demoKeepsItsSignInsApart();
+    void eachJobIsOpenUntilItEnds();
 
     void cleanup() { qunsetenv("VANTORA_CREDENTIAL_SERVICE"); }
 };
@@ -110,6 +112,31 @@ void TestSecretStoreKeychain::demoKeepsItsSignInsApart()
     qunsetenv("VANTORA_CREDENTIAL_SERVICE");
     SecretStore::resetForTests();
     QVERIFY(!Async::waitFor(AuthTokenService().getAuthToken()).accessToken.startsWith(QStringLiteral("demo")));
+}
+
+// The door takes no scan while a job is open (a prompt may have the keys):
+// every real job says when it starts and when it ends.
+void TestSecretStoreKeychain::eachJobIsOpenUntilItEnds()
+{
+    QSignalSpy open(&SecretStoreJobs::instance(), &SecretStoreJobs::openChanged);
+    auto write = SecretStore::instance().write(QStringLiteral("sign_in"), QStringLiteral("s-1"));
+    QTRY_COMPARE(open.size(), 1);
+    QCOMPARE(open.at(0).at(0).toBool(), true);
+    QVERIFY(SecretStoreJobs::instance().anyOpen());
+    Async::waitFor(std::move(write));
+    QCOMPARE(open.size(), 2);
+    QCOMPARE(open.at(1).at(0).toBool(), false);
+    QVERIFY(SecretStore::instance().credentialStoreAvailable());
+
+    // A removal and a first read of a key ask the store as well.
+    Async::waitFor(SecretStore::instance().remove(QStringLiteral("sign_in")));
+    SecretStore::resetForTests();
+    (void)Async::waitFor(SecretStore::instance().read(QStringLiteral("sign_in")));
+    QCOMPARE(open.size(), 6);
+    QVERIFY(!SecretStoreJobs::instance().anyOpen());
+    // Read again from memory: no job.
+    (void)Async::waitFor(SecretStore::instance().read(QStringLiteral("sign_in")));
+    QCOMPARE(open.size(), 6);
 }
 
 VANTORA_TEST_GUILESS_MAIN(TestSecretStoreKeychain)

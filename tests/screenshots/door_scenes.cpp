@@ -2,14 +2,18 @@
 // scan, a guest who is already inside, the server out of reach, a proxy's
 // error page in its place, a lost
 // check-in answer and its confirmed retry, a slow server, a new ticket being
-// checked after a green panel, and a ticket scanned again minutes later.
+// checked after a green panel, a ticket scanned again minutes later, an
+// expired sign-in that the server would not renew, the login screen it
+// leads to, and the door waiting for the credential store after a sign-in.
 
 #include "modules/scanner_overlay_default.h"
 #include "modules/scanner_overlay_failure.h"
 #include "modules/scanner_overlay_panel.h"
 #include "modules/sexy_textfield.h"
 #include "pages/check_in_app_page.h"
+#include "pages/login_page.h"
 #include "platform/preferences_store.h"
+#include "platform/secret_store.h"
 #include "platform/wake_lock.h"
 #include "screenshot_scene.h"
 #include "services/door_session.h"
@@ -129,6 +133,40 @@ const ScreenshotScene
         const bool again = shown && scanThenWait(scene, text, failureShown) && scene.settle();
         DoorSession::setClockForTests({});
         return again;
+    });
+
+bool expiredSignInShown(SceneContext &scene)
+{
+    scene.server().server().expireAllTokens();
+    scene.server().server().revokeRefreshTokens();
+    return scanThenWait(scene, mainTicket(scene, SeedData::withNote), [](CheckInAppPage *page) {
+        return page->showFailureOverlay() && page->failureOverlay()->showsSignInButton();
+    });
+}
+
+const ScreenshotScene expiredScene(QStringLiteral("27-door-sign-in-expired"), ScreenshotScene::SignedIn,
+                                   [](SceneContext &scene) { return expiredSignInShown(scene) && scene.settle(); });
+
+const ScreenshotScene
+    signInAgainScene(QStringLiteral("27-door-sign-in-again"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        if (!expiredSignInShown(scene))
+            return false;
+        scene.click(doorPage(scene)->failureOverlay()->signInButton());
+        return scene.waitFor([&scene] { return scene.loginPage() != nullptr; }) && scene.settle();
+    });
+
+const ScreenshotScene
+    savingScene(QStringLiteral("27-door-saving-sign-in"), ScreenshotScene::SignedOut, [](SceneContext &scene) {
+        // The keyring's prompt after the first sign-in is still open.
+        SecretStore::holdJobsForTests();
+        WakeLock::setRecorderForTests([](bool) {});
+        if (!scene.logInThroughTheForm())
+            return false;
+        CheckInAppPage *page = doorPage(scene);
+        if (!page || !scene.waitFor([page] { return page->isWaitingForCredentialStore(); }))
+            return false;
+        scene.pause(ScannerOverlayPanel::kHeightAnimationMs + 100);
+        return scene.settle();
     });
 
 } // namespace

@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QHostAddress>
 #include <QTcpServer>
-#include <QUuid>
 
 ServerFixture::ServerFixture()
     : m_server(std::make_unique<DemoServer>())
@@ -39,12 +38,14 @@ void ServerFixture::pointAppAtServer()
 QString ServerFixture::signInAs(const QString &email)
 {
     constexpr qint64 lifetime = 43200;
+    const TokenIssuer::Issued issued = m_server->issueTokens(email, lifetime);
     AuthToken token;
-    token.accessToken = m_server->issueToken(email, lifetime);
-    token.refreshToken = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    token.accessToken = issued.accessToken;
+    token.refreshToken = issued.refreshToken;
     token.expiresIn = lifetime;
     token.expirationDate = QDateTime::currentDateTime().addSecs(lifetime);
     AuthTokenService tokens;
+    tokens.saveSignInAccount({email, SignInAccount::originOf(m_server->baseUrl())});
     Async::waitFor(tokens.saveAuthToken(token));
     return token.accessToken;
 }

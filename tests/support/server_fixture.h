@@ -58,7 +58,8 @@ public:
     QString baseUrl() const { return m_server->baseUrl(); }
 
     // Stores a valid token of that user through the app's AuthTokenService,
-    // as a login would (lifetime 43200 s, expiry now + lifetime). Returns
+    // as a login would (lifetime 43200 s, expiry now + lifetime, a refresh
+    // token the server takes, the account and the server's origin). Returns
     // the access token.
     QString signInAs(const QString &email = SeedCredentials::demoEmail);
 
