@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QUrl>
 
 namespace {
 // Keys further apart than this are a person's, not one scan's.
@@ -58,8 +60,10 @@ bool DoorKeyCatcher::eventFilter(QObject *watched, QEvent *event)
     const QString page = topPageName(*m_stack);
     const bool awayFromDoor = page == RouteNames::details || page == RouteNames::menu || page == RouteNames::search
                               || page == RouteNames::settings;
-    if (!awayFromDoor || ScanKeyRouter::isTextInput(receiver))
+    if (!awayFromDoor)
         return false;
+    if (ScanKeyRouter::isTextInput(receiver))
+        return takeTicketTypedInto(receiver, *key);
     if (m_sinceLastKey.isValid() && m_sinceLastKey.elapsed() > kScanKeyGapMs)
         m_typed.clear();
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !m_typed.isEmpty()) {
@@ -95,6 +99,27 @@ bool DoorKeyCatcher::closeTopOnEscape()
         return false;
     }
     return false;
+}
+
+bool DoorKeyCatcher::looksLikeTicket(const QString &text)
+{
+    // Tickets hold the address of their registration's check-in page.
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    return url.isValid() && (url.scheme() == QStringLiteral("https") || url.scheme() == QStringLiteral("http"))
+        && url.path().contains(QStringLiteral("/checkin/"));
+}
+
+bool DoorKeyCatcher::takeTicketTypedInto(QWidget *input, const QKeyEvent &key)
+{
+    // The search field has the keys when its screen opens, so a scanner
+    // types there; nobody searches for a ticket's address.
+    auto *field = qobject_cast<QLineEdit *>(input);
+    if (!field || (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) || !looksLikeTicket(field->text()))
+        return false;
+    m_typed = field->text().trimmed();
+    field->clear();
+    submitTyped();
+    return true;
 }
 
 void DoorKeyCatcher::submitTyped()

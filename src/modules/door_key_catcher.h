@@ -6,12 +6,15 @@
 #include <QString>
 
 class NavigationStack;
+class QKeyEvent;
 
 // The keys of the signed-in screens around the door:
 // - Escape closes a bottom sheet and leaves the guest details;
 // - a scan typed while the guest details, the menu, the search or the
 //   settings are open and no text input has the keys is not lost: it goes to
-//   the door session, and the check-in screen comes back to show its outcome.
+//   the door session, and the check-in screen comes back to show its outcome;
+//   so does a ticket's address typed into a text field there (the search
+//   field has the keys when its screen opens).
 // The check-in screen handles its own keys (ScanKeyRouter).
 class DoorKeyCatcher : public QObject
 {
@@ -23,8 +26,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+public:
+    // Whether a text is a ticket's address rather than something a person
+    // types into a field.
+    static bool looksLikeTicket(const QString &text);
+
 private:
     bool closeTopOnEscape();
+    bool takeTicketTypedInto(QWidget *input, const QKeyEvent &key);
     void submitTyped();
 
     QPointer<NavigationStack> m_stack;

@@ -1,6 +1,7 @@
 #include "pages/guest_details_page.h"
 
 #include "entities/failure.h"
+#include "entities/server_error_failure.h"
 #include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/custom_button.h"
@@ -52,9 +53,13 @@ WrappingLabel *centredText(const QString &objectName, QRgb colour, QWidget *pare
     return label;
 }
 
-QString displayText(std::exception_ptr error)
+// What a failed check-in/out action says. Where the service gave no answer
+// the change may or may not be stored: the reload that follows shows which.
+QString actionFailureText(std::exception_ptr error)
 {
-    return failureDisplayText(std::move(error));
+    if (isNoConnectionFailure(error))
+        return QStringLiteral("Nicht bestätigt – ") + failureDisplayText(error);
+    return failureDisplayText(error);
 }
 } // namespace
 
@@ -313,7 +318,7 @@ QCoro::Task<> GuestDetailsPage::runAction(QCoro::Task<QString> action)
         labelPath = co_await std::move(action);
     } catch (...) {
         failed = true;
-        failure = displayText(std::current_exception());
+        failure = actionFailureText(std::current_exception());
     }
     if (!self)
         co_return;

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void undoAnswerLeavesATicketBeingTypedWhole();
     void nextScanAfterTheDetailsIsOnlyTheNewText();
     void scanTypedOnTheDetailsScreenReachesTheDoor();
+    void scanTypedIntoTheSearchFieldReachesTheDoor();
     void scanTypedWhileTheHistoryIsOpenShowsItsPanel();
     void escapeClosesTheHistoryAndLeavesTheDetails();
     void escapeOrSpacePutTheGreenAway_data();
@@ -287,6 +288,30 @@ void TestDoorScreens::scanTypedOnTheDetailsScreenReachesTheDoor()
     // The focused button was not pressed by the scan's keys.
     QVERIFY(!server.visitor(SeedData::checkedOut).value(QStringLiteral("mainGuestCheckedIn")).toBool()
             || server.visitor(SeedData::checkedOut).value(QStringLiteral("mainGuestCheckedOut")).toBool());
+}
+
+void TestDoorScreens::scanTypedIntoTheSearchFieldReachesTheDoor()
+{
+    QVERIFY(openDoor());
+    locate<NavigationService>().navigateToNamedRoute(RouteNames::search);
+    QTRY_VERIFY(m_window->topPage<SearchPage>() != nullptr);
+    QVERIFY(m_window->waitForSettled());
+    SearchPage *search = m_window->topPage<SearchPage>();
+    // The search field has the keys as the screen opens.
+    QTRY_VERIFY(search->searchField()->lineEdit()->hasFocus());
+    const qsizetype searchesBefore =
+        m_server->server().requestsTo(QStringLiteral("apiExtern/events/{event}/visitors/search")).size();
+
+    const QString text = ticket(SeedData::freshWithTwoEscorts);
+    scan(text);
+    QTRY_VERIFY(door() != nullptr);
+    QTRY_VERIFY(door()->showSuccessOverlay());
+    QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
+    QCOMPARE(scannedText(m_server->server().requestsTo(lookupRoute).first()), text);
+    // Not searched for.
+    for (const RecordedRequest &request :
+         m_server->server().requestsTo(QStringLiteral("apiExtern/events/{event}/visitors/search")).mid(searchesBefore))
+        QVERIFY2(!request.body.contains("checkin"), request.body.constData());
 }
 
 void TestDoorScreens::scanTypedWhileTheHistoryIsOpenShowsItsPanel()

@@ -84,6 +84,8 @@ private Q_SLOTS:
     void mixedSelectionChecksInOnlyTheNewGuest();
     void checkOutAllChecksOutThePresent();
     void checkInAllWithNobodyLeftIsRefused();
+    void actionWithoutAnAnswerIsNotConfirmed_data();
+    void actionWithoutAnAnswerIsNotConfirmed();
     void failedLoadShowsItsStateUntilAReloadSucceeds_data();
     void failedLoadShowsItsStateUntilAReloadSucceeds();
     void failedReloadKeepsTheRowsBelowItsState();
@@ -343,6 +345,40 @@ void TestGuestDetailsPage::checkInAllWithNobodyLeftIsRefused()
     QVERIFY(waitForLoad(loads));
     QCOMPARE(m_server->server().requestsTo(kLookupByIdRoute).size(), lookups + 1);
     QVERIFY(sentCheckInOuts().isEmpty());
+}
+
+void TestGuestDetailsPage::actionWithoutAnAnswerIsNotConfirmed_data()
+{
+    QTest::addColumn<bool>("stored"); // whether the server handled the check-in before the answer got lost
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("a proxy's 502 page") << false
+                                        << QStringLiteral("Nicht bestätigt – Server nicht erreichbar (Status 502)");
+    QTest::newRow("answer lost after storing")
+        << true << QStringLiteral("Nicht bestätigt – Keine Verbindung zum Server (Verbindung abgebrochen)");
+}
+
+void TestGuestDetailsPage::actionWithoutAnAnswerIsNotConfirmed()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, notice);
+    const QString checkInRoute = QStringLiteral("apiExtern/events/visitors/{visitor}/checkInOut");
+    QVERIFY(openDetails(SeedData::freshWithTwoEscorts));
+    if (stored)
+        m_server->server().dropAnswer(checkInRoute);
+    else
+        m_server->server().forceResponse(checkInRoute, 502, "<html><title>502 Bad Gateway</title></html>", "text/html");
+    QSignalSpy loads(m_page, &GuestDetailsPage::loadEnded);
+
+    QTest::mouseClick(m_page->checkInAllButton(), Qt::LeftButton);
+
+    // No verdict either way: the notice says that the change is not
+    // confirmed, and the registration read again shows what the server has.
+    QTRY_COMPARE(m_notices.size(), 1);
+    QCOMPARE(m_notices.first().first, notice);
+    QVERIFY(waitForLoad(loads));
+    const QList<GuestListElement> rows = m_page->guestList();
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.first().checkedIn, stored);
 }
 
 void TestGuestDetailsPage::failedLoadShowsItsStateUntilAReloadSucceeds_data()

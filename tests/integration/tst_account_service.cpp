@@ -321,14 +321,16 @@ void TestAccountService::failuresAreLoggedAndNoticed_data()
             << operation << QStringLiteral("expired") << notice << logLine << signInExpired;
         QTest::addRow("%s: no token stored (401)", qPrintable(operation))
             << operation << QStringLiteral("no token") << QString() << QString() << QString();
+        // A proxy's page in the service's place is a failure, not "nothing".
         QTest::addRow("%s: server error page (502)", qPrintable(operation))
-            << operation << QStringLiteral("502") << QString() << QString() << QString();
+            << operation << QStringLiteral("502") << notice << logLine
+            << QStringLiteral("Ex: Server nicht erreichbar (Status 502)");
         QTest::addRow("%s: connection dropped", qPrintable(operation))
             << operation << QStringLiteral("drop") << notice << logLine << dropped;
     }
     QTest::newRow("setAccount: refused (403)")
         << QStringLiteral("setAccount") << QStringLiteral("403") << switchNotice << switchLog
-        << QStringLiteral("Ex: Exception: Accountwechsel war nicht erfolgreich. Status: 403");
+        << QStringLiteral("Ex: Unerwartete Antwort, nicht vom Server (Status 403)");
     QTest::newRow("setAccount: token expired, renewal refused")
         << QStringLiteral("setAccount") << QStringLiteral("expired") << switchNotice << switchLog << signInExpired;
     QTest::newRow("setAccount: connection dropped")

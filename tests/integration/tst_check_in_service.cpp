@@ -153,16 +153,16 @@ void TestCheckInService::lookupFailures_data()
         row("invalid_token inside a note of a 200 answer")
             << byTicket << 200 << QByteArray(R"({"visitorId": "v-1", "internalNote": "x invalid_token x"})") << known
             << expired;
-        row("404 with HTML body fails while decoding")
-            << byTicket << 404 << QByteArray("<html><body>Not Found</body></html>") << known
-            << QStringLiteral("Antwort des Servers ist kein gültiges JSON");
+        // Only a JSON answer is the service's: a page is no verdict.
+        row("404 with an HTML page") << byTicket << 404 << QByteArray("<html><body>Not Found</body></html>") << known
+                                     << QStringLiteral("Unerwartete Antwort, nicht vom Server (Status 404)");
         row("404 with {}") << byTicket << 404 << QByteArray("{}") << known << notFound;
         row("500 with error object") << byTicket << 500 << QByteArray(R"({"errorType": "X", "errorMessage": "kaputt"})")
                                      << known << QStringLiteral("Fehler auf dem Server (Status 500)");
         row("200 with a list") << byTicket << 200 << QByteArray("[]") << known
                                << QStringLiteral("Antwort des Servers ist kein JSON-Objekt");
-        row("200 with bytes that are not UTF-8") << byTicket << 200 << QByteArray("{\"firstName\": \"\xff\"}")
-                                                 << known << QStringLiteral("Antwort des Servers ist kein gültiger UTF-8-Text");
+        row("200 with bytes that are not UTF-8") << byTicket << 200 << QByteArray("{\"firstName\": \"\xff\"}") << known
+                                                 << QStringLiteral("Unlesbare Antwort (Status 200)");
         row("200 with visitorCount 2.0") << byTicket << 200 << QByteArray(R"({"visitorCount": 2.0})") << known
                                          << QStringLiteral("Unerwarteter Feldtyp in der Antwort des Servers: "
                                                            "\"visitorCount\" (erwartet: ganze Zahl)");

@@ -584,9 +584,8 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
          {grey(kLookupUnreached, kRefused), grey(kCheckInUnconfirmed, kDropped), grey(kCheckInUnconfirmed, kCut),
           grey(kCheckInUnconfirmed, kCut), grey(kCheckInUnconfirmed, kServerError500),
           grey(kCheckInUnconfirmed, QStringLiteral("Antwort des Servers unlesbar – Check-in nicht bestätigt")),
-          QStringLiteral("ok"), QStringLiteral("ok"),
-          expired,
-          grey(kCheckInUnconfirmed, movedText(302)), grey(kCheckInUnconfirmed, kTimedOut)});
+          QStringLiteral("ok"), QStringLiteral("ok"), expired, grey(kCheckInUnconfirmed, movedText(302)),
+          grey(kCheckInUnconfirmed, kTimedOut)});
 
     // The search screen never shows a failure as "no events" or "no
     // guests": it shows its failure state, the heading with the reason
@@ -596,9 +595,9 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
                                         std::pair {Call::GuestSearch, ListFailureTexts::search}}) {
         auto failed = [heading = heading](const QString &reason) { return listFailure(heading, reason); };
         rows(call,
-             {failed(kRefused), failed(kDropped), failed(kCut), failed(kCut), failed(kServerError500),
-              failed(kNotUtf8), failed(mistyped("id", "Text")), QStringLiteral("ok"), failed(noItems),
-              failed(movedText(302)), failed(kTimedOut)});
+             {failed(kRefused), failed(kDropped), failed(kCut), failed(kCut), failed(kServerError500), failed(kNotUtf8),
+              failed(mistyped("id", "Text")), QStringLiteral("ok"), failed(noItems), failed(movedText(302)),
+              failed(kTimedOut)});
     }
 
     // Documents: the print dialog, the notice that there is nothing to
@@ -657,8 +656,8 @@ void TestFaultMatrix::onlyTheServiceGivesAVerdict_data()
     for (const auto &[call, heading] : {std::pair {Call::Events, ListFailureTexts::events},
                                         std::pair {Call::GuestSearch, ListFailureTexts::search}}) {
         auto failed = [heading = heading](const QString &reason) { return listFailure(heading, reason); };
-        rows(call, {failed(kUntrusted), failed(kProxy404), failed(kProxy429), failed(kProxy502),
-                    failed(movedText(301))});
+        rows(call,
+             {failed(kUntrusted), failed(kProxy404), failed(kProxy429), failed(kProxy502), failed(movedText(301))});
     }
 }
 

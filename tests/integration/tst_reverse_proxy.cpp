@@ -62,8 +62,9 @@ public:
     {
         writeConfig(http2);
         m_nginx.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_nginx.start(executable(), {QStringLiteral("-p"), m_dir.path(), QStringLiteral("-e"), errorLogFile(),
-                                     QStringLiteral("-c"), configFile()});
+        m_nginx.start(executable(),
+                      {QStringLiteral("-p"), m_dir.path(), QStringLiteral("-e"), errorLogFile(), QStringLiteral("-c"),
+                       configFile()});
         if (!m_nginx.waitForStarted(5000))
             return false;
         // Ready once it takes connections.
@@ -315,7 +316,8 @@ void TestReverseProxy::proxyErrorPagesAreNoVerdict()
     QTRY_COMPARE(session().panel().kind, Kind::Success);
     QTRY_COMPARE(session().scansInFlight(), 0);
     QCOMPARE(m_server->server().requestsTo(kCheckInRoute).size(), route == kCheckInRoute ? 2 : 1);
-    QVERIFY(m_server->server().visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedIn")).toBool());
+    QVERIFY(
+        m_server->server().visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedIn")).toBool());
 }
 
 VANTORA_TEST_GUILESS_MAIN(TestReverseProxy)

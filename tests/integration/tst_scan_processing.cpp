@@ -334,8 +334,9 @@ void TestScanProcessing::failureResultHoldsWhatWasKnown_data()
                                     << "Exception: Keinen gültiger Gast gefunden" << 1 << false << false;
     QTest::newRow("connection dropped at lookup") << main << lookupRoute << -1 << QByteArray()
                                                   << "Keine Verbindung zum Server – Ticket nicht geprüft" << 1 << false << false;
-    QTest::newRow("answer not readable") << main << lookupRoute << 200 << QByteArray("<html/>")
-                                         << "Antwort des Servers ist kein gültiges JSON" << 1 << false << false;
+    // A page that is not JSON is no answer of the service about the ticket.
+    QTest::newRow("answer not JSON") << main << lookupRoute << 200 << QByteArray("<html/>")
+                                     << "Keine Verbindung zum Server – Ticket nicht geprüft" << 1 << false << false;
     QTest::newRow("visitorCount 2.0")
         << main << lookupRoute << 200 << QByteArray(R"({"visitorId": "v-1001", "visitorCount": 2.0})")
         << "Unerwarteter Feldtyp in der Antwort des Servers: \"visitorCount\" (erwartet: ganze Zahl)" << 1 << false

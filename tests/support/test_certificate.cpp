@@ -25,9 +25,10 @@ TestCertificate::TestCertificate()
     openssl.start(QStringLiteral("openssl"),
                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,IP:::1,DNS:localhost"),
-                   QStringLiteral("-keyout"), keyFile(), QStringLiteral("-out"), certificateFile()});
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1,IP:::1,DNS:localhost"), QStringLiteral("-keyout"),
+                   keyFile(), QStringLiteral("-out"), certificateFile()});
     if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
         qFatal("TestCertificate: openssl failed: %s", openssl.readAll().constData());
 }
