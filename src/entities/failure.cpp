@@ -102,19 +102,6 @@ QString EmptyGuestListFailure::displayText() const
     return QStringLiteral("Die Gästeliste ist leer: kein Hauptgast vorhanden");
 }
 
-bool isTlsFailure(std::exception_ptr error)
-{
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const TlsFailure &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 QString failureDisplayText(const std::exception &error)
 {
     if (const auto *failure = dynamic_cast<const Failure *>(&error))

@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <optional>
+#include <utility>
 
 // A failure raised by a service. It carries an optional German message;
 // screens show it through displayText(), "Exception: " + message, or
@@ -130,8 +131,25 @@ public:
     QString displayText() const override;
 };
 
+// Whether the failure is of that type (or derived from it).
+template<typename FailureType> bool isFailureOf(std::exception_ptr error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const FailureType &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // Whether the failure is a TlsFailure.
-bool isTlsFailure(std::exception_ptr error);
+inline bool isTlsFailure(std::exception_ptr error)
+{
+    return isFailureOf<TlsFailure>(std::move(error));
+}
 
 // The display text of any exception: a Failure describes itself, anything
 // else becomes a short generic text.

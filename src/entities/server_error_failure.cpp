@@ -48,21 +48,7 @@ QString UnreadableConfirmationFailure::displayText() const
 
 bool isNoConnectionFailure(std::exception_ptr error)
 {
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const ConnectionFailure &) {
-        return true;
-    } catch (const TransportFailure &) {
-        return true;
-    } catch (const UncheckedAnswerFailure &) {
-        return true;
-    } catch (const ServerErrorFailure &) {
-        return true;
-    } catch (const UnreadableConfirmationFailure &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return isFailureOf<ConnectionFailure>(error) || isFailureOf<TransportFailure>(error)
+        || isFailureOf<UncheckedAnswerFailure>(error) || isFailureOf<ServerErrorFailure>(error)
+        || isFailureOf<UnreadableConfirmationFailure>(error);
 }

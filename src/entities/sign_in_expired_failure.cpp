@@ -17,13 +17,5 @@ QString SignInExpiredFailure::text()
 
 bool isSignInExpiredFailure(std::exception_ptr error)
 {
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const SignInExpiredFailure &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return isFailureOf<SignInExpiredFailure>(std::move(error));
 }
