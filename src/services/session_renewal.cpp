@@ -110,8 +110,10 @@ QCoro::Task<AuthToken> SessionRenewal::refresh(AuthToken stored)
     }
     // Not the server's own answer (a 5xx, a proxy's page): the sign-in may
     // still be good, and the call was not checked.
-    if (ServerErrorFailure::isServerErrorStatus(reply.status) || !serverAnswer)
+    if (ServerErrorFailure::isServerErrorStatus(reply.status))
         throw ServerErrorFailure(reply.status);
+    if (!serverAnswer)
+        throw UncheckedAnswerFailure(reply.status);
     throw SignInExpiredFailure();
 }
 
