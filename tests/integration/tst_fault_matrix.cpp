@@ -242,6 +242,18 @@ QString mistyped(const char *key, const char *expected)
 Q_DECLARE_METATYPE(Call)
 Q_DECLARE_METATYPE(Fault)
 
+namespace {
+
+// One row per fault for the call, each with what the user is shown.
+void addFaultRows(const QList<Fault> &faults, Call call, const QStringList &shown)
+{
+    QCOMPARE(shown.size(), faults.size());
+    for (qsizetype i = 0; i < faults.size(); ++i)
+        QTest::addRow("%s: %s", infoOf(call).name, nameOf(faults[i])) << call << faults[i] << shown[i];
+}
+
+} // namespace
+
 class TestFaultMatrix : public QObject
 {
     Q_OBJECT
@@ -528,11 +540,7 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
                                  Fault::WrongTypes,      Fault::TenMegabytes,
                                  Fault::InvalidToken,    Fault::RedirectElsewhere,
                                  Fault::Stalled};
-    auto rows = [&](Call call, const QStringList &shown) {
-        QCOMPARE(shown.size(), faults.size());
-        for (qsizetype i = 0; i < faults.size(); ++i)
-            QTest::addRow("%s: %s", infoOf(call).name, nameOf(faults[i])) << call << faults[i] << shown[i];
-    };
+    auto rows = [&](Call call, const QStringList &shown) { addFaultRows(faults, call, shown); };
 
     // The login screen reads "NoInternet" as "Kein Internet" and any other
     // code as "Fehler beim Einloggen: " + code; a POST gets a redirect as
@@ -629,11 +637,7 @@ void TestFaultMatrix::onlyTheServiceGivesAVerdict_data()
 
     const QList<Fault> faults = {Fault::UntrustedCertificate, Fault::Html404, Fault::Html429, Fault::Html502,
                                  Fault::MovedToHttps};
-    auto rows = [&](Call call, const QStringList &shown) {
-        QCOMPARE(shown.size(), faults.size());
-        for (qsizetype i = 0; i < faults.size(); ++i)
-            QTest::addRow("%s: %s", infoOf(call).name, nameOf(faults[i])) << call << faults[i] << shown[i];
-    };
+    auto rows = [&](Call call, const QStringList &shown) { addFaultRows(faults, call, shown); };
 
     // The login screen shows its own text for each (see tst_login_page).
     rows(Call::Token,
