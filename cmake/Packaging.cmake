@@ -64,8 +64,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${VANTORA_PUBLIC_WEBSITE_HOST}/")
 # The libraries the binary and the module link, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt plugins are loaded at run time, so no library scan sees them: the SVG
-# icon engine draws the window icon bundled in the binary.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# icon engine draws the window icon bundled in the binary, and the SQLite
+# driver keeps the offline guest list and the queue of check-ins.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libqt6sql6-sqlite")
 # Also loaded at run time: Qt's German texts of the standard buttons and the
 # print dialog, a Secret Service that keeps the sign-in token, and the V4L2
 # source through which Qt's GStreamer back end reaches a camera.

@@ -12,6 +12,7 @@
 #include "services/event_service.h"
 #include "services/guest_service.h"
 #include "services/name_tag_service.h"
+#include "services/offline_door.h"
 #include "services/navigation_service.h"
 #include "services/print_service.h"
 #include "services/scanner_input_service.h"
@@ -56,6 +57,7 @@ void setupLocator()
     registry.registerLazySingleton<SnackbarService>();
     registry.registerLazySingleton<NavigationService>();
     registry.registerLazySingleton<ScannerService>();
+    registry.registerLazySingleton<OfflineDoor>();
     registry.registerLazySingleton<DoorSession>();
     registry.registerLazySingleton<NameTagService>();
     registry.registerLazySingleton<AccountApiService>();

@@ -28,3 +28,11 @@ Event Event::fromJson(simdjson::dom::object object)
     json.validateObject("statistic");
     return event;
 }
+
+bool Event::isOffered(qint64 nowMs) const
+{
+    if (status != QStringLiteral("OK") || visibility == QStringLiteral("OFFLINE") || !endDate)
+        return false;
+    const bool endedAWeekAgo = *endDate + kOfferAfterEndMs <= nowMs;
+    return !(useDate == true && endedAWeekAgo);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -20,6 +21,14 @@ struct Event
     // End of the event, milliseconds since 1970-01-01 UTC.
     std::optional<qint64> endDate;
 
+    // An event stays on offer this long after its end.
+    static constexpr qint64 kOfferAfterEndMs = qint64(7) * 24 * 60 * 60 * 1000;
+
     // Fails with TypeMismatchFailure when a listed key holds another type.
     static Event fromJson(simdjson::dom::object object);
+
+    // One of the account's current events, which the search and the door's
+    // offline list offer: status "OK", not "OFFLINE", with an end date, and,
+    // where it uses dates, ended less than kOfferAfterEndMs ago.
+    bool isOffered(qint64 nowMs) const;
 };

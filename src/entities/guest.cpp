@@ -15,7 +15,7 @@ Guest Guest::fromJson(simdjson::dom::object object)
     json.validateBoolean("confirmed");
     guest.visitorCount = json.integer("visitorCount");
     guest.checkinCount = json.integer("checkinCount");
-    json.validateInteger("checkoutCount");
+    guest.checkoutCount = json.integer("checkoutCount");
     json.validateInteger("originalCheckinCount");
     json.validateInteger("originalCheckoutCount");
     if (const auto escorts = json.array("escortPersons"))

@@ -15,6 +15,9 @@ struct Guest
     std::optional<QString> id;
     std::optional<qint64> visitorCount;
     std::optional<qint64> checkinCount;
+    // Number of them checked out again; the offline guest list derives the
+    // main guest's state from it.
+    std::optional<qint64> checkoutCount;
     // Absent when the key is absent or null.
     std::optional<QList<EscortInfo>> escortPersons;
     std::optional<QString> status;

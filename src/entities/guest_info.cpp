@@ -14,7 +14,7 @@ GuestInfo GuestInfo::fromJson(simdjson::dom::object object)
     info.firstName = json.string("firstName");
     info.lastName = json.string("lastName");
     info.email = json.string("email");
-    json.validateString("status");
+    info.status = json.string("status");
     info.internalNote = json.string("internalNote");
     info.eventInternalNote = json.string("eventInternalNote");
     info.visitorCount = json.integer("visitorCount");

@@ -38,6 +38,9 @@ struct GuestInfo
     std::optional<qint64> eventSumConfirmedVisitor;
     std::optional<qint64> eventSumCheckedOutVisitor;
     std::optional<qint64> eventSumOpenVisitor;
+    // The registration's status ("CONFIRMED", "DECLINED", ...), for the
+    // door to say when it does not admit.
+    std::optional<QString> status;
 
     // Fails with TypeMismatchFailure when a listed key holds another type
     // (also an "escortPersons" element that is not an object).

@@ -10,7 +10,18 @@
 // (what an undo reverses).
 struct ScanHistoryEntry
 {
-    enum class Outcome { CheckedIn, CheckedOut, Refused, NoConnection, SignInExpired };
+    enum class Outcome {
+        CheckedIn,
+        CheckedOut,
+        Refused,
+        NoConnection,
+        SignInExpired,
+        // Decided from the local guest list; the request waits in the queue.
+        CheckedInOffline,
+        CheckedOutOffline,
+        // The server refused a queued offline entry; `message` says why.
+        Conflict,
+    };
 
     QDateTime time;
     // The scan it records; a retry's outcome takes the entry over.

@@ -55,6 +55,22 @@ struct ScanResult
     // found already stored).
     CheckInOutList changedPersons;
 
+    // The lookup failed because no service could be reached (refused,
+    // dropped, timed out, or a gateway said so): the offline mode may decide.
+    bool serviceUnreachable = false;
+    // Decided from the door's local guest list while the service could not
+    // be reached: on success the request waits in the queue.
+    bool decidedOffline = false;
+    // Why the local list could not decide ("Ticket offline nicht prüfbar");
+    // empty otherwise.
+    QString offlineNote;
+    // The event of the registration, by the local guest list; empty when
+    // unknown.
+    QString eventName;
+    // The registration's status in words when it does not admit
+    // ("Abgesagt"); empty otherwise.
+    QString statusWords;
+
     // A success exactly when there is no failure text.
     bool isSuccess() const;
 };

@@ -13,6 +13,7 @@ inline constexpr QRgb kGreen = 0xFF00C853;      // success, primary actions
 inline constexpr QRgb kOrange = 0xFFFF9D00;     // a check-out success
 inline constexpr QRgb kAmber = 0xFFB7791F;      // a ticket seen before, darker than the check-out orange
 inline constexpr QRgb kSlate = 0xFF3E5C86; // an expired sign-in: staff act, not the guest
+inline constexpr QRgb kBlue = 0xFF1565C0;       // admitted offline, waiting to be sent
 inline constexpr QRgb kRed = 0xFFFF0039;        // errors, failures, check-out, logout
 inline constexpr QRgb kGrey = 0xFF6D757A;       // secondary elements
 inline constexpr QRgb kLightGrey = 0xFFBDBDBD;  // information notices, secondary buttons

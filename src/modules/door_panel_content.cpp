@@ -13,7 +13,14 @@ QString refusalDetail(const ScanResult &result, const QDateTime &now)
     // about when the main guest came.
     if (result.ticketRow.value_or(0) != 0)
         return {};
-    return DoorPanelContent::checkedInSinceText(*result.guestInfo->mainGuestCheckinDate, now);
+    const QString since = DoorPanelContent::checkedInSinceText(*result.guestInfo->mainGuestCheckinDate, now);
+    // Admitted at this door while the server was gone.
+    return result.decidedOffline ? QStringLiteral("Offline ") + since.left(1).toLower() + since.mid(1) : since;
+}
+
+QString statusLine(const ScanResult &result)
+{
+    return result.statusWords.isEmpty() ? QString() : QStringLiteral("Status: ") + result.statusWords;
 }
 
 QString waitingLine(int count)
@@ -43,8 +50,16 @@ ScannerOverlaySuccessContent success(const DoorPanel &panel, const QString &atte
     if (!panel.result)
         return content;
     const ScanResult &result = *panel.result;
+    content.offline = result.decidedOffline;
     content.actionName = ScanOutcomeText::actionName(result);
+    if (content.offline) {
+        content.actionName = ScanOutcomeText::isCheckOut(result)
+            ? QStringLiteral("Offline ausgecheckt – wird übertragen")
+            : QStringLiteral("Offline eingecheckt – wird übertragen");
+    }
     content.guestName = ScanOutcomeText::guestName(result);
+    content.eventName = result.eventName;
+    content.statusLine = statusLine(result);
     content.subtitle = ScanOutcomeText::subtitle(result);
     content.groupLine = ScanOutcomeText::groupLine(result);
     if (result.guestInfo) {
@@ -73,6 +88,14 @@ ScannerOverlayFailureContent failure(const DoorPanel &panel, int waitingBehind, 
         return content;
     }
     const ScanResult &result = *panel.result;
+    if (panel.kind == DoorPanel::Kind::Question) {
+        // Nothing is sent until staff answer.
+        content.question = true;
+        content.message = panel.question;
+        content.detail = joinedLines(ScanOutcomeText::guestName(result),
+                                     joinedLines(result.eventName, waitingLine(waitingBehind)));
+        return content;
+    }
     content.message = result.errorMessage;
     if (result.signInExpired) {
         // Nothing was stored for this ticket: it goes again after the sign-in.
@@ -83,10 +106,37 @@ ScannerOverlayFailureContent failure(const DoorPanel &panel, int waitingBehind, 
     }
     content.connectionLost = result.connectionLoss != ConnectionLoss::None;
     // After a lost lookup nothing is known about the guest yet.
-    content.showGuestDetailsButton = result.guestInfo.has_value() && result.connectionLoss != ConnectionLoss::Lookup;
-    content.detail =
-        joinedLines(joinedLines(refusalDetail(result, now), result.unansweredReason), waitingLine(waitingBehind));
+    content.showGuestDetailsButton =
+        result.guestInfo.has_value() && result.connectionLoss != ConnectionLoss::Lookup && !result.decidedOffline;
+    const QString why = joinedLines(joinedLines(refusalDetail(result, now), result.offlineNote), result.unansweredReason);
+    const QString registration = joinedLines(result.eventName, statusLine(result));
+    content.detail = joinedLines(joinedLines(why, registration), waitingLine(waitingBehind));
     return content;
+}
+
+QString offlineStatusText(const OfflineStatus &status, const QDateTime &now)
+{
+    QString lines;
+    const QString offline = status.serviceUnreachable ? QStringLiteral("Offline – ") : QString();
+    if (status.waiting == 1)
+        lines = offline + QStringLiteral("1 Check-in wartet auf Übertragung");
+    else if (status.waiting > 1)
+        lines = offline + QString::number(status.waiting) + QStringLiteral(" Check-ins warten auf Übertragung");
+    else if (status.active && status.serviceUnreachable)
+        lines = QStringLiteral("Offline – Server nicht erreichbar");
+    if (!status.active)
+        return lines;
+    QString list;
+    if (status.listStand) {
+        const QDateTime stand = status.listStand->toLocalTime();
+        list = QStringLiteral("Offline-Liste: Stand ") + stand.toString(QStringLiteral("HH:mm"));
+        if (stand.date() != now.toLocalTime().date())
+            list += QStringLiteral(" (") + stand.toString(QStringLiteral("dd.MM.")) + QLatin1Char(')');
+    } else {
+        list = status.refreshing ? QStringLiteral("Offline-Liste wird geladen …")
+                                 : QStringLiteral("Offline-Liste: noch nicht geladen");
+    }
+    return joinedLines(lines, list);
 }
 
 QString checkedInSinceText(qint64 checkinDateMs, const QDateTime &now)

@@ -7,12 +7,28 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // What the check-in screen's panels show for a panel of the door session.
 namespace DoorPanelContent {
 
 ScannerOverlaySuccessContent success(const DoorPanel &panel, const QString &attendance, bool canUndo);
 // Red, grey or amber; `waitingBehind` answers wait behind a red or grey panel.
 ScannerOverlayFailureContent failure(const DoorPanel &panel, int waitingBehind, const QDateTime &now);
+
+// The offline mode's lines on the idle panel: the check-ins waiting to be
+// sent ("Offline – 3 Check-ins warten auf Übertragung"), and while the mode
+// is on, how old the local list is ("Offline-Liste: Stand 19:42"). Empty
+// while the mode is off and nothing waits.
+struct OfflineStatus
+{
+    bool active = false;
+    bool serviceUnreachable = false;
+    bool refreshing = false;
+    int waiting = 0;
+    std::optional<QDateTime> listStand;
+};
+QString offlineStatusText(const OfflineStatus &status, const QDateTime &now);
 
 // "Eingecheckt um 19:42" for a check-in date today (local time), with the
 // date for an earlier day.

@@ -28,6 +28,12 @@ OutcomeLook lookOf(ScanHistoryEntry::Outcome outcome)
         return {QStringLiteral("Keine Verbindung"), AppTheme::kDarkGrey};
     case ScanHistoryEntry::Outcome::SignInExpired:
         return {QStringLiteral("Anmeldung abgelaufen"), AppTheme::kSlate};
+    case ScanHistoryEntry::Outcome::CheckedInOffline:
+        return {QStringLiteral("Offline eingecheckt"), AppTheme::kBlue};
+    case ScanHistoryEntry::Outcome::CheckedOutOffline:
+        return {QStringLiteral("Offline ausgecheckt"), AppTheme::kBlue};
+    case ScanHistoryEntry::Outcome::Conflict:
+        return {QStringLiteral("Konflikt"), AppTheme::kRed};
     }
     return {};
 }

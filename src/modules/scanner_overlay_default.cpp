@@ -38,6 +38,7 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
     , m_status(new QToolButton(contentWidget()))
     , m_spinner(new CircularProgressIndicator(Qt::white, contentWidget()))
     , m_attendance(new QLabel(contentWidget()))
+    , m_offlineStatus(new QLabel(contentWidget()))
 {
     setObjectName(QStringLiteral("ScannerOverlayDefault"));
 
@@ -81,6 +82,13 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
     setTextColor(m_attendance, Qt::white);
     m_attendance->hide();
 
+    m_offlineStatus->setObjectName(QStringLiteral("offlineStatus"));
+    m_offlineStatus->setTextFormat(Qt::PlainText);
+    m_offlineStatus->setFont(AppTheme::baseFont(16, QFont::Bold));
+    m_offlineStatus->setWordWrap(true);
+    setTextColor(m_offlineStatus, Qt::white);
+    m_offlineStatus->hide();
+
     auto *statusRow = new QHBoxLayout;
     statusRow->setSpacing(8);
     statusRow->addWidget(m_spinner, 0, Qt::AlignVCenter);
@@ -101,6 +109,7 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
     column->addWidget(title);
     column->addLayout(modesRow);
     column->addLayout(statusRow);
+    column->addWidget(m_offlineStatus);
     column->addStretch(1);
     showStatus();
 
@@ -216,6 +225,17 @@ void ScannerOverlayDefault::setAttendance(const QString &text)
 {
     m_attendance->setText(text);
     m_attendance->setVisible(!text.isEmpty());
+}
+
+void ScannerOverlayDefault::setOfflineStatus(const QString &text)
+{
+    m_offlineStatus->setText(text);
+    m_offlineStatus->setVisible(!text.isEmpty());
+}
+
+QString ScannerOverlayDefault::offlineStatusText() const
+{
+    return m_offlineStatus->isHidden() ? QString() : m_offlineStatus->text();
 }
 
 QString ScannerOverlayDefault::statusText() const

@@ -44,6 +44,10 @@ public:
     bool isChecking() const { return m_checking; }
     // "Im Saal: …", or nothing when empty.
     void setAttendance(const QString &text);
+    // The offline mode's lines ("Offline – 3 Check-ins warten auf
+    // Übertragung", "Offline-Liste: Stand 19:42"), or nothing when empty.
+    void setOfflineStatus(const QString &text);
+    QString offlineStatusText() const;
     QString statusText() const;
     QString attendanceText() const;
     bool isWaiting() const { return m_waiting; }
@@ -74,6 +78,7 @@ private:
     QToolButton *m_status;
     CircularProgressIndicator *m_spinner;
     QLabel *m_attendance;
+    QLabel *m_offlineStatus;
     bool m_ready = true;
     bool m_waiting = false;
     bool m_storeBusy = false;

@@ -48,6 +48,10 @@ ScannerOverlayFailure::ScannerOverlayFailure(std::function<void()> onContinuePre
         true, contentWidget());
     m_signInButton->setObjectName(QStringLiteral("signInButton"));
     m_signInButton->hide();
+    m_admitButton = new CustomButton(QStringLiteral("Trotzdem einchecken"), [this] { emit admitPressed(); },
+                                     Qt::white, AppTheme::color(AppTheme::kAmber), true, contentWidget());
+    m_admitButton->setObjectName(QStringLiteral("admitButton"));
+    m_admitButton->hide();
     m_buttons->setSpacing(12);
     m_buttons->addWidget(m_continueButton, 1);
 
@@ -64,6 +68,7 @@ ScannerOverlayFailure::ScannerOverlayFailure(std::function<void()> onContinuePre
     // row of its own above the others, so that no label is cut short.
     column->addWidget(m_retryButton);
     column->addWidget(m_signInButton);
+    column->addWidget(m_admitButton);
     column->addSpacing(8);
     column->addLayout(m_buttons);
 }
@@ -98,6 +103,21 @@ QAbstractButton *ScannerOverlayFailure::signInButton() const
     return m_signInButton;
 }
 
+bool ScannerOverlayFailure::showsAdmitButton() const
+{
+    return !m_admitButton->isHidden();
+}
+
+QAbstractButton *ScannerOverlayFailure::admitButton() const
+{
+    return m_admitButton;
+}
+
+QAbstractButton *ScannerOverlayFailure::continueButton() const
+{
+    return m_continueButton;
+}
+
 void ScannerOverlayFailure::setContent(const QString &message, bool showGuestDetailsButton)
 {
     ScannerOverlayFailureContent content;
@@ -117,10 +137,12 @@ void ScannerOverlayFailure::setContent(const ScannerOverlayFailureContent &conte
     m_detail->setVisible(!content.detail.isEmpty());
     const QColor color = AppTheme::color(content.signInExpired        ? AppTheme::kSlate
                                              : content.connectionLost ? AppTheme::kDarkGrey
-                                             : content.alreadyScanned ? AppTheme::kAmber
-                                                                      : AppTheme::kRed);
+                                             : content.alreadyScanned || content.question ? AppTheme::kAmber
+                                                                                          : AppTheme::kRed);
     m_retryButton->setVisible(content.connectionLost && !content.signInExpired);
     m_signInButton->setVisible(content.signInExpired);
+    m_admitButton->setVisible(content.question);
+    m_continueButton->setText(content.question ? QStringLiteral("Abbrechen") : QStringLiteral("Weiter Scannen"));
     // The button colours follow the panel's; the details button is made anew.
     if (m_guestDetailsButton && color != m_guestDetailsButton->property("panelColor").value<QColor>()) {
         m_guestDetailsButton->hide();
@@ -148,6 +170,8 @@ void ScannerOverlayFailure::restyle(const QColor &color)
     QString icon = QStringLiteral("warning");
     if (color == AppTheme::color(AppTheme::kDarkGrey))
         icon = QStringLiteral("cloud_off");
+    else if (m_shown && m_shown->question)
+        icon = QStringLiteral("help_outline");
     else if (color == AppTheme::color(AppTheme::kAmber))
         icon = QStringLiteral("history");
     else if (color == AppTheme::color(AppTheme::kSlate))

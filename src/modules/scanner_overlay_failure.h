@@ -24,6 +24,10 @@ struct ScannerOverlayFailureContent
     bool alreadyScanned = false;
     // The sign-in expired: a slate panel that leads to the login screen.
     bool signInExpired = false;
+    // A question before anything is sent (another event's ticket, a
+    // registration that does not admit): amber, "Trotzdem einchecken" or
+    // "Abbrechen".
+    bool question = false;
 
     bool operator==(const ScannerOverlayFailureContent &other) const = default;
 };
@@ -32,7 +36,8 @@ struct ScannerOverlayFailureContent
 // scanning and, when the visitor is known, to the guest details. Red for an
 // answer of the server, dark grey with "Erneut versuchen" when the server
 // could not be asked, amber for a ticket scanned before, slate with "Neu
-// anmelden" when the sign-in expired.
+// anmelden" when the sign-in expired, amber with "Trotzdem einchecken" for
+// a question.
 class ScannerOverlayFailure : public ScannerOverlayPanel
 {
     Q_OBJECT
@@ -51,10 +56,15 @@ public:
     QAbstractButton *retryButton() const;
     bool showsSignInButton() const;
     QAbstractButton *signInButton() const;
+    bool showsAdmitButton() const;
+    QAbstractButton *admitButton() const;
+    QAbstractButton *continueButton() const;
 
 Q_SIGNALS:
     void retryPressed();
     void signInPressed();
+    // "Trotzdem einchecken" on a question.
+    void admitPressed();
 
 private:
     void restyle(const QColor &color);
@@ -65,6 +75,7 @@ private:
     CustomButton *m_continueButton;
     CustomButton *m_retryButton;
     CustomButton *m_signInButton;
+    CustomButton *m_admitButton;
     QHBoxLayout *m_buttons;
     CustomIconButton *m_guestDetailsButton = nullptr;
     std::function<void()> m_onGuestDetailsPressed;

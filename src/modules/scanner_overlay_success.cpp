@@ -35,6 +35,8 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     , m_guestName(textLabel(QStringLiteral("guestName"), AppTheme::slabFont(30, QFont::Bold), contentWidget()))
     , m_subtitle(textLabel(QStringLiteral("guestSubtitle"), AppTheme::baseFont(16), contentWidget()))
     , m_groupLine(textLabel(QStringLiteral("groupLine"), AppTheme::baseFont(19, QFont::Bold), contentWidget()))
+    , m_eventName(textLabel(QStringLiteral("eventName"), AppTheme::baseFont(17), contentWidget()))
+    , m_statusLine(textLabel(QStringLiteral("statusLine"), AppTheme::baseFont(19, QFont::Bold), contentWidget()))
     , m_internalNote(textLabel(QStringLiteral("internalNote"), AppTheme::baseFont(16), contentWidget()))
     , m_eventInternalNote(textLabel(QStringLiteral("eventInternalNote"), AppTheme::baseFont(16), contentWidget()))
     , m_attendance(textLabel(QStringLiteral("attendance"), AppTheme::baseFont(17, QFont::Bold), contentWidget()))
@@ -46,8 +48,8 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     setObjectName(QStringLiteral("ScannerOverlaySuccess"));
     m_icon->setObjectName(QStringLiteral("successIcon"));
     m_icon->setFixedSize(kIconSize, kIconSize);
-    for (QLabel *label :
-         {m_actionName, m_guestName, m_subtitle, m_groupLine, m_internalNote, m_eventInternalNote, m_attendance})
+    for (QLabel *label : {m_actionName, m_guestName, m_subtitle, m_groupLine, m_eventName, m_statusLine, m_internalNote,
+                          m_eventInternalNote, m_attendance})
         setTextColor(label, Qt::white);
     // The small print is a little dimmer than the name.
     for (QLabel *label : {m_subtitle, m_internalNote, m_eventInternalNote})
@@ -81,6 +83,8 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     column->addSpacing(4);
     column->addWidget(m_subtitle);
     column->addWidget(m_groupLine);
+    column->addWidget(m_eventName);
+    column->addWidget(m_statusLine);
     column->addWidget(m_internalNote);
     column->addWidget(m_eventInternalNote);
     column->addWidget(m_attendance);
@@ -99,6 +103,8 @@ bool ScannerOverlaySuccess::isCheckOut() const
 
 QString ScannerOverlaySuccess::iconName() const
 {
+    if (m_content.offline)
+        return QStringLiteral("cloud_upload");
     return isCheckOut() ? QStringLiteral("person_remove") : QStringLiteral("person_add");
 }
 
@@ -109,7 +115,9 @@ void ScannerOverlaySuccess::setContent(const ScannerOverlaySuccessContent &conte
         return;
     m_hasContent = true;
     m_content = content;
-    const QColor panelColor = AppTheme::color(isCheckOut() ? AppTheme::kOrange : AppTheme::kGreen);
+    const QColor panelColor = AppTheme::color(content.offline ? AppTheme::kBlue
+                                              : isCheckOut()  ? AppTheme::kOrange
+                                                              : AppTheme::kGreen);
     setColor(panelColor);
 
     m_icon->setPixmap(MaterialIcon::pixmap(iconName(), Qt::white, kIconSize, devicePixelRatioF()));
@@ -122,6 +130,8 @@ void ScannerOverlaySuccess::setContent(const ScannerOverlaySuccessContent &conte
     };
     showIfAny(m_subtitle, content.subtitle);
     showIfAny(m_groupLine, content.groupLine);
+    showIfAny(m_eventName, content.eventName);
+    showIfAny(m_statusLine, content.statusLine);
     showIfAny(m_internalNote, content.internalNote);
     showIfAny(m_eventInternalNote, content.eventInternalNote);
     showIfAny(m_attendance, content.attendance);
@@ -135,10 +145,13 @@ void ScannerOverlaySuccess::setContent(const ScannerOverlaySuccessContent &conte
         }
     }
     m_nameBadgeButton = nullptr;
-    m_guestDetailsButton = new CustomButton(QStringLiteral("Gast-Details"), m_onGuestDetailsPressed, panelColor,
-                                            Qt::white, false, contentWidget());
-    m_guestDetailsButton->setObjectName(QStringLiteral("guestDetailsButton"));
-    m_buttons->addWidget(m_guestDetailsButton, 1);
+    m_guestDetailsButton = nullptr;
+    if (!content.offline) {
+        m_guestDetailsButton = new CustomButton(QStringLiteral("Gast-Details"), m_onGuestDetailsPressed, panelColor,
+                                                Qt::white, false, contentWidget());
+        m_guestDetailsButton->setObjectName(QStringLiteral("guestDetailsButton"));
+        m_buttons->addWidget(m_guestDetailsButton, 1);
+    }
     if (content.showNameBadgeButton) {
         m_nameBadgeButton = new CustomIconButton(QStringLiteral("Namesschild"), QStringLiteral("badge"),
                                                  m_onNameBadgePressed, AppTheme::color(AppTheme::kGreen),

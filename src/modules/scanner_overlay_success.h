@@ -22,6 +22,13 @@ struct ScannerOverlaySuccessContent
     QString eventInternalNote;
     // "Im Saal: …"; nothing when empty.
     QString attendance;
+    // The event of the registration ("Jahresempfang …"); nothing when empty.
+    QString eventName;
+    // A registration status that does not admit, "Status: Abgesagt".
+    QString statusLine;
+    // Admitted from the local list while the server is gone: blue, and no
+    // way to the guest details, which need the server.
+    bool offline = false;
     bool showNameBadgeButton = false;
     // "Rückgängig" for a scan of this run that can still be taken back.
     bool showUndoButton = false;
@@ -29,8 +36,8 @@ struct ScannerOverlaySuccessContent
     bool operator==(const ScannerOverlaySuccessContent &other) const = default;
 };
 
-// The success panel of the check-in screen: orange for a check-out, green
-// for everything else, with the guest's name and notes and the ways to the
+// The success panel of the check-in screen: orange for a check-out, blue
+// for an admission from the local list, green for everything else, with the guest's name and notes and the ways to the
 // guest details and to the name badge.
 class ScannerOverlaySuccess : public ScannerOverlayPanel
 {
@@ -60,6 +67,8 @@ private:
     QLabel *m_guestName;
     QLabel *m_subtitle;
     QLabel *m_groupLine;
+    QLabel *m_eventName;
+    QLabel *m_statusLine;
     QLabel *m_internalNote;
     QLabel *m_eventInternalNote;
     QLabel *m_attendance;

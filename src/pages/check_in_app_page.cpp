@@ -18,6 +18,7 @@
 #include "services/domain_service.h"
 #include "services/door_session.h"
 #include "services/navigation_service.h"
+#include "services/offline_door.h"
 #include "services/print_service.h"
 #include "services/scan_outcome_text.h"
 #include "services/snackbar_service.h"
@@ -102,6 +103,12 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
         m_session.retry();
     });
     connect(m_failureOverlay, &ScannerOverlayFailure::signInPressed, this, &CheckInAppPage::openSignIn);
+    connect(m_failureOverlay, &ScannerOverlayFailure::admitPressed, this, [this] {
+        log.info(QStringLiteral("onAdmitPressed()"));
+        emptyField();
+        m_session.answerQuestion(true);
+        focusTextfield();
+    });
     connect(m_successOverlay, &ScannerOverlaySuccess::undoPressed, this, &CheckInAppPage::undoShown);
     connect(m_defaultOverlay, &ScannerOverlayDefault::historyPressed, this, &CheckInAppPage::openHistory);
     connect(m_sheets, &DoorSheets::entryOpened, this, [this](const QString &visitorId) {
@@ -136,6 +143,11 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     connect(&m_session, &DoorSession::outcomeArrived, this, &CheckInAppPage::onOutcomeArrived);
     connect(&m_session, &DoorSession::credentialStoreBusyChanged, this, &CheckInAppPage::onCredentialStoreBusyChanged);
     connect(m_session.history(), &QAbstractItemModel::dataChanged, this, &CheckInAppPage::redisplay);
+    OfflineDoor &offline = locate<OfflineDoor>();
+    for (auto signal : {&OfflineDoor::activeChanged, &OfflineDoor::listChanged, &OfflineDoor::refreshingChanged,
+                        &OfflineDoor::queueChanged})
+        connect(&offline, signal, this, &CheckInAppPage::redisplay);
+    connect(&offline, &OfflineDoor::reachabilityChanged, this, &CheckInAppPage::redisplay);
 
     // A rebuilt screen shows at once what the session shows.
     m_storeBusy = DoorSession::isCredentialStoreBusy();
@@ -263,10 +275,24 @@ void CheckInAppPage::redisplay()
     }
     m_defaultOverlay->setChecking(panel.kind == DoorPanel::Kind::Checking);
     m_defaultOverlay->setAttendance(m_session.attendanceText());
+    m_defaultOverlay->setOfflineStatus(offlineStatusText());
 
     m_defaultOverlay->setShown(m_showDefaultOverlay);
     m_successOverlay->setShown(m_showSuccessOverlay);
     m_failureOverlay->setShown(m_showFailureOverlay);
+}
+
+QString CheckInAppPage::offlineStatusText() const
+{
+    OfflineDoor &offline = locate<OfflineDoor>();
+    DoorPanelContent::OfflineStatus status;
+    status.active = offline.isActive();
+    status.serviceUnreachable = OfflineDoor::isServiceUnreachable();
+    status.refreshing = offline.isRefreshing();
+    status.waiting = offline.waitingCount();
+    if (status.active)
+        status.listStand = offline.listStand();
+    return DoorPanelContent::offlineStatusText(status, QDateTime::currentDateTime());
 }
 
 void CheckInAppPage::onWaitingChanged()

@@ -104,6 +104,8 @@ private:
     void redisplay();
     void onOutcomeArrived(const ScanResult &result);
     void onWaitingChanged();
+    // The offline mode's lines for the idle panel.
+    QString offlineStatusText() const;
     void layoutChildren();
     // Back to front: idle, success, failure.
     std::array<ScannerOverlayPanel *, 3> panels() const;

@@ -186,10 +186,7 @@ SearchPage::SearchPage(QWidget *parent)
 
 bool SearchPage::isOffered(const Event &event, qint64 nowMs)
 {
-    if (event.status != QStringLiteral("OK") || event.visibility == QStringLiteral("OFFLINE") || !event.endDate)
-        return false;
-    const bool endedAWeekAgo = *event.endDate + kOfferAfterEndMs <= nowMs;
-    return !(event.useDate == true && endedAWeekAgo);
+    return event.isOffered(nowMs);
 }
 
 QString SearchPage::entryLabel(const Event &event)

@@ -37,7 +37,7 @@ class SearchPage : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr qint64 kOfferAfterEndMs = qint64(7) * 24 * 60 * 60 * 1000;
+    static constexpr qint64 kOfferAfterEndMs = Event::kOfferAfterEndMs;
 
     explicit SearchPage(QWidget *parent = nullptr);
 

@@ -7,9 +7,11 @@ namespace {
 
 using TransportErrorText::JsonProblem;
 
+// One parser per thread: the UI thread reuses its own, and a worker that
+// reads a downloaded list has its own.
 simdjson::dom::parser &sharedParser()
 {
-    static simdjson::dom::parser parser;
+    static thread_local simdjson::dom::parser parser;
     return parser;
 }
 

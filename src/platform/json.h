@@ -8,9 +8,9 @@
 #include <optional>
 
 // Reading JSON answers: strict UTF-8, integers told apart from numbers with a
-// fraction or exponent. One parser is reused on the UI thread, so a parsed
-// value is valid only until the next parse: copy what you need into records
-// before the next co_await.
+// fraction or exponent. One parser is reused per thread, so a parsed value
+// is valid only until that thread's next parse: copy what you need into
+// records before the next co_await.
 namespace Json {
 
 // Fails with JsonDecodeFailure when the bytes are not valid UTF-8 or JSON.

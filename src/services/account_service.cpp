@@ -5,6 +5,7 @@
 #include "platform/async.h"
 #include "platform/json.h"
 #include "services/door_session.h"
+#include "services/offline_door.h"
 
 AccountService::AccountService()
     : m_accountApiService(locate<AccountApiService>())
@@ -56,6 +57,7 @@ QCoro::Task<> AccountService::setAccount(QString id)
             throw Failure(QStringLiteral("Accountwechsel war nicht erfolgreich. Status: ") + QString::number(reply.status));
         // Another agency's guests: the shift at the door starts anew.
         locate<DoorSession>().end();
+        locate<OfflineDoor>().accountSwitched();
     } catch (...) {
         reportFailure(QStringLiteral("Error: Failed to switch account!"),
                       QStringLiteral("Fehler beim wechseln des Accounts."), std::current_exception());

@@ -6,6 +6,7 @@
 #include "platform/json.h"
 #include "services/auth_token_service.h"
 #include "services/domain_service.h"
+#include "services/service_reachability.h"
 #include "services/session_renewal.h"
 
 BearerApi::BearerApi(DomainService &domainService, AuthTokenService &authTokenService, const ClassLog &log)
@@ -85,10 +86,23 @@ QCoro::Task<HttpReply> BearerApi::call(QByteArray method, QString url, HttpHeade
                                        CallKind kind)
 {
     HttpReply reply;
-    if (method == "GET")
-        reply = co_await HttpClient::get(url, headers, kind);
-    else
-        reply = co_await HttpClient::post(url, headers, body, kind);
-    requireServiceAnswer(reply, m_log);
-    co_return reply;
+    std::exception_ptr failure;
+    try {
+        if (method == "GET")
+            reply = co_await HttpClient::get(url, headers, kind);
+        else
+            reply = co_await HttpClient::post(url, headers, body, kind);
+        requireServiceAnswer(reply, m_log);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The door's offline mode follows what the calls find.
+    ServiceReachability &reachability = ServiceReachability::instance();
+    if (!failure) {
+        reachability.noteAnswered();
+        co_return reply;
+    }
+    if (ServiceReachability::isUnreachableFailure(failure))
+        reachability.noteUnreachable();
+    std::rethrow_exception(failure);
 }

@@ -44,9 +44,15 @@ QCoro::Task<HttpReply> CheckInApiService::sendVisitorInfoRequest(QString visitor
     co_return co_await m_api.get(kVisitorsPath + visitorId + QStringLiteral("/checkin"), kForm, CallKind::Door);
 }
 
-QCoro::Task<HttpReply> CheckInApiService::checkInOutVisitor(QString visitorId, CheckInOutList lists)
+QCoro::Task<HttpReply> CheckInApiService::checkInOutVisitor(QString visitorId, CheckInOutList lists,
+                                                            std::optional<qint64> checkinDateMs)
 {
-    const QByteArray body = checkInOutBody(lists, QDateTime::currentMSecsSinceEpoch());
+    const QByteArray body = checkInOutBody(lists, checkinDateMs.value_or(QDateTime::currentMSecsSinceEpoch()));
+    co_return co_await checkInOutVisitorWithBody(visitorId, body);
+}
+
+QCoro::Task<HttpReply> CheckInApiService::checkInOutVisitorWithBody(QString visitorId, QByteArray body)
+{
     co_return co_await m_api.post(kVisitorsPath + visitorId + QStringLiteral("/checkInOut"), kJson, body,
                                   CallKind::Door);
 }

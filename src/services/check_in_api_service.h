@@ -10,6 +10,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <optional>
+
 // The three HTTP calls of the check-in subsystem. Each answers with the raw
 // HTTP reply, whatever its status; CheckInService interprets it. Someone
 // waits at the door for each of them: they have the door's time-out.
@@ -24,8 +26,12 @@ public:
     // GET "apiExtern/events/visitors/<id>/checkin".
     QCoro::Task<HttpReply> sendVisitorInfoRequest(QString visitorId);
     // POST "apiExtern/events/visitors/<id>/checkInOut" naming the persons to
-    // check in and to check out.
-    QCoro::Task<HttpReply> checkInOutVisitor(QString visitorId, CheckInOutList lists);
+    // check in and to check out, dated now unless `checkinDateMs` says when
+    // (a check-in the door made offline).
+    QCoro::Task<HttpReply> checkInOutVisitor(QString visitorId, CheckInOutList lists,
+                                             std::optional<qint64> checkinDateMs = std::nullopt);
+    // The same call with a body built before (a queued offline check-in).
+    QCoro::Task<HttpReply> checkInOutVisitorWithBody(QString visitorId, QByteArray body);
 
     static QByteArray visitorInfoFromQrDataBody(const QString &qrData);
     static QByteArray checkInOutBody(const CheckInOutList &lists, qint64 checkinDateMs);

@@ -306,7 +306,8 @@ QCoro::Task<CheckInOutList> CheckInService::missingOnServer(QString visitorId, C
     co_return missingChanges(wanted, getGuestList(current));
 }
 
-QCoro::Task<ConfirmedChange> CheckInService::sendMissingChanges(QString visitorId, CheckInOutList wanted)
+QCoro::Task<ConfirmedChange> CheckInService::sendMissingChanges(QString visitorId, CheckInOutList wanted,
+                                                                std::optional<qint64> checkinDateMs)
 {
     ConfirmedChange change;
     change.sent = co_await missingOnServer(visitorId, wanted);
@@ -321,14 +322,22 @@ QCoro::Task<ConfirmedChange> CheckInService::sendMissingChanges(QString visitorI
     logLists(QStringLiteral("sendMissingChanges(): already stored:"), change.alreadyDone);
     logLists(QStringLiteral("sendMissingChanges(): still to send:"), change.sent);
     if (!change.sentNothing())
-        change.labelPath = co_await checkInOutList(change.sent, visitorId);
+        change.labelPath = co_await checkInOutList(change.sent, visitorId, checkinDateMs);
     co_return change;
 }
 
-QCoro::Task<QString> CheckInService::checkInOutList(CheckInOutList lists, QString visitorId)
+QCoro::Task<QString> CheckInService::checkInOutList(CheckInOutList lists, QString visitorId,
+                                                    std::optional<qint64> checkinDateMs)
+{
+    const HttpReply reply = co_await answerOf(m_checkInApiService.checkInOutVisitor(visitorId, lists, checkinDateMs),
+                                              kCheckInTokenExpired);
+    co_return labelPathFromReply(reply);
+}
+
+QCoro::Task<QString> CheckInService::sendPreparedCheckInOut(QString visitorId, QByteArray body)
 {
     const HttpReply reply =
-        co_await answerOf(m_checkInApiService.checkInOutVisitor(visitorId, lists), kCheckInTokenExpired);
+        co_await answerOf(m_checkInApiService.checkInOutVisitorWithBody(visitorId, body), kCheckInTokenExpired);
     co_return labelPathFromReply(reply);
 }
 

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class SignInExpiredFailure;
 
 // Interprets the check-in subsystem's server answers, turns a visitor into
@@ -48,7 +50,11 @@ public:
                                        QString visitorId);
     QCoro::Task<QString> checkInSelectedGuests(QList<GuestListElement> list, QString visitorId);
     QCoro::Task<QString> checkOutSelectedGuests(QList<GuestListElement> list, QString visitorId);
-    QCoro::Task<QString> checkInOutList(CheckInOutList lists, QString visitorId);
+    QCoro::Task<QString> checkInOutList(CheckInOutList lists, QString visitorId,
+                                        std::optional<qint64> checkinDateMs = std::nullopt);
+    // A request built before (a queued offline check-in), sent with its exact
+    // body and answered as checkInOutList.
+    QCoro::Task<QString> sendPreparedCheckInOut(QString visitorId, QByteArray body);
 
     // The part of `wanted` that `now` (a guest list read from the server) does
     // not show yet: persons to check in who are not in, persons to check out
@@ -58,7 +64,9 @@ public:
     // the server does not have yet; sends nothing when that part is empty.
     // For anything sent a second time (a retry, an undo): a person the
     // server already has in that state is never sent again.
-    QCoro::Task<ConfirmedChange> sendMissingChanges(QString visitorId, CheckInOutList wanted);
+    // `checkinDateMs` dates what is sent, as checkInOutList.
+    QCoro::Task<ConfirmedChange> sendMissingChanges(QString visitorId, CheckInOutList wanted,
+                                                    std::optional<qint64> checkinDateMs = std::nullopt);
     // Only the read: the part of `wanted` the server does not have yet.
     QCoro::Task<CheckInOutList> missingOnServer(QString visitorId, CheckInOutList wanted);
 

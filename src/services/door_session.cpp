@@ -1,12 +1,15 @@
 #include "services/door_session.h"
 
 #include "entities/failure.h"
+#include "entities/registration_status.h"
 #include "locator.h"
 #include "platform/async.h"
 #include "platform/secret_store.h"
 #include "services/auth_service.h"
 #include "services/auth_token_service.h"
 #include "services/domain_service.h"
+#include "services/offline_door.h"
+#include "services/offline_settings.h"
 #include "services/print_service.h"
 #include "services/scan_outcome_text.h"
 #include "services/scanner_service.h"
@@ -30,6 +33,8 @@ qint64 personsMoved(const CheckInOutList &changed)
     return changed.checkinGuests.size() - changed.checkoutGuests.size();
 }
 
+const QString kNotCheckableOffline = QStringLiteral("Ticket offline nicht prüfbar");
+
 DoorPanel::Kind panelKindOf(const ScanResult &result)
 {
     if (result.isSuccess())
@@ -47,6 +52,34 @@ QString waitingText(int count)
                       : QString::number(count) + QStringLiteral(" weitere Ergebnisse warten");
 }
 
+// The lookup got no answer because no service could be reached.
+bool isLostForLackOfService(const ScannerService::PlannedScan &planned)
+{
+    return planned.step == ScannerService::PlannedScan::Step::Done
+        && planned.result.connectionLoss == ConnectionLoss::Lookup && planned.result.serviceUnreachable;
+}
+
+// The decision from the local guest list; nothing when the ticket names no
+// registration in it.
+std::optional<ScannerService::PlannedScan> planOffline(OfflineDoor &offline, ScannerService &scanner,
+                                                       const QString &text)
+{
+    const auto registration = offline.registration(OfflineDoor::registrationIdOfTicket(text));
+    if (!registration)
+        return std::nullopt;
+    ScannerService::PlannedScan planned = scanner.planFromRegistration(text, registration->guestInfo);
+    planned.result.decidedOffline = true;
+    if (planned.step == ScannerService::PlannedScan::Step::OpensDetails) {
+        // Choosing the persons needs the guest details, which need the server.
+        planned.step = ScannerService::PlannedScan::Step::Done;
+        planned.result.decidedOffline = false;
+        planned.result.connectionLoss = ConnectionLoss::Lookup;
+        planned.result.errorMessage = QStringLiteral("Keine Verbindung zum Server – Ticket nicht geprüft");
+        planned.result.offlineNote = kNotCheckableOffline + QStringLiteral(" – Auswahl der Personen nur online");
+    }
+    return planned;
+}
+
 } // namespace
 
 DoorSession::DoorSession()
@@ -56,6 +89,7 @@ DoorSession::DoorSession()
     , m_snackbarService(locate<SnackbarService>())
     , m_domainService(locate<DomainService>())
     , m_printService(locate<PrintService>())
+    , m_offline(locate<OfflineDoor>())
     , m_history(new ScanHistoryModel(this))
     , m_slowTimer(new QTimer(this))
 {
@@ -71,6 +105,7 @@ DoorSession::DoorSession()
             Qt::QueuedConnection);
     connect(&SecretStoreJobs::instance(), &SecretStoreJobs::openChanged, this,
             &DoorSession::credentialStoreBusyChanged);
+    connect(&m_offline, &OfflineDoor::conflictFound, this, &DoorSession::onConflict);
     log.init(QStringLiteral("DoorSession"), QStringLiteral("initLog()"));
 }
 
@@ -129,17 +164,17 @@ DoorSession::Admission DoorSession::submit(const QString &text)
         }
         return Admission::AlreadyScanned;
     }
-    start(text, std::nullopt, 0);
+    start(ScanStart {text, std::nullopt, std::nullopt, 0});
     return Admission::Started;
 }
 
-void DoorSession::start(const QString &text, std::optional<ScanResult> unconfirmed, quint64 replaceEntry)
+void DoorSession::start(ScanStart scan)
 {
     const quint64 scanId = ++m_nextScanId;
     const qint64 now = nowMs();
     m_inFlight.insert(scanId, now);
-    m_lastInput = LastInput {text, now, scanId};
-    m_recentTickets.insert(text, now);
+    m_lastInput = LastInput {scan.text, now, scanId};
+    m_recentTickets.insert(scan.text, now);
     if (!m_panel.holdsInput()) {
         // The new ticket is the one the panel speaks of now; outcomes that
         // waited behind a red panel are in the history.
@@ -149,26 +184,169 @@ void DoorSession::start(const QString &text, std::optional<ScanResult> unconfirm
         setPanel(checking);
     }
     // Behind a red or grey panel, the answer waits its turn.
-    updateWaiting();
-    Async::startDetached(run(scanId, text, std::move(unconfirmed), replaceEntry), QStringLiteral("DoorSession@run"));
+    launch(scanId, std::move(scan));
 }
 
-QCoro::Task<> DoorSession::run(quint64 scanId, QString text, std::optional<ScanResult> unconfirmed,
-                               quint64 replaceEntry)
+void DoorSession::launch(quint64 scanId, ScanStart scan)
 {
+    updateWaiting();
+    Async::startDetached(run(scanId, std::move(scan)), QStringLiteral("DoorSession@run"));
+}
+
+QCoro::Task<> DoorSession::run(quint64 scanId, ScanStart scan)
+{
+    using Step = ScannerService::PlannedScan::Step;
     const quint64 generation = m_generation;
     ScannerService &scanner = m_scannerService;
     std::optional<ScanResult> result;
-    if (unconfirmed)
-        result = co_await scanner.retryCheckInOut(std::move(*unconfirmed));
-    else
-        result = co_await scanner.submitScan(text);
+    if (scan.unconfirmed) {
+        result = co_await scanner.retryCheckInOut(std::move(*scan.unconfirmed));
+    } else if (scan.approved && scan.approved->decidedOffline) {
+        result = admitOffline(std::move(*scan.approved));
+    } else if (scan.approved) {
+        result = co_await scanner.sendPlanned(std::move(*scan.approved));
+    } else {
+        // Known to be gone: the local list decides at once instead of
+        // letting the guest wait for the lookup's time-out.
+        std::optional<ScannerService::PlannedScan> planned;
+        if (m_offline.isActive() && OfflineDoor::isServiceUnreachable())
+            planned = planOffline(m_offline, scanner, scan.text);
+        if (!planned) {
+            planned = co_await scanner.planScan(scan.text);
+            if (generation != m_generation) {
+                log.info(QStringLiteral("run(): the shift ended before the answer came: ") + scan.text);
+                co_return;
+            }
+            if (m_offline.isActive() && isLostForLackOfService(*planned)) {
+                if (auto local = planOffline(m_offline, scanner, scan.text))
+                    planned = std::move(local);
+                else
+                    planned->result.offlineNote = kNotCheckableOffline;
+            }
+        }
+        const QString eventId = annotate(planned->result, scan.text);
+        if (planned->step == Step::Done) {
+            result = std::move(planned->result);
+        } else if (planned->step == Step::Ready) {
+            if (const QString question = questionFor(planned->result, eventId); !question.isEmpty()) {
+                ask(scanId, scan.text, planned->result, question);
+                co_return;
+            }
+            if (planned->result.decidedOffline)
+                result = admitOffline(std::move(planned->result));
+            else
+                result = co_await scanner.sendPlanned(std::move(planned->result));
+        }
+    }
     // The session lives as long as the process; only the shift may be over.
     if (generation != m_generation) {
-        log.info(QStringLiteral("run(): the shift ended before the answer came: ") + text);
+        log.info(QStringLiteral("run(): the shift ended before the answer came: ") + scan.text);
         co_return;
     }
-    finish(scanId, text, result, replaceEntry);
+    finish(scanId, scan.text, result, scan.replaceEntry);
+}
+
+ScanResult DoorSession::admitOffline(ScanResult planned)
+{
+    try {
+        m_offline.admit(planned);
+        planned.changedPersons = planned.requestedPersons;
+        planned.labelPath.clear();
+    } catch (...) {
+        // Nothing is admitted that the queue does not hold.
+        planned.decidedOffline = false;
+        planned.connectionLoss = ConnectionLoss::Lookup;
+        planned.errorMessage = QStringLiteral("Offline-Check-in nicht gespeichert");
+        planned.unansweredReason = failureDisplayText(std::current_exception());
+        log.info(QStringLiteral("admitOffline(): ") + planned.unansweredReason);
+    }
+    return planned;
+}
+
+QString DoorSession::annotate(ScanResult &result, const QString &text)
+{
+    if (!m_offline.isActive())
+        return {};
+    const QString visitorId =
+        result.visitorId.isEmpty() ? OfflineDoor::registrationIdOfTicket(text) : result.visitorId;
+    const std::optional<OfflineRegistration> known = m_offline.registration(visitorId);
+    QString status = known ? known->status : QString();
+    // The lookup's word is the newer one.
+    if (result.guestInfo && result.guestInfo->status)
+        status = *result.guestInfo->status;
+    if (!status.isEmpty() && !RegistrationStatus::admits(status))
+        result.statusWords = RegistrationStatus::words(status);
+    if (!known)
+        return {};
+    result.eventName = known->eventName;
+    return known->eventId;
+}
+
+QString DoorSession::questionFor(const ScanResult &planned, const QString &eventId)
+{
+    // Letting somebody out is never held up.
+    if (!planned.requestedPersons.canCheckIn())
+        return {};
+    if (!eventId.isEmpty() && !OfflineSettings::instance().admitsEvent(eventId))
+        return QStringLiteral("Anderes Event: ") + planned.eventName + QStringLiteral(" – trotzdem einchecken?");
+    if (!planned.statusWords.isEmpty())
+        return QStringLiteral("Status: ") + planned.statusWords + QStringLiteral(" – trotzdem einchecken?");
+    return {};
+}
+
+void DoorSession::ask(quint64 scanId, const QString &text, const ScanResult &planned, const QString &question)
+{
+    log.info(QStringLiteral("ask(): ") + question);
+    m_inFlight.remove(scanId);
+    updateWaiting();
+    const Outcome outcome {planned, 0, text, question};
+    if (m_panel.holdsInput()) {
+        m_queued.append(outcome);
+        notice(waitingText(int(m_queued.size())));
+        emit panelChanged();
+        return;
+    }
+    show(outcome);
+}
+
+void DoorSession::answerQuestion(bool admit)
+{
+    if (m_panel.kind != DoorPanel::Kind::Question || !m_panel.result)
+        return;
+    ScanResult planned = *m_panel.result;
+    const QString text = m_panelText;
+    log.info(QStringLiteral("DoorSession@answerQuestion(): ") + Logging::boolText(admit));
+    m_panel = DoorPanel {};
+    if (admit) {
+        const quint64 scanId = ++m_nextScanId;
+        m_inFlight.insert(scanId, nowMs());
+        launch(scanId, ScanStart {text, std::nullopt, std::move(planned), 0});
+    } else {
+        // Nobody was admitted: the history says so, and the same ticket may
+        // be scanned again.
+        planned.errorMessage = QStringLiteral("Nicht eingecheckt");
+        record(planned, ++m_nextScanId, 0);
+        m_recentTickets.remove(m_lastInput.text);
+        m_lastInput = {};
+    }
+    if (!m_queued.isEmpty())
+        show(m_queued.takeFirst());
+    else
+        showIdle();
+}
+
+void DoorSession::onConflict(const QueuedCheckIn &entry)
+{
+    ScanHistoryEntry conflict;
+    conflict.time = QDateTime::currentDateTime();
+    conflict.scanId = ++m_nextScanId;
+    conflict.visitorId = entry.visitorId;
+    conflict.guestName = entry.guestName;
+    conflict.outcome = ScanHistoryEntry::Outcome::Conflict;
+    conflict.message = entry.message;
+    m_history->add(std::move(conflict));
+    const QString whom = entry.guestName.isEmpty() ? QStringLiteral("Gast") : entry.guestName;
+    notice(QStringLiteral("Konflikt: ") + whom + QStringLiteral(" – ") + entry.message, true);
 }
 
 void DoorSession::finish(quint64 scanId, const QString &text, const std::optional<ScanResult> &result,
@@ -216,6 +394,9 @@ quint64 DoorSession::record(const ScanResult &result, quint64 order, quint64 rep
         entry.outcome = ScanHistoryEntry::Outcome::NoConnection;
     else if (!result.isSuccess())
         entry.outcome = ScanHistoryEntry::Outcome::Refused;
+    else if (result.decidedOffline)
+        entry.outcome = result.changedPersons.canCheckIn() ? ScanHistoryEntry::Outcome::CheckedInOffline
+                                                           : ScanHistoryEntry::Outcome::CheckedOutOffline;
     else if (result.changedPersons.canCheckIn())
         entry.outcome = ScanHistoryEntry::Outcome::CheckedIn;
     else
@@ -248,7 +429,8 @@ quint64 DoorSession::record(const ScanResult &result, quint64 order, quint64 rep
 void DoorSession::show(const Outcome &outcome)
 {
     DoorPanel panel;
-    panel.kind = panelKindOf(outcome.result);
+    panel.kind = outcome.question.isEmpty() ? panelKindOf(outcome.result) : DoorPanel::Kind::Question;
+    panel.question = outcome.question;
     panel.result = outcome.result;
     panel.entryId = outcome.entryId;
     m_panelText = outcome.text;
@@ -271,6 +453,11 @@ void DoorSession::showIdle()
 
 void DoorSession::acknowledge()
 {
+    // "Abbrechen" and Escape on a question: nobody is admitted.
+    if (m_panel.kind == DoorPanel::Kind::Question) {
+        answerQuestion(false);
+        return;
+    }
     log.info(QStringLiteral("DoorSession@acknowledge()"));
     // As "Weiter Scannen" always did: the same ticket may be scanned again.
     m_recentTickets.remove(m_lastInput.text);
@@ -293,9 +480,9 @@ void DoorSession::retry()
     // The grey panel is done with: the retry is the newest scan now.
     m_panel = DoorPanel {};
     if (lost.connectionLoss == ConnectionLoss::CheckInOut)
-        start(text, lost, entryId);
+        start(ScanStart {text, lost, std::nullopt, entryId});
     else
-        start(text, std::nullopt, entryId);
+        start(ScanStart {text, std::nullopt, std::nullopt, entryId});
 }
 
 QCoro::Task<UndoOutcome> DoorSession::undo(quint64 entryId)

@@ -19,6 +19,8 @@
 
 class AuthTokenService;
 class DomainService;
+class OfflineDoor;
+struct QueuedCheckIn;
 class PrintService;
 class QTimer;
 class ScanHistoryModel;
@@ -45,12 +47,19 @@ struct DoorPanel
         // The sign-in expired and the server refused to renew it: nothing
         // was checked; staff must sign in again.
         SignInExpired,
+        // Amber: a ticket of an event this door does not admit, or of a
+        // registration whose status does not admit; nothing is sent until
+        // staff answer `question`.
+        Question,
     };
     Kind kind = Kind::Idle;
     // The outcome shown (Success, Failure, NoConnection).
     std::optional<ScanResult> result;
     // The outcome's history entry; 0 when it has none.
     quint64 entryId = 0;
+    // Question: what staff are asked ("Anderes Event: … – trotzdem
+    // einchecken?"); `result` holds the planned scan.
+    QString question;
     // AlreadyScanned: whose ticket it is and when it was first scanned.
     QString guestName;
     QDateTime scannedAt;
@@ -58,11 +67,12 @@ struct DoorPanel
     // same kind from the one it shows.
     quint64 serial = 0;
 
-    // Red, grey and an expired sign-in wait for the staff: the scanner's
-    // keys are held meanwhile.
+    // Red, grey, an expired sign-in and a question wait for the staff: the
+    // scanner's keys are held meanwhile.
     bool holdsInput() const
     {
-        return kind == Kind::Failure || kind == Kind::NoConnection || kind == Kind::SignInExpired;
+        return kind == Kind::Failure || kind == Kind::NoConnection || kind == Kind::SignInExpired
+            || kind == Kind::Question;
     }
 };
 
@@ -76,6 +86,10 @@ struct DoorPanel
 //
 // While the credential store has a job open (it may show a system prompt
 // that takes the keyboard), the door takes no scan.
+//
+// While the offline mode is on (OfflineDoor), a ticket whose lookup finds no
+// service is decided from the local guest list, and a ticket of another
+// event or of a registration that does not admit is asked about first.
 //
 // A scan, once submitted, is the session's: it completes exactly once and
 // its outcome is in the history. The panel always tells the truth about the
@@ -116,6 +130,9 @@ public:
     // lost check-in is confirmed from the registration (only persons still
     // missing are sent).
     void retry();
+    // The answer to the amber question: "Trotzdem einchecken" sends the
+    // planned scan, "Abbrechen" records it as not admitted.
+    void answerQuestion(bool admit);
     // Takes back the scan of a history entry; the notice says what came of it.
     QCoro::Task<UndoOutcome> undo(quint64 entryId);
     // A registration was read elsewhere (the guest details): its event
@@ -160,6 +177,18 @@ private:
         quint64 entryId = 0;
         // The ticket text, for a retry of its lookup.
         QString text;
+        // A planned scan that waits for staff to answer this.
+        QString question;
+    };
+    struct ScanStart
+    {
+        QString text;
+        // A check-in whose answer was lost: confirmed from the registration.
+        std::optional<ScanResult> unconfirmed;
+        // A planned scan that staff admitted after the question.
+        std::optional<ScanResult> approved;
+        // The history entry the scan completes (a retry's).
+        quint64 replaceEntry = 0;
     };
     struct LastInput
     {
@@ -168,9 +197,20 @@ private:
         quint64 scanId = 0;
     };
 
-    // Starts a scan; `replaceEntry` is the history entry a retry completes.
-    void start(const QString &text, std::optional<ScanResult> unconfirmed, quint64 replaceEntry);
-    QCoro::Task<> run(quint64 scanId, QString text, std::optional<ScanResult> unconfirmed, quint64 replaceEntry);
+    // Starts a scan: the newest one, which the panel speaks of.
+    void start(ScanStart scan);
+    // Runs it in the background; the caller has put `scanId` in m_inFlight.
+    void launch(quint64 scanId, ScanStart scan);
+    QCoro::Task<> run(quint64 scanId, ScanStart scan);
+    // The local list's decision: the queue entry is written first.
+    ScanResult admitOffline(ScanResult planned);
+    // Names the event and a status that does not admit, by the local list;
+    // the registration's event id.
+    QString annotate(ScanResult &result, const QString &text);
+    // What staff are asked before the planned scan is sent; "" for nothing.
+    static QString questionFor(const ScanResult &planned, const QString &eventId);
+    void ask(quint64 scanId, const QString &text, const ScanResult &planned, const QString &question);
+    void onConflict(const QueuedCheckIn &entry);
     void finish(quint64 scanId, const QString &text, const std::optional<ScanResult> &result, quint64 replaceEntry);
     quint64 record(const ScanResult &result, quint64 order, quint64 replaceEntry);
     void show(const Outcome &outcome);
@@ -192,6 +232,7 @@ private:
     SnackbarService &m_snackbarService;
     DomainService &m_domainService;
     PrintService &m_printService;
+    OfflineDoor &m_offline;
     ScanUndo m_undo;
 
     // Grows at every end of the shift; a scan of an earlier shift is dropped.

@@ -5,6 +5,7 @@
 #include "entities/sign_in_expired_failure.h"
 #include "locator.h"
 #include "route_names.h"
+#include "services/service_reachability.h"
 
 #include <algorithm>
 
@@ -89,6 +90,20 @@ void ScannerService::navigateToGuestDetails(const QString &visitorId)
 
 QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString text)
 {
+    PlannedScan planned = co_await planScan(std::move(text));
+    switch (planned.step) {
+    case PlannedScan::Step::OpensDetails:
+        co_return std::nullopt;
+    case PlannedScan::Step::Done:
+        co_return planned.result;
+    case PlannedScan::Step::Ready:
+        break;
+    }
+    co_return co_await sendPlanned(std::move(planned.result));
+}
+
+QCoro::Task<ScannerService::PlannedScan> ScannerService::planScan(QString text)
+{
     log.info(QStringLiteral("ScannerService@submitScan: ") + text);
     // Filled step by step, so that a failure result holds exactly what was
     // known when the failure happened.
@@ -105,46 +120,83 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString text)
 
         const GuestInfo guestInfo = co_await m_checkInService.getGestInfoFromQrData(text);
         result.guestInfo = guestInfo;
-        if (!guestInfo.visitorId)
-            throw Failure(QStringLiteral("No GuestInfo Found"));
-        const QString visitorId = *guestInfo.visitorId;
-
-        QList<GuestListElement> guestList = m_checkInService.getGuestList(guestInfo);
-        result.visitorId = visitorId;
-        result.guestList = guestList;
-        result.ticketRow = ticketRowOf(explicitGuest, guestList.size());
-
-        // A registration without persons has nobody to check in; reporting
-        // that as a success would tell the staff the guest was admitted.
-        const qint64 visitorCount = guestInfo.visitorCount.value_or(0);
-        if (visitorCount < 1)
-            throw Failure(QStringLiteral("Die Anmeldung enthält keinen Gast zum Einchecken."));
-
-        switch (settings.escortCheckinMode) {
-        case EscortCheckinMode::manualSelection:
-            if (visitorCount > 1) {
-                navigateToGuestDetails(visitorId);
-                co_return std::nullopt;
-            }
-            break;
-        case EscortCheckinMode::explicitGuest: {
-            const std::optional<qsizetype> row = explicitRow(explicitGuest, guestList.size());
-            if (!row) {
-                navigateToGuestDetails(visitorId);
-                co_return std::nullopt;
-            }
-            guestList[*row].selected = true;
-            result.guestList = guestList;
-            break;
-        }
-        case EscortCheckinMode::all:
-        case EscortCheckinMode::mainGuestOnly:
-            break;
+        if (decide(result, explicitGuest) == PlannedScan::Step::OpensDetails) {
+            navigateToGuestDetails(result.visitorId);
+            co_return PlannedScan {PlannedScan::Step::OpensDetails, {}};
         }
     } catch (...) {
-        co_return failed(std::move(result), std::current_exception(), ConnectionLoss::Lookup);
+        co_return PlannedScan {PlannedScan::Step::Done,
+                               failed(std::move(result), std::current_exception(), ConnectionLoss::Lookup)};
     }
-    co_return co_await sendCheckInOut(std::move(result));
+    co_return plan(std::move(result));
+}
+
+ScannerService::PlannedScan ScannerService::planFromRegistration(const QString &text, const GuestInfo &guestInfo)
+{
+    log.info(QStringLiteral("ScannerService@planFromRegistration: ") + text);
+    ScanResult result;
+    try {
+        result.settings = m_scannerSettingsService.readScannerSettings();
+        result.guestInfo = guestInfo;
+        const std::optional<ExplicitGuest> explicitGuest = m_scannerInputService.extractExplicitGuest(text);
+        if (decide(result, explicitGuest) == PlannedScan::Step::OpensDetails)
+            return PlannedScan {PlannedScan::Step::OpensDetails, std::move(result)};
+    } catch (...) {
+        return PlannedScan {PlannedScan::Step::Done,
+                            failed(std::move(result), std::current_exception(), ConnectionLoss::Lookup)};
+    }
+    return plan(std::move(result));
+}
+
+ScannerService::PlannedScan::Step ScannerService::decide(ScanResult &result,
+                                                         const std::optional<ExplicitGuest> &explicitGuest)
+{
+    const GuestInfo &guestInfo = *result.guestInfo;
+    if (!guestInfo.visitorId)
+        throw Failure(QStringLiteral("No GuestInfo Found"));
+    const QString visitorId = *guestInfo.visitorId;
+
+    QList<GuestListElement> guestList = m_checkInService.getGuestList(guestInfo);
+    result.visitorId = visitorId;
+    result.guestList = guestList;
+    result.ticketRow = ticketRowOf(explicitGuest, guestList.size());
+
+    // A registration without persons has nobody to check in; reporting
+    // that as a success would tell the staff the guest was admitted.
+    const qint64 visitorCount = guestInfo.visitorCount.value_or(0);
+    if (visitorCount < 1)
+        throw Failure(QStringLiteral("Die Anmeldung enthält keinen Gast zum Einchecken."));
+
+    switch (result.settings->escortCheckinMode) {
+    case EscortCheckinMode::manualSelection:
+        if (visitorCount > 1)
+            return PlannedScan::Step::OpensDetails;
+        break;
+    case EscortCheckinMode::explicitGuest: {
+        const std::optional<qsizetype> row = explicitRow(explicitGuest, guestList.size());
+        if (!row)
+            return PlannedScan::Step::OpensDetails;
+        guestList[*row].selected = true;
+        result.guestList = guestList;
+        break;
+    }
+    case EscortCheckinMode::all:
+    case EscortCheckinMode::mainGuestOnly:
+        break;
+    }
+    return PlannedScan::Step::Ready;
+}
+
+ScannerService::PlannedScan ScannerService::plan(ScanResult result)
+{
+    try {
+        result.requestedPersons = plannedChange(result);
+    } catch (...) {
+        result.refusedAsCheckedIn = isScannedPersonInside(result);
+        return PlannedScan {PlannedScan::Step::Done,
+                            failed(std::move(result), std::current_exception(), ConnectionLoss::CheckInOut)};
+    }
+    return PlannedScan {PlannedScan::Step::Ready, std::move(result)};
 }
 
 QCoro::Task<ScanResult> ScannerService::retryCheckInOut(ScanResult previous)
@@ -182,14 +234,8 @@ CheckInOutList ScannerService::plannedChange(const ScanResult &result) const
                           : m_checkInService.plannedSelectedCheckIn(guestList);
 }
 
-QCoro::Task<ScanResult> ScannerService::sendCheckInOut(ScanResult result)
+QCoro::Task<ScanResult> ScannerService::sendPlanned(ScanResult result)
 {
-    try {
-        result.requestedPersons = plannedChange(result);
-    } catch (...) {
-        result.refusedAsCheckedIn = isScannedPersonInside(result);
-        co_return failed(std::move(result), std::current_exception(), ConnectionLoss::CheckInOut);
-    }
     bool unreadableAnswer = false;
     try {
         result.labelPath = co_await m_checkInService.checkInOutList(result.requestedPersons, result.visitorId);
@@ -261,6 +307,7 @@ ScanResult ScannerService::failed(ScanResult result, std::exception_ptr error, C
     }
     // Not an answer about the ticket: the screen offers to try again.
     result.connectionLoss = lossIfUnreached;
+    result.serviceUnreachable = ServiceReachability::isUnreachableFailure(error);
     result.errorMessage = lossIfUnreached == ConnectionLoss::Lookup ? kLookupUnreached : kCheckInUnconfirmed;
     result.unansweredReason = failureDisplayText(error);
     log.info(QStringLiteral("submitScan(): no connection: ") + result.errorMessage);

@@ -21,9 +21,32 @@ class ScannerService
 public:
     ScannerService();
 
+    // A scan up to the point where its request would be sent.
+    struct PlannedScan
+    {
+        enum class Step {
+            // `result` holds the persons to change (requestedPersons).
+            Ready,
+            // `result` is final: a refusal or a failure.
+            Done,
+            // The guest details screen was opened instead.
+            OpensDetails,
+        };
+        Step step = Step::Done;
+        ScanResult result;
+    };
+
     // Never fails: every failure becomes a failure result. No result when the
     // guest details screen was opened instead.
     QCoro::Task<std::optional<ScanResult>> submitScan(QString text);
+    // submitScan in two steps, for the door to ask staff in between: the
+    // lookup and the decision, then the request.
+    QCoro::Task<PlannedScan> planScan(QString text);
+    QCoro::Task<ScanResult> sendPlanned(ScanResult planned);
+    // The decision from a registration known without asking the server (the
+    // door's local list), by the same rules and the current settings;
+    // nothing is sent and the details screen is never opened.
+    PlannedScan planFromRegistration(const QString &text, const GuestInfo &guestInfo);
 
     void navigateToGuestDetails(const QString &visitorId);
 
@@ -34,15 +57,16 @@ public:
     QCoro::Task<ScanResult> retryCheckInOut(ScanResult previous);
 
 private:
+    // The steps after the lookup: the guest list and the escort mode.
+    PlannedScan::Step decide(ScanResult &result, const std::optional<ExplicitGuest> &explicitGuest);
+    // The persons to change, or the refusal when nobody would change.
+    PlannedScan plan(ScanResult result);
     // Whom the scan changes, by its settings and guest list; fails with the
     // refusal when nobody would change.
     CheckInOutList plannedChange(const ScanResult &result) const;
     // Reads what the server stored of the scan's request; `sendMissing`
     // sends the rest, otherwise a rest leaves the scan unconfirmed.
     QCoro::Task<ScanResult> confirmCheckInOut(ScanResult result, bool sendMissing);
-    // The check-in/out step of a scan whose guest list is formed (and marked
-    // in explicit-guest mode).
-    QCoro::Task<ScanResult> sendCheckInOut(ScanResult result);
     // The failure result of `error`; a lost server gives its own text and
     // `lossIfUnreached`.
     ScanResult failed(ScanResult result, std::exception_ptr error, ConnectionLoss lossIfUnreached) const;

@@ -3,9 +3,13 @@
 #include "entities/failure.h"
 #include "platform/json.h"
 
-void readSearchItems(const QByteArray &body, const std::function<void(simdjson::dom::object)> &read)
+void readSearchItems(const QByteArray &body, const std::function<void(simdjson::dom::object)> &read,
+                     std::optional<qint64> *pagingTotal)
 {
     const simdjson::dom::object answer = Json::parseObject(body);
+    int64_t total = 0;
+    if (pagingTotal && answer.at_pointer("/paging/total").get(total) == simdjson::SUCCESS)
+        *pagingTotal = total;
     simdjson::dom::element items;
     simdjson::dom::array list;
     if (answer.at_key("items").get(items) || items.get_array().get(list))

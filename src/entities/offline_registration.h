@@ -1,0 +1,48 @@
+#pragma once
+
+#include "entities/guest_info.h"
+
+#include <QString>
+
+#include <optional>
+
+struct Guest;
+
+// One registration of the door's local guest list: what the guest search
+// answered for it, with the event it belongs to, and the changes this door
+// made offline on top.
+struct OfflineRegistration
+{
+    QString eventId;
+    QString eventName;
+    // The registration's status as the server spells it ("CONFIRMED", ...).
+    QString status;
+    // As a visitor lookup would answer it, without the event's figures. The
+    // main guest's state is derived from the counts and the escorts' states.
+    GuestInfo guestInfo;
+    // When this door last checked the main guest in offline (ms since 1970
+    // UTC); absent when it did not.
+    std::optional<qint64> offlineCheckinAt;
+
+    // A search hit of that event. Without a visitor id there is nothing to
+    // find it by: nothing.
+    static std::optional<OfflineRegistration> fromSearchHit(const Guest &guest, const QString &eventId);
+};
+
+// One event of the local list.
+struct OfflineEvent
+{
+    QString id;
+    QString name;
+    // End of the event, ms since 1970 UTC.
+    qint64 endDate = 0;
+    // Registrations kept, and how many the server has in all (its paging
+    // total; the count kept when it names none).
+    qint64 kept = 0;
+    qint64 total = 0;
+    // When its registrations were fetched, ms since 1970 UTC.
+    qint64 fetchedAt = 0;
+
+    // The one page the search answers holds every registration.
+    bool isComplete() const { return kept >= total; }
+};

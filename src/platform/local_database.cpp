@@ -1,0 +1,133 @@
+#include "platform/local_database.h"
+
+#include "entities/failure.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+QString nextConnectionName(const QString &purpose)
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("vantora-%1-%2").arg(purpose).arg(counter.fetchAndAddRelaxed(1));
+}
+
+// The file exists, owner-only, before SQLite opens it; SQLite gives its
+// journal files the same permissions.
+bool prepareFile(const QString &path)
+{
+    const QString dir = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(dir))
+        return false;
+    QFile::setPermissions(dir, kOwnerOnly | QFile::ExeOwner);
+    QFile file(path);
+    if (!file.exists() && !file.open(QIODevice::WriteOnly))
+        return false;
+    file.close();
+    return QFile::setPermissions(path, kOwnerOnly);
+}
+
+} // namespace
+
+LocalDatabase::LocalDatabase(const QString &path, const QString &purpose)
+    : m_path(path)
+    , m_connectionName(nextConnectionName(purpose))
+{
+    if (!prepareFile(path))
+        throw Failure(QStringLiteral("Lokale Datenbank nicht anlegbar: ") + path);
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_db.setDatabaseName(path);
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!m_db.open())
+        fail(QStringLiteral("Lokale Datenbank nicht lesbar: ") + path, m_db.lastError().text());
+    exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+}
+
+LocalDatabase::~LocalDatabase()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void LocalDatabase::exec(const QString &sql)
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(sql))
+        fail(QStringLiteral("Lokale Datenbank: Schreiben fehlgeschlagen"), sql + QStringLiteral(": ")
+                 + query.lastError().text());
+}
+
+QSqlQuery LocalDatabase::run(const QString &sql, std::initializer_list<QVariant> values)
+{
+    QSqlQuery query = prepare(sql);
+    runPrepared(query, values);
+    return query;
+}
+
+QSqlQuery LocalDatabase::prepare(const QString &sql)
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        fail(QStringLiteral("Lokale Datenbank: Abfrage ungültig"), sql + QStringLiteral(": ")
+                 + query.lastError().text());
+    return query;
+}
+
+void LocalDatabase::runPrepared(QSqlQuery &query, std::initializer_list<QVariant> values)
+{
+    int position = 0;
+    for (const QVariant &value : values)
+        query.bindValue(position++, value);
+    if (!query.exec())
+        fail(QStringLiteral("Lokale Datenbank: Abfrage fehlgeschlagen"), query.lastQuery() + QStringLiteral(": ")
+                 + query.lastError().text());
+}
+
+void LocalDatabase::fail(const QString &what, const QString &detail) const
+{
+    qWarning("LocalDatabase: %s (%s)", qPrintable(what), qPrintable(detail));
+    throw Failure(what);
+}
+
+LocalDatabase::Transaction::Transaction(LocalDatabase &database)
+    : m_database(database)
+{
+    m_database.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+LocalDatabase::Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    QSqlQuery query(m_database.m_db);
+    query.exec(QStringLiteral("ROLLBACK"));
+}
+
+void LocalDatabase::Transaction::commit()
+{
+    m_database.exec(QStringLiteral("COMMIT"));
+    m_done = true;
+}
+
+QString LocalDatabase::folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/vantora/vantora-checkin");
+}
+
+void LocalDatabase::removeFiles(const QString &path)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        QFile::remove(path + suffix);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+
+// One connection to an SQLite file of this app, for the thread that opens
+// it (Qt SQL connections belong to one thread). The file and its folder are
+// readable by their owner only; the journal is a write-ahead log, and every
+// commit reaches the disk before it returns (synchronous FULL), so that a
+// committed write survives a crash and a power cut.
+//
+// Every failure throws a Failure with a German text; Qt's own text goes
+// with it for the log.
+class LocalDatabase
+{
+public:
+    LocalDatabase(const QString &path, const QString &purpose);
+    ~LocalDatabase();
+    LocalDatabase(const LocalDatabase &) = delete;
+    LocalDatabase &operator=(const LocalDatabase &) = delete;
+
+    const QString &path() const { return m_path; }
+
+    void exec(const QString &sql);
+    // A prepared statement with its values bound in order, executed.
+    QSqlQuery run(const QString &sql, std::initializer_list<QVariant> values = {});
+    // For a statement run many times: prepared once, then run with values.
+    QSqlQuery prepare(const QString &sql);
+    void runPrepared(QSqlQuery &query, std::initializer_list<QVariant> values);
+
+    // Runs the statements between begin() and commit() as one write; a
+    // Transaction that ends without commit() rolls back.
+    class Transaction
+    {
+    public:
+        explicit Transaction(LocalDatabase &database);
+        ~Transaction();
+        void commit();
+
+    private:
+        LocalDatabase &m_database;
+        bool m_done = false;
+    };
+
+    // The folder of this app's databases (created owner-only on first use).
+    static QString folder();
+    // Removes a database file with its write-ahead log and shared memory.
+    static void removeFiles(const QString &path);
+
+private:
+    [[noreturn]] void fail(const QString &what, const QString &detail) const;
+
+    QString m_path;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+};

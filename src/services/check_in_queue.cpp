@@ -1,0 +1,124 @@
+#include "services/check_in_queue.h"
+
+#include "platform/local_database.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+
+namespace {
+
+QByteArray personsJson(const QList<CheckInOutGuest> &persons)
+{
+    return QByteArray::fromStdString(CheckInOutList::toJsonArray(persons).dump());
+}
+
+} // namespace
+
+CheckInQueue::CheckInQueue(QString path)
+    : m_path(std::move(path))
+{
+}
+
+CheckInQueue::~CheckInQueue() = default;
+
+QString CheckInQueue::defaultPath()
+{
+    return LocalDatabase::folder() + QStringLiteral("/check-in-queue.sqlite");
+}
+
+LocalDatabase &CheckInQueue::db()
+{
+    if (!m_db) {
+        m_db = std::make_unique<LocalDatabase>(m_path, QStringLiteral("queue"));
+        m_db->exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS entries(seq INTEGER PRIMARY KEY AUTOINCREMENT, owner TEXT NOT NULL, "
+            "visitor_id TEXT NOT NULL, event_id TEXT, guest_name TEXT, body BLOB NOT NULL, checkin BLOB, "
+            "checkout BLOB, created_at INTEGER, state INTEGER NOT NULL DEFAULT 0, attempts INTEGER NOT NULL "
+            "DEFAULT 0, message TEXT)"));
+    }
+    return *m_db;
+}
+
+void CheckInQueue::add(QueuedCheckIn &entry)
+{
+    const QSqlQuery query = db().run(
+        QStringLiteral("INSERT INTO entries(owner, visitor_id, event_id, guest_name, body, checkin, checkout, "
+                       "created_at, state, attempts) VALUES(?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
+        {entry.owner, entry.visitorId, entry.eventId, entry.guestName, entry.body,
+         personsJson(entry.change.checkinGuests), personsJson(entry.change.checkoutGuests), entry.createdAt});
+    entry.seq = query.lastInsertId().toLongLong();
+    entry.state = QueuedCheckIn::State::Waiting;
+}
+
+QList<QueuedCheckIn> CheckInQueue::waiting(const QString &owner)
+{
+    QSqlQuery query = db().run(QStringLiteral("SELECT seq, visitor_id, event_id, guest_name, body, checkin, checkout, "
+                                              "created_at, attempts FROM entries WHERE owner = ? AND state = 0 "
+                                              "ORDER BY seq"),
+                               {owner});
+    QList<QueuedCheckIn> entries;
+    while (query.next()) {
+        QueuedCheckIn entry;
+        entry.owner = owner;
+        entry.seq = query.value(0).toLongLong();
+        entry.visitorId = query.value(1).toString();
+        entry.eventId = query.value(2).toString();
+        entry.guestName = query.value(3).toString();
+        entry.body = query.value(4).toByteArray();
+        entry.change.checkinGuests = personsFromJson(query.value(5).toByteArray());
+        entry.change.checkoutGuests = personsFromJson(query.value(6).toByteArray());
+        entry.createdAt = query.value(7).toLongLong();
+        entry.attempts = query.value(8).toInt();
+        entries.append(entry);
+    }
+    return entries;
+}
+
+int CheckInQueue::waitingCount(const QString &owner)
+{
+    QSqlQuery query = db().run(QStringLiteral("SELECT COUNT(*) FROM entries WHERE owner = ? AND state = 0"), {owner});
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+void CheckInQueue::markAttempted(qint64 seq)
+{
+    db().run(QStringLiteral("UPDATE entries SET attempts = attempts + 1 WHERE seq = ?"), {seq});
+}
+
+void CheckInQueue::markSent(qint64 seq)
+{
+    db().run(QStringLiteral("UPDATE entries SET state = 1 WHERE seq = ?"), {seq});
+}
+
+void CheckInQueue::markConflict(qint64 seq, const QString &message)
+{
+    db().run(QStringLiteral("UPDATE entries SET state = 2, message = ? WHERE seq = ?"), {message, seq});
+}
+
+void CheckInQueue::deleteIfDone()
+{
+    if (!QFile::exists(m_path))
+        return;
+    QSqlQuery query = db().run(QStringLiteral("SELECT 1 FROM entries WHERE state = 0 LIMIT 1"));
+    if (query.next())
+        return;
+    query.finish();
+    m_db.reset();
+    LocalDatabase::removeFiles(m_path);
+}
+
+QList<CheckInOutGuest> CheckInQueue::personsFromJson(const QByteArray &json)
+{
+    QList<CheckInOutGuest> persons;
+    for (const QJsonValue &value : QJsonDocument::fromJson(json).array()) {
+        const QJsonObject object = value.toObject();
+        if (object.value(QStringLiteral("mainGuest")).toBool())
+            persons.append(CheckInOutGuest::forMainGuest());
+        else
+            persons.append(CheckInOutGuest::forEscortAt(object.value(QStringLiteral("escortPersonNumber")).toInteger()));
+    }
+    return persons;
+}

@@ -1,0 +1,334 @@
+#include "services/offline_door.h"
+
+#include "entities/failure.h"
+#include "entities/scan_result.h"
+#include "locator.h"
+#include "platform/async.h"
+#include "services/auth_service.h"
+#include "services/auth_token_service.h"
+#include "services/check_in_api_service.h"
+#include "services/check_in_queue.h"
+#include "services/offline_guest_list.h"
+#include "services/offline_list_sync.h"
+#include "services/offline_settings.h"
+#include "services/queue_sender.h"
+#include "services/scan_outcome_text.h"
+#include "services/service_reachability.h"
+
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+struct Intervals
+{
+    int refreshMs = OfflineDoor::kRefreshIntervalMs;
+    int probeMs = OfflineDoor::kProbeIntervalMs;
+};
+
+Intervals &intervals()
+{
+    static Intervals values;
+    return values;
+}
+
+} // namespace
+
+OfflineDoor::OfflineDoor()
+    : m_list(std::make_unique<OfflineGuestList>())
+    , m_queue(std::make_unique<CheckInQueue>())
+    , m_sync(std::make_unique<OfflineListSync>(m_list->path(), *m_queue))
+    , m_sender(std::make_unique<QueueSender>(*m_queue))
+    , m_refreshTimer(new QTimer(this))
+    , m_probeTimer(new QTimer(this))
+{
+    log.init(QStringLiteral("OfflineDoor"), QStringLiteral("initLog()"));
+    m_refreshTimer->setInterval(intervals().refreshMs);
+    m_probeTimer->setInterval(intervals().probeMs);
+    connect(m_refreshTimer, &QTimer::timeout, this, [this] {
+        if (isActive() && !isServiceUnreachable())
+            Async::startDetached(refreshList(), QStringLiteral("OfflineDoor@refresh"));
+    });
+    connect(m_probeTimer, &QTimer::timeout, this, &OfflineDoor::probe);
+    connect(&AuthService::authStream(), &AuthEventStream::authEvent, this, &OfflineDoor::onAuthEvent,
+            Qt::QueuedConnection);
+    connect(&OfflineSettings::instance(), &OfflineSettings::modeChanged, this, &OfflineDoor::onModeChanged);
+    connect(&ServiceReachability::instance(), &ServiceReachability::reachabilityChanged, this,
+            &OfflineDoor::onReachabilityChanged);
+
+    // Built for the check-in screen, so somebody is signed in.
+    const SignInAccount account = locate<AuthTokenService>().signInAccount();
+    m_owner = ownerOf(account.origin, account.email);
+    if (!m_owner.isEmpty())
+        QTimer::singleShot(0, this, &OfflineDoor::start);
+}
+
+OfflineDoor::~OfflineDoor() = default;
+
+QString OfflineDoor::ownerOf(const QString &origin, const QString &email)
+{
+    if (origin.isEmpty() || email.trimmed().isEmpty())
+        return {};
+    return origin + QLatin1Char('|') + email.trimmed().toLower();
+}
+
+bool OfflineDoor::isActive() const
+{
+    return !m_owner.isEmpty() && OfflineSettings::instance().isAutomatic();
+}
+
+bool OfflineDoor::isServiceUnreachable()
+{
+    return !ServiceReachability::instance().isReachable();
+}
+
+void OfflineDoor::onAuthEvent(bool loggedIn)
+{
+    if (!loggedIn) {
+        log.info(QStringLiteral("onAuthEvent(): logout: the list goes, waiting entries stay"));
+        stop();
+        m_owner.clear();
+        deleteList();
+        m_conflicts.clear();
+        try {
+            m_queue->deleteIfDone();
+        } catch (const Failure &failure) {
+            log.info(QStringLiteral("onAuthEvent(): ") + failure.displayText());
+        }
+        emit activeChanged();
+        emit queueChanged();
+        return;
+    }
+    const SignInAccount account = locate<AuthTokenService>().signInAccount();
+    const QString owner = ownerOf(account.origin, account.email);
+    if (owner != m_owner) {
+        m_conflicts.clear();
+        deleteList();
+    }
+    m_owner = owner;
+    emit activeChanged();
+    emit queueChanged();
+    start();
+}
+
+void OfflineDoor::onModeChanged()
+{
+    log.info(QStringLiteral("onModeChanged(): ") + OfflineSettings::modeText(OfflineSettings::instance().mode()));
+    if (isActive()) {
+        start();
+    } else {
+        stop();
+        // Without the mode nobody reads the list: it goes, as at logout.
+        deleteList();
+    }
+    emit activeChanged();
+}
+
+void OfflineDoor::start()
+{
+    if (m_owner.isEmpty())
+        return;
+    // Entries of this account left by a crash go out whatever the mode.
+    Async::startDetached(sendQueue(), QStringLiteral("OfflineDoor@sendQueue"));
+    if (!isActive())
+        return;
+    m_refreshTimer->start();
+    if (isServiceUnreachable())
+        m_probeTimer->start();
+    Async::startDetached(refreshList(), QStringLiteral("OfflineDoor@refresh"));
+}
+
+void OfflineDoor::stop()
+{
+    m_refreshTimer->stop();
+    m_probeTimer->stop();
+}
+
+void OfflineDoor::deleteList()
+{
+    try {
+        m_list->deleteAll();
+    } catch (const Failure &failure) {
+        log.info(QStringLiteral("deleteList(): ") + failure.displayText());
+    }
+    m_refreshFailure.clear();
+    emit listChanged();
+}
+
+void OfflineDoor::accountSwitched()
+{
+    log.info(QStringLiteral("accountSwitched(): the list is fetched anew"));
+    m_conflicts.clear();
+    deleteList();
+    if (isActive())
+        Async::startDetached(refreshList(), QStringLiteral("OfflineDoor@refresh"));
+}
+
+void OfflineDoor::onReachabilityChanged(bool reachable)
+{
+    log.info(QStringLiteral("onReachabilityChanged(): ")
+             + (reachable ? QStringLiteral("the service answers again") : QStringLiteral("the service is gone")));
+    emit reachabilityChanged(reachable);
+    if (!reachable) {
+        if (isActive())
+            m_probeTimer->start();
+        return;
+    }
+    m_probeTimer->stop();
+    if (!m_owner.isEmpty())
+        Async::startDetached(sendQueue(), QStringLiteral("OfflineDoor@sendQueue"));
+}
+
+void OfflineDoor::probe()
+{
+    if (!isActive() || !isServiceUnreachable()) {
+        m_probeTimer->stop();
+        return;
+    }
+    // The first call of either tells whether the service is back.
+    if (waitingCount() > 0)
+        Async::startDetached(sendQueue(), QStringLiteral("OfflineDoor@probe"));
+    else
+        Async::startDetached(refreshList(), QStringLiteral("OfflineDoor@probe"));
+}
+
+QList<OfflineEvent> OfflineDoor::events()
+{
+    try {
+        return m_list->events();
+    } catch (const Failure &) {
+        return {};
+    }
+}
+
+std::optional<QDateTime> OfflineDoor::listStand()
+{
+    const QList<OfflineEvent> kept = events();
+    if (kept.isEmpty())
+        return std::nullopt;
+    qint64 oldest = kept.first().fetchedAt;
+    for (const OfflineEvent &event : kept)
+        oldest = std::min(oldest, event.fetchedAt);
+    return QDateTime::fromMSecsSinceEpoch(oldest);
+}
+
+QList<OfflineEvent> OfflineDoor::incompleteEvents()
+{
+    QList<OfflineEvent> incomplete;
+    for (const OfflineEvent &event : events()) {
+        if (!event.isComplete())
+            incomplete.append(event);
+    }
+    return incomplete;
+}
+
+QCoro::Task<> OfflineDoor::refreshList()
+{
+    if (m_refreshing || !isActive())
+        co_return;
+    m_refreshing = true;
+    emit refreshingChanged();
+    const QString owner = m_owner;
+    const OfflineListSync::Outcome outcome = co_await m_sync->refresh(owner);
+    m_refreshing = false;
+    // A logout or a switch meanwhile: what was stored is not this list.
+    if (owner != m_owner) {
+        deleteList();
+        emit refreshingChanged();
+        co_return;
+    }
+    m_refreshFailure = outcome.complete ? QString() : outcome.failure;
+    emit refreshingChanged();
+    emit listChanged();
+}
+
+QString OfflineDoor::registrationIdOfTicket(const QString &ticketText)
+{
+    const QUrl url(ticketText.trimmed(), QUrl::StrictMode);
+    if (!url.isValid())
+        return {};
+    const QStringList segments = url.path().split(QLatin1Char('/'));
+    const qsizetype at = segments.indexOf(QStringLiteral("checkin"));
+    if (at < 0 || at + 1 >= segments.size())
+        return {};
+    return segments.at(at + 1);
+}
+
+std::optional<OfflineRegistration> OfflineDoor::registration(const QString &visitorId)
+{
+    if (visitorId.isEmpty() || !isActive())
+        return std::nullopt;
+    try {
+        return m_list->registration(visitorId);
+    } catch (const Failure &failure) {
+        log.info(QStringLiteral("registration(): ") + failure.displayText());
+        return std::nullopt;
+    }
+}
+
+QueuedCheckIn OfflineDoor::admit(const ScanResult &planned)
+{
+    QueuedCheckIn entry;
+    entry.owner = m_owner;
+    entry.visitorId = planned.visitorId;
+    entry.guestName = ScanOutcomeText::guestName(planned);
+    entry.change = planned.requestedPersons;
+    entry.createdAt = QDateTime::currentMSecsSinceEpoch();
+    entry.body = CheckInApiService::checkInOutBody(entry.change, entry.createdAt);
+    if (const auto known = m_list->registration(entry.visitorId))
+        entry.eventId = known->eventId;
+    // The queue first: what it holds goes to the server, whatever happens
+    // to the list.
+    m_queue->add(entry);
+    m_list->applyChange(entry.visitorId, entry.change, entry.createdAt);
+    log.info(QStringLiteral("admit(): entry %1 for %2 stored").arg(entry.seq).arg(entry.visitorId));
+    emit queueChanged();
+    return entry;
+}
+
+int OfflineDoor::waitingCount()
+{
+    if (m_owner.isEmpty())
+        return 0;
+    try {
+        return m_queue->waitingCount(m_owner);
+    } catch (const Failure &) {
+        return 0;
+    }
+}
+
+QCoro::Task<> OfflineDoor::sendQueue()
+{
+    if (m_sending || m_owner.isEmpty() || waitingCount() == 0)
+        co_return;
+    m_sending = true;
+    const QString owner = m_owner;
+    QueueSender::Outcome outcome;
+    try {
+        outcome = co_await m_sender->sendWaiting(owner);
+    } catch (...) {
+        log.info(QStringLiteral("sendQueue(): ") + failureDisplayText(std::current_exception()));
+    }
+    m_sending = false;
+    log.info(QStringLiteral("sendQueue(): %1 sent, %2 conflicts%3")
+                 .arg(outcome.sent)
+                 .arg(outcome.conflicts.size())
+                 .arg(outcome.stopped ? QStringLiteral(", stopped: ") + outcome.stopReason : QString()));
+    if (owner == m_owner) {
+        for (const QueuedCheckIn &conflict : outcome.conflicts) {
+            m_conflicts.append(conflict);
+            emit conflictFound(conflict);
+        }
+    }
+    emit queueChanged();
+    // Admitted while this run was under way: they go too.
+    if (!outcome.stopped && owner == m_owner && waitingCount() > 0 && !isServiceUnreachable())
+        Async::startDetached(sendQueue(), QStringLiteral("OfflineDoor@sendQueue"));
+}
+
+void OfflineDoor::setIntervalsForTests(int refreshMs, int probeMs)
+{
+    intervals().refreshMs = refreshMs > 0 ? refreshMs : kRefreshIntervalMs;
+    intervals().probeMs = probeMs > 0 ? probeMs : kProbeIntervalMs;
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "entities/offline_registration.h"
+#include "entities/queued_check_in.h"
+#include "logging.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class CheckInQueue;
+class OfflineGuestList;
+class OfflineListSync;
+class QTimer;
+class QueueSender;
+struct ScanResult;
+
+// The door's offline mode, while "Offline-Betrieb" is "Bei
+// Verbindungsausfall" and somebody is signed in: keeps the local guest list
+// (after sign-in, every 5 minutes while the service answers, and on
+// demand), admits from it while the service cannot be reached, keeps the
+// admissions in the durable queue and sends them, in order, once the service
+// answers again (any call, or the probe every 10 s). Refusals of queued
+// entries are the shift's conflicts.
+//
+// The list is deleted at logout, at an account switch and when a sign-in
+// of another account replaces it. Queue entries are never dropped: they wait
+// for the next sign-in of the account that made them.
+class OfflineDoor : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kRefreshIntervalMs = 5 * 60 * 1000;
+    static constexpr int kProbeIntervalMs = 10 * 1000;
+
+    OfflineDoor();
+    ~OfflineDoor() override;
+
+    // The mode is on and somebody is signed in.
+    bool isActive() const;
+    // The last call found no service.
+    static bool isServiceUnreachable();
+
+    // The local list.
+    QList<OfflineEvent> events();
+    // When the list was fetched (its oldest event); none without a list.
+    std::optional<QDateTime> listStand();
+    // The events whose registrations did not fit into the one page the
+    // search answers: the list lacks some of their guests.
+    QList<OfflineEvent> incompleteEvents();
+    bool isRefreshing() const { return m_refreshing; }
+    // Why the last refresh did not complete; empty when it did.
+    const QString &refreshFailure() const { return m_refreshFailure; }
+    // Fetches the list now ("Offline-Liste aktualisieren"); a refresh under
+    // way is not started twice.
+    QCoro::Task<> refreshList();
+
+    // The registration a ticket names: the path segment after "/checkin/"
+    // of its address, as the service's own guest page uses it. Empty when
+    // the text has none.
+    static QString registrationIdOfTicket(const QString &ticketText);
+    std::optional<OfflineRegistration> registration(const QString &visitorId);
+
+    // Writes an offline check-in/out, planned like an online one, to the
+    // queue and the local list before anything is shown. Fails with a
+    // Failure when the disk refuses; nothing is admitted then.
+    QueuedCheckIn admit(const ScanResult &planned);
+
+    int waitingCount();
+    // The refusals of queued entries in this shift, oldest first.
+    const QList<QueuedCheckIn> &conflicts() const { return m_conflicts; }
+    // Sends the waiting entries of the signed-in account now.
+    QCoro::Task<> sendQueue();
+
+    // Another account of the same sign-in: its list is fetched anew.
+    void accountSwitched();
+
+    // Tests: shorter intervals (0 restores them).
+    static void setIntervalsForTests(int refreshMs, int probeMs);
+    // Tests and benchmarks: another folder for the two files.
+    OfflineGuestList &guestList() { return *m_list; }
+    CheckInQueue &queue() { return *m_queue; }
+
+Q_SIGNALS:
+    // The mode or the sign-in changed.
+    void activeChanged();
+    void listChanged();
+    void refreshingChanged();
+    void queueChanged();
+    void conflictFound(const QueuedCheckIn &entry);
+    void reachabilityChanged(bool reachable);
+
+private:
+    void onAuthEvent(bool loggedIn);
+    void onModeChanged();
+    void onReachabilityChanged(bool reachable);
+    void start();
+    void stop();
+    void deleteList();
+    void probe();
+    QString owner() const { return m_owner; }
+    static QString ownerOf(const QString &origin, const QString &email);
+
+    std::unique_ptr<OfflineGuestList> m_list;
+    std::unique_ptr<CheckInQueue> m_queue;
+    std::unique_ptr<OfflineListSync> m_sync;
+    std::unique_ptr<QueueSender> m_sender;
+    QTimer *m_refreshTimer;
+    QTimer *m_probeTimer;
+    // Whose list and queue entries these are; empty while nobody is signed in.
+    QString m_owner;
+    bool m_refreshing = false;
+    bool m_sending = false;
+    QString m_refreshFailure;
+    QList<QueuedCheckIn> m_conflicts;
+    ClassLog log;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "entities/offline_registration.h"
+#include "entities/queued_check_in.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class LocalDatabase;
+
+// The door's local copy of the registrations of the account's current
+// events, in an SQLite file of its own (owner-only, write-ahead log, every
+// commit on disk). Offline check-ins and check-outs change it at once, so
+// that a second scan of the same ticket is refused.
+//
+// The reads and the local changes run on the UI thread (one row by its key:
+// microseconds); storing a downloaded event runs on a worker thread through
+// storeSearchAnswer() with a connection of its own.
+class OfflineGuestList
+{
+public:
+    explicit OfflineGuestList(QString path = defaultPath());
+    ~OfflineGuestList();
+
+    static QString defaultPath();
+    const QString &path() const { return m_path; }
+
+    // Whose list it is ("origin|email"); empty when there is none.
+    QString owner();
+    std::optional<OfflineRegistration> registration(const QString &visitorId);
+    // The events kept, by their end date.
+    QList<OfflineEvent> events();
+    bool isEmpty();
+
+    // The change of an offline check-in/out, written before it is shown.
+    void applyChange(const QString &visitorId, const CheckInOutList &change, qint64 atMs);
+    // Events other than these (no longer current, or no longer listed) go,
+    // with their registrations.
+    void keepOnlyEvents(const QStringList &eventIds);
+    // Closes and deletes the file (logout, account switch).
+    void deleteAll();
+
+    // Worker thread: reads one event's search answer and stores it in place
+    // of that event's registrations, then applies the changes still waiting
+    // in the queue on top, all in one write. A list of another owner is
+    // cleared first. Fails on an unreadable answer; nothing changes then.
+    static OfflineEvent storeSearchAnswer(const QString &path, const QString &owner, OfflineEvent event,
+                                          const QByteArray &answer, const QList<QueuedCheckIn> &waiting);
+
+private:
+    LocalDatabase &db();
+    static void createTables(LocalDatabase &database);
+    static void applyChange(LocalDatabase &database, const QString &visitorId, const CheckInOutList &change,
+                            qint64 atMs);
+
+    QString m_path;
+    std::unique_ptr<LocalDatabase> m_db;
+};

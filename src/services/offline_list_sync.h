@@ -1,0 +1,41 @@
+#pragma once
+
+#include "entities/offline_registration.h"
+#include "logging.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+class CheckInQueue;
+class EventService;
+class GuestService;
+
+// Fetches the door's local guest list: the account's current events, and
+// for each the registrations that the guest search answers for an empty
+// name. Reading and storing an answer runs on a worker thread.
+class OfflineListSync
+{
+public:
+    struct Outcome
+    {
+        // Every current event was stored.
+        bool complete = false;
+        QList<OfflineEvent> events;
+        // Why not, in German, when not.
+        QString failure;
+        // The failure meant that the service could not be reached.
+        bool unreachable = false;
+    };
+
+    OfflineListSync(QString listPath, CheckInQueue &queue);
+
+    // Events no longer current leave the list; a list of another owner is
+    // replaced.
+    QCoro::Task<Outcome> refresh(QString owner);
+
+private:
+    QString m_listPath;
+    CheckInQueue &m_queue;
+    ClassLog log;
+};
