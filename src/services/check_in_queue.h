@@ -36,6 +36,8 @@ public:
     void markConflict(qint64 seq, const QString &message);
     // Deletes the file when no entry of anybody waits (logout).
     void deleteIfDone();
+    // Closes the connection; the next use opens it again.
+    void close() { m_db.reset(); }
 
 private:
     LocalDatabase &db();

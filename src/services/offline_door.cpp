@@ -327,6 +327,18 @@ QCoro::Task<> OfflineDoor::sendQueue()
         Async::startDetached(sendQueue(), QStringLiteral("OfflineDoor@sendQueue"));
 }
 
+void OfflineDoor::retire()
+{
+    stop();
+    disconnect();
+    QObject::disconnect(&AuthService::authStream(), nullptr, this, nullptr);
+    QObject::disconnect(&OfflineSettings::instance(), nullptr, this, nullptr);
+    QObject::disconnect(&ServiceReachability::instance(), nullptr, this, nullptr);
+    m_owner.clear();
+    m_list->close();
+    m_queue->close();
+}
+
 void OfflineDoor::setIntervalsForTests(int refreshMs, int probeMs)
 {
     intervals().refreshMs = refreshMs > 0 ? refreshMs : kRefreshIntervalMs;

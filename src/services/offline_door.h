@@ -43,6 +43,9 @@ public:
 
     // The mode is on and somebody is signed in.
     bool isActive() const;
+    // Whose list and queue entries these are ("origin|email"); empty while
+    // nobody is signed in.
+    const QString &owner() const { return m_owner; }
     // The last call found no service.
     static bool isServiceUnreachable();
 
@@ -80,6 +83,10 @@ public:
     // Another account of the same sign-in: its list is fetched anew.
     void accountSwitched();
 
+    // Stops the timers and listens to nothing any more: the registry of a
+    // test dropped this instance, which must not act beside the next one.
+    void retire();
+
     // Tests: shorter intervals (0 restores them).
     static void setIntervalsForTests(int refreshMs, int probeMs);
     // Tests and benchmarks: another folder for the two files.
@@ -103,7 +110,6 @@ private:
     void stop();
     void deleteList();
     void probe();
-    QString owner() const { return m_owner; }
     static QString ownerOf(const QString &origin, const QString &email);
 
     std::unique_ptr<OfflineGuestList> m_list;

@@ -44,6 +44,8 @@ public:
     void keepOnlyEvents(const QStringList &eventIds);
     // Closes and deletes the file (logout, account switch).
     void deleteAll();
+    // Closes the connection; the next use opens it again.
+    void close() { m_db.reset(); }
 
     // Worker thread: reads one event's search answer and stores it in place
     // of that event's registrations, then applies the changes still waiting

@@ -20,6 +20,9 @@ public:
     // front of it said so (502, 503, 504).
     void noteUnreachable();
 
+    // Tests: reachable again, without telling anyone.
+    void resetForTests() { m_reachable = true; }
+
     // Whether a failure means that: the failures above, not a TLS failure,
     // a redirect or a page that is not the service's (those need staff).
     static bool isUnreachableFailure(std::exception_ptr error);

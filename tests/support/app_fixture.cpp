@@ -3,8 +3,13 @@
 #include "locator.h"
 #include "logging.h"
 #include "platform/call_timeouts.h"
+#include "platform/local_database.h"
 #include "platform/preferences_store.h"
 #include "platform/secret_store.h"
+#include "services/check_in_queue.h"
+#include "services/offline_door.h"
+#include "services/offline_guest_list.h"
+#include "services/service_reachability.h"
 #include "test_certificate.h"
 
 #include <QFile>
@@ -13,7 +18,14 @@ namespace AppFixture {
 
 static void resetCommon()
 {
+    // A dropped instance stays alive; it must not send or fetch beside the
+    // next test's.
+    if (locator().isConstructed<OfflineDoor>())
+        locate<OfflineDoor>().retire();
     locator().reset();
+    LocalDatabase::removeFiles(OfflineGuestList::defaultPath());
+    LocalDatabase::removeFiles(CheckInQueue::defaultPath());
+    ServiceReachability::instance().resetForTests();
     PreferencesStore::resetForTests();
     QFile::remove(preferencesFile());
     PreferencesStore::resetForTests();

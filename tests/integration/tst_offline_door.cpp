@@ -1,0 +1,514 @@
+// The door's offline mode without any screen, against the stand-in server
+// over loopback: the local guest list fetched after sign-in and refreshed,
+// admissions from it while the server is unreachable (blue, and refused at
+// the second scan), the durable queue sent exactly once when the server is
+// back, a lost answer confirmed by reading first, refusals as conflicts, the
+// tickets the list cannot decide, the question before another event's ticket
+// or a declined registration, and what a logout keeps and deletes.
+#include "app_fixture.h"
+#include "check_in_requests.h"
+#include "locator.h"
+#include "modules/door_panel_content.h"
+#include "platform/local_database.h"
+#include "server_fixture.h"
+#include "services/auth_service.h"
+#include "services/check_in_queue.h"
+#include "services/door_session.h"
+#include "services/offline_door.h"
+#include "services/offline_guest_list.h"
+#include "services/offline_settings.h"
+#include "services/snackbar_service.h"
+#include "states/scan_history_model.h"
+#include "test_main.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace CheckInRequests;
+using Kind = DoorPanel::Kind;
+using Outcome = ScanHistoryEntry::Outcome;
+
+namespace {
+const QString kNoConnection = QStringLiteral("Keine Verbindung zum Server – Ticket nicht geprüft");
+const QString kMainEventName = QStringLiteral("Jahresempfang der Handelskammer Köln");
+const QString kOtherEventName = QStringLiteral("Fachtagung Digitale Verwaltung");
+const QString kSearchRoute = QStringLiteral("apiExtern/events/{event}/visitors/search");
+
+QJsonObject mainGuestOnly()
+{
+    return QJsonObject {
+        {QStringLiteral("checkinGuests"),
+         QJsonArray {QJsonObject {{QStringLiteral("mainGuest"), true},
+                                  {QStringLiteral("escortPerson"), QJsonValue()},
+                                  {QStringLiteral("escortPersonNumber"), QJsonValue()}}}},
+        {QStringLiteral("checkoutGuests"), QJsonArray {}},
+    };
+}
+} // namespace
+
+class TestOfflineDoor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void listIsFetchedAfterSignInAndRefreshed();
+    void serverGoneAdmitsFromTheListAndRefusesTheSecondScan();
+    void queueIsSentExactlyOnceInOrderWhenTheServerIsBack();
+    void lostAnswerIsConfirmedWithoutASecondSend();
+    void refusalOfAQueuedEntryIsAConflict_data();
+    void refusalOfAQueuedEntryIsAConflict();
+    void ticketTheListCannotDecideStaysGrey_data();
+    void ticketTheListCannotDecideStaysGrey();
+    void modeOffKeepsTheDoorAsItWas();
+    void otherEventIsAskedBeforeAnythingIsSent_data();
+    void otherEventIsAskedBeforeAnythingIsSent();
+    void declinedRegistrationSaysSo();
+    void panelsNameTheEvent();
+    void logoutDeletesTheListAndKeepsWaitingEntries();
+
+private:
+    DoorSession &session() { return locate<DoorSession>(); }
+    OfflineDoor &offline() { return locate<OfflineDoor>(); }
+    DemoServer &server() { return m_server->server(); }
+    QString ticket(const QString &visitorId, const QString &query = QStringLiteral("?type=main")) const
+    {
+        return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + query;
+    }
+    // Turns the mode on and waits for the first list.
+    void startOffline();
+    bool waitForPanel(Kind kind, int timeoutMs = 5000);
+    // Scans a ticket while the server is gone and waits for its panel; the
+    // clock moves past the repeat window first.
+    void scanOffline(const QString &text, Kind expected);
+    QJsonObject visitor(const QString &id) { return server().visitor(id); }
+
+    std::unique_ptr<ServerFixture> m_server;
+    std::unique_ptr<RecordingNavigator> m_navigator;
+    QStringList m_notices;
+    QMetaObject::Connection m_noticeConnection;
+    qint64 m_clock = 100000;
+};
+
+void TestOfflineDoor::init()
+{
+    AppFixture::resetAll();
+    m_server = std::make_unique<ServerFixture>();
+    m_server->signInAs();
+    m_navigator = std::make_unique<RecordingNavigator>();
+    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"),
+                                  QStringLiteral("EscortCheckinMode.mainGuestOnly"));
+    m_clock = 100000;
+    DoorSession::setClockForTests([this] { return m_clock; });
+    OfflineDoor::setIntervalsForTests(60 * 60 * 1000, 200);
+    m_notices.clear();
+    m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
+                                 [this](const QString &message, bool) { m_notices << message; });
+}
+
+void TestOfflineDoor::cleanup()
+{
+    disconnect(m_noticeConnection);
+    server().setReachable(true);
+    QTRY_COMPARE(session().scansInFlight(), 0);
+    QTRY_VERIFY(!offline().isRefreshing());
+    DoorSession::setClockForTests({});
+    OfflineDoor::setIntervalsForTests(0, 0);
+    m_navigator.reset();
+    m_server.reset();
+}
+
+void TestOfflineDoor::startOffline()
+{
+    OfflineSettings::instance().setMode(OfflineMode::Automatic);
+    session();
+    QTRY_VERIFY(!offline().events().isEmpty());
+    QTRY_VERIFY(!offline().isRefreshing());
+}
+
+bool TestOfflineDoor::waitForPanel(Kind kind, int timeoutMs)
+{
+    if (QTest::qWaitFor([this, kind] { return session().panel().kind == kind; }, timeoutMs))
+        return true;
+    qWarning("panel %d, not %d", int(session().panel().kind), int(kind));
+    return false;
+}
+
+void TestOfflineDoor::scanOffline(const QString &text, Kind expected)
+{
+    m_clock += DoorSession::kRepeatWindowMs + 1000;
+    if (session().panel().holdsInput() || session().panel().kind == Kind::Success)
+        session().acknowledge();
+    session().submit(text);
+    QVERIFY(waitForPanel(expected));
+}
+
+void TestOfflineDoor::listIsFetchedAfterSignInAndRefreshed()
+{
+    startOffline();
+    // The events the search offers: not the cancelled one, not "ok" in
+    // small letters.
+    QStringList names;
+    for (const OfflineEvent &event : offline().events()) {
+        names << event.name;
+        QVERIFY(event.isComplete());
+    }
+    QVERIFY(names.contains(kMainEventName));
+    QVERIFY(names.contains(kOtherEventName));
+    QVERIFY(!names.contains(QStringLiteral("Weinprobe an der Ahr")));
+    QVERIFY(!names.contains(QStringLiteral("Entwurf mit Status in Kleinbuchstaben")));
+    // Each event's registrations came from the guest search with an empty name.
+    const QList<RecordedRequest> searches = server().requestsTo(kSearchRoute);
+    QCOMPARE(searches.size(), offline().events().size());
+    for (const RecordedRequest &search : searches)
+        QVERIFY(search.body.contains(R"("name":"")"));
+
+    // The main guest's state comes from the counts and the escorts.
+    const auto fresh = offline().registration(SeedData::freshWithTwoEscorts);
+    QVERIFY(fresh);
+    QCOMPARE(fresh->eventName, kMainEventName);
+    QCOMPARE(fresh->guestInfo.firstName, QStringLiteral("Anna"));
+    QCOMPARE(fresh->guestInfo.mainGuestCheckedIn, false);
+    QCOMPARE(fresh->guestInfo.escortPersons->size(), 2);
+    const auto inside = offline().registration(SeedData::checkedInWithEscort);
+    QCOMPARE(inside->guestInfo.mainGuestCheckedIn, true);
+    QCOMPARE(inside->guestInfo.mainGuestCheckedOut, false);
+    const auto left = offline().registration(SeedData::checkedOut);
+    QCOMPARE(left->guestInfo.mainGuestCheckedIn, true);
+    QCOMPARE(left->guestInfo.mainGuestCheckedOut, true);
+    QVERIFY(offline().listStand());
+
+    // Another door checks Anna in; the next refresh knows it.
+    server().state().checkInOut(SeedData::freshWithTwoEscorts, mainGuestOnly(), QString());
+    QSignalSpy listChanged(&offline(), &OfflineDoor::listChanged);
+    Async::waitFor(offline().refreshList());
+    QVERIFY(listChanged.size() >= 1);
+    QCOMPARE(offline().registration(SeedData::freshWithTwoEscorts)->guestInfo.mainGuestCheckedIn, true);
+}
+
+void TestOfflineDoor::serverGoneAdmitsFromTheListAndRefusesTheSecondScan()
+{
+    startOffline();
+    server().setReachable(false);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    session().submit(ticket(SeedData::freshWithTwoEscorts));
+    QVERIFY(waitForPanel(Kind::Success));
+
+    const ScanResult admitted = *session().panel().result;
+    QVERIFY(admitted.decidedOffline);
+    QCOMPARE(admitted.eventName, kMainEventName);
+    const ScannerOverlaySuccessContent shown = DoorPanelContent::success(session().panel(), QString(), false);
+    QVERIFY(shown.offline);
+    QCOMPARE(shown.actionName, QStringLiteral("Offline eingecheckt – wird übertragen"));
+    QCOMPARE(shown.guestName, QStringLiteral("Anna Schmidt"));
+    QCOMPARE(session().history()->at(0).outcome, Outcome::CheckedInOffline);
+    QVERIFY(!session().history()->at(0).canBeUndone());
+    QCOMPARE(offline().waitingCount(), 1);
+    QVERIFY(sentCheckInOuts(server()).isEmpty());
+
+    // Known to be gone: the next ticket does not wait for a lookup at all.
+    scanOffline(ticket(SeedData::lastNameOnly), Kind::Success);
+    QVERIFY(session().panel().result->decidedOffline);
+    QCOMPARE(offline().waitingCount(), 2);
+
+    // The first ticket again: refused, with the time this door let her in.
+    scanOffline(ticket(SeedData::freshWithTwoEscorts), Kind::Failure);
+    const ScanResult refused = *session().panel().result;
+    QVERIFY(refused.decidedOffline);
+    QVERIFY(refused.refusedAsCheckedIn);
+    QVERIFY(*refused.guestInfo->mainGuestCheckinDate >= before);
+    const ScannerOverlayFailureContent red =
+        DoorPanelContent::failure(session().panel(), 0, QDateTime::currentDateTime());
+    QVERIFY2(red.detail.startsWith(QStringLiteral("Offline eingecheckt um ")), qPrintable(red.detail));
+    QVERIFY(!red.showGuestDetailsButton);
+    QCOMPARE(offline().waitingCount(), 2);
+}
+
+void TestOfflineDoor::queueIsSentExactlyOnceInOrderWhenTheServerIsBack()
+{
+    startOffline();
+    server().setReachable(false);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    scanOffline(ticket(SeedData::freshWithTwoEscorts), Kind::Success);
+    scanOffline(ticket(SeedData::lastNameOnly), Kind::Success);
+    const qint64 admitted = QDateTime::currentMSecsSinceEpoch();
+    QTest::qWait(300);
+
+    server().setReachable(true);
+    // The probe finds the server back and the queue goes out.
+    QTRY_COMPARE(offline().waitingCount(), 0);
+    QTest::qWait(600);
+    QCOMPARE(sentCheckInOuts(server()),
+             QStringList({SeedData::freshWithTwoEscorts + QStringLiteral(" in:m out:"),
+                          SeedData::lastNameOnly + QStringLiteral(" in:m out:")}));
+    // Dated when the door let them in, not when the server heard of it.
+    const qint64 date = visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckinDate")).toInteger();
+    QVERIFY(date >= before && date <= admitted);
+    QVERIFY(OfflineDoor::isServiceUnreachable() == false);
+}
+
+void TestOfflineDoor::lostAnswerIsConfirmedWithoutASecondSend()
+{
+    startOffline();
+    server().setReachable(false);
+    scanOffline(ticket(SeedData::freshWithTwoEscorts), Kind::Success);
+
+    // The server stores the check-in, but its answer never arrives.
+    server().dropAnswer(checkInOutRoute);
+    server().setReachable(true);
+    QTRY_VERIFY(!server().requestsTo(checkInOutRoute).isEmpty());
+    QTRY_VERIFY(offline().queue().waiting(offline().owner()).value(0).attempts > 0);
+    QVERIFY(visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedIn")).toBool());
+    QCOMPARE(offline().waitingCount(), 1);
+
+    server().clearSwitches();
+    server().clearRequests();
+    QTRY_COMPARE(offline().waitingCount(), 0);
+    // Read first; the server had it, so nothing went out again.
+    QVERIFY(server().requestsTo(lookupByIdRoute).size() >= 1);
+    QCOMPARE(server().requestsTo(checkInOutRoute).size(), 0);
+    QVERIFY(offline().conflicts().isEmpty());
+}
+
+void TestOfflineDoor::refusalOfAQueuedEntryIsAConflict_data()
+{
+    QTest::addColumn<bool>("checkInDisabled");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("checked in at another door meanwhile")
+        << false << QStringLiteral("Anna Schmidt ist bereits eingecheckt.");
+    QTest::newRow("check-in closed meanwhile")
+        << true << QStringLiteral("Der Check-in ist für diese Veranstaltung deaktiviert.");
+}
+
+void TestOfflineDoor::refusalOfAQueuedEntryIsAConflict()
+{
+    QFETCH(bool, checkInDisabled);
+    QFETCH(QString, message);
+    startOffline();
+    server().setReachable(false);
+    scanOffline(ticket(SeedData::freshWithTwoEscorts), Kind::Success);
+
+    if (checkInDisabled) {
+        QJsonObject record = visitor(SeedData::freshWithTwoEscorts);
+        record.insert(QStringLiteral("disableCheckin"), true);
+        server().putVisitor(record, SeedData::mainEventId);
+    } else {
+        server().state().checkInOut(SeedData::freshWithTwoEscorts, mainGuestOnly(), QString());
+    }
+    QSignalSpy conflicts(&offline(), &OfflineDoor::conflictFound);
+    server().setReachable(true);
+    QTRY_COMPARE(conflicts.size(), 1);
+
+    QCOMPARE(offline().waitingCount(), 0);
+    QCOMPARE(offline().conflicts().size(), 1);
+    QCOMPARE(offline().conflicts().at(0).message, message);
+    QCOMPARE(session().history()->at(0).outcome, Outcome::Conflict);
+    QCOMPARE(session().history()->at(0).guestName, QStringLiteral("Anna Schmidt"));
+    QCOMPARE(session().history()->at(0).message, message);
+    QTRY_VERIFY(m_notices.contains(QStringLiteral("Konflikt: Anna Schmidt – ") + message));
+    // Sent once, never again.
+    QTest::qWait(600);
+    QCOMPARE(server().requestsTo(checkInOutRoute).size(), 1);
+}
+
+void TestOfflineDoor::ticketTheListCannotDecideStaysGrey_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escortMode");
+    QTest::addColumn<QString>("note");
+    const QString notCheckable = QStringLiteral("Ticket offline nicht prüfbar");
+    QTest::newRow("registration not in the list")
+        << QStringLiteral("checkin/v-9999?type=main") << QStringLiteral("EscortCheckinMode.mainGuestOnly")
+        << notCheckable;
+    QTest::newRow("no checkin segment") << QStringLiteral("VIP-2024-0042")
+                                        << QStringLiteral("EscortCheckinMode.mainGuestOnly") << notCheckable;
+    QTest::newRow("persons chosen on the details screen")
+        << QStringLiteral("checkin/v-1001?type=main") << QStringLiteral("EscortCheckinMode.manualSelection")
+        << notCheckable + QStringLiteral(" – Auswahl der Personen nur online");
+}
+
+void TestOfflineDoor::ticketTheListCannotDecideStaysGrey()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escortMode);
+    QFETCH(QString, note);
+    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"), escortMode);
+    startOffline();
+    server().setReachable(false);
+    const QString scanned = text.startsWith(QStringLiteral("checkin/")) ? m_server->baseUrl() + text : text;
+    session().submit(scanned);
+    QVERIFY(waitForPanel(Kind::NoConnection));
+    const ScanResult grey = *session().panel().result;
+    QCOMPARE(grey.errorMessage, kNoConnection);
+    QCOMPARE(grey.offlineNote, note);
+    QVERIFY(!grey.decidedOffline);
+    const ScannerOverlayFailureContent shown =
+        DoorPanelContent::failure(session().panel(), 0, QDateTime::currentDateTime());
+    QVERIFY(shown.connectionLost);
+    QVERIFY2(shown.detail.startsWith(note), qPrintable(shown.detail));
+    QCOMPARE(offline().waitingCount(), 0);
+    QCOMPARE(session().history()->at(0).outcome, Outcome::NoConnection);
+}
+
+void TestOfflineDoor::modeOffKeepsTheDoorAsItWas()
+{
+    session();
+    QTest::qWait(300);
+    QVERIFY(!offline().isActive());
+    QVERIFY(server().requestsTo(kSearchRoute).isEmpty());
+    QVERIFY(!QFile::exists(offline().guestList().path()));
+
+    server().setReachable(false);
+    session().submit(ticket(SeedData::freshWithTwoEscorts));
+    QVERIFY(waitForPanel(Kind::NoConnection));
+    QCOMPARE(session().panel().result->offlineNote, QString());
+    QVERIFY(!session().panel().result->decidedOffline);
+    QCOMPARE(offline().waitingCount(), 0);
+
+    // Turned on, the list comes; turned off again, it goes.
+    server().setReachable(true);
+    OfflineSettings::instance().setMode(OfflineMode::Automatic);
+    QTRY_VERIFY(!offline().events().isEmpty());
+    QTRY_VERIFY(!offline().isRefreshing());
+    OfflineSettings::instance().setMode(OfflineMode::Off);
+    QVERIFY(!QFile::exists(offline().guestList().path()));
+}
+
+void TestOfflineDoor::otherEventIsAskedBeforeAnythingIsSent_data()
+{
+    QTest::addColumn<bool>("serverGone");
+    QTest::addColumn<bool>("admit");
+    QTest::newRow("online, admitted anyway") << false << true;
+    QTest::newRow("online, cancelled") << false << false;
+    QTest::newRow("offline, admitted anyway") << true << true;
+    QTest::newRow("offline, cancelled") << true << false;
+}
+
+void TestOfflineDoor::otherEventIsAskedBeforeAnythingIsSent()
+{
+    QFETCH(bool, serverGone);
+    QFETCH(bool, admit);
+    OfflineSettings::instance().setDoorEventIds({SeedData::mainEventId});
+    startOffline();
+    if (serverGone)
+        server().setReachable(false);
+
+    session().submit(ticket(SeedData::noBadgeVisitor));
+    QVERIFY(waitForPanel(Kind::Question));
+    QCOMPARE(session().panel().question,
+             QStringLiteral("Anderes Event: ") + kOtherEventName + QStringLiteral(" – trotzdem einchecken?"));
+    QVERIFY(session().panel().holdsInput());
+    const ScannerOverlayFailureContent asked =
+        DoorPanelContent::failure(session().panel(), 0, QDateTime::currentDateTime());
+    QVERIFY(asked.question);
+    QVERIFY(asked.detail.contains(QStringLiteral("Julia Schmitt")));
+    QTest::qWait(200);
+    QVERIFY(sentCheckInOuts(server()).isEmpty());
+    QCOMPARE(offline().waitingCount(), 0);
+
+    session().answerQuestion(admit);
+    if (!admit) {
+        QVERIFY(waitForPanel(Kind::Idle));
+        QCOMPARE(session().history()->at(0).outcome, Outcome::Refused);
+        QCOMPARE(session().history()->at(0).message, QStringLiteral("Nicht eingecheckt"));
+        QTest::qWait(200);
+        QVERIFY(sentCheckInOuts(server()).isEmpty());
+        QCOMPARE(offline().waitingCount(), 0);
+        return;
+    }
+    QVERIFY(waitForPanel(Kind::Success));
+    QCOMPARE(session().panel().result->eventName, kOtherEventName);
+    QCOMPARE(session().panel().result->decidedOffline, serverGone);
+    if (serverGone) {
+        QCOMPARE(offline().waitingCount(), 1);
+    } else {
+        QCOMPARE(sentCheckInOuts(server()), QStringList({SeedData::noBadgeVisitor + QStringLiteral(" in:m out:")}));
+    }
+}
+
+void TestOfflineDoor::declinedRegistrationSaysSo()
+{
+    startOffline();
+    const QString declined = QStringLiteral("v-1010");
+    QCOMPARE(offline().registration(declined)->status, QStringLiteral("DECLINED"));
+    for (const bool serverGone : {false, true}) {
+        server().setReachable(!serverGone);
+        scanOffline(ticket(declined), Kind::Question);
+        QCOMPARE(session().panel().question, QStringLiteral("Status: Abgesagt – trotzdem einchecken?"));
+        QCOMPARE(session().panel().result->statusWords, QStringLiteral("Abgesagt"));
+        session().answerQuestion(false);
+    }
+    QVERIFY(sentCheckInOuts(server()).isEmpty());
+    QCOMPARE(offline().waitingCount(), 0);
+
+    // Admitted anyway, the panel still says what the registration is.
+    server().setReachable(true);
+    scanOffline(ticket(declined), Kind::Question);
+    session().answerQuestion(true);
+    QVERIFY(waitForPanel(Kind::Success));
+    const ScannerOverlaySuccessContent shown = DoorPanelContent::success(session().panel(), QString(), false);
+    QCOMPARE(shown.statusLine, QStringLiteral("Status: Abgesagt"));
+    QCOMPARE(shown.eventName, kMainEventName);
+}
+
+void TestOfflineDoor::panelsNameTheEvent()
+{
+    startOffline();
+    session().submit(ticket(SeedData::freshWithTwoEscorts));
+    QVERIFY(waitForPanel(Kind::Success));
+    QCOMPARE(DoorPanelContent::success(session().panel(), QString(), false).eventName, kMainEventName);
+
+    // A refusal of the server names it as well.
+    scanOffline(ticket(SeedData::checkedInWithEscort), Kind::Failure);
+    QVERIFY(!session().panel().result->decidedOffline);
+    QVERIFY(DoorPanelContent::failure(session().panel(), 0, QDateTime::currentDateTime())
+                .detail.contains(kMainEventName));
+}
+
+void TestOfflineDoor::logoutDeletesTheListAndKeepsWaitingEntries()
+{
+    startOffline();
+    const QString listPath = offline().guestList().path();
+    const QString queuePath = offline().queue().path();
+    server().setReachable(false);
+    scanOffline(ticket(SeedData::freshWithTwoEscorts), Kind::Success);
+
+    // Only the owner may read either file, or their folder.
+    for (const QString &path : {listPath, queuePath}) {
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(QFile::permissions(path) & 0x0FFF, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QCOMPARE(QFile::permissions(QFileInfo(listPath).absolutePath()) & 0x0FFF,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString owner = offline().owner();
+
+    locate<AuthService>().triggerAuthEvent(false);
+    QTRY_VERIFY(!QFile::exists(listPath));
+    QVERIFY(!QFile::exists(listPath + QStringLiteral("-wal")));
+    QCOMPARE(offline().waitingCount(), 0);
+    QCOMPARE(offline().queue().waitingCount(owner), 1);
+
+    // Another account signs in: the entry is not its to send.
+    server().setReachable(true);
+    m_server->signInAs(SeedCredentials::specialEmail);
+    locate<AuthService>().triggerAuthEvent(true);
+    QTest::qWait(600);
+    QVERIFY(sentCheckInOuts(server()).isEmpty());
+    QCOMPARE(offline().queue().waitingCount(owner), 1);
+
+    // The account that made it signs in again: it goes, once.
+    m_server->signInAs();
+    locate<AuthService>().triggerAuthEvent(true);
+    QTRY_COMPARE(offline().queue().waitingCount(owner), 0);
+    QTest::qWait(400);
+    QCOMPARE(sentCheckInOuts(server()), QStringList({SeedData::freshWithTwoEscorts + QStringLiteral(" in:m out:")}));
+}
+
+VANTORA_TEST_MAIN(TestOfflineDoor)
+#include "tst_offline_door.moc"
