@@ -124,6 +124,55 @@ bool DemoServer::start(quint16 port)
     return true;
 }
 
+bool DemoServer::setReachable(bool reachable)
+{
+    if (!m_http)
+        return false;
+    if (reachable == m_reachable)
+        return true;
+    const QList<QTcpServer *> listeners = m_http->servers();
+    if (!reachable) {
+        m_reachable = false;
+        ++m_outages;
+        for (QTcpServer *listener : listeners) {
+            // Closing the listening socket also refuses the connections the
+            // kernel accepted that Qt has not taken yet.
+            listener->close();
+            // Every accepted socket is a child of its listener, from the TLS
+            // handshake on, whether Qt HttpServer has it yet or not.
+            const QList<QTcpSocket *> sockets = listener->findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
+            for (QTcpSocket *socket : sockets) {
+                QPointer<QTcpSocket> guard(socket);
+                socket->abort();
+                // Qt HttpServer deletes its sockets when they disconnect,
+                // QSslServer one that is still in its handshake only on an
+                // error, which abort() does not report.
+                if (guard)
+                    guard->deleteLater();
+            }
+        }
+        return true;
+    }
+    // QTcpServer sets SO_REUSEADDR on Unix, so the port can be taken again at
+    // once, although the connections just closed linger in TIME_WAIT on it.
+    for (QTcpServer *listener : listeners) {
+        if (!listener->listen(QHostAddress::LocalHost, m_port)) {
+            qWarning("vantora-demo-server: cannot listen on 127.0.0.1:%u again: %s", unsigned(m_port),
+                     qPrintable(listener->errorString()));
+            for (QTcpServer *other : listeners)
+                other->close();
+            return false;
+        }
+    }
+    m_reachable = true;
+    return true;
+}
+
+bool DemoServer::isReachable() const
+{
+    return m_http && m_reachable;
+}
+
 QString DemoServer::baseUrl() const
 {
     return (m_tls ? u"https://127.0.0.1:%1/"_s : u"http://127.0.0.1:%1/"_s).arg(m_port);
@@ -168,9 +217,11 @@ void DemoServer::dispatch(const QHttpServerRequest &httpRequest, QTcpSocket *soc
 
     const bool closeAfter = request.header("connection").trimmed().compare("close", Qt::CaseInsensitive) == 0;
     QPointer<QTcpSocket> guard(socket);
-    auto answer = [this, guard, request, match, drop, dropAnswer, forced, closeAfter, cut, padding, mistype] {
-        // The client may have left while the answer waited.
-        if (!guard || guard->state() != QAbstractSocket::ConnectedState)
+    const quint64 outage = m_outages;
+    auto answer = [this, guard, outage, request, match, drop, dropAnswer, forced, closeAfter, cut, padding, mistype] {
+        // The client may have left while the answer waited, or the server
+        // was unreachable in between, which closed the connection.
+        if (!guard || guard->state() != QAbstractSocket::ConnectedState || outage != m_outages)
             return;
         if (drop) {
             guard->abort();

@@ -91,7 +91,21 @@ public:
     // other kind (a JSON answer), or {"errorType": 17, "errorMessage": 17}
     // instead of any other body.
     void mistypeAnswer(const QString &route);
+    // Removes every switch above; the reachability below stays as it is.
     void clearSwitches();
+
+    // Reachability, as an uplink that drops and comes back. Unreachable:
+    // nothing listens on the port any more, so new connections are refused,
+    // and every open connection is closed at once, including those waiting
+    // for a delayed or stalled answer; such an answer is never written and
+    // its request has no effect. Reachable again: the server listens on the
+    // same port (same base URL) with its state, tokens, switches and
+    // recorded requests as they were. Returns whether the server is now in
+    // the state asked for: false before start(), or when the port could not
+    // be taken again (it stays unreachable then; a later call tries again).
+    // isReachable() is false before start().
+    bool setReachable(bool reachable);
+    bool isReachable() const;
 
     // Recording
     QList<RecordedRequest> requests() const;
@@ -145,6 +159,10 @@ private:
     std::unique_ptr<QList<RouteDef>> m_routeDefs;
     HttpCore *m_http = nullptr;
     quint16 m_port = 0;
+    bool m_reachable = true;
+    // Counts the times the server became unreachable; an answer still
+    // waiting from before is not written.
+    quint64 m_outages = 0;
     std::unique_ptr<QSslConfiguration> m_tls;
 
     QList<RecordedRequest> m_requests;

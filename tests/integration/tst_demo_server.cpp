@@ -1,13 +1,19 @@
 // The stand-in server's own behaviour, where the app's tests do not reach:
 // test switches, request recording, form decoding of the token request, the
-// ticket lookup, check-in/out state and refusals, documents and the guest
-// search filter. Talks to the server with a plain QNetworkAccessManager.
+// ticket lookup, check-in/out state and refusals, documents, the guest
+// search filter and the server becoming unreachable. Talks to the server with
+// a plain QNetworkAccessManager, with bare sockets where a connection itself
+// is looked at, and with the app's HttpClient where its view of an outage
+// counts.
 #include "app_fixture.h"
 #include "demo_server.h"
+#include "entities/failure.h"
 #include "platform/async.h"
+#include "platform/http_client.h"
 #include "platform/preferences_store.h"
 #include "server_fixture.h"
 #include "services/auth_token_service.h"
+#include "test_certificate.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -22,8 +28,12 @@
 #include <QPdfSelection>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -93,7 +103,91 @@ QByteArray checkInOutBody(const QJsonArray &checkIns, const QJsonArray &checkOut
         .toJson(QJsonDocument::Compact);
 }
 
+// A connection to the server made by hand, with everything it received.
+struct RawConnection
+{
+    std::unique_ptr<QTcpSocket> socket;
+    QByteArray received;
+
+    // Whether `received` holds one whole answer (headers and as many body
+    // bytes as Content-Length says).
+    bool hasWholeAnswer() const
+    {
+        const qsizetype headerEnd = received.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return false;
+        static const QRegularExpression length(u"(?im)^content-length:\\s*(\\d+)"_s);
+        const QRegularExpressionMatch match = length.match(QString::fromLatin1(received.left(headerEnd)));
+        return match.hasMatch() && received.size() - headerEnd - 4 >= match.captured(1).toLongLong();
+    }
+};
+
+// Opens a connection to 127.0.0.1:port (over TLS, without checking the
+// certificate, if asked) and waits until it can carry a request; no socket
+// when that does not happen.
+RawConnection openConnection(quint16 port, bool tls)
+{
+    RawConnection connection;
+    if (tls) {
+        auto socket = std::make_unique<QSslSocket>();
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket->connectToHostEncrypted(u"127.0.0.1"_s, port);
+        connection.socket = std::move(socket);
+    } else {
+        connection.socket = std::make_unique<QTcpSocket>();
+        connection.socket->connectToHost(QHostAddress::LocalHost, port);
+    }
+    QTcpSocket *socket = connection.socket.get();
+    const bool ready = QTest::qWaitFor(
+        [socket, tls] {
+            return tls ? static_cast<QSslSocket *>(socket)->isEncrypted()
+                       : socket->state() == QAbstractSocket::ConnectedState;
+        },
+        10000);
+    if (!ready)
+        connection.socket.reset();
+    return connection;
+}
+
+// How a bare connection attempt to 127.0.0.1:port ends: its error, none when
+// it connects.
+std::optional<QAbstractSocket::SocketError> connectionError(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!QTest::qWaitFor(
+            [&socket] {
+                return socket.state() == QAbstractSocket::ConnectedState
+                    || socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            10000))
+        return QAbstractSocket::SocketTimeoutError;
+    if (socket.state() == QAbstractSocket::ConnectedState)
+        return std::nullopt;
+    return socket.error();
+}
+
+// The failure a call of the app's HttpClient ended in: "connection" for a
+// ConnectionFailure, "answered" when the server answered, else what was
+// thrown.
+QString failureKindOf(QCoro::Task<HttpReply> task)
+{
+    try {
+        Async::waitFor(std::move(task));
+        return u"answered"_s;
+    } catch (const ConnectionFailure &) {
+        return u"connection"_s;
+    } catch (const std::exception &failure) {
+        return QString::fromUtf8(failure.what());
+    }
+}
+
+// What a connection is doing when the server becomes unreachable.
+enum class OpenConnection { IdleAfterAnAnswer, BeforeAnyRequest, WaitingOnAStall, WaitingOnADelay };
+
 } // namespace
+
+Q_DECLARE_METATYPE(OpenConnection)
 
 class TestDemoServer : public QObject
 {
@@ -114,6 +208,11 @@ private Q_SLOTS:
     void delayHoldsAnswer();
     void delayedAnswerToClientThatLeft();
     void droppedConnectionGivesNoAnswer();
+    void unreachableServerRefusesAndComesBackWithItsState_data();
+    void unreachableServerRefusesAndComesBackWithItsState();
+    void unreachableServerClosesOpenConnections_data();
+    void unreachableServerClosesOpenConnections();
+    void reachabilityBeforeStart();
     void ticketLookup_data();
     void ticketLookup();
     void ticketLookupRefusesBadBody_data();
@@ -136,7 +235,11 @@ private:
     Answer call(const QByteArray &method, const QString &path, const QByteArray &body = {},
                 QList<QPair<QByteArray, QByteArray>> headers = {});
     Answer bearer(const QByteArray &method, const QString &path, const QByteArray &body = {});
+    // Replaces the server with one that serves HTTPS with a new certificate,
+    // which this process trusts until cleanup().
+    bool serveOverTls();
 
+    std::unique_ptr<TestCertificate> m_certificate;
     std::unique_ptr<DemoServer> m_server;
     std::unique_ptr<QNetworkAccessManager> m_network;
     QString m_token;
@@ -154,6 +257,21 @@ void TestDemoServer::cleanup()
 {
     m_network.reset();
     m_server.reset();
+    if (m_certificate) {
+        TestCertificate::restoreSystemTrust();
+        m_certificate.reset();
+    }
+}
+
+bool TestDemoServer::serveOverTls()
+{
+    m_certificate = std::make_unique<TestCertificate>();
+    m_certificate->trustInThisProcess();
+    m_server = std::make_unique<DemoServer>();
+    if (!m_server->useTls(m_certificate->certificateFile(), m_certificate->keyFile()) || !m_server->start(0))
+        return false;
+    m_token = m_server->issueToken(demoEmail);
+    return true;
 }
 
 Answer TestDemoServer::call(const QByteArray &method, const QString &path, const QByteArray &body,
@@ -418,6 +536,152 @@ void TestDemoServer::droppedConnectionGivesNoAnswer()
     const Answer late = bearer("GET", u"proxy/userDetails"_s);
     QCOMPARE(late.status, 0);
     QVERIFY(late.elapsedMs >= 190);
+}
+
+// ---------------------------------------------------------------- reachability
+
+void TestDemoServer::unreachableServerRefusesAndComesBackWithItsState_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("http") << false;
+    QTest::newRow("https") << true;
+}
+
+void TestDemoServer::unreachableServerRefusesAndComesBackWithItsState()
+{
+    QFETCH(bool, tls);
+    AppFixture::resetAll();
+    if (tls)
+        QVERIFY(serveOverTls());
+    const QString base = m_server->baseUrl();
+    const quint16 port = m_server->port();
+    const HttpHeaders headers = {{"Content-Type", "application/json"}, {"authorization", "Bearer " + m_token.toUtf8()}};
+    const QString checkIn = base + u"apiExtern/events/visitors/v-1001/checkInOut"_s;
+    const QString lookup = base + u"apiExtern/events/visitors/v-1001/checkin"_s;
+    QVERIFY(m_server->isReachable());
+
+    // A check-in while the server is there; the app keeps its connection open.
+    QCOMPARE(Async::waitFor(HttpClient::post(checkIn, headers, checkInOutBody({mainGuestEntry()}, {}))).status, 200);
+    m_server->clearRequests();
+
+    QVERIFY(m_server->setReachable(false));
+    QVERIFY(!m_server->isReachable());
+    QVERIFY(m_server->setReachable(false)); // asked again: no change
+    QCOMPARE(m_server->port(), port);
+    QCOMPARE(m_server->baseUrl(), base);
+
+    // The app's calls fail at the connection, whether its open connection
+    // is tried first or not; a new connection is refused.
+    QCOMPARE(failureKindOf(HttpClient::get(lookup, headers)), u"connection"_s);
+    QCOMPARE(failureKindOf(HttpClient::post(checkIn, headers, checkInOutBody({escortEntry(0)}, {}))), u"connection"_s);
+    QCOMPARE(call("GET", u"proxy/userDetails"_s).error, QNetworkReply::ConnectionRefusedError);
+    QCOMPARE(connectionError(port), std::optional(QAbstractSocket::ConnectionRefusedError));
+    QVERIFY(m_server->requests().isEmpty()); // nothing reached it
+
+    // Back on the same port, with everything it had: the token issued before
+    // still opens it, and the check-in made before is there.
+    QVERIFY(m_server->setReachable(true));
+    QVERIFY(m_server->isReachable());
+    QVERIFY(m_server->setReachable(true));
+    QCOMPARE(m_server->port(), port);
+    QCOMPARE(m_server->baseUrl(), base);
+    const HttpReply visitor = Async::waitFor(HttpClient::get(lookup, headers));
+    QCOMPARE(visitor.status, 200);
+    QCOMPARE(QJsonDocument::fromJson(visitor.body).object().value("mainGuestCheckedIn"_L1).toBool(), true);
+    QCOMPARE(QJsonDocument::fromJson(visitor.body).object().value("checkinCount"_L1).toInteger(), 1);
+    // It takes new check-ins again, and records them.
+    const HttpReply escort = Async::waitFor(HttpClient::post(checkIn, headers, checkInOutBody({escortEntry(0)}, {})));
+    QCOMPARE(escort.status, 200);
+    QCOMPARE(QJsonDocument::fromJson(escort.body).object().value("checkinCount"_L1).toInteger(), 2);
+    QCOMPARE(m_server->requestsTo(u"apiExtern/events/visitors/{visitor}/checkInOut"_s).size(), 1);
+
+    // And it can go away and come back more than once.
+    QVERIFY(m_server->setReachable(false));
+    QCOMPARE(call("GET", u"proxy/userDetails"_s).error, QNetworkReply::ConnectionRefusedError);
+    QVERIFY(m_server->setReachable(true));
+    QCOMPARE(bearer("GET", u"proxy/userDetails"_s).status, 200);
+}
+
+void TestDemoServer::unreachableServerClosesOpenConnections_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<OpenConnection>("situation");
+    for (const bool tls : {false, true}) {
+        const char *scheme = tls ? "https" : "http";
+        QTest::addRow("%s, idle after an answer", scheme) << tls << OpenConnection::IdleAfterAnAnswer;
+        QTest::addRow("%s, before any request", scheme) << tls << OpenConnection::BeforeAnyRequest;
+        QTest::addRow("%s, waiting on a stalled answer", scheme) << tls << OpenConnection::WaitingOnAStall;
+        QTest::addRow("%s, waiting on a delayed answer", scheme) << tls << OpenConnection::WaitingOnADelay;
+    }
+}
+
+void TestDemoServer::unreachableServerClosesOpenConnections()
+{
+    QFETCH(bool, tls);
+    QFETCH(OpenConnection, situation);
+    if (tls)
+        QVERIFY(serveOverTls());
+    const QString route = u"apiExtern/events/visitors/{visitor}/checkInOut"_s;
+    if (situation == OpenConnection::WaitingOnAStall)
+        m_server->stall(route);
+    if (situation == OpenConnection::WaitingOnADelay)
+        m_server->setDelay(route, 300);
+
+    RawConnection connection = openConnection(m_server->port(), tls);
+    QVERIFY(connection.socket);
+    QObject::connect(connection.socket.get(), &QTcpSocket::readyRead, connection.socket.get(),
+                     [&connection] { connection.received += connection.socket->readAll(); });
+    switch (situation) {
+    case OpenConnection::IdleAfterAnAnswer:
+        // Keep-alive: the connection stays open after the answer.
+        connection.socket->write("GET /proxy/userDetails HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QTRY_VERIFY(connection.hasWholeAnswer());
+        QVERIFY2(connection.received.startsWith("HTTP/1.1 401"), connection.received.left(40).constData());
+        connection.received.clear();
+        QTest::qWait(50);
+        QCOMPARE(connection.socket->state(), QAbstractSocket::ConnectedState);
+        break;
+    case OpenConnection::BeforeAnyRequest:
+        break;
+    case OpenConnection::WaitingOnAStall:
+    case OpenConnection::WaitingOnADelay: {
+        const QByteArray body = checkInOutBody({mainGuestEntry()}, {});
+        connection.socket->write("POST /apiExtern/events/visitors/v-1001/checkInOut HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                 "Content-Type: application/json\r\nauthorization: Bearer "
+                                 + m_token.toUtf8() + "\r\nContent-Length: " + QByteArray::number(body.size())
+                                 + "\r\n\r\n" + body);
+        QTRY_COMPARE(m_server->requestsTo(route).size(), 1);
+        break;
+    }
+    }
+
+    QVERIFY(m_server->setReachable(false));
+    QTRY_COMPARE(connection.socket->state(), QAbstractSocket::UnconnectedState);
+    // Back at once on the same port, while a delayed answer would still be
+    // due: it is not written anywhere, and its check-in never happens.
+    QVERIFY(m_server->setReachable(true));
+    if (situation == OpenConnection::WaitingOnADelay)
+        QTest::qWait(500);
+    QVERIFY2(connection.received.isEmpty(), connection.received.left(40).constData());
+    QCOMPARE(m_server->visitor(u"v-1001"_s).value("mainGuestCheckedIn"_L1).toBool(), false);
+    const bool checkInSent =
+        situation == OpenConnection::WaitingOnAStall || situation == OpenConnection::WaitingOnADelay;
+    QCOMPARE(m_server->requestsTo(route).size(), checkInSent ? 1 : 0);
+
+    // New connections get their answers as before.
+    m_server->clearSwitches();
+    QCOMPARE(bearer("GET", u"apiExtern/events/visitors/v-1001/checkin"_s).status, 200);
+}
+
+void TestDemoServer::reachabilityBeforeStart()
+{
+    DemoServer server;
+    QVERIFY(!server.isReachable());
+    QVERIFY(!server.setReachable(false));
+    QVERIFY(!server.setReachable(true));
+    // start() is not hindered by the calls before it.
+    QVERIFY(server.start(0));
+    QVERIFY(server.isReachable());
 }
 
 // ---------------------------------------------------------------- ticket lookup

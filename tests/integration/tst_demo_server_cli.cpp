@@ -1,10 +1,15 @@
 // The stand-in server's command line, run as the demo runs it: the ticket
-// listing for a server that already runs elsewhere, and what it refuses.
+// listing for a server that already runs elsewhere, going unreachable and
+// back on a timer or on SIGUSR1, and what it refuses.
 #include "demo_server.h"
 #include "test_main.h"
 
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTest>
+#include <QUrl>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +38,82 @@ Run runServer(const QStringList &arguments)
     return run;
 }
 
+// The server binary running as a child process while this object lives.
+class RunningServer
+{
+public:
+    explicit RunningServer(const QStringList &arguments)
+    {
+        m_process.start(QStringLiteral(VANTORA_DEMO_SERVER_BINARY), arguments);
+        // The first line on standard output is the base URL.
+        if (QTest::qWaitFor([this] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
+                            30000)
+            && m_process.canReadLine())
+            m_baseUrl = QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+
+    ~RunningServer()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    QString baseUrl() const { return m_baseUrl; }
+    quint16 port() const { return quint16(QUrl(m_baseUrl).port()); }
+    void sendToggleSignal() { ::kill(pid_t(m_process.processId()), SIGUSR1); }
+    // Standard output after the base URL.
+    QByteArray laterOutput() { return m_process.readAllStandardOutput(); }
+
+    // The next line the server reports on standard error, without the
+    // "vantora-demo-server: " in front; empty when none comes in time.
+    QString nextReport(int timeoutMs = 30000)
+    {
+        const QByteArray prefix = "vantora-demo-server: ";
+        const bool reported = QTest::qWaitFor(
+            [&] {
+                m_errors += m_process.readAllStandardError();
+                qsizetype end = 0;
+                while ((end = m_errors.indexOf('\n')) >= 0) {
+                    const QByteArray line = m_errors.left(end);
+                    m_errors.remove(0, end + 1);
+                    if (line.startsWith(prefix))
+                        m_reports.append(QString::fromUtf8(line.mid(prefix.size())));
+                }
+                return !m_reports.isEmpty();
+            },
+            timeoutMs);
+        return reported ? m_reports.takeFirst() : QString();
+    }
+
+private:
+    QProcess m_process;
+    QString m_baseUrl;
+    QByteArray m_errors;
+    QStringList m_reports;
+};
+
+// What the server on that port does with a request: "answers" (200), or
+// "refused" when nothing listens; anything else says what happened.
+QString probe(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(10000)) {
+        return socket.error() == QAbstractSocket::ConnectionRefusedError ? QStringLiteral("refused")
+                                                                         : socket.errorString();
+    }
+    socket.write("GET /password/request HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray received;
+    while (received.size() < 12 && socket.waitForReadyRead(10000))
+        received += socket.readAll();
+    if (received.startsWith("HTTP/1.1 200"))
+        return QStringLiteral("answers");
+    return QStringLiteral("no answer (%1: %2)").arg(socket.errorString(), QString::fromLatin1(received.left(40)));
+}
+
 } // namespace
 
 class TestDemoServerCli : public QObject
@@ -45,6 +126,10 @@ private Q_SLOTS:
     void refusesABaseUrlItCannotUse_data();
     void refusesABaseUrlItCannotUse();
     void ownListingNamesItsOwnAddress();
+    void reachabilityFollowsTheOptionsAndTheSignal_data();
+    void reachabilityFollowsTheOptionsAndTheSignal();
+    void refusesOfflineTimesItCannotUse_data();
+    void refusesOfflineTimesItCannotUse();
 };
 
 void TestDemoServerCli::listsTicketsOfAnotherServer_data()
@@ -116,6 +201,88 @@ void TestDemoServerCli::ownListingNamesItsOwnAddress()
     QVERIFY2(base.startsWith(u"http://127.0.0.1:"_s) && base.endsWith(u'/'), qPrintable(base));
     for (const QString &line : run.lines.mid(1))
         QVERIFY2(line.startsWith(base + u"checkin/"_s), qPrintable(line));
+}
+
+void TestDemoServerCli::reachabilityFollowsTheOptionsAndTheSignal_data()
+{
+    // Steps: "signal" sends SIGUSR1; "unreachable" and "reachable again" wait
+    // for that report and then probe the port printed at the start (refused,
+    // or answered); "answers" probes at once; "no change" waits a while and
+    // expects no report.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("steps");
+
+    QTest::newRow("away after a time, back on the signal")
+        << QStringList {u"--offline-after"_s, u"0.5"_s}
+        << QStringList {u"unreachable"_s, u"signal"_s, u"reachable again"_s, u"signal"_s,
+                        u"unreachable"_s, u"signal"_s, u"reachable again"_s};
+    QTest::newRow("away after a time, back after another")
+        << QStringList {u"--offline-after"_s, u"0.5"_s, u"--offline-for"_s, u"0.5"_s}
+        << QStringList {u"unreachable"_s, u"reachable again"_s};
+    QTest::newRow("only the signal") << QStringList {}
+                                     << QStringList {u"answers"_s, u"signal"_s, u"unreachable"_s, u"signal"_s,
+                                                     u"reachable again"_s};
+    // The signal takes over: the return that --offline-for planned does not
+    // come any more.
+    QTest::newRow("the signal cancels the planned return")
+        << QStringList {u"--offline-after"_s, u"0.3"_s, u"--offline-for"_s, u"1"_s}
+        << QStringList {u"unreachable"_s, u"signal"_s,      u"reachable again"_s,
+                        u"signal"_s,      u"unreachable"_s, u"no change"_s};
+}
+
+void TestDemoServerCli::reachabilityFollowsTheOptionsAndTheSignal()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, steps);
+
+    RunningServer server(arguments);
+    QVERIFY2(server.baseUrl().startsWith(u"http://127.0.0.1:"_s), qPrintable(server.baseUrl()));
+    const quint16 port = server.port();
+    for (const QString &step : steps) {
+        if (step == u"signal") {
+            server.sendToggleSignal();
+        } else if (step == u"answers") {
+            QCOMPARE(probe(port), u"answers"_s);
+        } else if (step == u"unreachable") {
+            QCOMPARE(server.nextReport(), step);
+            QCOMPARE(probe(port), u"refused"_s);
+        } else if (step == u"reachable again") {
+            QCOMPARE(server.nextReport(), step);
+            QCOMPARE(probe(port), u"answers"_s); // the same port, so the same base URL
+        } else if (step == u"no change") {
+            QCOMPARE(server.nextReport(1500), QString());
+        } else {
+            QFAIL(qPrintable(u"unknown step "_s + step));
+        }
+    }
+    // Standard output stays the base URL alone; scripts read it.
+    QCOMPARE(server.laterOutput(), QByteArray());
+}
+
+void TestDemoServerCli::refusesOfflineTimesItCannotUse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("negative") << QStringList {u"--offline-after"_s, u"-1"_s}
+                              << u"invalid --offline-after -1 (seconds, 0 or more)"_s;
+    QTest::newRow("not a number") << QStringList {u"--offline-after"_s, u"bald"_s} << u"invalid --offline-after bald"_s;
+    QTest::newRow("return time not a number")
+        << QStringList {u"--offline-after"_s, u"1"_s, u"--offline-for"_s, u"kurz"_s} << u"invalid --offline-for kurz"_s;
+    QTest::newRow("return without going away")
+        << QStringList {u"--offline-for"_s, u"5"_s} << u"--offline-for needs --offline-after"_s;
+}
+
+void TestDemoServerCli::refusesOfflineTimesItCannotUse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    const Run run = runServer(arguments);
+
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.lines.isEmpty());
+    QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
 }
 
 VANTORA_TEST_GUILESS_MAIN(TestDemoServerCli)
