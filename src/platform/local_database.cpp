@@ -36,7 +36,7 @@ bool prepareFile(const QString &path)
 
 } // namespace
 
-LocalDatabase::LocalDatabase(const QString &path, const QString &purpose)
+LocalDatabase::LocalDatabase(const QString &path, const QString &purpose, Durability durability)
     : m_path(path)
     , m_connectionName(nextConnectionName(purpose))
 {
@@ -48,7 +48,8 @@ LocalDatabase::LocalDatabase(const QString &path, const QString &purpose)
     if (!m_db.open())
         fail(QStringLiteral("Lokale Datenbank nicht lesbar: ") + path, m_db.lastError().text());
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    exec(durability == Durability::PowerCut ? QStringLiteral("PRAGMA synchronous=FULL")
+                                            : QStringLiteral("PRAGMA synchronous=NORMAL"));
     exec(QStringLiteral("PRAGMA foreign_keys=ON"));
 }
 

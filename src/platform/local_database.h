@@ -9,16 +9,21 @@
 
 // One connection to an SQLite file of this app, for the thread that opens
 // it (Qt SQL connections belong to one thread). The file and its folder are
-// readable by their owner only; the journal is a write-ahead log, and every
-// commit reaches the disk before it returns (synchronous FULL), so that a
-// committed write survives a crash and a power cut.
+// readable by their owner only; the journal is a write-ahead log. With
+// Durability::PowerCut every commit reaches the disk before it returns
+// (synchronous FULL), so that a committed write survives a crash and a power
+// cut; with Durability::AppCrash it survives a crash of the app, and a power
+// cut may take the last commits (synchronous NORMAL), for data that can be
+// rebuilt.
 //
 // Every failure throws a Failure with a German text; Qt's own text goes
 // with it for the log.
 class LocalDatabase
 {
 public:
-    LocalDatabase(const QString &path, const QString &purpose);
+    enum class Durability { PowerCut, AppCrash };
+
+    LocalDatabase(const QString &path, const QString &purpose, Durability durability = Durability::PowerCut);
     ~LocalDatabase();
     LocalDatabase(const LocalDatabase &) = delete;
     LocalDatabase &operator=(const LocalDatabase &) = delete;

@@ -122,3 +122,8 @@ QList<CheckInOutGuest> CheckInQueue::personsFromJson(const QByteArray &json)
     }
     return persons;
 }
+
+void CheckInQueue::close()
+{
+    m_db.reset();
+}

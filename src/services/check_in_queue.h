@@ -37,7 +37,7 @@ public:
     // Deletes the file when no entry of anybody waits (logout).
     void deleteIfDone();
     // Closes the connection; the next use opens it again.
-    void close() { m_db.reset(); }
+    void close();
 
 private:
     LocalDatabase &db();

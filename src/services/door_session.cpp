@@ -317,11 +317,7 @@ void DoorSession::answerQuestion(bool admit)
     const QString text = m_panelText;
     log.info(QStringLiteral("DoorSession@answerQuestion(): ") + Logging::boolText(admit));
     m_panel = DoorPanel {};
-    if (admit) {
-        const quint64 scanId = ++m_nextScanId;
-        m_inFlight.insert(scanId, nowMs());
-        launch(scanId, ScanStart {text, std::nullopt, std::move(planned), 0});
-    } else {
+    if (!admit) {
         // Nobody was admitted: the history says so, and the same ticket may
         // be scanned again.
         planned.errorMessage = QStringLiteral("Nicht eingecheckt");
@@ -329,10 +325,17 @@ void DoorSession::answerQuestion(bool admit)
         m_recentTickets.remove(m_lastInput.text);
         m_lastInput = {};
     }
+    const quint64 scanId = ++m_nextScanId;
+    if (admit)
+        m_inFlight.insert(scanId, nowMs());
+    // The panel moves on before the scan runs: an offline admission
+    // completes at once and shows its own panel.
     if (!m_queued.isEmpty())
         show(m_queued.takeFirst());
     else
         showIdle();
+    if (admit)
+        launch(scanId, ScanStart {text, std::nullopt, std::move(planned), 0});
 }
 
 void DoorSession::onConflict(const QueuedCheckIn &entry)

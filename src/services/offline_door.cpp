@@ -15,7 +15,7 @@
 #include "services/scan_outcome_text.h"
 #include "services/service_reachability.h"
 
-#include <QRegularExpression>
+#include <QFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -133,6 +133,13 @@ void OfflineDoor::start()
     Async::startDetached(sendQueue(), QStringLiteral("OfflineDoor@sendQueue"));
     if (!isActive())
         return;
+    if (QFile::exists(m_list->path())) {
+        try {
+            m_list->applyWaiting(m_queue->waiting(m_owner));
+        } catch (const Failure &failure) {
+            log.info(QStringLiteral("start(): ") + failure.displayText());
+        }
+    }
     m_refreshTimer->start();
     if (isServiceUnreachable())
         m_probeTimer->start();

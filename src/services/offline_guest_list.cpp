@@ -80,7 +80,8 @@ QString OfflineGuestList::defaultPath()
 LocalDatabase &OfflineGuestList::db()
 {
     if (!m_db) {
-        m_db = std::make_unique<LocalDatabase>(m_path, QStringLiteral("guest-list"));
+        m_db = std::make_unique<LocalDatabase>(m_path, QStringLiteral("guest-list"),
+                                               LocalDatabase::Durability::AppCrash);
         createTables(*m_db);
     }
     return *m_db;
@@ -162,6 +163,16 @@ QList<OfflineEvent> OfflineGuestList::events()
 bool OfflineGuestList::isEmpty()
 {
     return !db().run(QStringLiteral("SELECT 1 FROM registrations LIMIT 1")).next();
+}
+
+void OfflineGuestList::applyWaiting(const QList<QueuedCheckIn> &waiting)
+{
+    if (waiting.isEmpty())
+        return;
+    LocalDatabase::Transaction write(db());
+    for (const QueuedCheckIn &entry : waiting)
+        applyChange(db(), entry.visitorId, entry.change, entry.createdAt);
+    write.commit();
 }
 
 void OfflineGuestList::applyChange(const QString &visitorId, const CheckInOutList &change, qint64 atMs)
@@ -254,7 +265,7 @@ OfflineEvent OfflineGuestList::storeSearchAnswer(const QString &path, const QStr
     event.kept = registrations.size();
     event.total = std::max<qint64>(total.value_or(hits), hits);
 
-    LocalDatabase database(path, QStringLiteral("guest-list-store"));
+    LocalDatabase database(path, QStringLiteral("guest-list-store"), LocalDatabase::Durability::AppCrash);
     createTables(database);
     LocalDatabase::Transaction write(database);
     QSqlQuery stored = database.run(QStringLiteral("SELECT value FROM meta WHERE key = ?"), {kOwnerKey});
@@ -288,4 +299,9 @@ OfflineEvent OfflineGuestList::storeSearchAnswer(const QString &path, const QStr
     }
     write.commit();
     return event;
+}
+
+void OfflineGuestList::close()
+{
+    m_db.reset();
 }

@@ -14,9 +14,10 @@
 class LocalDatabase;
 
 // The door's local copy of the registrations of the account's current
-// events, in an SQLite file of its own (owner-only, write-ahead log, every
-// commit on disk). Offline check-ins and check-outs change it at once, so
-// that a second scan of the same ticket is refused.
+// events, in an SQLite file of its own (owner-only, write-ahead log).
+// Offline check-ins and check-outs change it at once, so that a second scan
+// of the same ticket is refused. A power cut may take its last changes; the
+// queue keeps them on disk, and applyWaiting() puts them back at the start.
 //
 // The reads and the local changes run on the UI thread (one row by its key:
 // microseconds); storing a downloaded event runs on a worker thread through
@@ -39,13 +40,16 @@ public:
 
     // The change of an offline check-in/out, written before it is shown.
     void applyChange(const QString &visitorId, const CheckInOutList &change, qint64 atMs);
+    // The queue's waiting entries on top of the list again (after a power
+    // cut took the list's last changes; applying one twice changes nothing).
+    void applyWaiting(const QList<QueuedCheckIn> &waiting);
     // Events other than these (no longer current, or no longer listed) go,
     // with their registrations.
     void keepOnlyEvents(const QStringList &eventIds);
     // Closes and deletes the file (logout, account switch).
     void deleteAll();
     // Closes the connection; the next use opens it again.
-    void close() { m_db.reset(); }
+    void close();
 
     // Worker thread: reads one event's search answer and stores it in place
     // of that event's registrations, then applies the changes still waiting

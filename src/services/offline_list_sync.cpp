@@ -12,16 +12,6 @@
 #include <QDateTime>
 #include <QtConcurrent>
 
-namespace {
-
-struct StoreResult
-{
-    std::optional<OfflineEvent> event;
-    QString failure;
-};
-
-} // namespace
-
 OfflineListSync::OfflineListSync(QString listPath, CheckInQueue &queue)
     : m_listPath(std::move(listPath))
     , m_queue(queue)
@@ -33,7 +23,6 @@ QCoro::Task<OfflineListSync::Outcome> OfflineListSync::refresh(QString owner)
 {
     Outcome outcome;
     EventService &eventService = locate<EventService>();
-    GuestService &guestService = locate<GuestService>();
     QList<Event> current;
     try {
         const QList<Event> events = co_await eventService.getEvents();
@@ -57,46 +46,59 @@ QCoro::Task<OfflineListSync::Outcome> OfflineListSync::refresh(QString owner)
         wanted.id = *event.id;
         wanted.name = event.displayName.value_or(QStringLiteral("Event ohne Namen"));
         wanted.endDate = event.endDate.value_or(0);
-        wanted.fetchedAt = QDateTime::currentMSecsSinceEpoch();
-        QByteArray answer;
-        try {
-            answer = co_await guestService.searchAnswer(wanted.id, QString());
-        } catch (...) {
-            outcome.complete = false;
-            outcome.failure = failureDisplayText(std::current_exception());
-            outcome.unreachable = ServiceReachability::isUnreachableFailure(std::current_exception());
-            log.info(QStringLiteral("refresh(): ") + wanted.name + QStringLiteral(" not read: ") + outcome.failure);
-            if (outcome.unreachable)
-                break;
+        const EventOutcome fetched = co_await fetchEvent(owner, wanted);
+        if (fetched.event) {
+            outcome.events.append(*fetched.event);
             continue;
         }
-        // The changes still waiting stay on top of the fresh state.
-        const QList<QueuedCheckIn> waiting = m_queue.waiting(owner);
-        const QString path = m_listPath;
-        const StoreResult stored = co_await QtConcurrent::run([path, owner, wanted, answer, waiting] {
-            StoreResult result;
-            try {
-                result.event = OfflineGuestList::storeSearchAnswer(path, owner, wanted, answer, waiting);
-            } catch (...) {
-                result.failure = failureDisplayText(std::current_exception());
-            }
-            return result;
-        });
-        if (!stored.event) {
-            outcome.complete = false;
-            outcome.failure = stored.failure;
-            log.info(QStringLiteral("refresh(): ") + wanted.name + QStringLiteral(" not stored: ") + stored.failure);
-            continue;
-        }
-        log.info(QStringLiteral("refresh(): %1: %2 of %3 registrations")
-                     .arg(stored.event->name)
-                     .arg(stored.event->kept)
-                     .arg(stored.event->total));
-        outcome.events.append(*stored.event);
+        outcome.complete = false;
+        outcome.failure = fetched.failure;
+        outcome.unreachable = fetched.unreachable;
+        if (outcome.unreachable)
+            break;
     }
     if (outcome.complete) {
         OfflineGuestList list(m_listPath);
         list.keepOnlyEvents(currentIds);
+    }
+    co_return outcome;
+}
+
+QCoro::Task<OfflineListSync::EventOutcome> OfflineListSync::fetchEvent(QString owner, OfflineEvent wanted)
+{
+    EventOutcome outcome;
+    wanted.fetchedAt = QDateTime::currentMSecsSinceEpoch();
+    QByteArray answer;
+    try {
+        answer = co_await locate<GuestService>().searchAnswer(wanted.id, QString());
+    } catch (...) {
+        outcome.failure = failureDisplayText(std::current_exception());
+        outcome.unreachable = ServiceReachability::isUnreachableFailure(std::current_exception());
+    }
+    if (!outcome.failure.isEmpty()) {
+        log.info(QStringLiteral("refresh(): ") + wanted.name + QStringLiteral(" not read: ") + outcome.failure);
+        co_return outcome;
+    }
+    // The changes still waiting stay on top of the fresh state.
+    const QList<QueuedCheckIn> waiting = m_queue.waiting(owner);
+    const QString path = m_listPath;
+    QFuture<EventOutcome> storing = QtConcurrent::run([path, owner, wanted, answer, waiting] {
+        EventOutcome stored;
+        try {
+            stored.event = OfflineGuestList::storeSearchAnswer(path, owner, wanted, answer, waiting);
+        } catch (...) {
+            stored.failure = failureDisplayText(std::current_exception());
+        }
+        return stored;
+    });
+    outcome = co_await storing;
+    if (outcome.event) {
+        log.info(QStringLiteral("refresh(): %1: %2 of %3 registrations")
+                     .arg(outcome.event->name)
+                     .arg(outcome.event->kept)
+                     .arg(outcome.event->total));
+    } else {
+        log.info(QStringLiteral("refresh(): ") + wanted.name + QStringLiteral(" not stored: ") + outcome.failure);
     }
     co_return outcome;
 }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class CheckInQueue;
 class EventService;
 class GuestService;
@@ -35,6 +37,15 @@ public:
     QCoro::Task<Outcome> refresh(QString owner);
 
 private:
+    struct EventOutcome
+    {
+        std::optional<OfflineEvent> event;
+        QString failure;
+        bool unreachable = false;
+    };
+    // One event's registrations, read and stored on a worker thread.
+    QCoro::Task<EventOutcome> fetchEvent(QString owner, OfflineEvent wanted);
+
     QString m_listPath;
     CheckInQueue &m_queue;
     ClassLog log;

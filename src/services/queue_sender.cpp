@@ -18,27 +18,24 @@ QCoro::Task<QueueSender::Outcome> QueueSender::sendWaiting(QString owner)
     Outcome outcome;
     QList<QueuedCheckIn> entries = m_queue.waiting(owner);
     for (QueuedCheckIn &entry : entries) {
-        QString message;
-        const Step step = co_await send(entry, message);
-        switch (step) {
-        case Step::Sent:
-            ++outcome.sent;
-            break;
-        case Step::Conflict:
-            entry.state = QueuedCheckIn::State::Conflict;
-            entry.message = message;
-            outcome.conflicts.append(entry);
-            break;
-        case Step::Stop:
+        const Sent sent = co_await send(entry);
+        if (sent.step == Step::Stop) {
             outcome.stopped = true;
-            outcome.stopReason = message;
-            co_return outcome;
+            outcome.stopReason = sent.message;
+            break;
+        }
+        if (sent.step == Step::Sent) {
+            ++outcome.sent;
+        } else {
+            entry.state = QueuedCheckIn::State::Conflict;
+            entry.message = sent.message;
+            outcome.conflicts.append(entry);
         }
     }
     co_return outcome;
 }
 
-QCoro::Task<QueueSender::Step> QueueSender::send(QueuedCheckIn &entry, QString &message)
+QCoro::Task<QueueSender::Sent> QueueSender::send(QueuedCheckIn entry)
 {
     CheckInService &checkInService = locate<CheckInService>();
     const bool answerLostBefore = entry.attempts > 0;
@@ -61,12 +58,12 @@ QCoro::Task<QueueSender::Step> QueueSender::send(QueuedCheckIn &entry, QString &
     if (!failure) {
         m_queue.markSent(entry.seq);
         log.info(QStringLiteral("send(): entry %1 stored").arg(entry.seq));
-        co_return Step::Sent;
+        co_return Sent {Step::Sent, {}};
     }
-    message = failureDisplayText(failure);
+    QString message = failureDisplayText(failure);
     if (isNoConnectionFailure(failure) || isSignInExpiredFailure(failure)) {
         log.info(QStringLiteral("send(): entry %1 waits: ").arg(entry.seq) + message);
-        co_return Step::Stop;
+        co_return Sent {Step::Stop, message};
     }
     // The server's own refusal: the guest came in at another door meanwhile,
     // the registration was cancelled, ...
@@ -83,5 +80,5 @@ QCoro::Task<QueueSender::Step> QueueSender::send(QueuedCheckIn &entry, QString &
         message = *serverMessage;
     m_queue.markConflict(entry.seq, message);
     log.info(QStringLiteral("send(): entry %1 refused: ").arg(entry.seq) + message);
-    co_return Step::Conflict;
+    co_return Sent {Step::Conflict, message};
 }

@@ -37,7 +37,13 @@ public:
 
 private:
     enum class Step { Sent, Conflict, Stop };
-    QCoro::Task<Step> send(QueuedCheckIn &entry, QString &message);
+    struct Sent
+    {
+        Step step = Step::Stop;
+        // Why it was refused or stopped.
+        QString message;
+    };
+    QCoro::Task<Sent> send(QueuedCheckIn entry);
 
     CheckInQueue &m_queue;
     ClassLog log;

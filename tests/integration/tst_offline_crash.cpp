@@ -70,7 +70,7 @@ void TestOfflineCrash::cleanup()
 QString TestOfflineCrash::waitForLine(const QString &prefix, int timeoutMs)
 {
     QString found;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             while (m_child->canReadLine())
                 m_lines << QString::fromUtf8(m_child->readLine()).trimmed();

@@ -28,6 +28,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace CheckInRequests;
 using Kind = DoorPanel::Kind;
 using Outcome = ScanHistoryEntry::Outcome;
@@ -37,6 +39,15 @@ const QString kNoConnection = QStringLiteral("Keine Verbindung zum Server – Ti
 const QString kMainEventName = QStringLiteral("Jahresempfang der Handelskammer Köln");
 const QString kOtherEventName = QStringLiteral("Fachtagung Digitale Verwaltung");
 const QString kSearchRoute = QStringLiteral("apiExtern/events/{event}/visitors/search");
+
+// The permission bits of a file, as the system keeps them.
+int modeOf(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 0777);
+}
 
 QJsonObject mainGuestOnly()
 {
@@ -479,13 +490,13 @@ void TestOfflineDoor::logoutDeletesTheListAndKeepsWaitingEntries()
     server().setReachable(false);
     scanOffline(ticket(SeedData::freshWithTwoEscorts), Kind::Success);
 
-    // Only the owner may read either file, or their folder.
-    for (const QString &path : {listPath, queuePath}) {
-        QVERIFY(QFile::exists(path));
-        QCOMPARE(QFile::permissions(path) & 0x0FFF, QFile::ReadOwner | QFile::WriteOwner);
+    // Only the owner may read either file, its journal, or their folder.
+    for (const QString &path : {listPath, listPath + QStringLiteral("-wal"), queuePath,
+                                queuePath + QStringLiteral("-wal")}) {
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+        QCOMPARE(modeOf(path), 0600);
     }
-    QCOMPARE(QFile::permissions(QFileInfo(listPath).absolutePath()) & 0x0FFF,
-             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(modeOf(QFileInfo(listPath).absolutePath()), 0700);
     const QString owner = offline().owner();
 
     locate<AuthService>().triggerAuthEvent(false);
