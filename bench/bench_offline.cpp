@@ -115,11 +115,11 @@ int main(int argc, char *argv[])
 
         timer.restart();
         const QList<OfflineEvent> events = offline.events();
-        Async::waitFor(HttpClient::post(baseUrl + QStringLiteral("apiExtern/events/search"), headers,
-                                        EventService::eventsBody()));
+        Async::waitFor(
+            HttpClient::post(baseUrl + QStringLiteral("apiExtern/events/search"), headers, EventService::eventsBody()));
         for (const OfflineEvent &event : events) {
-            const HttpReply reply = Async::waitFor(HttpClient::post(
-                baseUrl + GuestService::searchPath(event.id), headers, GuestService::searchBody(QString())));
+            const HttpReply reply = Async::waitFor(HttpClient::post(baseUrl + GuestService::searchPath(event.id),
+                                                                    headers, GuestService::searchBody(QString())));
             if (event.id == largeEvent) {
                 largeAnswerBytes = reply.body.size();
                 largeAnswer = reply.body;
@@ -175,8 +175,8 @@ int main(int argc, char *argv[])
     serverThread.run([&server] { server.setReachable(true); });
 
     std::printf("offline list: %lld registrations in %d events (%lld of the large event, %.1f MB answer)\n",
-                static_cast<long long>(registrations), int(offline.events().size()),
-                static_cast<long long>(largeKept), double(largeAnswerBytes) / 1e6);
+                static_cast<long long>(registrations), int(offline.events().size()), static_cast<long long>(largeKept),
+                double(largeAnswerBytes) / 1e6);
     std::printf("  refresh, whole: median %.1f ms; bare round trips of the same calls: median %.1f ms;"
                 " client's own: %.1f ms\n",
                 Bench::median(refreshMs), Bench::median(bareMs), Bench::median(refreshMs) - Bench::median(bareMs));

@@ -92,8 +92,8 @@ ScannerOverlayFailureContent failure(const DoorPanel &panel, int waitingBehind, 
         // Nothing is sent until staff answer.
         content.question = true;
         content.message = panel.question;
-        content.detail = joinedLines(ScanOutcomeText::guestName(result),
-                                     joinedLines(result.eventName, waitingLine(waitingBehind)));
+        content.detail =
+            joinedLines(ScanOutcomeText::guestName(result), joinedLines(result.eventName, waitingLine(waitingBehind)));
         return content;
     }
     content.message = result.errorMessage;
@@ -108,7 +108,8 @@ ScannerOverlayFailureContent failure(const DoorPanel &panel, int waitingBehind, 
     // After a lost lookup nothing is known about the guest yet.
     content.showGuestDetailsButton =
         result.guestInfo.has_value() && result.connectionLoss != ConnectionLoss::Lookup && !result.decidedOffline;
-    const QString why = joinedLines(joinedLines(refusalDetail(result, now), result.offlineNote), result.unansweredReason);
+    const QString why =
+        joinedLines(joinedLines(refusalDetail(result, now), result.offlineNote), result.unansweredReason);
     const QString registration = joinedLines(result.eventName, statusLine(result));
     content.detail = joinedLines(joinedLines(why, registration), waitingLine(waitingBehind));
     return content;

@@ -31,8 +31,8 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
     , m_modes(new QLabel(contentWidget()))
     , m_settingsButton(roundButton(QStringLiteral("settingsButton"), QStringLiteral("settings"),
                                    QStringLiteral("Checkin-Einstellungen")))
-    , m_historyButton(roundButton(QStringLiteral("historyButton"), QStringLiteral("history"),
-                                  QStringLiteral("Letzte Scans")))
+    , m_historyButton(
+          roundButton(QStringLiteral("historyButton"), QStringLiteral("history"), QStringLiteral("Letzte Scans")))
     , m_cameraButton(roundButton(QStringLiteral("cameraButton"), QStringLiteral("photo_camera"),
                                  QStringLiteral("Mit der Kamera scannen")))
     , m_status(new QToolButton(contentWidget()))

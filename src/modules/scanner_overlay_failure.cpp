@@ -48,8 +48,9 @@ ScannerOverlayFailure::ScannerOverlayFailure(std::function<void()> onContinuePre
         true, contentWidget());
     m_signInButton->setObjectName(QStringLiteral("signInButton"));
     m_signInButton->hide();
-    m_admitButton = new CustomButton(QStringLiteral("Trotzdem einchecken"), [this] { emit admitPressed(); },
-                                     Qt::white, AppTheme::color(AppTheme::kAmber), true, contentWidget());
+    m_admitButton = new CustomButton(
+        QStringLiteral("Trotzdem einchecken"), [this] { emit admitPressed(); }, Qt::white,
+        AppTheme::color(AppTheme::kAmber), true, contentWidget());
     m_admitButton->setObjectName(QStringLiteral("admitButton"));
     m_admitButton->hide();
     m_buttons->setSpacing(12);
@@ -135,8 +136,8 @@ void ScannerOverlayFailure::setContent(const ScannerOverlayFailureContent &conte
     m_message->setText(content.message);
     m_detail->setText(content.detail);
     m_detail->setVisible(!content.detail.isEmpty());
-    const QColor color = AppTheme::color(content.signInExpired        ? AppTheme::kSlate
-                                             : content.connectionLost ? AppTheme::kDarkGrey
+    const QColor color = AppTheme::color(content.signInExpired                            ? AppTheme::kSlate
+                                             : content.connectionLost                     ? AppTheme::kDarkGrey
                                              : content.alreadyScanned || content.question ? AppTheme::kAmber
                                                                                           : AppTheme::kRed);
     m_retryButton->setVisible(content.connectionLost && !content.signInExpired);

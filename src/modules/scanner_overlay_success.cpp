@@ -115,9 +115,9 @@ void ScannerOverlaySuccess::setContent(const ScannerOverlaySuccessContent &conte
         return;
     m_hasContent = true;
     m_content = content;
-    const QColor panelColor = AppTheme::color(content.offline ? AppTheme::kBlue
-                                              : isCheckOut()  ? AppTheme::kOrange
-                                                              : AppTheme::kGreen);
+    const QColor panelColor = AppTheme::color(content.offline    ? AppTheme::kBlue
+                                                  : isCheckOut() ? AppTheme::kOrange
+                                                                 : AppTheme::kGreen);
     setColor(panelColor);
 
     m_icon->setPixmap(MaterialIcon::pixmap(iconName(), Qt::white, kIconSize, devicePixelRatioF()));

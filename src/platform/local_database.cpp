@@ -64,8 +64,8 @@ void LocalDatabase::exec(const QString &sql)
 {
     QSqlQuery query(m_db);
     if (!query.exec(sql))
-        fail(QStringLiteral("Lokale Datenbank: Schreiben fehlgeschlagen"), sql + QStringLiteral(": ")
-                 + query.lastError().text());
+        fail(QStringLiteral("Lokale Datenbank: Schreiben fehlgeschlagen"),
+             sql + QStringLiteral(": ") + query.lastError().text());
 }
 
 QSqlQuery LocalDatabase::run(const QString &sql, std::initializer_list<QVariant> values)
@@ -80,8 +80,8 @@ QSqlQuery LocalDatabase::prepare(const QString &sql)
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        fail(QStringLiteral("Lokale Datenbank: Abfrage ungültig"), sql + QStringLiteral(": ")
-                 + query.lastError().text());
+        fail(QStringLiteral("Lokale Datenbank: Abfrage ungültig"),
+             sql + QStringLiteral(": ") + query.lastError().text());
     return query;
 }
 
@@ -91,8 +91,8 @@ void LocalDatabase::runPrepared(QSqlQuery &query, std::initializer_list<QVariant
     for (const QVariant &value : values)
         query.bindValue(position++, value);
     if (!query.exec())
-        fail(QStringLiteral("Lokale Datenbank: Abfrage fehlgeschlagen"), query.lastQuery() + QStringLiteral(": ")
-                 + query.lastError().text());
+        fail(QStringLiteral("Lokale Datenbank: Abfrage fehlgeschlagen"),
+             query.lastQuery() + QStringLiteral(": ") + query.lastError().text());
 }
 
 void LocalDatabase::fail(const QString &what, const QString &detail) const
@@ -129,6 +129,7 @@ QString LocalDatabase::folder()
 
 void LocalDatabase::removeFiles(const QString &path)
 {
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
         QFile::remove(path + suffix);
 }

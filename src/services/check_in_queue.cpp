@@ -44,11 +44,11 @@ LocalDatabase &CheckInQueue::db()
 
 void CheckInQueue::add(QueuedCheckIn &entry)
 {
-    const QSqlQuery query = db().run(
-        QStringLiteral("INSERT INTO entries(owner, visitor_id, event_id, guest_name, body, checkin, checkout, "
-                       "created_at, state, attempts) VALUES(?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
-        {entry.owner, entry.visitorId, entry.eventId, entry.guestName, entry.body,
-         personsJson(entry.change.checkinGuests), personsJson(entry.change.checkoutGuests), entry.createdAt});
+    const QSqlQuery query =
+        db().run(QStringLiteral("INSERT INTO entries(owner, visitor_id, event_id, guest_name, body, checkin, checkout, "
+                                "created_at, state, attempts) VALUES(?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
+                 {entry.owner, entry.visitorId, entry.eventId, entry.guestName, entry.body,
+                  personsJson(entry.change.checkinGuests), personsJson(entry.change.checkoutGuests), entry.createdAt});
     entry.seq = query.lastInsertId().toLongLong();
     entry.state = QueuedCheckIn::State::Waiting;
 }
@@ -118,7 +118,8 @@ QList<CheckInOutGuest> CheckInQueue::personsFromJson(const QByteArray &json)
         if (object.value(QStringLiteral("mainGuest")).toBool())
             persons.append(CheckInOutGuest::forMainGuest());
         else
-            persons.append(CheckInOutGuest::forEscortAt(object.value(QStringLiteral("escortPersonNumber")).toInteger()));
+            persons.append(
+                CheckInOutGuest::forEscortAt(object.value(QStringLiteral("escortPersonNumber")).toInteger()));
     }
     return persons;
 }

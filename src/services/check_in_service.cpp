@@ -329,8 +329,8 @@ QCoro::Task<ConfirmedChange> CheckInService::sendMissingChanges(QString visitorI
 QCoro::Task<QString> CheckInService::checkInOutList(CheckInOutList lists, QString visitorId,
                                                     std::optional<qint64> checkinDateMs)
 {
-    const HttpReply reply = co_await answerOf(m_checkInApiService.checkInOutVisitor(visitorId, lists, checkinDateMs),
-                                              kCheckInTokenExpired);
+    const HttpReply reply =
+        co_await answerOf(m_checkInApiService.checkInOutVisitor(visitorId, lists, checkinDateMs), kCheckInTokenExpired);
     co_return labelPathFromReply(reply);
 }
 

@@ -267,8 +267,7 @@ QString DoorSession::annotate(ScanResult &result, const QString &text)
 {
     if (!m_offline.isActive())
         return {};
-    const QString visitorId =
-        result.visitorId.isEmpty() ? OfflineDoor::registrationIdOfTicket(text) : result.visitorId;
+    const QString visitorId = result.visitorId.isEmpty() ? OfflineDoor::registrationIdOfTicket(text) : result.visitorId;
     const std::optional<OfflineRegistration> known = m_offline.registration(visitorId);
     QString status = known ? known->status : QString();
     // The lookup's word is the newer one.

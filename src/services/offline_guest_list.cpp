@@ -28,7 +28,7 @@ QByteArray escortsJson(const QList<EscortInfo> &escorts)
 {
     QJsonArray list;
     for (const EscortInfo &escort : escorts) {
-        list.append(QJsonObject{
+        list.append(QJsonObject {
             {QStringLiteral("number"), escort.number ? QJsonValue(*escort.number) : QJsonValue()},
             {QStringLiteral("firstName"), orNull(escort.firstName)},
             {QStringLiteral("lastName"), orNull(escort.lastName)},
@@ -80,8 +80,8 @@ QString OfflineGuestList::defaultPath()
 LocalDatabase &OfflineGuestList::db()
 {
     if (!m_db) {
-        m_db = std::make_unique<LocalDatabase>(m_path, QStringLiteral("guest-list"),
-                                               LocalDatabase::Durability::AppCrash);
+        m_db =
+            std::make_unique<LocalDatabase>(m_path, QStringLiteral("guest-list"), LocalDatabase::Durability::AppCrash);
         createTables(*m_db);
     }
     return *m_db;
@@ -96,8 +96,7 @@ void OfflineGuestList::createTables(LocalDatabase &database)
         "CREATE TABLE IF NOT EXISTS registrations(visitor_id TEXT PRIMARY KEY, event_id TEXT NOT NULL, status TEXT, "
         "first_name TEXT, last_name TEXT, email TEXT, visitor_count INTEGER, checkin_count INTEGER, "
         "checkout_count INTEGER, main_in INTEGER, main_out INTEGER, escorts BLOB, offline_checkin_at INTEGER)"));
-    database.exec(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS registrations_by_event ON registrations(event_id)"));
+    database.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS registrations_by_event ON registrations(event_id)"));
 }
 
 QString OfflineGuestList::owner()
@@ -285,12 +284,13 @@ OfflineEvent OfflineGuestList::storeSearchAnswer(const QString &path, const QStr
                                         "main_in, main_out, escorts) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const OfflineRegistration &registration : registrations) {
         const GuestInfo &info = registration.guestInfo;
-        database.runPrepared(insert, {*info.visitorId, event.id, registration.status, textOrNull(info.firstName),
-                      textOrNull(info.lastName), textOrNull(info.email),
-                      info.visitorCount ? QVariant(*info.visitorCount) : QVariant(QMetaType(QMetaType::LongLong)),
-                      info.checkinCount.value_or(0), info.checkoutCount.value_or(0),
-                      info.mainGuestCheckedIn.value_or(false), info.mainGuestCheckedOut.value_or(false),
-                      escortsJson(*info.escortPersons)});
+        database.runPrepared(
+            insert,
+            {*info.visitorId, event.id, registration.status, textOrNull(info.firstName), textOrNull(info.lastName),
+             textOrNull(info.email),
+             info.visitorCount ? QVariant(*info.visitorCount) : QVariant(QMetaType(QMetaType::LongLong)),
+             info.checkinCount.value_or(0), info.checkoutCount.value_or(0), info.mainGuestCheckedIn.value_or(false),
+             info.mainGuestCheckedOut.value_or(false), escortsJson(*info.escortPersons)});
     }
     // What this door did offline and the server does not know yet stays.
     for (const QueuedCheckIn &entry : waiting) {

@@ -17,8 +17,7 @@ OfflineSettings &OfflineSettings::instance()
 
 OfflineMode OfflineSettings::mode() const
 {
-    return PreferencesStore::instance().getString(kModeKey) == kAutomatic ? OfflineMode::Automatic
-                                                                          : OfflineMode::Off;
+    return PreferencesStore::instance().getString(kModeKey) == kAutomatic ? OfflineMode::Automatic : OfflineMode::Off;
 }
 
 void OfflineSettings::setMode(OfflineMode mode)
@@ -31,8 +30,10 @@ void OfflineSettings::setMode(OfflineMode mode)
 
 QStringList OfflineSettings::doorEventIds() const
 {
-    return PreferencesStore::instance().getString(kDoorEventsKey).value_or(QString()).split(QLatin1Char(','),
-                                                                                             Qt::SkipEmptyParts);
+    return PreferencesStore::instance()
+        .getString(kDoorEventsKey)
+        .value_or(QString())
+        .split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
 void OfflineSettings::setDoorEventIds(const QStringList &eventIds)

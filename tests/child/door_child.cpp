@@ -46,7 +46,8 @@ int main(int argc, char *argv[])
     SecretStore::useMemoryOnlyForTests();
     setupLocator();
     PreferencesStore::instance().setString(QStringLiteral("current_domain"), baseUrl);
-    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), QStringLiteral("CheckinMode.checkIn"));
+    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"),
+                                           QStringLiteral("CheckinMode.checkIn"));
     PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"),
                                            QStringLiteral("EscortCheckinMode.mainGuestOnly"));
     PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), QStringLiteral("PrintMode.Manual"));

@@ -43,7 +43,9 @@ const QString kSearchRoute = QStringLiteral("apiExtern/events/{event}/visitors/s
 // The permission bits of a file, as the system keeps them.
 int modeOf(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return -1;
     return int(status.st_mode & 0777);
@@ -259,7 +261,8 @@ void TestOfflineDoor::queueIsSentExactlyOnceInOrderWhenTheServerIsBack()
              QStringList({SeedData::freshWithTwoEscorts + QStringLiteral(" in:m out:"),
                           SeedData::lastNameOnly + QStringLiteral(" in:m out:")}));
     // Dated when the door let them in, not when the server heard of it.
-    const qint64 date = visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckinDate")).toInteger();
+    const qint64 date =
+        visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckinDate")).toInteger();
     QVERIFY(date >= before && date <= admitted);
     QVERIFY(OfflineDoor::isServiceUnreachable() == false);
 }
@@ -334,9 +337,8 @@ void TestOfflineDoor::ticketTheListCannotDecideStaysGrey_data()
     QTest::addColumn<QString>("escortMode");
     QTest::addColumn<QString>("note");
     const QString notCheckable = QStringLiteral("Ticket offline nicht prüfbar");
-    QTest::newRow("registration not in the list")
-        << QStringLiteral("checkin/v-9999?type=main") << QStringLiteral("EscortCheckinMode.mainGuestOnly")
-        << notCheckable;
+    QTest::newRow("registration not in the list") << QStringLiteral("checkin/v-9999?type=main")
+                                                  << QStringLiteral("EscortCheckinMode.mainGuestOnly") << notCheckable;
     QTest::newRow("no checkin segment") << QStringLiteral("VIP-2024-0042")
                                         << QStringLiteral("EscortCheckinMode.mainGuestOnly") << notCheckable;
     QTest::newRow("persons chosen on the details screen")
@@ -478,8 +480,8 @@ void TestOfflineDoor::panelsNameTheEvent()
     // A refusal of the server names it as well.
     scanOffline(ticket(SeedData::checkedInWithEscort), Kind::Failure);
     QVERIFY(!session().panel().result->decidedOffline);
-    QVERIFY(DoorPanelContent::failure(session().panel(), 0, QDateTime::currentDateTime())
-                .detail.contains(kMainEventName));
+    QVERIFY(
+        DoorPanelContent::failure(session().panel(), 0, QDateTime::currentDateTime()).detail.contains(kMainEventName));
 }
 
 void TestOfflineDoor::logoutDeletesTheListAndKeepsWaitingEntries()
@@ -491,8 +493,8 @@ void TestOfflineDoor::logoutDeletesTheListAndKeepsWaitingEntries()
     scanOffline(ticket(SeedData::freshWithTwoEscorts), Kind::Success);
 
     // Only the owner may read either file, its journal, or their folder.
-    for (const QString &path : {listPath, listPath + QStringLiteral("-wal"), queuePath,
-                                queuePath + QStringLiteral("-wal")}) {
+    for (const QString &path :
+         {listPath, listPath + QStringLiteral("-wal"), queuePath, queuePath + QStringLiteral("-wal")}) {
         QVERIFY2(QFile::exists(path), qPrintable(path));
         QCOMPARE(modeOf(path), 0600);
     }

@@ -52,29 +52,27 @@ bool successShown(CheckInAppPage *page)
     return page->showSuccessOverlay();
 }
 
-const ScreenshotScene admittedScene(QStringLiteral("28-offline-admitted"), ScreenshotScene::SignedIn,
-                                    [](SceneContext &scene) {
-                                        if (!startOffline(scene))
-                                            return false;
-                                        scene.server()->setReachable(false);
-                                        return scan(scene, mainTicket(scene, SeedData::withNote), successShown)
-                                            && scene.settle();
-                                    });
+const ScreenshotScene
+    admittedScene(QStringLiteral("28-offline-admitted"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        if (!startOffline(scene))
+            return false;
+        scene.server()->setReachable(false);
+        return scan(scene, mainTicket(scene, SeedData::withNote), successShown) && scene.settle();
+    });
 
-const ScreenshotScene waitingScene(QStringLiteral("28-offline-idle-waiting"), ScreenshotScene::SignedIn,
-                                   [](SceneContext &scene) {
-                                       if (!startOffline(scene))
-                                           return false;
-                                       scene.server()->setReachable(false);
-                                       for (const QString &visitor : {SeedData::withNote, SeedData::lastNameOnly,
-                                                                      SeedData::freshWithTwoEscorts}) {
-                                           if (!scan(scene, mainTicket(scene, visitor), successShown))
-                                               return false;
-                                           doorPage(scene)->reset();
-                                           scene.pause(ScannerOverlayPanel::kHeightAnimationMs + 100);
-                                       }
-                                       return scene.settle();
-                                   });
+const ScreenshotScene
+    waitingScene(QStringLiteral("28-offline-idle-waiting"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        if (!startOffline(scene))
+            return false;
+        scene.server()->setReachable(false);
+        for (const QString &visitor : {SeedData::withNote, SeedData::lastNameOnly, SeedData::freshWithTwoEscorts}) {
+            if (!scan(scene, mainTicket(scene, visitor), successShown))
+                return false;
+            doorPage(scene)->reset();
+            scene.pause(ScannerOverlayPanel::kHeightAnimationMs + 100);
+        }
+        return scene.settle();
+    });
 
 const ScreenshotScene otherEventScene(QStringLiteral("28-offline-other-event"), ScreenshotScene::SignedIn,
                                       [](SceneContext &scene) {
