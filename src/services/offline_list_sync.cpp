@@ -73,7 +73,11 @@ QCoro::Task<OfflineListSync::Outcome> OfflineListSync::refresh(QString owner)
         // The changes still waiting stay on top of the fresh state.
         const QList<QueuedCheckIn> waiting = m_queue.waiting(owner);
         const QString path = m_listPath;
-        const StoreResult stored = co_await QtConcurrent::run([path, owner, wanted, answer, waiting] {
+        // The worker's function is made apart from the co_await: g++ 12
+        // destroys a capturing lambda written inside a co_await expression
+        // twice, which releases the shared texts and bytes it copied (owner,
+        // answer) under this frame's feet.
+        const auto store = [path, owner, wanted, answer, waiting] {
             StoreResult result;
             try {
                 result.event = OfflineGuestList::storeSearchAnswer(path, owner, wanted, answer, waiting);
@@ -81,7 +85,9 @@ QCoro::Task<OfflineListSync::Outcome> OfflineListSync::refresh(QString owner)
                 result.failure = failureDisplayText(std::current_exception());
             }
             return result;
-        });
+        };
+        QFuture<StoreResult> storing = QtConcurrent::run(store);
+        const StoreResult stored = co_await storing;
         if (!stored.event) {
             outcome.complete = false;
             outcome.failure = stored.failure;
