@@ -109,7 +109,7 @@ const ScreenshotScene settingsScene(QStringLiteral("40-settings"), ScreenshotSce
     if (!scene.settle())
         return false;
     auto *page = qobject_cast<SettingsPage *>(scene.topScreen());
-    return page && scene.waitFor([page] { return page->selects().size() == 4; }) && scene.settle();
+    return page && scene.waitFor([page] { return page->selects().size() == 5; }) && scene.settle();
 });
 
 } // namespace
