@@ -51,13 +51,12 @@ void CheckRow::setLabel(const QString &label)
 
 void CheckRow::applyLabelColour()
 {
-    // The same colour when disabled: a row that may not change is still read.
+    // By style sheet, not palette: a screen that styles its scroll area
+    // with a sheet drops palette changes made after the row was shown. The
+    // sheet's colour holds when disabled too: a row that may not change is
+    // still read.
     const QColor colour = AppTheme::color(isChecked() ? AppTheme::kDarkGrey : AppTheme::kGrey);
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::Active, QPalette::WindowText, colour);
-    palette.setColor(QPalette::Inactive, QPalette::WindowText, colour);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, colour);
-    m_label->setPalette(palette);
+    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
 }
 
 void CheckRow::paintEvent(QPaintEvent *)

@@ -569,6 +569,15 @@ void TestSettingsPage::lastCheckedEventStays()
     CheckRow *last = rows.constLast();
     QVERIFY(last->isChecked());
     QVERIFY(!last->isEnabled());
+    // Its box is drawn pale, its name stays as dark as a checked one's; an
+    // unchecked name is grey.
+    const QColor green = AppTheme::color(AppTheme::kGreen);
+    const QColor dark = AppTheme::color(AppTheme::kDarkGrey);
+    const QColor grey = AppTheme::color(AppTheme::kGrey);
+    QCOMPARE(ShellTest::pixelsOf(last->grab().toImage(), green), 0);
+    QVERIFY(ShellTest::pixelsOf(last->labelWidget()->grab().toImage(), dark) > 0);
+    QVERIFY(ShellTest::pixelsOf(rows[0]->labelWidget()->grab().toImage(), grey) > 0);
+    QCOMPARE(ShellTest::pixelsOf(rows[0]->labelWidget()->grab().toImage(), dark), 0);
     clickRow(page, last);
     QVERIFY(last->isChecked());
     QCOMPARE(stored(kDoorEventsKey), events.constLast().id);
@@ -579,6 +588,8 @@ void TestSettingsPage::lastCheckedEventStays()
     clickRow(page, rows[0]);
     QVERIFY(last->isEnabled());
     QVERIFY(rows[0]->isEnabled());
+    QVERIFY(ShellTest::pixelsOf(last->grab().toImage(), green) > 0);
+    QVERIFY(ShellTest::pixelsOf(rows[0]->labelWidget()->grab().toImage(), dark) > 0);
     QCOMPARE(stored(kDoorEventsKey), events.constFirst().id + QLatin1Char(',') + events.constLast().id);
     clickRow(page, last);
     QVERIFY(!last->isChecked());
