@@ -3,15 +3,19 @@
 #include "entities/scanner_settings.h"
 #include "locator.h"
 #include "modules/app_theme.h"
+#include "modules/check_row.h"
 #include "modules/custom_select.h"
 #include "modules/material_icon.h"
 #include "modules/title_bar.h"
 #include "platform/async.h"
 #include "services/navigation_service.h"
+#include "services/offline_door.h"
+#include "services/offline_settings.h"
 #include "services/scanner_settings_service.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
@@ -65,6 +69,13 @@ const QString kPrintModeDescription =
 const QString kSoundDescription =
     QStringLiteral("Ein kurzer Ton meldet jedes Ergebnis: hell beim Einchecken, tiefer beim Auschecken und ein "
                    "doppelter tiefer Ton bei einem Fehler.");
+const QString kOfflineModeDescription =
+    QStringLiteral("Bei Verbindungsausfall prüft die App Tickets mit einer lokalen Gästeliste der aktuellen Events "
+                   "und überträgt die Check-ins, sobald der Server wieder erreichbar ist.");
+const QString kDoorEventsPending = QStringLiteral("Die Events erscheinen, sobald die Offline-Liste geladen ist.");
+const QString kDoorEventsDescription =
+    QStringLiteral("Bei Tickets anderer Events fragt die App vor dem Einchecken nach. Mindestens ein Event bleibt "
+                   "ausgewählt.");
 
 // One entry per member, in the members' order, labelled by position.
 template<typename Members>
@@ -74,6 +85,19 @@ QList<SelectItem> entriesFor(const Members &members, const QStringList &labels)
     for (size_t i = 0; i < members.size(); ++i)
         entries.append(SelectItem{toText(members[i]), labels.value(qsizetype(i))});
     return entries;
+}
+
+// Grey text as the dropdowns show their titles and help texts.
+QLabel *greyLabel(const QString &text, const QFont &font, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, AppTheme::color(AppTheme::kGrey));
+    label->setPalette(palette);
+    return label;
 }
 
 QFrame *divider(QWidget *parent)
@@ -90,6 +114,7 @@ SettingsPage::SettingsPage(QWidget *parent)
     : QWidget(parent)
     , m_scannerSettingsService(locate<ScannerSettingsService>())
     , m_navigationService(locate<NavigationService>())
+    , m_offlineDoor(locate<OfflineDoor>())
     , m_scroll(new QScrollArea(this))
     , m_closeButton(new QToolButton(this))
 {
@@ -140,6 +165,12 @@ SettingsPage::SettingsPage(QWidget *parent)
     connect(m_closeButton, &QToolButton::clicked, this, &SettingsPage::onPressBackButton);
     m_closeButton->raise();
 
+    OfflineSettings &offlineSettings = OfflineSettings::instance();
+    connect(&offlineSettings, &OfflineSettings::modeChanged, this, &SettingsPage::showDoorEvents);
+    connect(&offlineSettings, &OfflineSettings::doorEventsChanged, this, &SettingsPage::showDoorEvents);
+    connect(&m_offlineDoor, &OfflineDoor::listChanged, this, &SettingsPage::showDoorEvents);
+    connect(&m_offlineDoor, &OfflineDoor::activeChanged, this, &SettingsPage::showDoorEvents);
+
     initDropDowns();
     redisplay();
     Async::startDetached(loadSelectedOptions(), QStringLiteral("SettingsPage@loadSelectedOptions"));
@@ -150,6 +181,10 @@ void SettingsPage::initDropDowns()
     m_checkinModeItems = entriesFor(kCheckinModes, kCheckinModeLabels);
     m_escortCheckinModeItems = entriesFor(kEscortCheckinModes, kEscortCheckinModeLabels);
     m_printModeItems = entriesFor(kPrintModes, kPrintModeLabels);
+    m_offlineModeItems = {
+        SelectItem {OfflineSettings::modeText(OfflineMode::Off), QStringLiteral("    Aus")},
+        SelectItem {OfflineSettings::modeText(OfflineMode::Automatic), QStringLiteral("    Bei Verbindungsausfall")},
+    };
 }
 
 QCoro::Task<> SettingsPage::loadSelectedOptions()
@@ -164,6 +199,7 @@ QCoro::Task<> SettingsPage::loadSelectedOptions()
     m_selectedEscortCheckinMode = toText(settings.escortCheckinMode);
     m_selectedPrintMode = toText(settings.printMode);
     m_selectedSound = settings.soundEnabled ? kSoundOn : kSoundOff;
+    m_selectedOfflineMode = OfflineSettings::modeText(OfflineSettings::instance().mode());
     redisplay();
 }
 
@@ -212,9 +248,90 @@ void SettingsPage::redisplay()
     column->addWidget(divider(m_body));
     addSelect(QStringLiteral("soundSelect"), m_selectedSound, kSoundItems, &SettingsPage::onSoundChanged,
               QStringLiteral("Töne"), kSoundDescription);
+    column->addWidget(divider(m_body));
+    addSelect(QStringLiteral("offlineModeSelect"), m_selectedOfflineMode, m_offlineModeItems,
+              &SettingsPage::onOfflineModeChanged, QStringLiteral("Offline-Betrieb"), kOfflineModeDescription);
+    column->addWidget(buildDoorEventsSection());
     column->addStretch(1);
     m_scroll->setWidget(m_body);
+    showDoorEvents();
     m_closeButton->raise();
+}
+
+QWidget *SettingsPage::buildDoorEventsSection()
+{
+    m_doorEvents = new QWidget(m_body);
+    m_doorEvents->setObjectName(QStringLiteral("doorEventsSection"));
+    auto *layout = new QVBoxLayout(m_doorEvents);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    QLabel *title =
+        greyLabel(QStringLiteral("Events an diesem Eingang"), AppTheme::baseFont(17, QFont::Medium), m_doorEvents);
+    title->setObjectName(QStringLiteral("doorEventsTitle"));
+    layout->addWidget(title);
+    m_doorEventRowsLayout = new QVBoxLayout;
+    m_doorEventRowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_doorEventRowsLayout->setSpacing(0);
+    layout->addLayout(m_doorEventRowsLayout);
+    m_doorEventsPending = greyLabel(kDoorEventsPending, AppTheme::baseFont(16), m_doorEvents);
+    m_doorEventsPending->setObjectName(QStringLiteral("doorEventsPending"));
+    layout->addWidget(m_doorEventsPending);
+    QLabel *description = greyLabel(kDoorEventsDescription, AppTheme::baseFont(14), m_doorEvents);
+    description->setObjectName(QStringLiteral("doorEventsDescription"));
+    layout->addWidget(description);
+    return m_doorEvents;
+}
+
+void SettingsPage::showDoorEvents()
+{
+    if (!m_doorEvents)
+        return;
+    const OfflineSettings &settings = OfflineSettings::instance();
+    const bool automatic = settings.isAutomatic();
+    const QList<OfflineEvent> events = automatic ? m_offlineDoor.events() : QList<OfflineEvent>();
+    QStringList ids;
+    QStringList names;
+    for (const OfflineEvent &event : events) {
+        ids.append(event.id);
+        names.append(event.name);
+    }
+    QStringList shownNames;
+    for (const CheckRow *row : std::as_const(m_doorEventRows))
+        shownNames.append(row->label());
+
+    // Rows are rebuilt only when the events themselves changed, so that a
+    // refresh of the list leaves the rows under a finger alone.
+    if (ids != m_doorEventIds || names != shownNames) {
+        for (CheckRow *row : std::as_const(m_doorEventRows)) {
+            row->hide();
+            row->deleteLater();
+        }
+        m_doorEventRows.clear();
+        m_doorEventIds = ids;
+        for (const OfflineEvent &event : events) {
+            auto *row = new CheckRow(event.name, m_doorEvents);
+            row->setObjectName(QStringLiteral("doorEventRow"));
+            connect(row, &QAbstractButton::clicked, this, &SettingsPage::onDoorEventClicked);
+            m_doorEventRowsLayout->addWidget(row);
+            // At once, not only with the next turn of the event loop.
+            row->show();
+            m_doorEventRows.append(row);
+        }
+    }
+    for (qsizetype i = 0; i < m_doorEventRows.size(); ++i)
+        m_doorEventRows[i]->setChecked(settings.admitsEvent(m_doorEventIds[i]));
+    lockLastCheckedEvent();
+    m_doorEventsPending->setVisible(events.isEmpty());
+    m_doorEvents->setVisible(automatic);
+}
+
+void SettingsPage::lockLastCheckedEvent()
+{
+    qsizetype checked = 0;
+    for (const CheckRow *row : std::as_const(m_doorEventRows))
+        checked += row->isChecked() ? 1 : 0;
+    for (CheckRow *row : std::as_const(m_doorEventRows))
+        row->setEnabled(!(checked == 1 && row->isChecked()));
 }
 
 void SettingsPage::onSelect1Changed(const QString &value)
@@ -243,6 +360,33 @@ void SettingsPage::onSoundChanged(const QString &value)
     log.info(QStringLiteral("onSoundChanged: ") + value);
     m_selectedSound = value;
     saveCurrentScannerSettings();
+}
+
+void SettingsPage::onOfflineModeChanged(const QString &value)
+{
+    log.info(QStringLiteral("onOfflineModeChanged: ") + value);
+    m_selectedOfflineMode = value;
+    OfflineSettings::instance().setMode(
+        value == OfflineSettings::modeText(OfflineMode::Automatic) ? OfflineMode::Automatic : OfflineMode::Off);
+}
+
+void SettingsPage::onDoorEventClicked()
+{
+    QStringList checked;
+    for (qsizetype i = 0; i < m_doorEventRows.size(); ++i) {
+        if (m_doorEventRows[i]->isChecked())
+            checked.append(m_doorEventIds[i]);
+    }
+    // Unchecking the last one is locked; an empty list would mean every event.
+    if (checked.isEmpty())
+        return;
+    // Every event checked is stored as the empty list, which also takes in
+    // events that become current later.
+    const bool every = checked.size() == m_doorEventRows.size();
+    log.info(QStringLiteral("onDoorEventClicked: ")
+             + (every ? QStringLiteral("every event") : checked.join(QLatin1Char(','))));
+    OfflineSettings::instance().setDoorEventIds(every ? QStringList() : checked);
+    lockLastCheckedEvent();
 }
 
 void SettingsPage::saveCurrentScannerSettings()

@@ -5,19 +5,24 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+class CheckRow;
 class CustomSelect;
 class NavigationService;
+class OfflineDoor;
 class QAbstractButton;
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class ScannerSettingsService;
 struct SelectItem;
 
-// The scanner settings screen ("/settings"): four dropdowns, each stored
-// the moment it changes. Its round close button leads to a fresh check-in
-// screen.
+// The scanner settings screen ("/settings"): five dropdowns, each stored
+// the moment it changes, and while the offline mode is on, the events this
+// door admits from its local guest list. Its round close button leads to a
+// fresh check-in screen.
 class SettingsPage : public QWidget
 {
     Q_OBJECT
@@ -31,6 +36,10 @@ public:
     void onSelect3Changed(const QString &value);
     // "on" or "off".
     void onSoundChanged(const QString &value);
+    // "off" or "auto".
+    void onOfflineModeChanged(const QString &value);
+    // A check box of the door's events was tapped.
+    void onDoorEventClicked();
     void saveCurrentScannerSettings();
     void onPressBackButton();
 
@@ -38,8 +47,14 @@ public:
     QString selectedEscortCheckinMode() const { return m_selectedEscortCheckinMode; }
     QString selectedPrintMode() const { return m_selectedPrintMode; }
     QString selectedSound() const { return m_selectedSound; }
-    // The four dropdowns once the settings are read; empty before.
+    QString selectedOfflineMode() const { return m_selectedOfflineMode; }
+    // The five dropdowns once the settings are read; empty before.
     QList<CustomSelect *> selects() const { return m_selects; }
+    // "Events an diesem Eingang", with one row per event of the local list
+    // (in its order) or, without any, the line that they are still to come.
+    QWidget *doorEventsSection() const { return m_doorEvents; }
+    QList<CheckRow *> doorEventRows() const { return m_doorEventRows; }
+    QLabel *doorEventsPendingLabel() const { return m_doorEventsPending; }
     QAbstractButton *closeButton() const { return m_closeButton; }
 
 protected:
@@ -47,21 +62,35 @@ protected:
 
 private:
     void redisplay();
+    QWidget *buildDoorEventsSection();
+    // Follows the mode, the local list and the stored choice.
+    void showDoorEvents();
+    // The last checked event cannot be unchecked: a door admits something.
+    void lockLastCheckedEvent();
     void placeCloseButton();
 
     ScannerSettingsService &m_scannerSettingsService;
     NavigationService &m_navigationService;
+    OfflineDoor &m_offlineDoor;
     QString m_selectedCheckinMode;
     QString m_selectedEscortCheckinMode;
     QString m_selectedPrintMode;
     QString m_selectedSound;
+    QString m_selectedOfflineMode;
     QList<SelectItem> m_checkinModeItems;
     QList<SelectItem> m_escortCheckinModeItems;
     QList<SelectItem> m_printModeItems;
+    QList<SelectItem> m_offlineModeItems;
 
     QScrollArea *m_scroll;
     QWidget *m_body = nullptr;
     QList<CustomSelect *> m_selects;
+    QWidget *m_doorEvents = nullptr;
+    QVBoxLayout *m_doorEventRowsLayout = nullptr;
+    QLabel *m_doorEventsPending = nullptr;
+    QList<CheckRow *> m_doorEventRows;
+    // The event id of each row.
+    QStringList m_doorEventIds;
     QAbstractButton *m_closeButton;
     ClassLog log;
 };

@@ -274,8 +274,9 @@ void TestCheckInDoor::soundsSettingIsStoredAndObeyed()
 {
     storeSettings(QStringLiteral("CheckinMode.checkIn"));
     SettingsPage settings;
-    QTRY_COMPARE(settings.selects().size(), 4);
-    CustomSelect *sound = settings.selects().last();
+    QTRY_COMPARE(settings.selects().size(), 5);
+    auto *sound = settings.findChild<CustomSelect *>(QStringLiteral("soundSelect"));
+    QVERIFY(sound);
     QCOMPARE(settings.selectedSound(), QStringLiteral("on"));
     // A person picks "Aus" from the dropdown.
     QComboBox *combo = sound->comboBox();

@@ -1,19 +1,27 @@
 // The scanner settings screen: what it shows on an empty store, immediate
 // saving of every change, the empty body after a failed read and the close
-// button that leaves a fresh check-in screen alone on the stack.
+// button that leaves a fresh check-in screen alone on the stack. The offline
+// mode and the door's events, with the local list fetched from the stand-in
+// server as the door fetches it.
 
 #include "app_fixture.h"
 #include "locator.h"
 #include "logging.h"
+#include "modules/check_row.h"
 #include "modules/custom_navbar.h"
 #include "modules/custom_select.h"
 #include "modules/scanner_overlay_default.h"
 #include "modules/title_bar.h"
+#include "modules/wrapping_label.h"
 #include "pages/check_in_app_page.h"
 #include "pages/settings_page.h"
 #include "platform/preferences_store.h"
 #include "platform/wake_lock.h"
 #include "server_fixture.h"
+#include "services/auth_service.h"
+#include "services/offline_door.h"
+#include "services/offline_guest_list.h"
+#include "services/offline_settings.h"
 #include "services/scanner_settings_service.h"
 #include "shell_test_support.h"
 #include "test_main.h"
@@ -21,8 +29,11 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
+#include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,6 +45,10 @@ namespace {
 const QString kCheckinKey = QStringLiteral("scanner_checkin_mode");
 const QString kEscortKey = QStringLiteral("scanner_escort_checkin_mode");
 const QString kPrintKey = QStringLiteral("scanner_print_mode");
+const QString kOfflineModeKey = QStringLiteral("offline_mode");
+const QString kDoorEventsKey = QStringLiteral("door_events");
+// The local list of the seed's account fetches one page per current event.
+constexpr int kListTimeoutMs = 15000;
 
 QString stored(const QString &key)
 {
@@ -47,6 +62,42 @@ int logLinesContaining(const QString &text)
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     return int(QString::fromUtf8(file.readAll()).count(text));
+}
+
+// Picks the entry `steps` below (negative: above) the shown one, by keys in
+// the open list, as a person would.
+void choose(CustomSelect *select, int steps)
+{
+    QComboBox *combo = select->comboBox();
+    combo->showPopup();
+    QTRY_VERIFY(combo->view()->isVisible());
+    for (int i = 0; i < qAbs(steps); ++i)
+        QTest::keyClick(combo->view(), steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+}
+
+// The door's fetch of its list has ended and the screen shows its events.
+bool listShown(SettingsPage *page)
+{
+    return !locate<OfflineDoor>().isRefreshing() && !page->doorEventRows().isEmpty();
+}
+
+QStringList labelsOf(const QList<CheckRow *> &rows)
+{
+    QStringList labels;
+    for (const CheckRow *row : rows)
+        labels << row->label();
+    return labels;
+}
+
+QStringList checkedLabelsOf(const QList<CheckRow *> &rows)
+{
+    QStringList labels;
+    for (const CheckRow *row : rows) {
+        if (row->isChecked())
+            labels << row->label();
+    }
+    return labels;
 }
 } // namespace
 
@@ -66,9 +117,23 @@ private Q_SLOTS:
     void closeButtonLeavesFreshCheckInScreenAlone();
     void lastHelpLineStaysReadable_data();
     void lastHelpLineStaysReadable();
+    void offlineModeIsStoredAndReadBack_data();
+    void offlineModeIsStoredAndReadBack();
+    void doorEventsShowTheLocalList();
+    void doorEventsStoreTheCheckedOnes_data();
+    void doorEventsStoreTheCheckedOnes();
+    void lastCheckedEventStays();
+    void doorEventNamesArePlainText();
+    void doorEventsFollowTheList();
 
 private:
     SettingsPage *openSettings();
+    // With the offline mode on before the window opens: the door fetches
+    // its list at once, and the screen shows its events.
+    SettingsPage *openSettingsWithDoorEvents();
+    // Back to the check-in screen and into the settings again.
+    SettingsPage *reopenSettings(SettingsPage *page);
+    void clickRow(SettingsPage *page, CheckRow *row);
 
     std::unique_ptr<ServerFixture> m_server;
     std::unique_ptr<Window> m_window;
@@ -80,11 +145,23 @@ void TestSettingsPage::init()
     m_server = std::make_unique<ServerFixture>();
     m_server->signInAs();
     WakeLock::setRecorderForTests([](bool) {});
+    // The local list lies beside the preferences; no test sees another's.
+    OfflineGuestList().deleteAll();
 }
 
 void TestSettingsPage::cleanup()
 {
     m_window.reset();
+    if (locator().isConstructed<OfflineDoor>()) {
+        // The registry keeps the services of a test alive after it. The
+        // door's fetch ends first, then a logout, as at the end of a shift,
+        // makes the door forget its account, so that it does not wake up
+        // with the offline mode of a later test and fetch into its list.
+        OfflineDoor &door = locate<OfflineDoor>();
+        QTRY_VERIFY_WITH_TIMEOUT(!door.isRefreshing(), kListTimeoutMs);
+        Q_EMIT AuthService::authStream().authEvent(false);
+        QTRY_VERIFY(!door.isActive());
+    }
     WakeLock::setRecorderForTests({});
     m_server.reset();
 }
@@ -100,6 +177,39 @@ SettingsPage *TestSettingsPage::openSettings()
     return m_window->topPage<SettingsPage>();
 }
 
+SettingsPage *TestSettingsPage::openSettingsWithDoorEvents()
+{
+    OfflineSettings::instance().setMode(OfflineMode::Automatic);
+    SettingsPage *page = openSettings();
+    if (!page)
+        return nullptr;
+    if (!QTest::qWaitFor([page] { return page->selects().size() == 5 && listShown(page); }, kListTimeoutMs))
+        return nullptr;
+    return m_window->waitForSettled() ? page : nullptr;
+}
+
+SettingsPage *TestSettingsPage::reopenSettings(SettingsPage *page)
+{
+    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    if (!m_window->waitForSettled()
+        || !QTest::qWaitFor([this] { return m_window->stack()->routeNames() == QStringList {"/"}; }))
+        return nullptr;
+    locate<NavigationService>().navigateToNamedRoute(QStringLiteral("/settings"));
+    if (!m_window->waitForSettled())
+        return nullptr;
+    SettingsPage *again = m_window->topPage<SettingsPage>();
+    if (!again || again == page || !QTest::qWaitFor([again] { return again->selects().size() == 5; }))
+        return nullptr;
+    return again;
+}
+
+void TestSettingsPage::clickRow(SettingsPage *page, CheckRow *row)
+{
+    // Scrolled into view first, where a finger would find it.
+    page->findChild<QScrollArea *>()->ensureWidgetVisible(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+}
+
 void TestSettingsPage::emptyStoreShowsDefaults()
 {
     SettingsPage *page = openSettings();
@@ -111,7 +221,7 @@ void TestSettingsPage::emptyStoreShowsDefaults()
     QVERIFY(titleBar);
     QCOMPARE(titleBar->title(), QStringLiteral("Checkin-Einstellungen"));
 
-    QTRY_COMPARE(page->selects().size(), 4);
+    QTRY_COMPARE(page->selects().size(), 5);
     const QList<CustomSelect *> selects = page->selects();
     QCOMPARE(selects[0]->selectedLabel(), QStringLiteral("    Nur Einchecken"));
     QCOMPARE(selects[1]->selectedLabel(), QStringLiteral("    Expliziter Gast (Hauptgast oder Begleitperson)"));
@@ -135,8 +245,25 @@ void TestSettingsPage::emptyStoreShowsDefaults()
     QCOMPARE(firstHelp[2], QStringLiteral("Ein- oder Auschecken: Je nach Status des Gastes wird er ein- oder ausgecheckt"));
     QVERIFY(!selects[2]->descriptionLabel()->text().contains(QLatin1Char('\n')));
 
+    // The offline mode is off until somebody turns it on; without it no
+    // events of the door show.
+    QCOMPARE(selects[4]->objectName(), QStringLiteral("offlineModeSelect"));
+    QCOMPARE(selects[4]->titleLabel()->text(), QStringLiteral("Offline-Betrieb"));
+    QCOMPARE(selects[4]->selectedLabel(), QStringLiteral("    Aus"));
+    QCOMPARE(page->selectedOfflineMode(), QStringLiteral("off"));
+    QCOMPARE(selects[4]->items().size(), 2);
+    QCOMPARE(selects[4]->items()[0].value, QStringLiteral("off"));
+    QCOMPARE(selects[4]->items()[0].label, QStringLiteral("    Aus"));
+    QCOMPARE(selects[4]->items()[1].value, QStringLiteral("auto"));
+    QCOMPARE(selects[4]->items()[1].label, QStringLiteral("    Bei Verbindungsausfall"));
+    QVERIFY(selects[4]->descriptionLabel()->text().startsWith(QStringLiteral("Bei Verbindungsausfall prüft")));
+    QVERIFY(page->doorEventsSection());
+    QVERIFY(!page->doorEventsSection()->isVisible());
+    QVERIFY(page->doorEventRows().isEmpty());
+
     // Reading wrote nothing.
     QCOMPARE(stored(kCheckinKey), QStringLiteral("<absent>"));
+    QCOMPARE(stored(kOfflineModeKey), QStringLiteral("<absent>"));
 }
 
 void TestSettingsPage::changeWritesAllThreeKeys_data()
@@ -161,7 +288,7 @@ void TestSettingsPage::changeWritesAllThreeKeys()
     QFETCH(QStringList, expected);
     SettingsPage *page = openSettings();
     QVERIFY(page);
-    QTRY_COMPARE(page->selects().size(), 4);
+    QTRY_COMPARE(page->selects().size(), 5);
 
     QComboBox *combo = page->selects()[dropdown]->comboBox();
     combo->showPopup();
@@ -235,23 +362,29 @@ void TestSettingsPage::closeButtonLeavesFreshCheckInScreenAlone()
 void TestSettingsPage::lastHelpLineStaysReadable_data()
 {
     QTest::addColumn<QSize>("windowSize");
-    QTest::newRow("phone-sized") << QSize(400, 820);
-    QTest::newRow("narrow") << QSize(320, 820);
-    QTest::newRow("low, scrolls") << QSize(400, 560);
-    QTest::newRow("wide") << QSize(900, 700);
+    // With the offline mode on, the door's events and their help text come last.
+    QTest::addColumn<bool>("doorEvents");
+    QTest::newRow("phone-sized") << QSize(400, 820) << false;
+    QTest::newRow("narrow") << QSize(320, 820) << false;
+    QTest::newRow("low, scrolls") << QSize(400, 560) << false;
+    QTest::newRow("wide") << QSize(900, 700) << false;
+    QTest::newRow("phone-sized, door events") << QSize(400, 820) << true;
+    QTest::newRow("narrow, door events") << QSize(320, 820) << true;
 }
 
 void TestSettingsPage::lastHelpLineStaysReadable()
 {
     QFETCH(QSize, windowSize);
-    SettingsPage *page = openSettings();
+    QFETCH(bool, doorEvents);
+    SettingsPage *page = doorEvents ? openSettingsWithDoorEvents() : openSettings();
     QVERIFY(page);
     m_window->widget()->resize(windowSize);
-    QTRY_COMPARE(page->selects().size(), 4);
+    QTRY_COMPARE(page->selects().size(), 5);
     QVERIFY(m_window->waitForSettled());
     auto *scroll = page->findChild<QScrollArea *>();
     QVERIFY(scroll);
-    QLabel *lastHelp = page->selects().constLast()->descriptionLabel();
+    QLabel *lastHelp = doorEvents ? page->findChild<QLabel *>(QStringLiteral("doorEventsDescription"))
+                                  : page->selects().constLast()->descriptionLabel();
     QVERIFY(lastHelp);
     QTRY_VERIFY(lastHelp->isVisible());
     // The whole help text is laid out, none of it cut off.
@@ -271,6 +404,256 @@ void TestSettingsPage::lastHelpLineStaysReadable()
     // ... and scrolled to the end, all of it shows.
     bar->setValue(bar->maximum());
     QVERIFY(inPage(scroll->viewport()).contains(inPage(lastHelp)));
+}
+
+void TestSettingsPage::offlineModeIsStoredAndReadBack_data()
+{
+    QTest::addColumn<QString>("storedBefore");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("expectedLabel");
+    QTest::newRow("Bei Verbindungsausfall") << QString() << 1 << "auto"
+                                            << "    Bei Verbindungsausfall";
+    QTest::newRow("Aus") << "auto" << -1 << "off"
+                         << "    Aus";
+}
+
+void TestSettingsPage::offlineModeIsStoredAndReadBack()
+{
+    QFETCH(QString, storedBefore);
+    QFETCH(int, steps);
+    QFETCH(QString, expected);
+    QFETCH(QString, expectedLabel);
+    if (!storedBefore.isEmpty())
+        PreferencesStore::instance().setString(kOfflineModeKey, storedBefore);
+    SettingsPage *page = openSettings();
+    QVERIFY(page);
+    QTRY_COMPARE(page->selects().size(), 5);
+    CustomSelect *select = page->findChild<CustomSelect *>(QStringLiteral("offlineModeSelect"));
+    QVERIFY(select);
+    QCOMPARE(select, page->selects().constLast());
+    QCOMPARE(page->doorEventsSection()->isVisible(), !storedBefore.isEmpty());
+
+    choose(select, steps);
+    QTRY_COMPARE(stored(kOfflineModeKey), expected);
+    QCOMPARE(OfflineSettings::instance().isAutomatic(), expected == QStringLiteral("auto"));
+    QCOMPARE(page->selectedOfflineMode(), expected);
+    QCOMPARE(select->selectedLabel(), expectedLabel);
+    // The door's events show while the mode is on, and only then.
+    QCOMPARE(page->doorEventsSection()->isVisible(), expected == QStringLiteral("auto"));
+    // The other settings are left as they were.
+    QCOMPARE(stored(kCheckinKey), QStringLiteral("<absent>"));
+
+    // Opened again, the screen reads the stored mode.
+    SettingsPage *again = reopenSettings(page);
+    QVERIFY(again);
+    QCOMPARE(again->selectedOfflineMode(), expected);
+    QCOMPARE(again->selects().constLast()->selectedLabel(), expectedLabel);
+    QCOMPARE(again->doorEventsSection()->isVisible(), expected == QStringLiteral("auto"));
+    QCOMPARE(stored(kOfflineModeKey), expected);
+}
+
+void TestSettingsPage::doorEventsShowTheLocalList()
+{
+    SettingsPage *page = openSettings();
+    QVERIFY(page);
+    QTRY_COMPARE(page->selects().size(), 5);
+    choose(page->selects().constLast(), 1);
+    QCOMPARE(stored(kOfflineModeKey), QStringLiteral("auto"));
+
+    // The door starts fetching its list now; until it is there, one line says so.
+    QWidget *section = page->doorEventsSection();
+    QVERIFY(section->isVisible());
+    auto *title = section->findChild<QLabel *>(QStringLiteral("doorEventsTitle"));
+    QVERIFY(title);
+    QCOMPARE(title->text(), QStringLiteral("Events an diesem Eingang"));
+    QVERIFY(page->doorEventRows().isEmpty());
+    QVERIFY(page->doorEventsPendingLabel()->isVisible());
+    QCOMPARE(page->doorEventsPendingLabel()->text(),
+             QStringLiteral("Die Events erscheinen, sobald die Offline-Liste geladen ist."));
+
+    // The list arrives while the screen is open: one checked row per event,
+    // in the list's order, by name.
+    QTRY_VERIFY_WITH_TIMEOUT(listShown(page), kListTimeoutMs);
+    QVERIFY(m_window->waitForSettled());
+    const QList<OfflineEvent> events = locate<OfflineDoor>().events();
+    QStringList names;
+    for (const OfflineEvent &event : events)
+        names << event.name;
+    QVERIFY(names.contains(QStringLiteral("Jahresempfang der Handelskammer Köln")));
+    QCOMPARE(labelsOf(page->doorEventRows()), names);
+    QCOMPARE(checkedLabelsOf(page->doorEventRows()), names);
+    QVERIFY(!page->doorEventsPendingLabel()->isVisible());
+    // Every event is this door's: nothing is stored for that.
+    QCOMPARE(stored(kDoorEventsKey), QStringLiteral("<absent>"));
+    for (const OfflineEvent &event : events)
+        QVERIFY(OfflineSettings::instance().admitsEvent(event.id));
+
+    // Rows a finger can hit, their names whole.
+    for (CheckRow *row : page->doorEventRows()) {
+        QVERIFY(row->isVisible());
+        QVERIFY(row->isEnabled());
+        QVERIFY(row->height() >= AppTheme::kTouchTarget);
+        WrappingLabel *label = row->labelWidget();
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        QVERIFY(row->geometry().right() <= section->width());
+    }
+}
+
+void TestSettingsPage::doorEventsStoreTheCheckedOnes_data()
+{
+    // Rows by position in the list; -1 is the last one.
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<QList<int>>("unchecked");
+    QTest::newRow("one unchecked") << QList<int> {1} << QList<int> {1};
+    QTest::newRow("two unchecked") << QList<int> {0, 2} << QList<int> {0, 2};
+    QTest::newRow("the last one unchecked") << QList<int> {-1} << QList<int> {-1};
+    QTest::newRow("unchecked and checked again") << QList<int> {1, 1} << QList<int> {};
+    QTest::newRow("two unchecked, both checked again") << QList<int> {0, 2, 2, 0} << QList<int> {};
+}
+
+void TestSettingsPage::doorEventsStoreTheCheckedOnes()
+{
+    QFETCH(QList<int>, clicks);
+    QFETCH(QList<int>, unchecked);
+    SettingsPage *page = openSettingsWithDoorEvents();
+    QVERIFY(page);
+    const QList<CheckRow *> rows = page->doorEventRows();
+    const QList<OfflineEvent> events = locate<OfflineDoor>().events();
+    QCOMPARE(rows.size(), events.size());
+    QVERIFY(rows.size() >= 3);
+    const auto at = [&rows](int index) { return index < 0 ? int(rows.size()) + index : index; };
+
+    for (int click : clicks)
+        clickRow(page, rows[at(click)]);
+
+    QStringList expectedIds;
+    for (int i = 0; i < events.size(); ++i) {
+        bool off = false;
+        for (int index : unchecked)
+            off = off || at(index) == i;
+        QCOMPARE(rows[i]->isChecked(), !off);
+        QCOMPARE(OfflineSettings::instance().admitsEvent(events[i].id), !off);
+        if (!off)
+            expectedIds << events[i].id;
+    }
+    // Every event checked again is stored as none chosen: every current event.
+    QCOMPARE(stored(kDoorEventsKey),
+             unchecked.isEmpty() ? QStringLiteral("<absent>") : expectedIds.join(QLatin1Char(',')));
+    QCOMPARE(OfflineSettings::instance().doorEventIds(), unchecked.isEmpty() ? QStringList() : expectedIds);
+
+    // Opened again, the screen shows the stored choice.
+    SettingsPage *again = reopenSettings(page);
+    QVERIFY(again);
+    QTRY_COMPARE(again->doorEventRows().size(), rows.size());
+    QStringList expectedNames;
+    for (int i = 0; i < events.size(); ++i) {
+        if (expectedIds.contains(events[i].id))
+            expectedNames << events[i].name;
+    }
+    QCOMPARE(checkedLabelsOf(again->doorEventRows()), expectedNames);
+}
+
+void TestSettingsPage::lastCheckedEventStays()
+{
+    SettingsPage *page = openSettingsWithDoorEvents();
+    QVERIFY(page);
+    const QList<CheckRow *> rows = page->doorEventRows();
+    const QList<OfflineEvent> events = locate<OfflineDoor>().events();
+    QVERIFY(rows.size() >= 2);
+    for (qsizetype i = 0; i + 1 < rows.size(); ++i)
+        clickRow(page, rows[i]);
+    QCOMPARE(stored(kDoorEventsKey), events.constLast().id);
+
+    // The door admits something: the one event left cannot be unchecked.
+    CheckRow *last = rows.constLast();
+    QVERIFY(last->isChecked());
+    QVERIFY(!last->isEnabled());
+    // Its box is drawn pale, its name stays as dark as a checked one's; an
+    // unchecked name is grey.
+    const QColor green = AppTheme::color(AppTheme::kGreen);
+    const QColor dark = AppTheme::color(AppTheme::kDarkGrey);
+    const QColor grey = AppTheme::color(AppTheme::kGrey);
+    QCOMPARE(ShellTest::pixelsOf(last->grab().toImage(), green), 0);
+    QVERIFY(ShellTest::pixelsOf(last->labelWidget()->grab().toImage(), dark) > 0);
+    QVERIFY(ShellTest::pixelsOf(rows[0]->labelWidget()->grab().toImage(), grey) > 0);
+    QCOMPARE(ShellTest::pixelsOf(rows[0]->labelWidget()->grab().toImage(), dark), 0);
+    clickRow(page, last);
+    QVERIFY(last->isChecked());
+    QCOMPARE(stored(kDoorEventsKey), events.constLast().id);
+    QVERIFY(OfflineSettings::instance().admitsEvent(events.constLast().id));
+    QVERIFY(!OfflineSettings::instance().admitsEvent(events.constFirst().id));
+
+    // A second one checked, both can be unchecked again.
+    clickRow(page, rows[0]);
+    QVERIFY(last->isEnabled());
+    QVERIFY(rows[0]->isEnabled());
+    QVERIFY(ShellTest::pixelsOf(last->grab().toImage(), green) > 0);
+    QVERIFY(ShellTest::pixelsOf(rows[0]->labelWidget()->grab().toImage(), dark) > 0);
+    QCOMPARE(stored(kDoorEventsKey), events.constFirst().id + QLatin1Char(',') + events.constLast().id);
+    clickRow(page, last);
+    QVERIFY(!last->isChecked());
+    QVERIFY(!rows[0]->isEnabled());
+    QCOMPARE(stored(kDoorEventsKey), events.constFirst().id);
+}
+
+void TestSettingsPage::doorEventNamesArePlainText()
+{
+    const QString name = QStringLiteral("<b>Gala</b> & <img src=\"x.png\"> Ball");
+    m_server->server().putEvent(QJsonObject {{"id", "ev-markup"},
+                                             {"displayName", name},
+                                             {"status", "OK"},
+                                             {"useDate", true},
+                                             {"endDate", QDateTime::currentMSecsSinceEpoch() + 3600000}});
+    SettingsPage *page = openSettingsWithDoorEvents();
+    QVERIFY(page);
+    CheckRow *markup = nullptr;
+    for (CheckRow *row : page->doorEventRows()) {
+        if (row->label() == name)
+            markup = row;
+    }
+    QVERIFY(markup);
+    QCOMPARE(markup->labelWidget()->textFormat(), Qt::PlainText);
+    QCOMPARE(markup->labelWidget()->text(), name);
+    // The "&" is no keyboard shortcut either.
+    QVERIFY(markup->text().isEmpty());
+}
+
+void TestSettingsPage::doorEventsFollowTheList()
+{
+    SettingsPage *page = openSettingsWithDoorEvents();
+    QVERIFY(page);
+    const int before = int(page->doorEventRows().size());
+    clickRow(page, page->doorEventRows().constFirst());
+    const QString chosen = stored(kDoorEventsKey);
+
+    // An event that becomes current shows with the next fetch of the list,
+    // while the screen is open; as it is not among the chosen ones, unchecked.
+    m_server->server().putEvent(QJsonObject {{"id", "ev-spaet"},
+                                             {"displayName", "Spätvorstellung"},
+                                             {"status", "OK"},
+                                             {"useDate", true},
+                                             {"endDate", QDateTime::currentMSecsSinceEpoch() + 7200000}});
+    QCoro::waitFor(locate<OfflineDoor>().refreshList());
+    QTRY_COMPARE(page->doorEventRows().size(), before + 1);
+    QVERIFY(labelsOf(page->doorEventRows()).contains(QStringLiteral("Spätvorstellung")));
+    QVERIFY(!checkedLabelsOf(page->doorEventRows()).contains(QStringLiteral("Spätvorstellung")));
+    QVERIFY(!OfflineSettings::instance().admitsEvent(QStringLiteral("ev-spaet")));
+    QCOMPARE(stored(kDoorEventsKey), chosen);
+
+    // Turned off, the section goes with the door's list; the choice is kept.
+    choose(page->selects().constLast(), -1);
+    QCOMPARE(stored(kOfflineModeKey), QStringLiteral("off"));
+    QVERIFY(!page->doorEventsSection()->isVisible());
+    QTRY_VERIFY(page->doorEventRows().isEmpty());
+    QCOMPARE(stored(kDoorEventsKey), chosen);
+
+    // On again, the list is fetched anew and the choice shows again.
+    choose(page->selects().constLast(), 1);
+    QVERIFY(page->doorEventsSection()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(listShown(page), kListTimeoutMs);
+    QCOMPARE(page->doorEventRows().size(), before + 1);
+    QCOMPARE(checkedLabelsOf(page->doorEventRows()).size(), before - 1);
 }
 
 VANTORA_TEST_MAIN(TestSettingsPage)

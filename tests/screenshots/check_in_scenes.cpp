@@ -1,6 +1,9 @@
 // Scenes of the check-in screen (idle, a check-in, a check-out, a refused
-// ticket) and of the scanner settings screen.
+// ticket) and of the scanner settings screen, also with the door's events of
+// the offline mode.
 
+#include "locator.h"
+#include "modules/check_row.h"
 #include "modules/scanner_overlay_panel.h"
 #include "modules/sexy_textfield.h"
 #include "pages/check_in_app_page.h"
@@ -8,9 +11,13 @@
 #include "platform/preferences_store.h"
 #include "platform/wake_lock.h"
 #include "screenshot_scene.h"
+#include "services/offline_door.h"
 
+#include <QCoroTask>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -109,7 +116,30 @@ const ScreenshotScene settingsScene(QStringLiteral("40-settings"), ScreenshotSce
     if (!scene.settle())
         return false;
     auto *page = qobject_cast<SettingsPage *>(scene.topScreen());
-    return page && scene.waitFor([page] { return page->selects().size() == 4; }) && scene.settle();
+    return page && scene.waitFor([page] { return page->selects().size() == 5; }) && scene.settle();
 });
+
+const ScreenshotScene settingsOfflineScene(
+    QStringLiteral("41-settings-offline-events"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        // Three current events: the others of the seed are called off.
+        for (const char *id : {"ev-sommerfest", "ev-werksfuehrung", "ev-wochenmarkt", "ev-ohne-namen"})
+            scene.server().server().putEvent(QJsonObject {{"id", id}, {"displayName", id}, {"status", "CANCELLED"}});
+        // Into the store, not through OfflineSettings: the doors of earlier
+        // scenes are still alive (the registry keeps them) and would fetch
+        // into the same list if they heard of the mode. This scene's door
+        // fetches on request.
+        PreferencesStore::instance().setString(QStringLiteral("offline_mode"), QStringLiteral("auto"));
+        QCoro::waitFor(locate<OfflineDoor>().refreshList());
+        scene.navigate(QStringLiteral("/settings"));
+        if (!scene.settle())
+            return false;
+        auto *page = qobject_cast<SettingsPage *>(scene.topScreen());
+        if (!page || !scene.waitFor([page] { return page->doorEventRows().size() == 3; }))
+            return false;
+        scene.click(page->doorEventRows().at(1));
+        auto *scroll = page->findChild<QScrollArea *>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return page->doorEventRows().at(1)->isChecked() == false && scene.settle();
+    });
 
 } // namespace
