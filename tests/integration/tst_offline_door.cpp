@@ -72,6 +72,7 @@ private Q_SLOTS:
     void cleanup();
 
     void listIsFetchedAfterSignInAndRefreshed();
+    void listIsRefreshedOnItsOwn();
     void serverGoneAdmitsFromTheListAndRefusesTheSecondScan();
     void queueIsSentExactlyOnceInOrderWhenTheServerIsBack();
     void lostAnswerIsConfirmedWithoutASecondSend();
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void modeOffKeepsTheDoorAsItWas();
     void otherEventIsAskedBeforeAnythingIsSent_data();
     void otherEventIsAskedBeforeAnythingIsSent();
+    void staleChoiceOfEventsAsksNothing();
     void declinedRegistrationSaysSo();
     void panelsNameTheEvent();
     void logoutDeletesTheListAndKeepsWaitingEntries();
@@ -203,6 +205,24 @@ void TestOfflineDoor::listIsFetchedAfterSignInAndRefreshed()
     Async::waitFor(offline().refreshList());
     QVERIFY(listChanged.size() >= 1);
     QCOMPARE(offline().registration(SeedData::freshWithTwoEscorts)->guestInfo.mainGuestCheckedIn, true);
+
+    // A week after its end an event leaves the list, with its guests.
+    QVERIFY(offline().registration(SeedData::noBadgeVisitor));
+    QJsonObject ended = server().state().eventJson(*server().state().event(SeedData::noBadgeEventId));
+    ended.insert(QStringLiteral("endDate"), QDateTime::currentMSecsSinceEpoch() - 8 * 24 * 3600 * qint64(1000));
+    server().putEvent(ended);
+    Async::waitFor(offline().refreshList());
+    QVERIFY(!offline().registration(SeedData::noBadgeVisitor));
+    for (const OfflineEvent &event : offline().events())
+        QVERIFY(event.id != SeedData::noBadgeEventId);
+}
+
+void TestOfflineDoor::listIsRefreshedOnItsOwn()
+{
+    OfflineDoor::setIntervalsForTests(300, 200);
+    startOffline();
+    const qsizetype firstRound = server().requestsTo(kSearchRoute).size();
+    QTRY_VERIFY(server().requestsTo(kSearchRoute).size() >= 2 * firstRound);
 }
 
 void TestOfflineDoor::serverGoneAdmitsFromTheListAndRefusesTheSecondScan()
@@ -443,6 +463,16 @@ void TestOfflineDoor::otherEventIsAskedBeforeAnythingIsSent()
     } else {
         QCOMPARE(sentCheckInOuts(server()), QStringList({SeedData::noBadgeVisitor + QStringLiteral(" in:m out:")}));
     }
+}
+
+void TestOfflineDoor::staleChoiceOfEventsAsksNothing()
+{
+    // The one event chosen for this door is no longer current.
+    OfflineSettings::instance().setDoorEventIds({QStringLiteral("ev-vorjahr")});
+    startOffline();
+    session().submit(ticket(SeedData::noBadgeVisitor));
+    QVERIFY(waitForPanel(Kind::Success));
+    QCOMPARE(session().panel().result->eventName, kOtherEventName);
 }
 
 void TestOfflineDoor::declinedRegistrationSaysSo()
