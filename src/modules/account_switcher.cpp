@@ -5,9 +5,11 @@
 #include "modules/bottom_sheet_route.h"
 #include "modules/custom_bottom_modal.h"
 #include "modules/custom_button.h"
+#include "modules/pending_check_ins_question.h"
 #include "platform/async.h"
 #include "services/account_service.h"
 #include "services/navigation_service.h"
+#include "services/offline_door.h"
 #include "services/snackbar_service.h"
 
 #include <QCoroTask>
@@ -62,8 +64,8 @@ void AccountSwitcher::openSheet(const QList<Account> &accounts, const std::optio
         const QColor background = current ? AppTheme::color(AppTheme::kGreen) : QColor(Qt::white);
         const QColor text = current ? QColor(Qt::white) : AppTheme::color(AppTheme::kDarkGrey);
         const std::optional<QString> id = account.id;
-        auto *button = new CustomButton(label(account), [this, id] { onAccountPressed(id); }, background, text,
-                                        current);
+        auto *button = new CustomButton(
+            label(account), [this, id, current] { onAccountPressed(id, current); }, background, text, current);
         button->setObjectName(QStringLiteral("accountButton"));
         button->setProperty("current", current);
         buttons << button;
@@ -75,17 +77,38 @@ void AccountSwitcher::openSheet(const QList<Account> &accounts, const std::optio
     Q_EMIT sheetOpened();
 }
 
-void AccountSwitcher::onAccountPressed(const std::optional<QString> &id)
+void AccountSwitcher::onAccountPressed(const std::optional<QString> &id, bool current)
 {
     if (!id) {
         Async::startDetached(m_snackbarService.showSnackBar(QStringLiteral("Keine AgenturId gefunden!"), true),
                              QStringLiteral("AccountSwitcher@showSnackBar"));
         return;
     }
-    switchAccount(*id);
+    const int waiting = current ? 0 : locate<OfflineDoor>().waitingCount();
+    if (waiting == 0) {
+        switchAccount(*id);
+        return;
+    }
+    // The list of agencies makes way for the question.
+    closeSheet();
+    PendingCheckInsQuestion *question =
+        PendingCheckInsQuestion::ask(waiting, PendingCheckInsQuestion::Leaving::AccountSwitch);
+    if (!question)
+        return;
+    log.info(QStringLiteral("onAccountPressed(): %1 offline check-ins wait; asked before the switch").arg(waiting));
+    connect(question, &PendingCheckInsQuestion::leaveChosen, this, [this, id = *id] { startSwitch(id); });
+    connect(question, &PendingCheckInsQuestion::waitChosen, this, [] {
+        Async::startDetached(locate<OfflineDoor>().sendQueue(), QStringLiteral("AccountSwitcher@sendQueue"));
+    });
 }
 
 void AccountSwitcher::switchAccount(const QString &id)
+{
+    startSwitch(id);
+    closeSheet();
+}
+
+void AccountSwitcher::startSwitch(const QString &id)
 {
     // The switch goes on without the sheet; only a failure is reported.
     auto task = [](QPointer<AccountSwitcher> self, AccountService *service, QString id) -> QCoro::Task<> {
@@ -95,7 +118,6 @@ void AccountSwitcher::switchAccount(const QString &id)
     };
     Async::startDetached(task(QPointer<AccountSwitcher>(this), &m_accountService, id),
                          QStringLiteral("AccountService@setAccount"));
-    closeSheet();
 }
 
 void AccountSwitcher::closeSheet()

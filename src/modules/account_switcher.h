@@ -16,7 +16,9 @@ class SnackbarService;
 
 // The "Agentur wechseln" button of the menu: it lists the signed-in user's
 // accounts (agencies) in a bottom sheet, the current one in green, and asks
-// the server to switch to the one tapped.
+// the server to switch to the one tapped. Another agency, while check-ins
+// the door made offline still wait to be sent, is asked about first
+// ("Trotzdem wechseln").
 class AccountSwitcher : public QWidget
 {
     Q_OBJECT
@@ -42,7 +44,9 @@ Q_SIGNALS:
 
 private:
     void openSheet(const QList<Account> &accounts, const std::optional<UserInfo> &user);
-    void onAccountPressed(const std::optional<QString> &id);
+    void onAccountPressed(const std::optional<QString> &id, bool current);
+    // Asks the server to switch; the answer comes as switchAnswered().
+    void startSwitch(const QString &id);
     void closeSheet();
 
     AccountService &m_accountService;

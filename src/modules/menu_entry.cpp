@@ -4,13 +4,46 @@
 #include "modules/material_icon.h"
 
 #include <QPainter>
+#include <QTextLayout>
 
 namespace {
 constexpr int kHeight = 76;
 constexpr int kSidePadding = 20;
+constexpr int kVerticalPadding = 14;
 constexpr int kIconSize = 26;
 constexpr int kTitleSize = 19;
 constexpr int kSubtitleSize = 15;
+constexpr int kNoteGap = 4;
+constexpr int kNoteMaxLines = 2;
+
+QFont noteFont()
+{
+    return AppTheme::baseFont(kSubtitleSize, QFont::Medium);
+}
+
+// `text` broken into lines of `width` pixels, at most `maxLines`; the last
+// one takes the rest, cut with an ellipsis.
+QStringList wrappedLines(const QString &text, const QFont &font, int width, int maxLines)
+{
+    QStringList lines;
+    if (text.isEmpty() || width <= 0)
+        return lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            lines << QFontMetrics(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
 } // namespace
 
 MenuEntry::MenuEntry(const QString &title, const QString &subtitle, const QString &iconName,
@@ -28,6 +61,26 @@ MenuEntry::MenuEntry(const QString &title, const QString &subtitle, const QStrin
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void MenuEntry::setSubtitle(const QString &subtitle)
+{
+    if (subtitle == m_subtitle)
+        return;
+    m_subtitle = subtitle;
+    update();
+}
+
+void MenuEntry::setNote(const QString &note, const QColor &color)
+{
+    if (note == m_note && color == m_noteColor)
+        return;
+    const bool grows = note.isEmpty() != m_note.isEmpty();
+    m_note = note;
+    m_noteColor = color;
+    if (grows)
+        updateGeometry();
+    update();
+}
+
 void MenuEntry::setLineAbove(bool on)
 {
     m_lineAbove = on;
@@ -36,7 +89,27 @@ void MenuEntry::setLineAbove(bool on)
 
 QSize MenuEntry::sizeHint() const
 {
-    return {320, kHeight};
+    return {320, heightForWidth(width() > 0 ? width() : 320)};
+}
+
+int MenuEntry::textWidth(int width) const
+{
+    return width - kSidePadding - kIconSize - 12 - kSidePadding;
+}
+
+int MenuEntry::noteHeight(int width) const
+{
+    const qsizetype lines = wrappedLines(m_note, noteFont(), textWidth(width), kNoteMaxLines).size();
+    return lines == 0 ? 0 : kNoteGap + int(lines) * QFontMetrics(noteFont()).height();
+}
+
+int MenuEntry::heightForWidth(int width) const
+{
+    if (m_note.isEmpty())
+        return kHeight;
+    const int titleHeight = QFontMetrics(AppTheme::slabFont(kTitleSize, QFont::Bold)).height();
+    const int subtitleHeight = QFontMetrics(AppTheme::baseFont(kSubtitleSize)).height();
+    return std::max(kHeight, 2 * kVerticalPadding + titleHeight + 2 + subtitleHeight + noteHeight(width));
 }
 
 void MenuEntry::enterEvent(QEnterEvent *event)
@@ -73,12 +146,15 @@ void MenuEntry::paintEvent(QPaintEvent *)
     painter.setPen(m_iconColor);
     painter.drawText(iconRect, Qt::AlignCenter, MaterialIcon::glyph(m_iconName));
 
-    const int textWidth = iconRect.left() - 12 - kSidePadding;
+    const int textWidth = this->textWidth(width());
     const QFont titleFont = AppTheme::slabFont(kTitleSize, QFont::Bold);
     const QFont subtitleFont = AppTheme::baseFont(kSubtitleSize);
     const int titleHeight = QFontMetrics(titleFont).height();
     const int subtitleHeight = QFontMetrics(subtitleFont).height();
-    const int top = (height() - titleHeight - 2 - subtitleHeight) / 2;
+    const QStringList noteLines = wrappedLines(m_note, noteFont(), textWidth, kNoteMaxLines);
+    const int noteLineHeight = QFontMetrics(noteFont()).height();
+    const int noteBlock = noteLines.isEmpty() ? 0 : kNoteGap + int(noteLines.size()) * noteLineHeight;
+    const int top = (height() - titleHeight - 2 - subtitleHeight - noteBlock) / 2;
 
     painter.setFont(titleFont);
     painter.setPen(m_titleColor);
@@ -89,4 +165,13 @@ void MenuEntry::paintEvent(QPaintEvent *)
     painter.drawText(QRect(kSidePadding, top + titleHeight + 2, textWidth, subtitleHeight),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(subtitleFont).elidedText(m_subtitle, Qt::ElideRight, textWidth));
+
+    painter.setFont(noteFont());
+    painter.setPen(m_noteColor);
+    int lineTop = top + titleHeight + 2 + subtitleHeight + kNoteGap;
+    for (const QString &line : noteLines) {
+        painter.drawText(QRect(kSidePadding, lineTop, textWidth, noteLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         line);
+        lineTop += noteLineHeight;
+    }
 }

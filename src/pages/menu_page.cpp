@@ -7,11 +7,15 @@
 #include "modules/app_theme.h"
 #include "modules/custom_button.h"
 #include "modules/menu_entry.h"
+#include "modules/offline_menu_section.h"
+#include "modules/pending_check_ins_question.h"
 #include "modules/title_bar.h"
+#include "platform/async.h"
 #include "platform/url_launcher.h"
 #include "route_names.h"
 #include "services/auth_service.h"
 #include "services/navigation_service.h"
+#include "services/offline_door.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,6 +38,7 @@ MenuPage::MenuPage(QWidget *parent)
     : QWidget(parent)
     , m_navigationService(locate<NavigationService>())
     , m_authService(locate<AuthService>())
+    , m_offlineDoor(locate<OfflineDoor>())
 {
     setObjectName(QStringLiteral("MenuPage"));
     setAutoFillBackground(true);
@@ -61,6 +66,10 @@ MenuPage::MenuPage(QWidget *parent)
     addEntry(QStringLiteral("Checkin-Einstellungen"), QStringLiteral("Wie soll die App beim Checkin reagieren"),
              QStringLiteral("settings"), AppTheme::kGreen, AppTheme::kGreen, &MenuPage::onSettingsPressed)
         ->setLineAbove(true);
+    // The offline section belongs to the door's settings, before the links.
+    m_offlineSection = new OfflineMenuSection(m_offlineDoor, body);
+    connect(m_offlineSection, &OfflineMenuSection::refreshPressed, this, &MenuPage::onOfflineRefreshPressed);
+    m_list->addWidget(m_offlineSection);
     addEntry(QStringLiteral("Events verwalten"), QStringLiteral("Zur Verwaltung Deiner Events"),
              QStringLiteral("edit_calendar"), AppTheme::kGreen, AppTheme::kGreen, &MenuPage::onVantoraLogin);
     addEntry(QStringLiteral("Über vantora"), websiteHost, QStringLiteral("link"), AppTheme::kPaleGrey,
@@ -149,7 +158,27 @@ void MenuPage::onPrivacyPressed()
     UrlLauncher::launchUrl(QUrl(privacyUrl()));
 }
 
+void MenuPage::onOfflineRefreshPressed()
+{
+    // The row follows the door's signals; a refresh under way is not started twice.
+    Async::startDetached(m_offlineDoor.refreshList(), QStringLiteral("MenuPage@onOfflineRefreshPressed"));
+}
+
 void MenuPage::onLogoutPressed()
 {
-    m_authService.logOut();
+    const int waiting = m_offlineDoor.waitingCount();
+    if (waiting == 0) {
+        m_authService.logOut();
+        return;
+    }
+    PendingCheckInsQuestion *question = PendingCheckInsQuestion::ask(waiting, PendingCheckInsQuestion::Leaving::Logout);
+    if (!question) {
+        // Nothing to ask on; the entries stay in the queue at logout anyway.
+        m_authService.logOut();
+        return;
+    }
+    connect(question, &PendingCheckInsQuestion::leaveChosen, this, [this] { m_authService.logOut(); });
+    // Waiting: one more try to send them now.
+    connect(question, &PendingCheckInsQuestion::waitChosen, this,
+            [this] { Async::startDetached(m_offlineDoor.sendQueue(), QStringLiteral("MenuPage@sendQueue")); });
 }

@@ -8,11 +8,15 @@ class AppInfoFooter;
 class AuthService;
 class MenuEntry;
 class NavigationService;
+class OfflineDoor;
+class OfflineMenuSection;
 class QVBoxLayout;
 
-// The menu ("/menu"): the scanner settings, four links to the service's web
+// The menu ("/menu"): the scanner settings, the door's offline section (the
+// local list, its gaps, the conflicts), four links to the service's web
 // pages (opened in the browser), the account switcher and logout; below them
 // the app's version, the signed-in user, the agency and the server address.
+// Logout with offline check-ins still waiting asks first.
 class MenuPage : public QWidget
 {
     Q_OBJECT
@@ -24,6 +28,7 @@ public:
     void onVantoraPressed();
     void onImprintPressed();
     void onPrivacyPressed();
+    void onOfflineRefreshPressed();
     void onLogoutPressed();
 
     // The addresses the four links open.
@@ -32,7 +37,9 @@ public:
     static QString imprintUrl();
     static QString privacyUrl();
 
+    // The fixed rows, in order; the offline section is apart.
     QList<MenuEntry *> entries() const { return m_entries; }
+    OfflineMenuSection *offlineSection() const { return m_offlineSection; }
     AccountSwitcher *accountSwitcher() const { return m_accountSwitcher; }
     AppInfoFooter *appInfoFooter() const { return m_appInfoFooter; }
 
@@ -42,7 +49,9 @@ private:
 
     NavigationService &m_navigationService;
     AuthService &m_authService;
+    OfflineDoor &m_offlineDoor;
     QList<MenuEntry *> m_entries;
+    OfflineMenuSection *m_offlineSection = nullptr;
     AccountSwitcher *m_accountSwitcher = nullptr;
     AppInfoFooter *m_appInfoFooter = nullptr;
     QVBoxLayout *m_list = nullptr;

@@ -1,6 +1,8 @@
 // The menu in the real window against the stand-in server: its entries, the
 // addresses it hands to the browser, settings, logout and the account
-// switcher, tapped with the mouse.
+// switcher, tapped with the mouse; the door's offline section (the local
+// list, its gaps, the conflicts) and the question before leaving a sign-in
+// with offline check-ins still waiting.
 
 #include "app_config.h"
 #include "app_fixture.h"
@@ -12,6 +14,8 @@
 #include "modules/custom_button.h"
 #include "modules/material_icon.h"
 #include "modules/menu_entry.h"
+#include "modules/offline_menu_section.h"
+#include "modules/pending_check_ins_question.h"
 #include "pages/check_in_app_page.h"
 #include "pages/login_page.h"
 #include "pages/menu_page.h"
@@ -21,6 +25,11 @@
 #include "server_fixture.h"
 #include "services/auth_service.h"
 #include "services/auth_token_service.h"
+#include "services/check_in_queue.h"
+#include "services/door_session.h"
+#include "services/event_service.h"
+#include "services/offline_door.h"
+#include "services/offline_settings.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
 #include "test_main.h"
@@ -29,6 +38,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -39,6 +49,9 @@ namespace {
 const QString kAccountsRoute = QStringLiteral("auth/accounts");
 const QString kUserDetailsRoute = QStringLiteral("proxy/userDetails");
 const QString kSelectRoute = QStringLiteral("auth/select/{account}");
+const QString kEventSearchRoute = QStringLiteral("apiExtern/events/search");
+const QString kGuestSearchRoute = QStringLiteral("apiExtern/events/{event}/visitors/search");
+const QString kCheckInOutRoute = QStringLiteral("apiExtern/events/visitors/{visitor}/checkInOut");
 
 QJsonObject account(const QJsonValue &id, const QJsonValue &displayName)
 {
@@ -60,6 +73,57 @@ QList<CustomButton *> sheetButtons(AccountSwitcher *switcher)
 {
     QWidget *sheet = switcher->sheetContent();
     return sheet ? sheet->findChildren<CustomButton *>(QStringLiteral("accountButton")) : QList<CustomButton *>();
+}
+
+OfflineDoor &door()
+{
+    return locate<OfflineDoor>();
+}
+
+// The offline mode as the settings screen stores it ("Offline-Betrieb":
+// "Bei Verbindungsausfall"), written before the window opens.
+void storeOfflineMode(bool automatic)
+{
+    PreferencesStore::instance().setString(QStringLiteral("offline_mode"),
+                                           automatic ? QStringLiteral("auto") : QStringLiteral("off"));
+}
+
+// The local list has been fetched (or has failed) and no refresh runs.
+bool waitForListRefreshed(bool failed = false)
+{
+    return QTest::qWaitFor(
+        [failed] {
+            OfflineDoor &offline = door();
+            if (offline.isRefreshing())
+                return false;
+            return failed ? !offline.refreshFailure().isEmpty() : offline.listStand().has_value();
+        },
+        15000);
+}
+
+// The ticket of a registration's main guest.
+QString mainTicket(const QString &baseUrl, const QString &visitorId)
+{
+    return baseUrl + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
+}
+
+// The check-in of a main guest as another door sends it.
+QJsonObject mainGuestCheckIn()
+{
+    return QJsonObject {{QStringLiteral("checkinGuests"),
+                         QJsonArray {QJsonObject {{QStringLiteral("mainGuest"), true},
+                                                  {QStringLiteral("escortPerson"), QJsonValue()},
+                                                  {QStringLiteral("escortPersonNumber"), QJsonValue()}}}}};
+}
+
+// The question sheet that the stack holds now; nullptr when none is open.
+PendingCheckInsQuestion *openQuestion(ShellTest::Window &window)
+{
+    for (auto *question : window.widget()->findChildren<PendingCheckInsQuestion *>()) {
+        if (window.stack()->routeHolding(question))
+            return question;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -89,8 +153,33 @@ private Q_SLOTS:
     void footerWithoutUserDetails();
     void footerFollowsASwitchedAccount();
 
+    void offlineRefreshEntryOnlyInAutomaticMode_data();
+    void offlineRefreshEntryOnlyInAutomaticMode();
+    void offlineRefreshEntryTapRefreshesTheList();
+    void offlineListStandText_data();
+    void offlineListStandText();
+    void incompleteListIsNamed_data();
+    void incompleteListIsNamed();
+    void conflictsAreListed_data();
+    void conflictsAreListed();
+    void logoutWithWaitingCheckInsAsks_data();
+    void logoutWithWaitingCheckInsAsks();
+    void logoutWithoutWaitingCheckInsAsksNothing_data();
+    void logoutWithoutWaitingCheckInsAsksNothing();
+    void switchWithWaitingCheckInsAsks_data();
+    void switchWithWaitingCheckInsAsks();
+
 private:
+    bool openWindow();
+    MenuPage *openMenuPage();
     MenuPage *openMenu();
+    // Opens the window in the automatic offline mode and waits for the
+    // first fetch of the local list.
+    bool openWindowWithList();
+    // Takes the server off the network and scans the main guests' tickets
+    // at the door, which admits them from the local list into the queue.
+    // The server stays away.
+    bool admitWhileServerGone(const QStringList &visitorIds);
     bool waitForFooter();
     AccountSwitcher *openSheet();
 
@@ -105,6 +194,8 @@ private:
 void TestMenuPage::init()
 {
     AppFixture::resetAll();
+    // The door asks every 200 ms whether the service is back.
+    OfflineDoor::setIntervalsForTests(60 * 60 * 1000, 200);
     m_server = std::make_unique<ServerFixture>();
     m_server->signInAs();
     m_browser = std::make_unique<BrowserRecorder>();
@@ -115,23 +206,63 @@ void TestMenuPage::init()
 
 void TestMenuPage::cleanup()
 {
+    if (m_server)
+        m_server->server().setReachable(true);
+    if (locator().isConstructed<OfflineDoor>())
+        QTRY_VERIFY(!door().isRefreshing());
     m_window.reset();
     m_menu = nullptr;
     disconnect(m_noticeConnection);
     m_browser.reset();
     m_server.reset();
+    OfflineDoor::setIntervalsForTests(0, 0);
 }
 
-MenuPage *TestMenuPage::openMenu()
+bool TestMenuPage::openWindow()
 {
     m_window = std::make_unique<Window>();
-    if (!m_window->waitForStack() || !m_window->waitForSettled() || !m_window->topNavbar())
-        return nullptr;
+    return m_window->waitForStack() && m_window->waitForSettled() && m_window->topNavbar();
+}
+
+MenuPage *TestMenuPage::openMenuPage()
+{
     m_window->topNavbar()->onMorePressed();
     if (!m_window->waitForSettled())
         return nullptr;
     m_menu = m_window->topPage<MenuPage>();
     return m_menu;
+}
+
+MenuPage *TestMenuPage::openMenu()
+{
+    return openWindow() ? openMenuPage() : nullptr;
+}
+
+bool TestMenuPage::openWindowWithList()
+{
+    storeOfflineMode(true);
+    return openWindow() && waitForListRefreshed();
+}
+
+bool TestMenuPage::admitWhileServerGone(const QStringList &visitorIds)
+{
+    if (!m_server->server().setReachable(false))
+        return false;
+    DoorSession &session = locate<DoorSession>();
+    for (const QString &visitorId : visitorIds) {
+        if (session.panel().holdsInput() || session.panel().kind == DoorPanel::Kind::Success)
+            session.acknowledge();
+        const int before = door().waitingCount();
+        session.submit(mainTicket(m_server->baseUrl(), visitorId));
+        const bool admitted = QTest::qWaitFor(
+            [&] { return session.panel().kind == DoorPanel::Kind::Success && door().waitingCount() == before + 1; },
+            10000);
+        if (!admitted) {
+            qWarning("%s not admitted (panel %d)", qPrintable(visitorId), int(session.panel().kind));
+            return false;
+        }
+    }
+    return true;
 }
 
 // Waits until the footer's lines hold what the server answered.
@@ -521,6 +652,498 @@ void TestMenuPage::footerFollowsASwitchedAccount()
     QVERIFY(waitForFooter());
     QCOMPARE(m_menu->appInfoFooter()->agencyText(), QStringLiteral("Spreeforum Veranstaltungen"));
     QCOMPARE(m_menu->appInfoFooter()->userText(), QStringLiteral("Lea Hoffmann"));
+}
+
+void TestMenuPage::offlineRefreshEntryOnlyInAutomaticMode_data()
+{
+    QTest::addColumn<QString>("stored"); // "offline_mode" as stored; empty: not stored
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("never set") << QString() << false;
+    QTest::newRow("off") << "off" << false;
+    QTest::newRow("Bei Verbindungsausfall") << "auto" << true;
+    QTest::newRow("unknown text counts as off") << "immer" << false;
+}
+
+void TestMenuPage::offlineRefreshEntryOnlyInAutomaticMode()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, shown);
+    if (!stored.isEmpty())
+        PreferencesStore::instance().setString(QStringLiteral("offline_mode"), stored);
+    QVERIFY(openMenu());
+
+    OfflineMenuSection *section = m_menu->offlineSection();
+    QVERIFY(section);
+    MenuEntry *refresh = section->refreshEntry();
+    QCOMPARE(refresh->isVisibleTo(m_menu), shown);
+    // Nothing else to show: without the row the section takes no room.
+    QCOMPARE(section->isVisibleTo(m_menu), shown);
+    QVERIFY(!section->incompleteNotice()->isVisibleTo(m_menu));
+    QVERIFY(!section->conflictsBox()->isVisibleTo(m_menu));
+    // The fixed rows stay as they are.
+    const QList<MenuEntry *> entries = m_menu->entries();
+    QCOMPARE(entries.size(), 5);
+    QCOMPARE(entries.at(0)->title(), QStringLiteral("Checkin-Einstellungen"));
+    QCOMPARE(entries.at(1)->title(), QStringLiteral("Events verwalten"));
+    if (!shown)
+        return;
+    QCOMPARE(refresh->title(), QStringLiteral("Offline-Liste aktualisieren"));
+    QCOMPARE(refresh->titleColor(), AppTheme::color(AppTheme::kGreen));
+    QVERIFY(MaterialIcon::has(refresh->iconName()));
+    // Right below the door's settings, above the links.
+    QWidget *body = entries.first()->parentWidget();
+    const int refreshY = refresh->mapTo(body, QPoint()).y();
+    QCOMPARE(refreshY, entries.at(0)->y() + entries.at(0)->height());
+    QCOMPARE(entries.at(1)->y(), refreshY + refresh->height());
+}
+
+void TestMenuPage::offlineRefreshEntryTapRefreshesTheList()
+{
+    // The first fetch after the sign-in fails: the row says so.
+    DemoServer &server = m_server->server();
+    server.forceResponse(kEventSearchRoute, 500, R"({"errorType":"INTERNAL_ERROR","errorMessage":"Wartung"})");
+    storeOfflineMode(true);
+    QVERIFY(openMenu());
+    QVERIFY(waitForListRefreshed(true));
+    MenuEntry *refresh = m_menu->offlineSection()->refreshEntry();
+    QCOMPARE(refresh->subtitle(), QStringLiteral("Noch nicht geladen"));
+    QCOMPARE(refresh->note(), QStringLiteral("Nicht aktualisiert: ") + door().refreshFailure());
+    QCOMPARE(refresh->noteColor(), AppTheme::color(AppTheme::kRed));
+    const int heightWithNote = refresh->height();
+
+    // The service answers again (a little slowly); a tap fetches the list.
+    server.clearSwitches();
+    server.setDelay(kEventSearchRoute, 300);
+    const int searchesBefore = int(server.requestsTo(kEventSearchRoute).size());
+    const QDateTime tapped = QDateTime::currentDateTime();
+    QTest::mouseClick(refresh, Qt::LeftButton);
+
+    QTRY_COMPARE(refresh->subtitle(), QStringLiteral("Wird geladen …"));
+    QVERIFY(refresh->note().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(refresh->subtitle().startsWith(QStringLiteral("Stand ")), 15000);
+    QVERIFY(refresh->note().isEmpty());
+    QVERIFY(refresh->height() < heightWithNote);
+    QCOMPARE(server.requestsTo(kEventSearchRoute).size(), searchesBefore + 1);
+    QVERIFY(!server.requestsTo(kGuestSearchRoute).isEmpty());
+
+    const std::optional<QDateTime> stand = door().listStand();
+    QVERIFY(stand);
+    QVERIFY(*stand >= tapped.addMSecs(-1));
+    const QList<OfflineEvent> events = door().events();
+    QVERIFY(events.size() > 1);
+    qint64 guests = 0;
+    for (const OfflineEvent &event : events)
+        guests += event.kept;
+    QVERIFY(guests > 1 && guests < 1000);
+    QCOMPARE(refresh->subtitle(),
+             QStringLiteral("Stand %1 · %2 Events · %3 Gäste")
+                 .arg(stand->toString(QStringLiteral("HH:mm")))
+                 .arg(events.size())
+                 .arg(guests));
+    QVERIFY(!m_menu->offlineSection()->incompleteNotice()->isVisibleTo(m_menu));
+}
+
+void TestMenuPage::offlineListStandText_data()
+{
+    QTest::addColumn<QDateTime>("stand");
+    QTest::addColumn<QList<qint64>>("kept"); // per event
+    QTest::addColumn<QString>("text");
+
+    const QDate today(2026, 12, 16);
+    QTest::newRow("thousands with a dot") << QDateTime(today, QTime(19, 42)) << QList<qint64> {1200, 34}
+                                          << QStringLiteral("Stand 19:42 · 2 Events · 1.234 Gäste");
+    QTest::newRow("one of each") << QDateTime(today, QTime(8, 5)) << QList<qint64> {1}
+                                 << QStringLiteral("Stand 08:05 · 1 Event · 1 Gast");
+    QTest::newRow("a list of yesterday names its date")
+        << QDateTime(today.addDays(-1), QTime(23, 59)) << QList<qint64> {0}
+        << QStringLiteral("Stand 23:59 (15.12.) · 1 Event · 0 Gäste");
+}
+
+void TestMenuPage::offlineListStandText()
+{
+    QFETCH(QDateTime, stand);
+    QFETCH(QList<qint64>, kept);
+    QFETCH(QString, text);
+    QList<OfflineEvent> events;
+    for (qint64 count : kept) {
+        OfflineEvent event;
+        event.kept = count;
+        event.total = count;
+        events << event;
+    }
+    const QDateTime now(QDate(2026, 12, 16), QTime(20, 0));
+    QCOMPARE(OfflineMenuSection::listStandText(stand, events, now), text);
+}
+
+void TestMenuPage::incompleteListIsNamed_data()
+{
+    QTest::addColumn<int>("largeEventExtra"); // registrations beyond the large event's 9,999; -1: no large event
+    QTest::addColumn<QStringList>("lines");
+
+    const QString large = QStringLiteral("Stadtfest Köln (Großveranstaltung)");
+    QTest::newRow("every registration fits") << -1 << QStringList();
+    QTest::newRow("9,999 fit exactly") << 0 << QStringList();
+    QTest::newRow("one registration more than the page") << 1 << QStringList {large + " (9.999 von 10.000 Gästen)"};
+    QTest::newRow("two thousand more") << 2001 << QStringList {large + " (9.999 von 12.000 Gästen)"};
+}
+
+void TestMenuPage::incompleteListIsNamed()
+{
+    QFETCH(int, largeEventExtra);
+    QFETCH(QStringList, lines);
+    DemoServer &server = m_server->server();
+    if (largeEventExtra >= 0) {
+        server.addLargeEvent();
+        const QJsonObject base = server.visitor(SeedData::emailOnly);
+        for (int i = 0; i < largeEventExtra; ++i) {
+            QJsonObject extra = base;
+            extra.insert(QStringLiteral("visitorId"), QStringLiteral("v-stadtfest-extra-%1").arg(i));
+            server.putVisitor(extra, QStringLiteral("ev-stadtfest"));
+        }
+    }
+    QVERIFY(openWindowWithList());
+    QVERIFY(openMenuPage());
+
+    OfflineMenuSection *section = m_menu->offlineSection();
+    QCOMPARE(section->incompleteLines(), lines);
+    QWidget *notice = section->incompleteNotice();
+    QCOMPARE(notice->isVisibleTo(m_menu), !lines.isEmpty());
+    if (lines.isEmpty())
+        return;
+    auto *heading = notice->findChild<QLabel *>(QStringLiteral("heading"));
+    QCOMPARE(heading->text(), QStringLiteral("Offline-Liste unvollständig"));
+    QCOMPARE(heading->palette().color(QPalette::WindowText), AppTheme::color(AppTheme::kAmber));
+    // The event's name is the server's text: shown as it is.
+    auto *text = notice->findChild<QLabel *>(QStringLiteral("offlineIncompleteText"));
+    QCOMPARE(text->text(), lines.join(QLatin1Char('\n')));
+    QCOMPARE(text->textFormat(), Qt::PlainText);
+    // The refresh row counts what the list holds, not what the server has.
+    qint64 kept = 0;
+    for (const OfflineEvent &event : door().events())
+        kept += event.kept;
+    QVERIFY(section->refreshEntry()->subtitle().endsWith(
+        QStringLiteral(" · ") + QLocale(QLocale::German, QLocale::Germany).toString(kept) + QStringLiteral(" Gäste")));
+    // Below the refresh row, above the links.
+    QWidget *body = m_menu->entries().first()->parentWidget();
+    const int noticeY = notice->mapTo(body, QPoint()).y();
+    QVERIFY(noticeY > section->refreshEntry()->mapTo(body, QPoint()).y());
+    QVERIFY(noticeY + notice->height() < m_menu->entries().at(1)->y());
+}
+
+void TestMenuPage::conflictsAreListed_data()
+{
+    QTest::addColumn<QStringList>("admitted"); // offline check-ins, in this order
+    QTest::addColumn<QStringList>("otherDoor"); // of these, checked in at another door before the queue goes
+    QTest::addColumn<bool>("modeOffFirst"); // "Offline-Betrieb" turned off before the queue goes
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString disabled = QStringLiteral("Der Check-in ist für diese Veranstaltung deaktiviert.");
+    QTest::newRow("came in at another door meanwhile")
+        << QStringList {SeedData::freshWithTwoEscorts} << QStringList {SeedData::freshWithTwoEscorts} << false
+        << QStringList {QStringLiteral("Anna Schmidt")}
+        << QStringList {QStringLiteral("Anna Schmidt ist bereits eingecheckt.")};
+    QTest::newRow("check-in disabled for the event")
+        << QStringList {SeedData::checkinDisabledVisitor} << QStringList() << false
+        << QStringList {QStringLiteral("Monika Meyer")} << QStringList {disabled};
+    QTest::newRow("registration without a name")
+        << QStringList {QStringLiteral("v-1991")} << QStringList() << false
+        << QStringList {QStringLiteral("Gast ohne Name")} << QStringList {disabled};
+    QTest::newRow("markup in a name stays text")
+        << QStringList {QStringLiteral("v-1992")} << QStringList() << false
+        << QStringList {QStringLiteral("<b>Fett</b> <img src=x>")} << QStringList {disabled};
+    QTest::newRow("oldest first, also with the mode turned off")
+        << QStringList {SeedData::checkinDisabledVisitor, SeedData::freshWithTwoEscorts}
+        << QStringList {SeedData::freshWithTwoEscorts} << true
+        << QStringList {QStringLiteral("Monika Meyer"), QStringLiteral("Anna Schmidt")}
+        << QStringList {disabled, QStringLiteral("Anna Schmidt ist bereits eingecheckt.")};
+}
+
+void TestMenuPage::conflictsAreListed()
+{
+    QFETCH(QStringList, admitted);
+    QFETCH(QStringList, otherDoor);
+    QFETCH(bool, modeOffFirst);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, messages);
+    // Two registrations of the event whose check-in is disabled, one without
+    // any name or address, one with markup in its names.
+    DemoServer &server = m_server->server();
+    QJsonObject nameless = server.visitor(SeedData::checkinDisabledVisitor);
+    nameless.insert(QStringLiteral("visitorId"), QStringLiteral("v-1991"));
+    for (const char *key : {"firstName", "lastName", "email", "salutation", "company"})
+        nameless.remove(QLatin1String(key));
+    nameless.insert(QStringLiteral("escortPersons"), QJsonArray());
+    server.putVisitor(nameless, SeedData::checkinDisabledEventId);
+    QJsonObject markup = nameless;
+    markup.insert(QStringLiteral("visitorId"), QStringLiteral("v-1992"));
+    markup.insert(QStringLiteral("firstName"), QStringLiteral("<b>Fett</b>"));
+    markup.insert(QStringLiteral("lastName"), QStringLiteral("<img src=x>"));
+    server.putVisitor(markup, SeedData::checkinDisabledEventId);
+    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"),
+                                  QStringLiteral("EscortCheckinMode.mainGuestOnly"));
+    // No probe while the server is away: the first attempt to send reaches
+    // the server (an attempt without an answer is confirmed by a read
+    // later, and a guest already inside then counts as sent).
+    OfflineDoor::setIntervalsForTests(60 * 60 * 1000, 60 * 60 * 1000);
+    QVERIFY(openWindowWithList());
+    QVERIFY(admitWhileServerGone(admitted));
+    const QList<QueuedCheckIn> entries = door().queue().waiting(door().owner());
+    QCOMPARE(entries.size(), admitted.size());
+    QVERIFY(openMenuPage());
+    OfflineMenuSection *section = m_menu->offlineSection();
+    QVERIFY(!section->conflictsBox()->isVisibleTo(m_menu));
+
+    // Meanwhile another door lets the same guests in.
+    for (const QString &visitorId : otherDoor)
+        QCOMPARE(server.state().checkInOut(visitorId, mainGuestCheckIn(), QString()).status, 200);
+    if (modeOffFirst)
+        OfflineSettings::instance().setMode(OfflineMode::Off);
+    // The server comes back; the app's next call finds it, and the door
+    // sends its queue. The menu on screen follows.
+    QVERIFY(server.setReachable(true));
+    Async::waitFor(locate<EventService>().getEvents());
+
+    QTRY_COMPARE(section->conflictRows().size(), names.size());
+    QVERIFY(section->conflictsBox()->isVisibleTo(m_menu));
+    QCOMPARE(section->refreshEntry()->isVisibleTo(m_menu), !modeOffFirst);
+    auto *heading = section->conflictsBox()->findChild<QLabel *>(QStringLiteral("heading"));
+    QCOMPARE(heading->text(), QStringLiteral("Konflikte"));
+    QCOMPARE(heading->palette().color(QPalette::WindowText), AppTheme::color(AppTheme::kRed));
+    for (int i = 0; i < names.size(); ++i) {
+        QWidget *row = section->conflictRows().at(i);
+        auto *name = row->findChild<QLabel *>(QStringLiteral("conflictGuest"));
+        auto *time = row->findChild<QLabel *>(QStringLiteral("conflictTime"));
+        auto *message = row->findChild<QLabel *>(QStringLiteral("conflictMessage"));
+        QCOMPARE(name->text(), names.at(i));
+        QCOMPARE(time->text(),
+                 QDateTime::fromMSecsSinceEpoch(entries.at(i).createdAt).toString(QStringLiteral("HH:mm")));
+        QCOMPARE(message->text(), messages.at(i));
+        QCOMPARE(message->palette().color(QPalette::WindowText), AppTheme::color(AppTheme::kRed));
+        for (QLabel *label : {name, time, message})
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(row->isVisibleTo(m_menu));
+    }
+    // Oldest first, below the refresh row and above the links.
+    QWidget *body = m_menu->entries().first()->parentWidget();
+    for (int i = 1; i < names.size(); ++i)
+        QVERIFY(section->conflictRows().at(i)->mapTo(body, QPoint()).y()
+                > section->conflictRows().at(i - 1)->mapTo(body, QPoint()).y());
+    const QWidget *box = section->conflictsBox();
+    QVERIFY(box->mapTo(body, QPoint()).y() + box->height() < m_menu->entries().at(1)->y());
+
+    // A menu opened afterwards shows the same (the door's notice of the
+    // conflict may still lie above the page).
+    CustomNavbar *navbar = nullptr;
+    for (Route *route : m_window->stack()->routes()) {
+        if (route->isPage())
+            navbar = qobject_cast<CustomNavbar *>(route->view());
+    }
+    QVERIFY(navbar);
+    navbar->onMorePressed();
+    QVERIFY(m_window->waitForSettled());
+    m_menu = m_window->topPage<MenuPage>();
+    QVERIFY(m_menu);
+    QCOMPARE(m_menu->offlineSection()->conflictRows().size(), names.size());
+    auto *firstName =
+        m_menu->offlineSection()->conflictRows().first()->findChild<QLabel *>(QStringLiteral("conflictGuest"));
+    QCOMPARE(firstName->text(), names.first());
+}
+
+void TestMenuPage::logoutWithWaitingCheckInsAsks_data()
+{
+    QTest::addColumn<QStringList>("admitted");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("leave"); // "Trotzdem abmelden", else "Warten"
+    QTest::addColumn<bool>("twice"); // the second click of a double click follows at once
+
+    const QStringList one {SeedData::freshWithTwoEscorts};
+    const QStringList three {SeedData::freshWithTwoEscorts, SeedData::lastNameOnly, SeedData::emailOnly};
+    QTest::newRow("one waits, Warten") << one << "1 Check-in noch nicht übertragen" << false << false;
+    QTest::newRow("three wait, Trotzdem abmelden") << three << "3 Check-ins noch nicht übertragen" << true << false;
+    QTest::newRow("double click on Warten") << one << "1 Check-in noch nicht übertragen" << false << true;
+    QTest::newRow("double click on Trotzdem abmelden") << three << "3 Check-ins noch nicht übertragen" << true << true;
+}
+
+void TestMenuPage::logoutWithWaitingCheckInsAsks()
+{
+    QFETCH(QStringList, admitted);
+    QFETCH(QString, title);
+    QFETCH(bool, leave);
+    QFETCH(bool, twice);
+    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"),
+                                  QStringLiteral("EscortCheckinMode.mainGuestOnly"));
+    QVERIFY(openWindowWithList());
+    QVERIFY(admitWhileServerGone(admitted));
+    const QString owner = door().owner();
+    QCOMPARE(door().waitingCount(), admitted.size());
+    QVERIFY(openMenuPage());
+    m_notices.clear();
+
+    QTest::mouseClick(m_menu->findChild<CustomButton *>(QStringLiteral("logoutButton")), Qt::LeftButton);
+    QVERIFY(m_window->waitForSettled());
+    PendingCheckInsQuestion *question = openQuestion(*m_window);
+    QVERIFY(question);
+    QCOMPARE(question->title(), title);
+    QCOMPARE(question->message(),
+             QStringLiteral("Sie werden übertragen, sobald der Server erreichbar ist. Abgemeldet bleiben sie "
+                            "gespeichert und werden bei der nächsten Anmeldung dieses Kontos übertragen."));
+    QCOMPARE(question->waitButton()->text(), QStringLiteral("Warten"));
+    QCOMPARE(question->leaveButton()->text(), QStringLiteral("Trotzdem abmelden"));
+    QVERIFY(question->isVisible());
+    // Nothing has happened yet.
+    QCOMPARE(m_window->topPage<MenuPage>(), m_menu);
+    QVERIFY(m_notices.isEmpty());
+    QCOMPARE(door().waitingCount(), admitted.size());
+
+    // Clicked through the window, as a finger would: a second click lands on
+    // whatever is at that place by then.
+    CustomButton *button = leave ? question->leaveButton() : question->waitButton();
+    QWindow *window = m_window->widget()->windowHandle();
+    const QPoint at = button->mapTo(m_window->widget(), button->rect().center());
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    if (twice)
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+
+    DemoServer &server = m_server->server();
+    if (leave) {
+        QTRY_VERIFY(m_window->waitForStack() && m_window->topPage<LoginPage>());
+        QTRY_COMPARE(m_notices.count({QStringLiteral("Erfolgreich ausgelogt."), false}), 1);
+        AuthTokenService tokens;
+        QVERIFY(Async::waitFor(tokens.getAuthToken()).accessToken.isEmpty());
+        // The entries wait in the queue's file for the next sign-in of this
+        // account; nobody sends them when the server comes back.
+        server.clearRequests();
+        QVERIFY(server.setReachable(true));
+        QTest::qWait(500);
+        QVERIFY(server.requestsTo(kCheckInOutRoute).isEmpty());
+        QCOMPARE(CheckInQueue().waitingCount(owner), admitted.size());
+        QCOMPARE(m_notices.count({QStringLiteral("Erfolgreich ausgelogt."), false}), 1);
+        return;
+    }
+    // Warten: the question goes, the sign-in and the entries stay.
+    QVERIFY(m_window->waitForSettled());
+    QVERIFY(!openQuestion(*m_window));
+    QCOMPARE(m_window->stack()->routeNames(), (QStringList {"/", "/menu"}));
+    QCOMPARE(m_window->topPage<MenuPage>(), m_menu);
+    QCOMPARE(door().waitingCount(), admitted.size());
+    AuthTokenService tokens;
+    QVERIFY(!Async::waitFor(tokens.getAuthToken()).accessToken.isEmpty());
+    // As the question said: sent once the server is back.
+    server.clearRequests();
+    QVERIFY(server.setReachable(true));
+    QTRY_COMPARE(door().waitingCount(), 0);
+    QCOMPARE(server.requestsTo(kCheckInOutRoute).size(), admitted.size());
+    QVERIFY(!m_notices.contains({QStringLiteral("Erfolgreich ausgelogt."), false}));
+    QCOMPARE(m_window->stack()->routeNames().first(), QStringLiteral("/"));
+    QCOMPARE(m_window->topPage<MenuPage>(), m_menu);
+}
+
+void TestMenuPage::logoutWithoutWaitingCheckInsAsksNothing_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<QString>("queue"); // "", "sent" (admitted and sent) or "other" (another account's entry)
+
+    QTest::newRow("offline mode off") << false << QString();
+    QTest::newRow("automatic, nothing admitted") << true << QString();
+    QTest::newRow("automatic, every entry sent") << true << "sent";
+    QTest::newRow("only another account's entry waits") << true << "other";
+}
+
+void TestMenuPage::logoutWithoutWaitingCheckInsAsksNothing()
+{
+    QFETCH(bool, automatic);
+    QFETCH(QString, queue);
+    storeOfflineMode(automatic);
+    if (automatic)
+        QVERIFY(openWindowWithList());
+    else
+        QVERIFY(openWindow());
+    if (queue == QLatin1String("sent")) {
+        QVERIFY(admitWhileServerGone({SeedData::lastNameOnly}));
+        QVERIFY(m_server->server().setReachable(true));
+        QTRY_COMPARE(door().waitingCount(), 0);
+    } else if (queue == QLatin1String("other")) {
+        QueuedCheckIn entry;
+        entry.owner = QStringLiteral("https://anderer-server.example/|jemand@anderer-server.example");
+        entry.visitorId = SeedData::lastNameOnly;
+        entry.guestName = QStringLiteral("Krüger");
+        entry.body = R"({"checkinGuests":[{"mainGuest":true}]})";
+        entry.createdAt = QDateTime::currentMSecsSinceEpoch();
+        door().queue().add(entry);
+    }
+    QCOMPARE(door().waitingCount(), 0);
+    QVERIFY(openMenuPage());
+
+    QTest::mouseClick(m_menu->findChild<CustomButton *>(QStringLiteral("logoutButton")), Qt::LeftButton);
+
+    QVERIFY(!openQuestion(*m_window));
+    QTRY_VERIFY(m_window->waitForStack() && m_window->topPage<LoginPage>());
+    QVERIFY(m_notices.contains({QStringLiteral("Erfolgreich ausgelogt."), false}));
+}
+
+void TestMenuPage::switchWithWaitingCheckInsAsks_data()
+{
+    QTest::addColumn<int>("account"); // the button tapped in the account sheet; 0 is the current one
+    QTest::addColumn<QString>("choice"); // the answer to the question; empty: no question
+    QTest::addColumn<int>("switches"); // switch requests the server gets
+
+    QTest::newRow("Warten") << 1 << "Warten" << 0;
+    QTest::newRow("Trotzdem wechseln") << 1 << "Trotzdem wechseln" << 1;
+    QTest::newRow("the current agency asks nothing") << 0 << QString() << 1;
+}
+
+void TestMenuPage::switchWithWaitingCheckInsAsks()
+{
+    QFETCH(int, account);
+    QFETCH(QString, choice);
+    QFETCH(int, switches);
+    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"),
+                                  QStringLiteral("EscortCheckinMode.mainGuestOnly"));
+    QVERIFY(openWindowWithList());
+    QVERIFY(admitWhileServerGone({SeedData::freshWithTwoEscorts}));
+    // The server is back but slow to take the check-in: it still waits
+    // while the agencies are listed.
+    DemoServer &server = m_server->server();
+    server.stall(kCheckInOutRoute);
+    QVERIFY(server.setReachable(true));
+    QVERIFY(openMenuPage());
+    AccountSwitcher *switcher = openSheet();
+    QVERIFY(switcher);
+    QTRY_COMPARE(server.requestsTo(kCheckInOutRoute).size(), 1);
+    QCOMPARE(door().waitingCount(), 1);
+    QWidget *accountSheet = switcher->sheetContent();
+    QSignalSpy answered(switcher, &AccountSwitcher::switchAnswered);
+
+    QTest::mouseClick(sheetButtons(switcher).at(account), Qt::LeftButton);
+    QVERIFY(m_window->waitForSettled());
+    QVERIFY(!m_window->stack()->routeHolding(accountSheet));
+    PendingCheckInsQuestion *question = openQuestion(*m_window);
+    if (choice.isEmpty()) {
+        QVERIFY(!question);
+    } else {
+        QVERIFY(question);
+        QCOMPARE(question->title(), QStringLiteral("1 Check-in noch nicht übertragen"));
+        QCOMPARE(question->message(),
+                 QStringLiteral("Sie werden übertragen, sobald der Server erreichbar ist. Am "
+                                "besten erst danach die Agentur wechseln."));
+        QCOMPARE(question->leaveButton()->text(), QStringLiteral("Trotzdem wechseln"));
+        QVERIFY(server.requestsTo(kSelectRoute).isEmpty());
+        CustomButton *button = choice == QLatin1String("Warten") ? question->waitButton() : question->leaveButton();
+        QCOMPARE(button->text(), choice);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(m_window->waitForSettled());
+        QVERIFY(!openQuestion(*m_window));
+    }
+    if (switches > 0)
+        QTRY_COMPARE(answered.size(), 1);
+    else
+        QTest::qWait(200);
+    QCOMPARE(server.requestsTo(kSelectRoute).size(), switches);
+    // The menu stays where it was in every case.
+    QCOMPARE(m_window->stack()->routeNames(), (QStringList {"/", "/menu"}));
+    QCOMPARE(m_window->topPage<MenuPage>(), m_menu);
 }
 
 VANTORA_TEST_MAIN(TestMenuPage)

@@ -1,14 +1,76 @@
-// Scenes of the menu: the account sheet of a user with two agencies, and the
-// footer with version, user, agency and server once the server has answered.
+// Scenes of the menu: the account sheet of a user with two agencies, the
+// footer with version, user, agency and server once the server has answered;
+// the door's offline section with conflicts, with an incomplete list and a
+// failed refresh, and the question before logout while check-ins wait.
 
+#include "locator.h"
 #include "modules/account_switcher.h"
 #include "modules/app_info_footer.h"
 #include "modules/custom_button.h"
+#include "modules/menu_entry.h"
+#include "modules/offline_menu_section.h"
+#include "modules/pending_check_ins_question.h"
 #include "pages/menu_page.h"
+#include "platform/async.h"
+#include "platform/wake_lock.h"
 #include "route_names.h"
 #include "screenshot_scene.h"
+#include "services/door_session.h"
+#include "services/event_service.h"
+#include "services/offline_door.h"
+#include "services/offline_settings.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
+
+// The mode on and the local list loaded.
+bool startOffline(SceneContext &scene)
+{
+    WakeLock::setRecorderForTests([](bool) {});
+    OfflineSettings::instance().setMode(OfflineMode::Automatic);
+    OfflineDoor &offline = locate<OfflineDoor>();
+    return scene.waitFor([&offline] { return !offline.events().isEmpty() && !offline.isRefreshing(); }, 20000);
+}
+
+// The server goes away and the door admits these main guests from its list.
+bool admitWhileServerGone(SceneContext &scene, const QStringList &visitorIds)
+{
+    scene.server()->setReachable(false);
+    DoorSession &session = locate<DoorSession>();
+    OfflineDoor &offline = locate<OfflineDoor>();
+    for (const QString &visitorId : visitorIds) {
+        if (session.panel().holdsInput() || session.panel().kind == DoorPanel::Kind::Success)
+            session.acknowledge();
+        const int before = offline.waitingCount();
+        session.submit(scene.server().baseUrl() + QStringLiteral("checkin/") + visitorId
+                       + QStringLiteral("?type=main"));
+        if (!scene.waitFor([&] { return offline.waitingCount() == before + 1; }))
+            return false;
+    }
+    session.acknowledge();
+    return true;
+}
+
+// No notice left above the screens.
+bool noticesGone(SceneContext &scene)
+{
+    return scene.waitFor(
+        [&scene] {
+            const QList<Route *> routes = scene.stack()->routes();
+            return std::all_of(routes.cbegin(), routes.cend(), [](Route *route) { return route->isPage(); });
+        },
+        12000);
+}
+
+MenuPage *openMenu(SceneContext &scene)
+{
+    scene.navigate(RouteNames::menu);
+    if (!scene.settle())
+        return nullptr;
+    return qobject_cast<MenuPage *>(scene.topScreen());
+}
 
 const ScreenshotScene accountsScene(QStringLiteral("33-menu-accounts"), ScreenshotScene::SignedIn,
                                     [](SceneContext &scene) {
@@ -35,5 +97,62 @@ const ScreenshotScene footerScene(QStringLiteral("34-menu-footer"), ScreenshotSc
     AppInfoFooter *footer = menu->appInfoFooter();
     return scene.waitFor([footer] { return footer->agencyText() != AppInfoFooter::kLoading; });
 });
+
+// Two check-ins admitted offline, refused once the server was back: one
+// guest came in at another door meanwhile, the other's event has check-in
+// turned off.
+const ScreenshotScene
+    conflictsScene(QStringLiteral("34-menu-offline-conflicts"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        if (!startOffline(scene)
+            || !admitWhileServerGone(scene, {SeedData::checkinDisabledVisitor, SeedData::freshWithTwoEscorts}))
+            return false;
+        const QJsonObject mainGuest {{QStringLiteral("mainGuest"), true}};
+        scene.server()->state().checkInOut(SeedData::freshWithTwoEscorts,
+                                           QJsonObject {{QStringLiteral("checkinGuests"), QJsonArray {mainGuest}}},
+                                           QString());
+        scene.server()->setReachable(true);
+        Async::waitFor(locate<EventService>().getEvents());
+        OfflineDoor &offline = locate<OfflineDoor>();
+        if (!scene.waitFor([&offline] { return offline.conflicts().size() == 2 && !offline.isRefreshing(); })
+            || !noticesGone(scene))
+            return false;
+        MenuPage *menu = openMenu(scene);
+        return menu && menu->offlineSection()->conflictRows().size() == 2;
+    });
+
+// The large event with one registration more than the search answers, and
+// a refresh that failed afterwards: the list of before stays, and says so.
+const ScreenshotScene
+    incompleteScene(QStringLiteral("34-menu-offline-incomplete"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        DemoServer &server = scene.server().server();
+        server.addLargeEvent();
+        QJsonObject extra = server.visitor(SeedData::emailOnly);
+        extra.insert(QStringLiteral("visitorId"), QStringLiteral("v-stadtfest-extra"));
+        server.putVisitor(extra, QStringLiteral("ev-stadtfest"));
+        if (!startOffline(scene) || locate<OfflineDoor>().incompleteEvents().isEmpty())
+            return false;
+        MenuPage *menu = openMenu(scene);
+        if (!menu)
+            return false;
+        server.forceResponse(QStringLiteral("apiExtern/events/search"), 503, "Service Unavailable", "text/plain");
+        MenuEntry *refresh = menu->offlineSection()->refreshEntry();
+        scene.click(refresh);
+        return scene.waitFor([refresh] { return !refresh->note().isEmpty(); }) && scene.settle();
+    });
+
+// Logout while three check-ins admitted offline still wait.
+const ScreenshotScene
+    logoutQuestionScene(QStringLiteral("34-menu-logout-question"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        if (!startOffline(scene)
+            || !admitWhileServerGone(scene,
+                                     {SeedData::freshWithTwoEscorts, SeedData::lastNameOnly, SeedData::withNote}))
+            return false;
+        MenuPage *menu = openMenu(scene);
+        if (!menu)
+            return false;
+        scene.click(menu->findChild<CustomButton *>(QStringLiteral("logoutButton")));
+        return scene.waitFor([&scene] { return scene.window().findChild<PendingCheckInsQuestion *>(); })
+            && scene.settle();
+    });
 
 } // namespace
