@@ -32,6 +32,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -39,8 +41,18 @@ namespace {
 constexpr int kRefreshRuns = 5;
 constexpr int kDecisions = 400;
 
-// The longest gap between two ticks of a 1 ms timer on the UI thread while
-// it runs, in ms, beyond the 1 ms it should take.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// A 1 ms timer on the UI thread: the longest gap between two ticks beyond
+// the 1 ms it should take, and the most CPU time the UI thread itself used
+// between two ticks. The gap also grows when the other threads (the worker,
+// the server) leave no CPU to the UI thread on a 2-core machine; the CPU
+// time is the UI thread's own work, which is what keeps it from painting.
 class UiStallWatch
 {
 public:
@@ -50,18 +62,25 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const double gap = double(m_sinceTick.nsecsElapsed()) / 1e6;
-            m_longest = std::max(m_longest, gap - 1.0);
+            const double cpu = threadCpuMs();
+            m_longestGap = std::max(m_longestGap, gap - 1.0);
+            m_longestWork = std::max(m_longestWork, cpu - m_cpuAtTick);
             m_sinceTick.restart();
+            m_cpuAtTick = cpu;
         });
         m_sinceTick.start();
+        m_cpuAtTick = threadCpuMs();
         m_timer.start();
     }
-    double longestMs() const { return m_longest; }
+    double longestGapMs() const { return m_longestGap; }
+    double longestWorkMs() const { return m_longestWork; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_sinceTick;
-    double m_longest = 0;
+    double m_cpuAtTick = 0;
+    double m_longestGap = 0;
+    double m_longestWork = 0;
 };
 
 } // namespace
@@ -80,16 +99,16 @@ int main(int argc, char *argv[])
     Async::waitFor(locate<ScannerSettingsService>().setScannerSettings(
         ScannerSettings {CheckinMode::checkIn, EscortCheckinMode::mainGuestOnly, PrintMode::Manual}));
     const QString largeEvent = QString::fromLatin1(DemoState::largeEventId);
+    // The large event's tickets, by its visitor ids (every fifth guest is
+    // inside already: a refusal is a decision too).
     QStringList largeTickets;
-    for (const QString &text : server.ticketTexts()) {
-        if (text.contains(QStringLiteral("/checkin/v-sf-")) && text.endsWith(QStringLiteral("?type=main")))
-            largeTickets << text;
-    }
+    for (int i = 1; i <= 9999; ++i)
+        largeTickets << server.baseUrl() + QStringLiteral("checkin/v-sf-%1?type=main").arg(i, 4, 10, QLatin1Char('0'));
     const QString baseUrl = server.baseUrl();
     Bench::ServerThread serverThread(server);
     const HttpHeaders headers {{"Content-Type", "application/json"}, {"authorization", "Bearer " + token.toUtf8()}};
 
-    Bench::ConsoleSilencer silence;
+    auto silence = std::make_unique<Bench::ConsoleSilencer>();
     OfflineSettings::instance().setMode(OfflineMode::Automatic);
     DoorSession &session = locate<DoorSession>();
     OfflineDoor &offline = locate<OfflineDoor>();
@@ -100,6 +119,9 @@ int main(int argc, char *argv[])
     std::vector<double> refreshMs;
     std::vector<double> bareMs;
     std::vector<double> stallMs;
+    std::vector<double> workMs;
+    // The same for the bare HTTP call of the large event alone.
+    std::vector<double> bareWorkMs;
     double machineStallMs = 0;
     qsizetype largeAnswerBytes = 0;
     QByteArray largeAnswer;
@@ -110,7 +132,8 @@ int main(int argc, char *argv[])
         timer.start();
         Async::waitFor(offline.refreshList());
         refreshMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        stallMs.push_back(watch.longestMs());
+        stallMs.push_back(watch.longestGapMs());
+        workMs.push_back(watch.longestWorkMs());
         machineStallMs = std::max(machineStallMs, machine.worstStallMs(from, Bench::MachineStallWatch::Clock::now()));
 
         timer.restart();
@@ -118,11 +141,13 @@ int main(int argc, char *argv[])
         Async::waitFor(
             HttpClient::post(baseUrl + QStringLiteral("apiExtern/events/search"), headers, EventService::eventsBody()));
         for (const OfflineEvent &event : events) {
+            UiStallWatch bareWatch;
             const HttpReply reply = Async::waitFor(HttpClient::post(baseUrl + GuestService::searchPath(event.id),
                                                                     headers, GuestService::searchBody(QString())));
             if (event.id == largeEvent) {
                 largeAnswerBytes = reply.body.size();
                 largeAnswer = reply.body;
+                bareWorkMs.push_back(bareWatch.longestWorkMs());
             }
         }
         bareMs.push_back(double(timer.nsecsElapsed()) / 1e6);
@@ -173,6 +198,7 @@ int main(int argc, char *argv[])
         offlineAdmissions += session.panel().result && session.panel().result->decidedOffline ? 1 : 0;
     }
     serverThread.run([&server] { server.setReachable(true); });
+    silence.reset();
 
     std::printf("offline list: %lld registrations in %d events (%lld of the large event, %.1f MB answer)\n",
                 static_cast<long long>(registrations), int(offline.events().size()), static_cast<long long>(largeKept),
@@ -181,10 +207,13 @@ int main(int argc, char *argv[])
                 " client's own: %.1f ms\n",
                 Bench::median(refreshMs), Bench::median(bareMs), Bench::median(refreshMs) - Bench::median(bareMs));
     std::printf("  large event read and stored on the worker: median %.1f ms\n", Bench::median(storeMs));
-    std::printf("  UI thread's longest stall during a refresh: %.1f ms (worst of %d runs; machine's own longest"
-                " stall meanwhile: %.1f ms%s)\n",
-                *std::max_element(stallMs.begin(), stallMs.end()), kRefreshRuns, machineStallMs,
+    std::printf("  UI thread during a refresh (worst of %d runs): longest own work between two ticks %.1f ms;"
+                " longest late tick %.1f ms (machine's own longest stall meanwhile: %.1f ms%s)\n",
+                kRefreshRuns, *std::max_element(workMs.begin(), workMs.end()),
+                *std::max_element(stallMs.begin(), stallMs.end()), machineStallMs,
                 machine.realTime() ? "" : ", watch without real-time priority");
+    std::printf("  of that, the bare HTTP call of the large event alone: longest own work between two ticks %.1f ms\n",
+                *std::max_element(bareWorkMs.begin(), bareWorkMs.end()));
     std::printf("offline decision, submit to panel: median %.3f ms, p99 %.3f ms, max %.3f ms (%d scans, %d admitted"
                 " offline)\n",
                 Bench::median(decisionMs), Bench::percentile(decisionMs, 0.99),

@@ -31,6 +31,7 @@ const QHash<QString, char32_t> &codepoints()
         {QStringLiteral("undo"), 0xe166},
         {QStringLiteral("photo_camera"), 0xe412},
         {QStringLiteral("cloud_off"), 0xe2c1},
+        {QStringLiteral("cloud_upload"), 0xe2c3},
         {QStringLiteral("touch_app"), 0xe913},
         {QStringLiteral("print"), 0xe8ad},
         {QStringLiteral("arrow_back"), 0xe5c4},

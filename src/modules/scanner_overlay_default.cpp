@@ -229,8 +229,13 @@ void ScannerOverlayDefault::setAttendance(const QString &text)
 
 void ScannerOverlayDefault::setOfflineStatus(const QString &text)
 {
+    if (text == offlineStatusText())
+        return;
     m_offlineStatus->setText(text);
     m_offlineStatus->setVisible(!text.isEmpty());
+    // The panel grows by the lines, so that nothing of it scrolls away.
+    const int lines = text.isEmpty() ? 0 : int(text.count(QLatin1Char('\n'))) + 1;
+    setShownHeight(kShownHeight + lines * kOfflineLineHeight);
 }
 
 QString ScannerOverlayDefault::offlineStatusText() const

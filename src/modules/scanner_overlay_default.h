@@ -21,6 +21,8 @@ class ScannerOverlayDefault : public ScannerOverlayPanel
     Q_OBJECT
 public:
     static constexpr int kShownHeight = 200;
+    // Each line of the offline status adds this much.
+    static constexpr int kOfflineLineHeight = 24;
 
     explicit ScannerOverlayDefault(std::function<void()> onSettingsPressed, QWidget *parent = nullptr);
 

@@ -77,6 +77,18 @@ void ScannerOverlayPanel::setShown(bool shown)
     m_animation->start();
 }
 
+void ScannerOverlayPanel::setShownHeight(int height)
+{
+    if (height == m_shownHeight)
+        return;
+    m_shownHeight = height;
+    if (!m_shown)
+        return;
+    m_animation->stop();
+    setCurrentHeight(height);
+    fitContent();
+}
+
 void ScannerOverlayPanel::setColor(const QColor &color)
 {
     if (color == m_color)

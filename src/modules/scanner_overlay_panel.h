@@ -38,6 +38,8 @@ public:
 
     // Whether the content is taller than the shown panel and scrolls.
     bool showsScrollBar() const;
+    // A new height for the shown panel; a shown panel grows or shrinks to it.
+    void setShownHeight(int height);
 
 protected:
     // The column that holds the panel's content.

@@ -55,6 +55,7 @@ LocalDatabase::LocalDatabase(const QString &path, const QString &purpose, Durabi
 
 LocalDatabase::~LocalDatabase()
 {
+    m_statements.clear();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -73,6 +74,15 @@ QSqlQuery LocalDatabase::run(const QString &sql, std::initializer_list<QVariant>
     QSqlQuery query = prepare(sql);
     runPrepared(query, values);
     return query;
+}
+
+QSqlQuery &LocalDatabase::runKept(const QString &sql, std::initializer_list<QVariant> values)
+{
+    auto kept = m_statements.find(sql);
+    if (kept == m_statements.end())
+        kept = m_statements.insert(sql, prepare(sql));
+    runPrepared(*kept, values);
+    return *kept;
 }
 
 QSqlQuery LocalDatabase::prepare(const QString &sql)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -33,7 +34,13 @@ public:
     void exec(const QString &sql);
     // A prepared statement with its values bound in order, executed.
     QSqlQuery run(const QString &sql, std::initializer_list<QVariant> values = {});
-    // For a statement run many times: prepared once, then run with values.
+    // The same with the statement kept for the next call of the same text
+    // (preparing is most of the cost of a one-row read or write). A reading
+    // caller calls finish() on the query when done, so that the statement
+    // holds no read snapshot.
+    QSqlQuery &runKept(const QString &sql, std::initializer_list<QVariant> values = {});
+    // For a statement run many times in a row: prepared once, then run with
+    // values.
     QSqlQuery prepare(const QString &sql);
     void runPrepared(QSqlQuery &query, std::initializer_list<QVariant> values);
 
@@ -62,4 +69,5 @@ private:
     QString m_path;
     QString m_connectionName;
     QSqlDatabase m_db;
+    QHash<QString, QSqlQuery> m_statements;
 };

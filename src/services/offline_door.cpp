@@ -134,6 +134,7 @@ void OfflineDoor::start()
     if (!isActive())
         return;
     if (QFile::exists(m_list->path())) {
+        m_lastRead.reset();
         try {
             m_list->applyWaiting(m_queue->waiting(m_owner));
         } catch (const Failure &failure) {
@@ -154,6 +155,7 @@ void OfflineDoor::stop()
 
 void OfflineDoor::deleteList()
 {
+    m_lastRead.reset();
     try {
         m_list->deleteAll();
     } catch (const Failure &failure) {
@@ -239,6 +241,7 @@ QCoro::Task<> OfflineDoor::refreshList()
     const QString owner = m_owner;
     const OfflineListSync::Outcome outcome = co_await m_sync->refresh(owner);
     m_refreshing = false;
+    m_lastRead.reset();
     // A logout or a switch meanwhile: what was stored is not this list.
     if (owner != m_owner) {
         deleteList();
@@ -266,8 +269,11 @@ std::optional<OfflineRegistration> OfflineDoor::registration(const QString &visi
 {
     if (visitorId.isEmpty() || !isActive())
         return std::nullopt;
+    if (m_lastRead && m_lastRead->first == visitorId)
+        return m_lastRead->second;
     try {
-        return m_list->registration(visitorId);
+        m_lastRead = std::make_pair(visitorId, m_list->registration(visitorId));
+        return m_lastRead->second;
     } catch (const Failure &failure) {
         log.info(QStringLiteral("registration(): ") + failure.displayText());
         return std::nullopt;
@@ -283,11 +289,12 @@ QueuedCheckIn OfflineDoor::admit(const ScanResult &planned)
     entry.change = planned.requestedPersons;
     entry.createdAt = QDateTime::currentMSecsSinceEpoch();
     entry.body = CheckInApiService::checkInOutBody(entry.change, entry.createdAt);
-    if (const auto known = m_list->registration(entry.visitorId))
+    if (const auto known = registration(entry.visitorId))
         entry.eventId = known->eventId;
     // The queue first: what it holds goes to the server, whatever happens
     // to the list.
     m_queue->add(entry);
+    m_lastRead.reset();
     m_list->applyChange(entry.visitorId, entry.change, entry.createdAt);
     log.info(QStringLiteral("admit(): entry %1 for %2 stored").arg(entry.seq).arg(entry.visitorId));
     emit queueChanged();

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class CheckInQueue;
 class OfflineGuestList;
@@ -124,5 +125,8 @@ private:
     bool m_sending = false;
     QString m_refreshFailure;
     QList<QueuedCheckIn> m_conflicts;
+    // The last registration read: one scan asks for it several times.
+    // Dropped at every change of the list.
+    std::optional<std::pair<QString, std::optional<OfflineRegistration>>> m_lastRead;
     ClassLog log;
 };

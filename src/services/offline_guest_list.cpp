@@ -83,6 +83,9 @@ LocalDatabase &OfflineGuestList::db()
         m_db =
             std::make_unique<LocalDatabase>(m_path, QStringLiteral("guest-list"), LocalDatabase::Durability::AppCrash);
         createTables(*m_db);
+        // Copying the log into the file after a large store takes tens of
+        // milliseconds: the worker that stores does it, never the UI thread.
+        m_db->exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
     }
     return *m_db;
 }
@@ -107,13 +110,15 @@ QString OfflineGuestList::owner()
 
 std::optional<OfflineRegistration> OfflineGuestList::registration(const QString &visitorId)
 {
-    QSqlQuery query = db().run(
+    QSqlQuery &query = db().runKept(
         QStringLiteral("SELECT r.event_id, e.name, r.status, r.first_name, r.last_name, r.email, r.visitor_count, "
                        "r.checkin_count, r.checkout_count, r.main_in, r.main_out, r.escorts, r.offline_checkin_at "
                        "FROM registrations r LEFT JOIN events e ON e.id = r.event_id WHERE r.visitor_id = ?"),
         {visitorId});
-    if (!query.next())
+    if (!query.next()) {
+        query.finish();
         return std::nullopt;
+    }
     OfflineRegistration registration;
     registration.eventId = query.value(0).toString();
     registration.eventName = optionalText(query.value(1));
@@ -138,6 +143,7 @@ std::optional<OfflineRegistration> OfflineGuestList::registration(const QString 
         registration.offlineCheckinAt = query.value(12).toLongLong();
         info.mainGuestCheckinDate = registration.offlineCheckinAt;
     }
+    query.finish();
     return registration;
 }
 
@@ -184,15 +190,18 @@ void OfflineGuestList::applyChange(const QString &visitorId, const CheckInOutLis
 void OfflineGuestList::applyChange(LocalDatabase &database, const QString &visitorId, const CheckInOutList &change,
                                    qint64 atMs)
 {
-    QSqlQuery query = database.run(
+    QSqlQuery &query = database.runKept(
         QStringLiteral("SELECT main_in, main_out, escorts, offline_checkin_at FROM registrations WHERE visitor_id = ?"),
         {visitorId});
-    if (!query.next())
+    if (!query.next()) {
+        query.finish();
         return;
+    }
     bool mainIn = query.value(0).toBool();
     bool mainOut = query.value(1).toBool();
     QList<EscortInfo> escorts = escortsFromJson(query.value(2).toByteArray());
     QVariant offlineCheckinAt = query.value(3);
+    query.finish();
     const auto escortAt = [&escorts](const CheckInOutGuest &person) -> EscortInfo * {
         const qint64 position = person.escortPersonNumber.value_or(-1);
         return position >= 0 && position < escorts.size() ? &escorts[position] : nullptr;
@@ -219,20 +228,24 @@ void OfflineGuestList::applyChange(LocalDatabase &database, const QString &visit
         inside += escort.checkedIn == true && escort.checkedOut != true ? 1 : 0;
         out += escort.checkedOut == true ? 1 : 0;
     }
-    database.run(QStringLiteral("UPDATE registrations SET main_in = ?, main_out = ?, escorts = ?, "
-                                "offline_checkin_at = ?, checkin_count = ?, checkout_count = ? WHERE visitor_id = ?"),
-                 {mainIn, mainOut, escortsJson(escorts), offlineCheckinAt, inside, out, visitorId});
+    database.runKept(
+        QStringLiteral("UPDATE registrations SET main_in = ?, main_out = ?, escorts = ?, "
+                       "offline_checkin_at = ?, checkin_count = ?, checkout_count = ? WHERE visitor_id = ?"),
+        {mainIn, mainOut, escortsJson(escorts), offlineCheckinAt, inside, out, visitorId});
 }
 
 void OfflineGuestList::keepOnlyEvents(const QStringList &eventIds)
 {
-    LocalDatabase::Transaction write(db());
     QSqlQuery query = db().run(QStringLiteral("SELECT id FROM events"));
     QStringList gone;
     while (query.next()) {
         if (!eventIds.contains(query.value(0).toString()))
             gone.append(query.value(0).toString());
     }
+    query.finish();
+    if (gone.isEmpty())
+        return;
+    LocalDatabase::Transaction write(db());
     for (const QString &eventId : gone) {
         db().run(QStringLiteral("DELETE FROM registrations WHERE event_id = ?"), {eventId});
         db().run(QStringLiteral("DELETE FROM events WHERE id = ?"), {eventId});
@@ -298,6 +311,7 @@ OfflineEvent OfflineGuestList::storeSearchAnswer(const QString &path, const QStr
             applyChange(database, entry.visitorId, entry.change, entry.createdAt);
     }
     write.commit();
+    database.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     return event;
 }
 
