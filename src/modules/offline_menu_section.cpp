@@ -236,6 +236,16 @@ void OfflineMenuSection::showListState()
 
 void OfflineMenuSection::showConflicts()
 {
+    // Conflicts only grow during a shift (and all go at its end): rows that
+    // stand are not built again for every change of the queue.
+    if (m_conflictRows.size() != m_door.conflicts().size())
+        buildConflictRows();
+    m_conflictsBox->setVisible(!m_conflictRows.isEmpty());
+    updateVisibility();
+}
+
+void OfflineMenuSection::buildConflictRows()
+{
     qDeleteAll(m_conflictRows);
     m_conflictRows.clear();
     for (const QueuedCheckIn &conflict : m_door.conflicts()) {
@@ -267,8 +277,6 @@ void OfflineMenuSection::showConflicts()
         m_conflictRowsLayout->addWidget(row);
         m_conflictRows << row;
     }
-    m_conflictsBox->setVisible(!m_conflictRows.isEmpty());
-    updateVisibility();
 }
 
 void OfflineMenuSection::updateVisibility()

@@ -60,6 +60,7 @@ private:
     void showAll();
     void showListState();
     void showConflicts();
+    void buildConflictRows();
     void updateVisibility();
 
     OfflineDoor &m_door;

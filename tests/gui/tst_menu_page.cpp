@@ -923,7 +923,8 @@ void TestMenuPage::conflictsAreListed()
         QCOMPARE(message->palette().color(QPalette::WindowText), AppTheme::color(AppTheme::kRed));
         for (QLabel *label : {name, time, message})
             QCOMPARE(label->textFormat(), Qt::PlainText);
-        QVERIFY(row->isVisibleTo(m_menu));
+        // A row put into a shown box shows on the next turn of the event loop.
+        QTRY_VERIFY(row->isVisibleTo(m_menu));
     }
     // Oldest first, below the refresh row and above the links.
     QWidget *body = m_menu->entries().first()->parentWidget();
