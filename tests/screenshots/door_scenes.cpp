@@ -6,6 +6,7 @@
 // expired sign-in that the server would not renew, the login screen it
 // leads to, and the door waiting for the credential store after a sign-in.
 
+#include "door_scene_steps.h"
 #include "modules/scanner_overlay_default.h"
 #include "modules/scanner_overlay_failure.h"
 #include "modules/scanner_overlay_panel.h"
@@ -20,7 +21,7 @@
 
 #include <QLineEdit>
 
-namespace {
+namespace DoorSceneSteps {
 
 CheckInAppPage *doorPage(SceneContext &scene)
 {
@@ -45,6 +46,12 @@ bool scanThenWait(SceneContext &scene, const QString &text, const std::function<
     scene.pause(ScannerOverlayPanel::kHeightAnimationMs + 100);
     return true;
 }
+
+} // namespace DoorSceneSteps
+
+namespace {
+
+using namespace DoorSceneSteps;
 
 bool failureShown(CheckInAppPage *page)
 {
