@@ -242,8 +242,9 @@ QCoro::Task<> OfflineDoor::refreshList()
     const OfflineListSync::Outcome outcome = co_await m_sync->refresh(owner);
     m_refreshing = false;
     m_lastRead.reset();
-    // A logout or a switch meanwhile: what was stored is not this list.
-    if (owner != m_owner) {
+    // A logout, a switch or the mode turned off meanwhile: what was stored
+    // is not a list anybody keeps.
+    if (owner != m_owner || !isActive()) {
         deleteList();
         emit refreshingChanged();
         co_return;
