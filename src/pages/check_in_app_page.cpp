@@ -144,10 +144,13 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     connect(&m_session, &DoorSession::credentialStoreBusyChanged, this, &CheckInAppPage::onCredentialStoreBusyChanged);
     connect(m_session.history(), &QAbstractItemModel::dataChanged, this, &CheckInAppPage::redisplay);
     OfflineDoor &offline = locate<OfflineDoor>();
+    // The lines are read from the door's files only when the door changes,
+    // not at every panel change of a scan.
     for (auto signal : {&OfflineDoor::activeChanged, &OfflineDoor::listChanged, &OfflineDoor::refreshingChanged,
                         &OfflineDoor::queueChanged})
-        connect(&offline, signal, this, &CheckInAppPage::redisplay);
-    connect(&offline, &OfflineDoor::reachabilityChanged, this, &CheckInAppPage::redisplay);
+        connect(&offline, signal, this, &CheckInAppPage::updateOfflineStatus);
+    connect(&offline, &OfflineDoor::reachabilityChanged, this, &CheckInAppPage::updateOfflineStatus);
+    updateOfflineStatus();
 
     // A rebuilt screen shows at once what the session shows.
     m_storeBusy = DoorSession::isCredentialStoreBusy();
@@ -275,11 +278,15 @@ void CheckInAppPage::redisplay()
     }
     m_defaultOverlay->setChecking(panel.kind == DoorPanel::Kind::Checking);
     m_defaultOverlay->setAttendance(m_session.attendanceText());
-    m_defaultOverlay->setOfflineStatus(offlineStatusText());
 
     m_defaultOverlay->setShown(m_showDefaultOverlay);
     m_successOverlay->setShown(m_showSuccessOverlay);
     m_failureOverlay->setShown(m_showFailureOverlay);
+}
+
+void CheckInAppPage::updateOfflineStatus()
+{
+    m_defaultOverlay->setOfflineStatus(offlineStatusText());
 }
 
 QString CheckInAppPage::offlineStatusText() const

@@ -106,6 +106,7 @@ private:
     void onWaitingChanged();
     // The offline mode's lines for the idle panel.
     QString offlineStatusText() const;
+    void updateOfflineStatus();
     void layoutChildren();
     // Back to front: idle, success, failure.
     std::array<ScannerOverlayPanel *, 3> panels() const;

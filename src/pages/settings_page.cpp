@@ -319,7 +319,7 @@ void SettingsPage::showDoorEvents()
         }
     }
     for (qsizetype i = 0; i < m_doorEventRows.size(); ++i)
-        m_doorEventRows[i]->setChecked(settings.admitsEvent(m_doorEventIds[i]));
+        m_doorEventRows[i]->setChecked(m_offlineDoor.admitsEvent(m_doorEventIds[i]));
     lockLastCheckedEvent();
     m_doorEventsPending->setVisible(events.isEmpty());
     m_doorEvents->setVisible(automatic);

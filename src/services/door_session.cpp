@@ -20,8 +20,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <algorithm>
-
 namespace {
 
 std::function<qint64()> &testClock()
@@ -283,25 +281,12 @@ QString DoorSession::annotate(ScanResult &result, const QString &text)
     return known->eventId;
 }
 
-bool DoorSession::doorAdmits(const QString &eventId)
-{
-    const OfflineSettings &settings = OfflineSettings::instance();
-    if (settings.admitsEvent(eventId))
-        return true;
-    // A choice of events none of which is current any more chooses nothing:
-    // the door takes every event again rather than asking at every ticket.
-    const QStringList chosen = settings.doorEventIds();
-    const QList<OfflineEvent> current = m_offline.events();
-    return std::none_of(current.cbegin(), current.cend(),
-                        [&chosen](const OfflineEvent &event) { return chosen.contains(event.id); });
-}
-
 QString DoorSession::questionFor(const ScanResult &planned, const QString &eventId)
 {
     // Letting somebody out is never held up.
     if (!planned.requestedPersons.canCheckIn())
         return {};
-    if (!eventId.isEmpty() && !doorAdmits(eventId))
+    if (!eventId.isEmpty() && !m_offline.admitsEvent(eventId))
         return QStringLiteral("Anderes Event: ") + planned.eventName + QStringLiteral(" – trotzdem einchecken?");
     if (!planned.statusWords.isEmpty())
         return QStringLiteral("Status: ") + planned.statusWords + QStringLiteral(" – trotzdem einchecken?");

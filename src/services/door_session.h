@@ -209,8 +209,6 @@ private:
     QString annotate(ScanResult &result, const QString &text);
     // What staff are asked before the planned scan is sent; "" for nothing.
     QString questionFor(const ScanResult &planned, const QString &eventId);
-    // Whether the door's chosen events take that one.
-    bool doorAdmits(const QString &eventId);
     void ask(quint64 scanId, const QString &text, const ScanResult &planned, const QString &question);
     void onConflict(const QueuedCheckIn &entry);
     void finish(quint64 scanId, const QString &text, const std::optional<ScanResult> &result, quint64 replaceEntry);

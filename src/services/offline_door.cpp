@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 struct Intervals
@@ -279,6 +281,17 @@ std::optional<OfflineRegistration> OfflineDoor::registration(const QString &visi
         log.info(QStringLiteral("registration(): ") + failure.displayText());
         return std::nullopt;
     }
+}
+
+bool OfflineDoor::admitsEvent(const QString &eventId)
+{
+    const OfflineSettings &settings = OfflineSettings::instance();
+    if (settings.admitsEvent(eventId))
+        return true;
+    const QStringList chosen = settings.doorEventIds();
+    const QList<OfflineEvent> current = events();
+    return std::none_of(current.cbegin(), current.cend(),
+                        [&chosen](const OfflineEvent &event) { return chosen.contains(event.id); });
 }
 
 QueuedCheckIn OfflineDoor::admit(const ScanResult &planned)

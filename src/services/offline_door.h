@@ -70,6 +70,11 @@ public:
     static QString registrationIdOfTicket(const QString &ticketText);
     std::optional<OfflineRegistration> registration(const QString &visitorId);
 
+    // Whether this door admits guests of that event: the events chosen in
+    // the settings, or every event where none is chosen. A choice none of
+    // whose events is current any more counts as none.
+    bool admitsEvent(const QString &eventId);
+
     // Writes an offline check-in/out, planned like an online one, to the
     // queue and the local list before anything is shown. Fails with a
     // Failure when the disk refuses; nothing is admitted then.

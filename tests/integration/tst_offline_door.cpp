@@ -470,6 +470,8 @@ void TestOfflineDoor::staleChoiceOfEventsAsksNothing()
     // The one event chosen for this door is no longer current.
     OfflineSettings::instance().setDoorEventIds({QStringLiteral("ev-vorjahr")});
     startOffline();
+    // The settings screen shows what the door does: every event checked.
+    QVERIFY(offline().admitsEvent(SeedData::noBadgeEventId));
     session().submit(ticket(SeedData::noBadgeVisitor));
     QVERIFY(waitForPanel(Kind::Success));
     QCOMPARE(session().panel().result->eventName, kOtherEventName);
