@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -16,12 +17,25 @@ namespace {
 std::shared_ptr<LogFileOutput> g_sharedFileOutput;
 QString g_logFilePath;
 
+// A line with its '\n'. At a terminal every line shows at once; into a pipe
+// or a file the console copy is flushed in blocks unless `flush` (one
+// system call fewer per line, where the door's scans log a dozen lines).
+void printToConsole(const QByteArray &line, bool flush)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    if (flush)
+        std::fflush(stdout);
+}
+
 void printToConsole(const QString &line)
 {
-    const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    printToConsole(line.toUtf8() + '\n', true);
+}
+
+bool consoleIsTerminal()
+{
+    static const bool terminal = isatty(fileno(stdout)) == 1;
+    return terminal;
 }
 
 QString documentsDirectory()
@@ -56,10 +70,13 @@ LogFileOutput::~LogFileOutput() = default;
 
 void LogFileOutput::writeLine(const QString &line)
 {
-    printToConsole(line);
+    const QMutexLocker locker(&m_mutex);
+    const QByteArray bytes = line.toUtf8() + '\n';
+    // The file is the lasting record and is flushed line by line; without
+    // it the console is, and is flushed too.
+    printToConsole(bytes, !m_file || consoleIsTerminal());
     if (!m_file)
         return;
-    const QByteArray bytes = line.toUtf8() + '\n';
     if (m_file->write(bytes) != bytes.size() || !m_file->flush()) {
         std::fprintf(stderr, "Writing to the log file failed: %s\n", qPrintable(m_file->errorString()));
     }

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QMutex>
 #include <QString>
 #include <QVariant>
 
@@ -21,9 +22,11 @@ public:
     ~LogFileOutput();
 
     bool writesToFile() const { return m_file != nullptr; }
+    // Safe from any thread: lines never interleave.
     void writeLine(const QString &line);
 
 private:
+    QMutex m_mutex;
     std::unique_ptr<QFile> m_file;
 };
 

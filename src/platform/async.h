@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -32,7 +33,7 @@ Q_SIGNALS:
 
 private:
     friend int shutdown(std::chrono::milliseconds limit);
-    bool m_shuttingDown = false;
+    std::atomic_bool m_shuttingDown = false;
 };
 
 // Prints the failure of a task that nobody waits for to the console (not

@@ -4,15 +4,20 @@
 #include "logging.h"
 #include "platform/async.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
 #include <QSslError>
+#include <QThread>
 #include <QUrl>
 
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -234,13 +239,49 @@ QString HttpReply::bodyText() const
     return QString::fromUtf8(body);
 }
 
-namespace HttpClient {
+namespace {
+
+// The network thread, for answers too large for the UI thread's hands: an
+// object living there, or none before the first such call. Started on first
+// use, it runs as long as the process.
+std::atomic<QObject *> g_networkThreadContext {nullptr};
+
+QObject &networkThreadContext()
+{
+    static QObject *context = [] {
+        auto *thread = new QThread;
+        thread->setObjectName(QStringLiteral("HttpClient network"));
+        thread->start();
+        auto *object = new QObject;
+        object->moveToThread(thread);
+        g_networkThreadContext = object;
+        return object;
+    }();
+    return *context;
+}
 
 QNetworkAccessManager &networkAccessManager()
 {
-    // Lives for the whole process; never destroyed after a reply was awaited.
-    static auto *manager = new QNetworkAccessManager;
+    // One for each thread that makes calls (the UI thread and the network
+    // thread). Each lives for the whole process: never destroyed after a
+    // reply was awaited.
+    thread_local QNetworkAccessManager *manager = nullptr;
+    if (!manager)
+        manager = new QNetworkAccessManager;
     return *manager;
+}
+
+} // namespace
+
+namespace HttpClient {
+
+void forgetConnections()
+{
+    networkAccessManager().clearConnectionCache();
+    if (QObject *context = g_networkThreadContext.load()) {
+        QMetaObject::invokeMethod(
+            context, [] { networkAccessManager().clearConnectionCache(); }, Qt::BlockingQueuedConnection);
+    }
 }
 
 QCoro::Task<HttpReply> get(QString url, HttpHeaders headers, CallKind kind)
@@ -260,6 +301,36 @@ QCoro::Task<HttpReply> post(QString url, HttpHeaders headers, QByteArray body, C
     // The body must live as long as the reply.
     device->setParent(reply.get());
     co_return co_await finish(std::move(reply));
+}
+
+QCoro::Task<HttpReply> postOffThread(QString url, HttpHeaders headers, QByteArray body, CallKind kind)
+{
+    struct Outcome
+    {
+        HttpReply reply;
+        std::exception_ptr failure;
+    };
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    QFuture<Outcome> received = promise->future();
+    promise->start();
+    QMetaObject::invokeMethod(&networkThreadContext(), [promise, url, headers, body, kind] {
+        // Runs on the network thread, with that thread's manager.
+        [](std::shared_ptr<QPromise<Outcome>> promise, QString url, HttpHeaders headers, QByteArray body,
+           CallKind kind) -> QCoro::Task<> {
+            Outcome outcome;
+            try {
+                outcome.reply = co_await post(std::move(url), std::move(headers), std::move(body), kind);
+            } catch (...) {
+                outcome.failure = std::current_exception();
+            }
+            promise->addResult(std::move(outcome));
+            promise->finish();
+        }(promise, url, headers, body, kind);
+    });
+    Outcome outcome = co_await received;
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    co_return std::move(outcome.reply);
 }
 
 QByteArray formBody(const QList<QPair<QString, QString>> &fields)

@@ -8,8 +8,6 @@
 #include <QPair>
 #include <QString>
 
-class QNetworkAccessManager;
-
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // What the server answered: any HTTP status, its headers and the body bytes.
@@ -51,6 +49,15 @@ QCoro::Task<HttpReply> post(QString url, HttpHeaders headers, QByteArray body, C
 // A form body ("a=1&b=2"), every name and value percent-encoded.
 QByteArray formBody(const QList<QPair<QString, QString>> &fields);
 
-QNetworkAccessManager &networkAccessManager();
+// The same POST, received on a network thread of the client's own: the
+// answer's bytes never pass through the calling thread, which only gets the
+// finished reply. For lists of many megabytes, which would hold the UI
+// thread while they are copied.
+QCoro::Task<HttpReply> postOffThread(QString url, HttpHeaders headers, QByteArray body,
+                                     CallKind kind = CallKind::Other);
+
+// Closes the kept connections, so that the next call sets up a new one (with
+// the TLS configuration of that moment).
+void forgetConnections();
 
 } // namespace HttpClient

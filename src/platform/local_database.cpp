@@ -114,7 +114,8 @@ void LocalDatabase::fail(const QString &what, const QString &detail) const
 LocalDatabase::Transaction::Transaction(LocalDatabase &database)
     : m_database(database)
 {
-    m_database.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // Kept prepared: a one-row write is often little more than these two.
+    m_database.runKept(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 LocalDatabase::Transaction::~Transaction()
@@ -127,7 +128,7 @@ LocalDatabase::Transaction::~Transaction()
 
 void LocalDatabase::Transaction::commit()
 {
-    m_database.exec(QStringLiteral("COMMIT"));
+    m_database.runKept(QStringLiteral("COMMIT"));
     m_done = true;
 }
 

@@ -53,15 +53,20 @@ void BearerApi::requireServiceAnswer(const HttpReply &reply, const ClassLog &log
 
 QCoro::Task<HttpReply> BearerApi::get(QString path, QByteArray contentType, CallKind kind)
 {
-    co_return co_await send(QByteArrayLiteral("GET"), std::move(path), std::move(contentType), {}, kind);
+    co_return co_await send(Transfer::Get, std::move(path), std::move(contentType), {}, kind);
 }
 
 QCoro::Task<HttpReply> BearerApi::post(QString path, QByteArray contentType, QByteArray body, CallKind kind)
 {
-    co_return co_await send(QByteArrayLiteral("POST"), std::move(path), std::move(contentType), std::move(body), kind);
+    co_return co_await send(Transfer::Post, std::move(path), std::move(contentType), std::move(body), kind);
 }
 
-QCoro::Task<HttpReply> BearerApi::send(QByteArray method, QString path, QByteArray contentType, QByteArray body,
+QCoro::Task<HttpReply> BearerApi::postOffThread(QString path, QByteArray contentType, QByteArray body, CallKind kind)
+{
+    co_return co_await send(Transfer::PostOffThread, std::move(path), std::move(contentType), std::move(body), kind);
+}
+
+QCoro::Task<HttpReply> BearerApi::send(Transfer transfer, QString path, QByteArray contentType, QByteArray body,
                                        CallKind kind)
 {
     const QString url = (co_await m_domainService.getDomain()) + path;
@@ -71,7 +76,7 @@ QCoro::Task<HttpReply> BearerApi::send(QByteArray method, QString path, QByteArr
     SessionRenewal &renewal = locate<SessionRenewal>();
     if (SessionRenewal::hasExpired(token))
         token = co_await renewal.renew(token);
-    const HttpReply reply = co_await call(method, url, headers(token, contentType), body, kind);
+    const HttpReply reply = co_await call(transfer, url, headers(token, contentType), body, kind);
     // Without a sign-in there is nothing to renew.
     if (token.accessToken.isEmpty() || !SessionRenewal::rejectsToken(reply))
         co_return reply;
@@ -79,19 +84,26 @@ QCoro::Task<HttpReply> BearerApi::send(QByteArray method, QString path, QByteArr
     // renewed token.
     token = co_await renewal.renew(token);
     m_log.info(QStringLiteral("req: ") + url);
-    co_return co_await call(method, url, headers(token, contentType), body, kind);
+    co_return co_await call(transfer, url, headers(token, contentType), body, kind);
 }
 
-QCoro::Task<HttpReply> BearerApi::call(QByteArray method, QString url, HttpHeaders headers, QByteArray body,
+QCoro::Task<HttpReply> BearerApi::call(Transfer transfer, QString url, HttpHeaders headers, QByteArray body,
                                        CallKind kind)
 {
     HttpReply reply;
     std::exception_ptr failure;
     try {
-        if (method == "GET")
+        switch (transfer) {
+        case Transfer::Get:
             reply = co_await HttpClient::get(url, headers, kind);
-        else
+            break;
+        case Transfer::Post:
             reply = co_await HttpClient::post(url, headers, body, kind);
+            break;
+        case Transfer::PostOffThread:
+            reply = co_await HttpClient::postOffThread(url, headers, body, kind);
+            break;
+        }
         requireServiceAnswer(reply, m_log);
     } catch (...) {
         failure = std::current_exception();

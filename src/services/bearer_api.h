@@ -34,6 +34,11 @@ public:
 
     QCoro::Task<HttpReply> get(QString path, QByteArray contentType, CallKind kind = CallKind::Other);
     QCoro::Task<HttpReply> post(QString path, QByteArray contentType, QByteArray body, CallKind kind = CallKind::Other);
+    // A POST whose answer may run to many megabytes: received on the HTTP
+    // client's network thread (HttpClient::postOffThread), everything else
+    // as above.
+    QCoro::Task<HttpReply> postOffThread(QString path, QByteArray contentType, QByteArray body,
+                                         CallKind kind = CallKind::Other);
 
     // The two headers of a call made with that token.
     static HttpHeaders headers(const AuthToken &token, const QByteArray &contentType);
@@ -43,9 +48,12 @@ public:
     static bool isJsonBody(const QByteArray &body);
 
 private:
-    QCoro::Task<HttpReply> send(QByteArray method, QString path, QByteArray contentType, QByteArray body,
+    // How a call goes out: a GET, a POST, or a POST received off the thread.
+    enum class Transfer { Get, Post, PostOffThread };
+
+    QCoro::Task<HttpReply> send(Transfer transfer, QString path, QByteArray contentType, QByteArray body,
                                 CallKind kind);
-    QCoro::Task<HttpReply> call(QByteArray method, QString url, HttpHeaders headers, QByteArray body, CallKind kind);
+    QCoro::Task<HttpReply> call(Transfer transfer, QString url, HttpHeaders headers, QByteArray body, CallKind kind);
 
     DomainService &m_domainService;
     AuthTokenService &m_authTokenService;

@@ -44,12 +44,13 @@ LocalDatabase &CheckInQueue::db()
 
 void CheckInQueue::add(QueuedCheckIn &entry)
 {
-    const QSqlQuery query =
-        db().run(QStringLiteral("INSERT INTO entries(owner, visitor_id, event_id, guest_name, body, checkin, checkout, "
-                                "created_at, state, attempts) VALUES(?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
-                 {entry.owner, entry.visitorId, entry.eventId, entry.guestName, entry.body,
-                  personsJson(entry.change.checkinGuests), personsJson(entry.change.checkoutGuests), entry.createdAt});
+    QSqlQuery &query = db().runKept(
+        QStringLiteral("INSERT INTO entries(owner, visitor_id, event_id, guest_name, body, checkin, checkout, "
+                       "created_at, state, attempts) VALUES(?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
+        {entry.owner, entry.visitorId, entry.eventId, entry.guestName, entry.body,
+         personsJson(entry.change.checkinGuests), personsJson(entry.change.checkoutGuests), entry.createdAt});
     entry.seq = query.lastInsertId().toLongLong();
+    query.finish();
     entry.state = QueuedCheckIn::State::Waiting;
 }
 
@@ -79,8 +80,11 @@ QList<QueuedCheckIn> CheckInQueue::waiting(const QString &owner)
 
 int CheckInQueue::waitingCount(const QString &owner)
 {
-    QSqlQuery query = db().run(QStringLiteral("SELECT COUNT(*) FROM entries WHERE owner = ? AND state = 0"), {owner});
-    return query.next() ? query.value(0).toInt() : 0;
+    QSqlQuery &query =
+        db().runKept(QStringLiteral("SELECT COUNT(*) FROM entries WHERE owner = ? AND state = 0"), {owner});
+    const int count = query.next() ? query.value(0).toInt() : 0;
+    query.finish();
+    return count;
 }
 
 void CheckInQueue::markAttempted(qint64 seq)

@@ -634,7 +634,7 @@ QCoro::Task<> DoorSession::autoPrint(ScanResult result)
 bool DoorSession::isToggleMode()
 {
     try {
-        return m_scannerSettingsService.readScannerSettings().checkinMode == CheckinMode::checkInAndOut;
+        return m_scannerSettingsService.peekScannerSettings().checkinMode == CheckinMode::checkInAndOut;
     } catch (...) {
         // Unreadable settings: the scan itself reports them.
         return false;

@@ -50,8 +50,8 @@ QCoro::Task<QList<Guest>> GuestService::searchGuests(QString eventId, QString se
 
 QCoro::Task<QByteArray> GuestService::searchAnswer(QString eventId, QString searchText)
 {
-    const HttpReply reply =
-        co_await m_api.post(searchPath(eventId), QByteArrayLiteral("application/json"), searchBody(searchText));
+    const HttpReply reply = co_await m_api.postOffThread(searchPath(eventId), QByteArrayLiteral("application/json"),
+                                                         searchBody(searchText));
     // A whole event's registrations: names and e-mail addresses stay out of
     // the log.
     log.info(QStringLiteral("GuestsRes: %1, %2 bytes").arg(reply.status).arg(reply.body.size()));

@@ -28,8 +28,10 @@ public:
     // fails the search).
     QCoro::Task<QList<Guest>> searchGuests(QString eventId, QString searchText);
 
-    // The same call's answer body, unread, for a worker thread to read (the
-    // door's offline list). Logs one summary line instead of the body.
+    // The same call's answer body, received on the HTTP client's network
+    // thread and unread, for a worker thread to read (the door's offline
+    // list): the UI thread never touches its bytes. Logs one summary line
+    // instead of the body.
     QCoro::Task<QByteArray> searchAnswer(QString eventId, QString searchText);
 
     // {"status": [...], "name": searchText, "paging": {"perPage": 9999}}.

@@ -82,7 +82,8 @@ QCoro::Task<OfflineListSync::EventOutcome> OfflineListSync::fetchEvent(QString o
     // The changes still waiting stay on top of the fresh state.
     const QList<QueuedCheckIn> waiting = m_queue.waiting(owner);
     const QString path = m_listPath;
-    QFuture<EventOutcome> storing = QtConcurrent::run([path, owner, wanted, answer, waiting] {
+    // The answer moves to the worker, which also frees it.
+    QFuture<EventOutcome> storing = QtConcurrent::run([path, owner, wanted, answer = std::move(answer), waiting] {
         EventOutcome stored;
         try {
             stored.event = OfflineGuestList::storeSearchAnswer(path, owner, wanted, answer, waiting);

@@ -28,13 +28,25 @@ QCoro::Task<ScannerSettings> ScannerSettingsService::getScannerSettings()
 
 ScannerSettings ScannerSettingsService::readScannerSettings()
 {
+    return read(true);
+}
+
+ScannerSettings ScannerSettingsService::peekScannerSettings()
+{
+    return read(false);
+}
+
+ScannerSettings ScannerSettingsService::read(bool logged)
+{
     auto &store = PreferencesStore::instance();
     const auto checkinText = store.getString(kCheckinModeKey);
     const auto escortText = store.getString(kEscortCheckinModeKey);
     const auto printText = store.getString(kPrintModeKey);
-    log.info(QStringLiteral("LocalScannerCheckinMode: ") + Logging::orNull(checkinText));
-    log.info(QStringLiteral("LocalScannerEscortCheckinMode: ") + Logging::orNull(escortText));
-    log.info(QStringLiteral("LocalScannerPrintMode: ") + Logging::orNull(printText));
+    if (logged) {
+        log.info(QStringLiteral("LocalScannerCheckinMode: ") + Logging::orNull(checkinText));
+        log.info(QStringLiteral("LocalScannerEscortCheckinMode: ") + Logging::orNull(escortText));
+        log.info(QStringLiteral("LocalScannerPrintMode: ") + Logging::orNull(printText));
+    }
 
     ScannerSettings settings = ScannerSettings::defaults();
     if (presentAndNotEmpty(checkinText) && presentAndNotEmpty(escortText) && presentAndNotEmpty(printText)) {
@@ -43,8 +55,10 @@ ScannerSettings ScannerSettingsService::readScannerSettings()
         settings.printMode = printModeFromText(*printText);
     }
     settings.soundEnabled = store.getInt(kSoundKey).value_or(1) != 0;
-    log.info(QStringLiteral("Current ScannerSettings: ") + toText(settings.checkinMode) + QStringLiteral(" - ")
-             + toText(settings.escortCheckinMode));
+    if (logged) {
+        log.info(QStringLiteral("Current ScannerSettings: ") + toText(settings.checkinMode) + QStringLiteral(" - ")
+                 + toText(settings.escortCheckinMode));
+    }
     return settings;
 }
 

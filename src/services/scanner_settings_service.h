@@ -17,8 +17,13 @@ public:
     // The same read, at once: for decisions that must be taken in the order
     // the scans come in.
     ScannerSettings readScannerSettings();
+    // The same read without its log lines: for the door's checks around a
+    // scan, whose plan logs the settings it reads.
+    ScannerSettings peekScannerSettings();
     QCoro::Task<> setScannerSettings(ScannerSettings settings);
 
 private:
+    ScannerSettings read(bool logged);
+
     ClassLog log;
 };

@@ -39,7 +39,7 @@ void TestCertificate::trustInThisProcess() const
     configuration.addCaCertificates(QSslCertificate::fromPath(certificateFile()));
     QSslConfiguration::setDefaultConfiguration(configuration);
     // A connection made before keeps the authorities it was made with.
-    HttpClient::networkAccessManager().clearConnectionCache();
+    HttpClient::forgetConnections();
 }
 
 void TestCertificate::restoreSystemTrust()
