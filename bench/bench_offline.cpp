@@ -60,22 +60,32 @@ public:
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const double gap = double(m_sinceTick.nsecsElapsed()) / 1e6;
-            const double cpu = threadCpuMs();
-            m_longestGap = std::max(m_longestGap, gap - 1.0);
-            m_longestWork = std::max(m_longestWork, cpu - m_cpuAtTick);
-            m_sinceTick.restart();
-            m_cpuAtTick = cpu;
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
         m_sinceTick.start();
         m_cpuAtTick = threadCpuMs();
         m_timer.start();
+    }
+    // Ends the watch; the stretch since the last tick counts too (a call
+    // that ends the waiting ends it before the next tick).
+    void stop()
+    {
+        m_timer.stop();
+        tick();
     }
     double longestGapMs() const { return m_longestGap; }
     double longestWorkMs() const { return m_longestWork; }
 
 private:
+    void tick()
+    {
+        const double gap = double(m_sinceTick.nsecsElapsed()) / 1e6;
+        const double cpu = threadCpuMs();
+        m_longestGap = std::max(m_longestGap, gap - 1.0);
+        m_longestWork = std::max(m_longestWork, cpu - m_cpuAtTick);
+        m_sinceTick.restart();
+        m_cpuAtTick = cpu;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_sinceTick;
     double m_cpuAtTick = 0;
@@ -132,6 +142,7 @@ int main(int argc, char *argv[])
         timer.start();
         Async::waitFor(offline.refreshList());
         refreshMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        watch.stop();
         stallMs.push_back(watch.longestGapMs());
         workMs.push_back(watch.longestWorkMs());
         machineStallMs = std::max(machineStallMs, machine.worstStallMs(from, Bench::MachineStallWatch::Clock::now()));
@@ -144,6 +155,7 @@ int main(int argc, char *argv[])
             UiStallWatch bareWatch;
             const HttpReply reply = Async::waitFor(HttpClient::post(baseUrl + GuestService::searchPath(event.id),
                                                                     headers, GuestService::searchBody(QString())));
+            bareWatch.stop();
             if (event.id == largeEvent) {
                 largeAnswerBytes = reply.body.size();
                 largeAnswer = reply.body;
@@ -212,7 +224,8 @@ int main(int argc, char *argv[])
                 kRefreshRuns, *std::max_element(workMs.begin(), workMs.end()),
                 *std::max_element(stallMs.begin(), stallMs.end()), machineStallMs,
                 machine.realTime() ? "" : ", watch without real-time priority");
-    std::printf("  of that, the bare HTTP call of the large event alone: longest own work between two ticks %.1f ms\n",
+    std::printf("  for comparison, the bare HTTP call of the large event received on the UI thread: longest own work"
+                " between two ticks %.1f ms\n",
                 *std::max_element(bareWorkMs.begin(), bareWorkMs.end()));
     std::printf("offline decision, submit to panel: median %.3f ms, p99 %.3f ms, max %.3f ms (%d scans, %d admitted"
                 " offline)\n",

@@ -49,6 +49,16 @@ bool makeDirectory(const QString &path)
     return QDir().mkdir(path) || QFileInfo(path).isDir();
 }
 
+// The same, for the owner's eyes only (0700), also when it was there before.
+bool makeOwnerOnlyDirectory(const QString &path)
+{
+    constexpr QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (!QDir().mkdir(path, ownerOnly) && !QFileInfo(path).isDir())
+        return false;
+    return QFile::setPermissions(path, ownerOnly);
+}
+
 } // namespace
 
 LogFileOutput::LogFileOutput(const QString &path)
@@ -58,7 +68,11 @@ LogFileOutput::LogFileOutput(const QString &path)
         return;
     }
     auto file = std::make_unique<QFile>(path);
-    if (file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Guests' names pass through the log: the owner alone may read it, also
+    // a file that an older version made for others to read.
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (file->open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly)) {
+        file->setPermissions(ownerOnly);
         m_file = std::move(file);
     } else {
         printToConsole(QStringLiteral("Log file %1 could not be opened (%2); logging to the console only.")
@@ -167,7 +181,8 @@ QCoro::Task<std::shared_ptr<LogFileOutput>> getFileOutput()
 
     QString path;
     // A fresh or kiosk account may have no documents folder yet.
-    if (QDir().mkpath(documentsDirectory()) && makeDirectory(applicationFolder()) && makeDirectory(logDirectory()))
+    if (QDir().mkpath(documentsDirectory()) && makeDirectory(applicationFolder())
+        && makeOwnerOnlyDirectory(logDirectory()))
         path = logDirectory() + QLatin1Char('/') + logFileNameFor(QDate::currentDate());
     g_logFilePath = path;
     g_sharedFileOutput = std::make_shared<LogFileOutput>(path);

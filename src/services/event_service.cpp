@@ -1,6 +1,7 @@
 #include "services/event_service.h"
 
 #include "platform/json.h"
+#include "services/list_answer_log.h"
 #include "services/search_answer.h"
 
 #include <nlohmann/json.hpp>
@@ -21,8 +22,13 @@ QCoro::Task<QList<Event>> EventService::getEvents()
 {
     const HttpReply reply = co_await m_api.post(QStringLiteral("apiExtern/events/search"),
                                                 QByteArrayLiteral("application/json"), eventsBody());
-    log.info(reply.bodyText());
     QList<Event> events;
-    readSearchItems(reply.body, [&events](simdjson::dom::object item) { events.append(Event::fromJson(item)); });
+    try {
+        readSearchItems(reply.body, [&events](simdjson::dom::object item) { events.append(Event::fromJson(item)); });
+    } catch (...) {
+        ListAnswerLog::write(log, QStringLiteral("EventsRes"), reply, std::nullopt);
+        throw;
+    }
+    ListAnswerLog::write(log, QStringLiteral("EventsRes"), reply, events.size());
     co_return events;
 }

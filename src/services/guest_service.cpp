@@ -1,6 +1,7 @@
 #include "services/guest_service.h"
 
 #include "platform/json.h"
+#include "services/list_answer_log.h"
 #include "services/search_answer.h"
 
 #include <QUrl>
@@ -42,9 +43,14 @@ QCoro::Task<QList<Guest>> GuestService::searchGuests(QString eventId, QString se
 {
     const HttpReply reply =
         co_await m_api.post(searchPath(eventId), QByteArrayLiteral("application/json"), searchBody(searchText));
-    log.info(reply.bodyText());
     QList<Guest> guests;
-    readSearchItems(reply.body, [&guests](simdjson::dom::object item) { guests.append(Guest::fromJson(item)); });
+    try {
+        readSearchItems(reply.body, [&guests](simdjson::dom::object item) { guests.append(Guest::fromJson(item)); });
+    } catch (...) {
+        ListAnswerLog::write(log, QStringLiteral("GuestsRes"), reply, std::nullopt);
+        throw;
+    }
+    ListAnswerLog::write(log, QStringLiteral("GuestsRes"), reply, guests.size());
     co_return guests;
 }
 
@@ -52,8 +58,7 @@ QCoro::Task<QByteArray> GuestService::searchAnswer(QString eventId, QString sear
 {
     const HttpReply reply = co_await m_api.postOffThread(searchPath(eventId), QByteArrayLiteral("application/json"),
                                                          searchBody(searchText));
-    // A whole event's registrations: names and e-mail addresses stay out of
-    // the log.
-    log.info(QStringLiteral("GuestsRes: %1, %2 bytes").arg(reply.status).arg(reply.body.size()));
+    // Read later, on a worker: no count of items here.
+    ListAnswerLog::write(log, QStringLiteral("GuestsRes"), reply, std::nullopt);
     co_return reply.body;
 }

@@ -35,7 +35,7 @@ private Q_SLOTS:
 
     void listsEveryEventInServerOrder();
     void requestCarriesTokenAndPaging();
-    void answerIsLoggedInFull();
+    void answerIsLoggedAsOneSummaryLine();
     void answerShapes_data();
     void answerShapes();
 
@@ -89,7 +89,7 @@ void TestEventService::requestCarriesTokenAndPaging()
     QCOMPARE(requests[0].header("authorization"), QByteArray("Bearer ") + m_token.toUtf8());
 }
 
-void TestEventService::answerIsLoggedInFull()
+void TestEventService::answerIsLoggedAsOneSummaryLine()
 {
     auto &service = locate<EventService>();
     LogTail tail;
@@ -101,7 +101,9 @@ void TestEventService::answerIsLoggedInFull()
 
     const QString text = tail.text();
     QVERIFY(text.contains(QStringLiteral("[EventService]: req: ") + m_server->baseUrl() + kEventSearch));
-    QVERIFY(text.contains(QStringLiteral("[EventService]: ") + QString::fromUtf8(body)));
+    QVERIFY2(text.contains(QStringLiteral("[EventService]: EventsRes: 200, %1 bytes, 1 items\n").arg(body.size())),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("Gala")));
     QVERIFY(!text.contains(m_token));
 }
 

@@ -5,10 +5,13 @@
 #include "platform/async.h"
 #include "server_fixture.h"
 #include "services/guest_service.h"
+#include "services/list_answer_log.h"
 #include "test_main.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -39,7 +42,10 @@ private Q_SLOTS:
     void requestCarriesBodyAndToken_data();
     void requestCarriesBodyAndToken();
     void emptyEventIdStillSends();
-    void answerIsLoggedInFull();
+    void answerIsLoggedAsOneSummaryLine_data();
+    void answerIsLoggedAsOneSummaryLine();
+    void summaryGivesTheSizeInWords_data();
+    void summaryGivesTheSizeInWords();
     void answerShapes_data();
     void answerShapes();
     void largeEventAnswersEveryRegistration();
@@ -127,8 +133,26 @@ void TestGuestService::emptyEventIdStillSends()
     QCOMPARE(requests[0].path, QStringLiteral("apiExtern/events//visitors/search"));
 }
 
-void TestGuestService::answerIsLoggedInFull()
+void TestGuestService::answerIsLoggedAsOneSummaryLine_data()
 {
+    QTest::addColumn<QByteArray>("logBodies"); // VANTORA_LOG_BODIES
+    QTest::addColumn<bool>("bodyLogged");
+    QTest::newRow("by default") << QByteArray() << false;
+    QTest::newRow("bodies asked for, for debugging") << QByteArray("1") << true;
+    QTest::newRow("another value") << QByteArray("yes") << false;
+}
+
+// A search's answer holds guests' names, e-mail addresses and notes: the day's
+// log gets one line about it, not the answer itself.
+void TestGuestService::answerIsLoggedAsOneSummaryLine()
+{
+    QFETCH(QByteArray, logBodies);
+    QFETCH(bool, bodyLogged);
+    if (logBodies.isEmpty())
+        qunsetenv("VANTORA_LOG_BODIES");
+    else
+        qputenv("VANTORA_LOG_BODIES", logBodies);
+    const auto restore = qScopeGuard([] { qunsetenv("VANTORA_LOG_BODIES"); });
     auto &service = locate<GuestService>();
     LogTail tail;
     QTRY_VERIFY(tail.text().contains(QStringLiteral("[GuestService]: initLog(): Ready to Log!")));
@@ -139,9 +163,37 @@ void TestGuestService::answerIsLoggedInFull()
     const QString text = tail.text();
     QVERIFY(text.contains(QStringLiteral("[GuestService]: req: ") + m_server->baseUrl()
                           + QStringLiteral("apiExtern/events/ev-jahresempfang/visitors/search")));
-    QVERIFY(text.contains(QStringLiteral("[GuestService]: {\"items\":[{")));
-    QVERIFY(text.contains(QStringLiteral("\"lastName\":\"Krüger\"")));
+    const QRegularExpression summary(
+        QStringLiteral(R"(\[GuestService\]: GuestsRes: 200, \d+(\.\d)? (bytes|kB), 1 items\n)"));
+    QVERIFY2(summary.match(text).hasMatch(), qPrintable(text));
+    QCOMPARE(text.contains(QStringLiteral("\"lastName\":\"Krüger\"")), bodyLogged);
+    QCOMPARE(text.contains(QStringLiteral("Krüger")), bodyLogged);
     QVERIFY(!text.contains(m_token));
+}
+
+void TestGuestService::summaryGivesTheSizeInWords_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing") << qint64(0) << QStringLiteral("0 bytes");
+    QTest::newRow("below a kilobyte") << qint64(999) << QStringLiteral("999 bytes");
+    QTest::newRow("a kilobyte") << qint64(1000) << QStringLiteral("1.0 kB");
+    QTest::newRow("below a megabyte") << qint64(999'949) << QStringLiteral("999.9 kB");
+    QTest::newRow("the large event") << qint64(16'512'345) << QStringLiteral("16.5 MB");
+}
+
+void TestGuestService::summaryGivesTheSizeInWords()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(ListAnswerLog::sizeText(bytes), text);
+    HttpReply reply;
+    reply.status = 200;
+    reply.body = QByteArray(bytes, 'x');
+    QCOMPARE(ListAnswerLog::summary(QStringLiteral("GuestsRes"), reply, 9999),
+             QStringLiteral("GuestsRes: 200, ") + text + QStringLiteral(", 9999 items"));
+    QCOMPARE(ListAnswerLog::summary(QStringLiteral("GuestsRes"), reply, std::nullopt),
+             QStringLiteral("GuestsRes: 200, ") + text);
 }
 
 void TestGuestService::answerShapes_data()

@@ -124,6 +124,8 @@ private Q_SLOTS:
     void everyErrorStatusIsAReplyWithBody_data();
     void everyErrorStatusIsAReplyWithBody();
     void bodyBytesComeBackUnchanged();
+    void offThreadPostGivesTheSameReply_data();
+    void offThreadPostGivesTheSameReply();
     void failureKinds_data();
     void failureKinds();
     void qtsOwnTextGoesToTheLogOnly();
@@ -238,6 +240,39 @@ void TestHttpClient::bodyBytesComeBackUnchanged()
     QCOMPARE(reply.body, body);
 }
 
+void TestHttpClient::offThreadPostGivesTheSameReply_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QByteArray list(12 * 1024 * 1024, ' ');
+    for (qsizetype i = 0; i < list.size(); i += 997)
+        list[i] = char('a' + (i / 997) % 26);
+    QTest::newRow("a list of many megabytes") << 200 << list;
+    QTest::newRow("an error status with its body") << 503 << QByteArray("{\"error\":\"busy\"}");
+    QTest::newRow("an empty body") << 204 << QByteArray();
+}
+
+// The list call received on the client's network thread: the same request
+// goes out once, and the same reply comes back to the calling thread.
+void TestHttpClient::offThreadPostGivesTheSameReply()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    const QString path = QStringLiteral("apiExtern/events/search");
+    m_server->server().forceResponse(path, status, body, "application/json");
+
+    const HttpReply reply = Async::waitFor(
+        HttpClient::postOffThread(url(path), {{"Content-Type", "application/json"}}, "{\"searchText\":\"\"}"));
+
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.body.size(), body.size());
+    QVERIFY(reply.body == body);
+    QVERIFY(reply.header("content-type").startsWith("application/json"));
+    const auto requests = m_server->server().requestsTo(path);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].body, QByteArray("{\"searchText\":\"\"}"));
+}
+
 void TestHttpClient::failureKinds_data()
 {
     QTest::addColumn<QString>("target");
@@ -302,6 +337,11 @@ void TestHttpClient::failureKinds()
     const auto [postKind, postText] = failureOf(HttpClient::post(address, {{"Content-Type", "application/json"}}, "{}"));
     QCOMPARE(postKind, postOutcome);
     QCOMPARE(postText, postOutcome == FailureKind::None ? QString() : text);
+    // Received on the network thread, a POST fails in the same way.
+    const auto [offThreadKind, offThreadText] =
+        failureOf(HttpClient::postOffThread(address, {{"Content-Type", "application/json"}}, "{}"));
+    QCOMPARE(offThreadKind, postOutcome);
+    QCOMPARE(offThreadText, postText);
 }
 
 void TestHttpClient::qtsOwnTextGoesToTheLogOnly()
@@ -342,6 +382,7 @@ void TestHttpClient::stalledCallFailsAfterTheTimeOutOfItsKind()
     DemoServer &server = m_server->server();
     server.stall(QStringLiteral("auth/accounts"));
     server.stall(QStringLiteral("auth/oauth/token"));
+    server.stall(QStringLiteral("apiExtern/events/search"));
     const LogTail log;
 
     const std::exception_ptr getError = errorOf(HttpClient::get(url(QStringLiteral("auth/accounts")), {}, kind));
@@ -351,12 +392,17 @@ void TestHttpClient::stalledCallFailsAfterTheTimeOutOfItsKind()
         HttpClient::post(url(QStringLiteral("auth/oauth/token")), {{"Content-Type", "text/plain"}}, "a=1", kind));
     QVERIFY(isNoConnectionFailure(postError));
     QCOMPARE(failureDisplayText(postError), kTimedOut);
+    const std::exception_ptr offThreadError = errorOf(HttpClient::postOffThread(
+        url(QStringLiteral("apiExtern/events/search")), {{"Content-Type", "application/json"}}, "{}", kind));
+    QVERIFY(isNoConnectionFailure(offThreadError));
+    QCOMPARE(failureDisplayText(offThreadError), kTimedOut);
 
     // Each went out once and was given up after the time-out of its kind.
     QCOMPARE(server.requestsTo(QStringLiteral("auth/accounts")).size(), 1);
     QCOMPARE(server.requestsTo(QStringLiteral("auth/oauth/token")).size(), 1);
+    QCOMPARE(server.requestsTo(QStringLiteral("apiExtern/events/search")).size(), 1);
     const QString givenUp = QStringLiteral(", time-out: nothing received for %1 ms").arg(milliseconds);
-    QTRY_COMPARE(log.text().count(givenUp), 2);
+    QTRY_COMPARE(log.text().count(givenUp), 3);
 }
 
 void TestHttpClient::timeOutInsideTheBodyIsAnIncompleteAnswer()

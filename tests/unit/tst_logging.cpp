@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void prunesFilesOnDisk();
     void logsToConsoleOnlyWhenFolderCannotBeCreated();
     void createsMissingDocumentsFolder();
+    void onlyTheOwnerMayReadTheLog_data();
+    void onlyTheOwnerMayReadTheLog();
 };
 
 void TestLogging::formatsTime_data()
@@ -223,6 +226,38 @@ void TestLogging::createsMissingDocumentsFolder()
     QCOMPARE(Logging::logFilePath(), documents + QStringLiteral("/vantora-checkin/logs/")
                                          + Logging::logFileNameFor(QDate::currentDate()));
     QCOMPARE(withoutTime(logFileLines()).last(), QStringLiteral("[INFO]: [FreshAccount]: first line"));
+}
+
+void TestLogging::onlyTheOwnerMayReadTheLog_data()
+{
+    QTest::addColumn<bool>("madeBefore"); // by an older version, readable by all
+    QTest::newRow("new folder and file") << false;
+    QTest::newRow("folder and file readable by all before") << true;
+}
+
+void TestLogging::onlyTheOwnerMayReadTheLog()
+{
+    QFETCH(bool, madeBefore);
+    const QString file = Logging::logDirectory() + QLatin1Char('/') + Logging::logFileNameFor(QDate::currentDate());
+    if (madeBefore) {
+        QVERIFY(QDir().mkpath(Logging::logDirectory()));
+        touch(file);
+        const auto everyone =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(
+            Logging::logDirectory(), everyone | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(file, everyone));
+    }
+
+    Async::waitFor(Logging::initLogger(QStringLiteral("Modes")))->info(QStringLiteral("Anna Schmidt"));
+
+    QCOMPARE(Logging::logFilePath(), file);
+    QCOMPARE(QFileInfo(Logging::logDirectory()).permissions(),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+                 | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    QCOMPARE(QFileInfo(file).permissions(),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QCOMPARE(withoutTime(logFileLines()).last(), QStringLiteral("[INFO]: [Modes]: Anna Schmidt"));
 }
 
 VANTORA_TEST_GUILESS_MAIN(TestLogging)
