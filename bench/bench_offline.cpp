@@ -9,7 +9,9 @@
 // 2. The offline decision with the server gone: from the ticket's submit to
 //    the door's panel (the screen's fixed swap delay is not part of it), per
 //    scan, with the queue entry on disk before the panel. Prints medians and
-//    the 99th percentile.
+//    the 99th percentile, also of the scans that no stall of the machine
+//    itself overlapped (this shared 2-core machine stalls for tens of
+//    milliseconds now and then, which no code of the app can shorten).
 #include "app_fixture.h"
 #include "bench_support.h"
 #include "locator.h"
@@ -190,6 +192,9 @@ int main(int argc, char *argv[])
     session.submit(largeTickets.takeLast());
     Bench::spinUntil([&session] { return session.scansInFlight() == 0; });
     std::vector<double> decisionMs;
+    // The same, without the decisions that a stall of the machine itself
+    // (a late wake-up of its real-time watch) overlapped.
+    std::vector<double> calmDecisionMs;
     int offlineAdmissions = 0;
     for (int scan = 0; scan < kDecisions && !largeTickets.isEmpty(); ++scan) {
         session.acknowledge();
@@ -203,10 +208,13 @@ int main(int argc, char *argv[])
                 shown = true;
             }
         });
+        const auto from = Bench::MachineStallWatch::Clock::now();
         timer.start();
         session.submit(text);
         Bench::spinUntil([&shown] { return shown; });
         QObject::disconnect(connection);
+        if (machine.worstStallMs(from, Bench::MachineStallWatch::Clock::now()) == 0)
+            calmDecisionMs.push_back(decisionMs.back());
         offlineAdmissions += session.panel().result && session.panel().result->decidedOffline ? 1 : 0;
     }
     serverThread.run([&server] { server.setReachable(true); });
@@ -231,5 +239,7 @@ int main(int argc, char *argv[])
                 " offline)\n",
                 Bench::median(decisionMs), Bench::percentile(decisionMs, 0.99),
                 *std::max_element(decisionMs.begin(), decisionMs.end()), int(decisionMs.size()), offlineAdmissions);
+    std::printf("  of those, the %d scans that no stall of the machine overlapped: median %.3f ms, p99 %.3f ms\n",
+                int(calmDecisionMs.size()), Bench::median(calmDecisionMs), Bench::percentile(calmDecisionMs, 0.99));
     return 0;
 }
