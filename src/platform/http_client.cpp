@@ -310,6 +310,9 @@ QCoro::Task<HttpReply> postOffThread(QString url, HttpHeaders headers, QByteArra
         HttpReply reply;
         std::exception_ptr failure;
     };
+    // The client's log handle is set up on the calling thread, before a
+    // failure on the network thread may need it.
+    (void)clientLog();
     auto promise = std::make_shared<QPromise<Outcome>>();
     QFuture<Outcome> received = promise->future();
     promise->start();
