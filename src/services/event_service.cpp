@@ -2,7 +2,6 @@
 
 #include "platform/json.h"
 #include "services/list_answer_log.h"
-#include "services/search_answer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,12 +22,7 @@ QCoro::Task<QList<Event>> EventService::getEvents()
     const HttpReply reply = co_await m_api.post(QStringLiteral("apiExtern/events/search"),
                                                 QByteArrayLiteral("application/json"), eventsBody());
     QList<Event> events;
-    try {
-        readSearchItems(reply.body, [&events](simdjson::dom::object item) { events.append(Event::fromJson(item)); });
-    } catch (...) {
-        ListAnswerLog::write(log, QStringLiteral("EventsRes"), reply, std::nullopt);
-        throw;
-    }
-    ListAnswerLog::write(log, QStringLiteral("EventsRes"), reply, events.size());
+    ListAnswerLog::readItems(log, QStringLiteral("EventsRes"), reply,
+                             [&events](simdjson::dom::object item) { events.append(Event::fromJson(item)); });
     co_return events;
 }

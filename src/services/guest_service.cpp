@@ -2,7 +2,6 @@
 
 #include "platform/json.h"
 #include "services/list_answer_log.h"
-#include "services/search_answer.h"
 
 #include <QUrl>
 
@@ -44,13 +43,8 @@ QCoro::Task<QList<Guest>> GuestService::searchGuests(QString eventId, QString se
     const HttpReply reply =
         co_await m_api.post(searchPath(eventId), QByteArrayLiteral("application/json"), searchBody(searchText));
     QList<Guest> guests;
-    try {
-        readSearchItems(reply.body, [&guests](simdjson::dom::object item) { guests.append(Guest::fromJson(item)); });
-    } catch (...) {
-        ListAnswerLog::write(log, QStringLiteral("GuestsRes"), reply, std::nullopt);
-        throw;
-    }
-    ListAnswerLog::write(log, QStringLiteral("GuestsRes"), reply, guests.size());
+    ListAnswerLog::readItems(log, QStringLiteral("GuestsRes"), reply,
+                             [&guests](simdjson::dom::object item) { guests.append(Guest::fromJson(item)); });
     co_return guests;
 }
 

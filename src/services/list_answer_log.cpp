@@ -1,6 +1,8 @@
 #include "services/list_answer_log.h"
 
 #include "logging.h"
+#include "platform/json.h"
+#include "services/search_answer.h"
 
 namespace ListAnswerLog {
 
@@ -31,6 +33,22 @@ void write(const ClassLog &log, const QString &label, const HttpReply &reply, st
     log.info(summary(label, reply, items));
     if (bodiesWanted())
         log.info(reply.bodyText());
+}
+
+void readItems(const ClassLog &log, const QString &label, const HttpReply &reply,
+               const std::function<void(simdjson::dom::object)> &read)
+{
+    qsizetype count = 0;
+    try {
+        readSearchItems(reply.body, [&read, &count](simdjson::dom::object item) {
+            read(item);
+            ++count;
+        });
+    } catch (...) {
+        write(log, label, reply, std::nullopt);
+        throw;
+    }
+    write(log, label, reply, count);
 }
 
 } // namespace ListAnswerLog

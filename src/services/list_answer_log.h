@@ -4,9 +4,13 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ClassLog;
+namespace simdjson::dom {
+class object;
+}
 
 // The log line of a list answer (the events, a guest search): one summary
 // instead of the body, which for a large event runs to megabytes of names,
@@ -21,5 +25,10 @@ QString sizeText(qint64 bytes);
 QString summary(const QString &label, const HttpReply &reply, std::optional<qsizetype> items);
 bool bodiesWanted();
 void write(const ClassLog &log, const QString &label, const HttpReply &reply, std::optional<qsizetype> items);
+// Hands the answer's items to `read` (readSearchItems), then writes the
+// line with the count of items; an answer that cannot be read gets the line
+// without a count, and its failure goes on.
+void readItems(const ClassLog &log, const QString &label, const HttpReply &reply,
+               const std::function<void(simdjson::dom::object)> &read);
 
 } // namespace ListAnswerLog
