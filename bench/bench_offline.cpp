@@ -12,6 +12,10 @@
 //    the 99th percentile, also of the scans that no stall of the machine
 //    itself overlapped (this shared 2-core machine stalls for tens of
 //    milliseconds now and then, which no code of the app can shorten).
+//    Each admission waits for one durable write of the queue (an fdatasync
+//    of its journal); the disk's own time for such a sync, measured bare in
+//    the same folder right after the scans, is printed beside it. Run with
+//    TMPDIR=/dev/shm to see the app's own share (a sync there costs nothing).
 #include "app_fixture.h"
 #include "bench_support.h"
 #include "locator.h"
@@ -28,6 +32,7 @@
 #include "services/scanner_settings_service.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -35,7 +40,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -94,6 +101,30 @@ private:
     double m_longestGap = 0;
     double m_longestWork = 0;
 };
+
+// The disk's own time for what an admission waits for: a small write
+// appended to a file, then fdatasync, as the queue's journal does per commit.
+std::vector<double> bareSyncMs(const QString &folder, int count)
+{
+    const QByteArray path = QDir(folder).filePath(QStringLiteral("bench-sync.bin")).toLocal8Bit();
+    const int fd = ::open(path.constData(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    std::vector<double> syncMs;
+    if (fd < 0)
+        return syncMs;
+    const QByteArray page(3 * 4096, 'x');
+    for (int i = 0; i < count; ++i) {
+        if (::write(fd, page.constData(), size_t(page.size())) != page.size())
+            break;
+        QElapsedTimer timer;
+        timer.start();
+        ::fdatasync(fd);
+        syncMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        QThread::usleep(500);
+    }
+    ::close(fd);
+    ::unlink(path.constData());
+    return syncMs;
+}
 
 } // namespace
 
@@ -219,6 +250,7 @@ int main(int argc, char *argv[])
     }
     serverThread.run([&server] { server.setReachable(true); });
     silence.reset();
+    const std::vector<double> syncMs = bareSyncMs(home.path(), kDecisions);
 
     std::printf("offline list: %lld registrations in %d events (%lld of the large event, %.1f MB answer)\n",
                 static_cast<long long>(registrations), int(offline.events().size()), static_cast<long long>(largeKept),
@@ -241,5 +273,10 @@ int main(int argc, char *argv[])
                 *std::max_element(decisionMs.begin(), decisionMs.end()), int(decisionMs.size()), offlineAdmissions);
     std::printf("  of those, the %d scans that no stall of the machine overlapped: median %.3f ms, p99 %.3f ms\n",
                 int(calmDecisionMs.size()), Bench::median(calmDecisionMs), Bench::percentile(calmDecisionMs, 0.99));
+    if (!syncMs.empty())
+        std::printf(
+            "  the disk's own durable write (append + fdatasync, bare, same folder): median %.3f ms, p99 %.3f ms,"
+            " max %.3f ms\n",
+            Bench::median(syncMs), Bench::percentile(syncMs, 0.99), *std::max_element(syncMs.begin(), syncMs.end()));
     return 0;
 }
