@@ -64,10 +64,19 @@ QRect ScanHistoryDelegate::undoButtonRect(const QRect &row)
     return {row.right() - kSidePadding - width, row.center().y() - height / 2, width, height};
 }
 
+QRect ScanHistoryDelegate::reprintButtonRect(const QRect &row, bool canUndo)
+{
+    const int width = 150;
+    const int height = 40;
+    const int right = canUndo ? undoButtonRect(row).left() - 8 : row.right() - kSidePadding;
+    return {right - width, row.center().y() - height / 2, width, height};
+}
+
 void ScanHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto entry = index.data(ScanHistoryModel::EntryRole).value<ScanHistoryEntry>();
     const bool canUndo = index.data(ScanHistoryModel::CanUndoRole).toBool();
+    const bool canReprint = index.data(ScanHistoryModel::CanReprintRole).toBool();
     const QRect row = option.rect;
     const bool pressed = option.state & QStyle::State_Sunken;
 
@@ -82,7 +91,9 @@ void ScanHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
                       entry.time.toString(QStringLiteral("HH:mm")));
 
     const int textLeft = row.left() + kSidePadding + kTimeWidth;
-    const int textRight = canUndo ? undoButtonRect(row).left() - 12 : row.right() - kSidePadding;
+    int textRight = canUndo ? undoButtonRect(row).left() - 12 : row.right() - kSidePadding;
+    if (canReprint)
+        textRight = reprintButtonRect(row, canUndo).left() - 12;
     const OutcomeLook look = lookOf(entry.outcome);
 
     painter->setFont(m_nameFont);
@@ -103,7 +114,9 @@ void ScanHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setPen(AppTheme::color(AppTheme::kWhite));
     painter->drawText(chip, Qt::AlignCenter, look.text);
 
-    const QString detail = entry.undone ? QStringLiteral("rückgängig gemacht") : entry.message;
+    QString detail = entry.undone ? QStringLiteral("rückgängig gemacht") : entry.message;
+    if (!entry.printFailure.isEmpty())
+        detail = QStringLiteral("Druck fehlgeschlagen – ") + entry.printFailure;
     if (!detail.isEmpty()) {
         painter->setPen(AppTheme::color(AppTheme::kGrey));
         const QRect detailRect(chip.right() + 10, chip.top(), textRight - chip.right() - 10, chip.height());
@@ -111,14 +124,17 @@ void ScanHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
                           painter->fontMetrics().elidedText(detail.simplified(), Qt::ElideRight, detailRect.width()));
     }
 
-    if (canUndo) {
-        const QRect button = undoButtonRect(row);
-        painter->setPen(QPen(AppTheme::color(AppTheme::kDarkGrey), 1.5));
+    const auto drawButton = [&](const QRect &button, const QString &text, QRgb colour) {
+        painter->setPen(QPen(AppTheme::color(colour), 1.5));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(QRectF(button).adjusted(0.75, 0.75, -0.75, -0.75), 20, 20);
         painter->setFont(m_buttonFont);
-        painter->drawText(button, Qt::AlignCenter, QStringLiteral("Rückgängig"));
-    }
+        painter->drawText(button, Qt::AlignCenter, text);
+    };
+    if (canUndo)
+        drawButton(undoButtonRect(row), QStringLiteral("Rückgängig"), AppTheme::kDarkGrey);
+    if (canReprint)
+        drawButton(reprintButtonRect(row, canUndo), QStringLiteral("Erneut drucken"), AppTheme::kRed);
 
     painter->setPen(AppTheme::color(AppTheme::kDivider));
     painter->drawLine(row.left() + kSidePadding, row.bottom(), row.right() - kSidePadding, row.bottom());

@@ -6,7 +6,8 @@
 // elided), a coloured label for the outcome and, under it, "rückgängig
 // gemacht" or the failure text. The newest scan, while it can be undone,
 // shows a "Rückgängig" button on the right; `undoButtonRect` tells where, so
-// that the list can tell a press on it from a press on the row.
+// that the list can tell a press on it from a press on the row. A scan whose
+// badge did not print says why and offers "Erneut drucken".
 class ScanHistoryDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -19,6 +20,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     static QRect undoButtonRect(const QRect &row);
+    // "Erneut drucken" of a scan whose badge did not print: left of the undo
+    // button when the row has one.
+    static QRect reprintButtonRect(const QRect &row, bool canUndo);
 
 private:
     QFont m_timeFont;

@@ -68,6 +68,10 @@ void ScanHistorySheet::onReleased(const QPoint &at)
         emit undoRequested(entryId);
         return;
     }
+    if (m_pressedOnReprint) {
+        emit reprintRequested(entryId);
+        return;
+    }
     const ScanHistoryEntry *entry = m_model->entry(entryId);
     if (entry && !entry->visitorId.isEmpty())
         emit entryOpened(entry->visitorId);
@@ -86,8 +90,12 @@ bool ScanHistorySheet::eventFilter(QObject *watched, QEvent *event)
         m_pressedEntry = index.isValid() ? m_model->idAt(index.row()) : 0;
         const QRect row = m_list->visualRect(index);
         const QRect undo = ScanHistoryDelegate::undoButtonRect(row);
-        m_pressedOnUndo = index.isValid() && index.data(ScanHistoryModel::CanUndoRole).toBool() && undo.contains(at);
-        m_pressedArea = m_pressedOnUndo ? undo : row;
+        const bool canUndo = index.isValid() && index.data(ScanHistoryModel::CanUndoRole).toBool();
+        m_pressedOnUndo = canUndo && undo.contains(at);
+        const QRect reprint = ScanHistoryDelegate::reprintButtonRect(row, canUndo);
+        m_pressedOnReprint = index.isValid() && index.data(ScanHistoryModel::CanReprintRole).toBool()
+            && reprint.contains(at);
+        m_pressedArea = m_pressedOnUndo ? undo : m_pressedOnReprint ? reprint : row;
     } else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
         onReleased(at);
     }
