@@ -555,6 +555,8 @@ void DoorSession::end()
     m_serverSlow = false;
     m_panel = DoorPanel {};
     m_panelText.clear();
+    m_printedNote.clear();
+    emit printedNoteChanged();
     emit waitingChanged();
     emit attendanceChanged();
     emit panelChanged();

@@ -20,6 +20,7 @@
 #include "server_fixture.h"
 #include "services/door_session.h"
 #include "services/navigation_service.h"
+#include "services/print_queue.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
 #include "states/scan_history_model.h"
@@ -178,8 +179,9 @@ QString TestBadgePrintingCups::waitForPdf(int count)
         return {};
     const QString path = printedPdfs().at(wanted - 1);
     // cups-pdf writes the file in place: wait until Ghostscript is done.
-    QTest::qWaitFor([path] { return QPdfDocument().load(path) == QPdfDocument::Error::None; }, kLandsWithinMs);
-    return path;
+    const bool complete =
+        QTest::qWaitFor([path] { return QPdfDocument().load(path) == QPdfDocument::Error::None; }, kLandsWithinMs);
+    return complete ? path : QString();
 }
 
 void TestBadgePrintingCups::verifyBadge(const QString &path, QPageSize::PageSizeId paper, const QString &name)

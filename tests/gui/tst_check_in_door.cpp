@@ -482,10 +482,10 @@ void TestCheckInDoor::autoOpenedDialogLeavesTheKeyboardWithTheField()
     QCOMPARE(visiblePrintDialogs().size(), 1);
     dialog->reject();
     QTRY_COMPARE(visiblePrintDialogs().size(), 1);
-    QPrintDialog *next = visiblePrintDialogs().first();
-    QCOMPARE(next->windowTitle(), QStringLiteral("Namensschild – Jürgen Öztürk"));
+    QPrintDialog *following = visiblePrintDialogs().first();
+    QCOMPARE(following->windowTitle(), QStringLiteral("Namensschild – Jürgen Öztürk"));
     QTRY_VERIFY(field()->hasFocus());
-    next->reject();
+    following->reject();
     QTRY_VERIFY(visiblePrintDialogs().isEmpty());
 }
 

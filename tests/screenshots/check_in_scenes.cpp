@@ -12,6 +12,7 @@
 #include "platform/wake_lock.h"
 #include "screenshot_scene.h"
 #include "services/offline_door.h"
+#include "services/print_queue.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -118,6 +119,25 @@ const ScreenshotScene settingsScene(QStringLiteral("40-settings"), ScreenshotSce
     auto *page = qobject_cast<SettingsPage *>(scene.topScreen());
     return page && scene.waitFor([page] { return page->selects().size() == 5; }) && scene.settle();
 });
+
+const ScreenshotScene settingsBadgePrinterScene(
+    QStringLiteral("42-settings-badge-printer"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"),
+                                               QStringLiteral("PrintMode.DirectPrint"));
+        PrintSetup printer;
+        printer.printerName = QStringLiteral("Empfang-Etiketten");
+        printer.pageLayout = QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF());
+        PrintQueue::storeBadgePrinter(printer);
+        scene.navigate(QStringLiteral("/settings"));
+        if (!scene.settle())
+            return false;
+        auto *page = qobject_cast<SettingsPage *>(scene.topScreen());
+        if (!page || !scene.waitFor([page] { return page->badgePrinterLabel() != nullptr; }))
+            return false;
+        auto *scroll = page->findChild<QScrollArea *>();
+        scroll->ensureWidgetVisible(page->changePrinterButton(), 0, 120);
+        return scene.settle();
+    });
 
 const ScreenshotScene settingsOfflineScene(
     QStringLiteral("41-settings-offline-events"), ScreenshotScene::SignedIn, [](SceneContext &scene) {

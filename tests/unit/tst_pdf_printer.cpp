@@ -207,9 +207,10 @@ void TestPdfPrinter::realDialogIsNamedCountsWaitingJobsAndCloses()
     // The dialog and whatever it opens belong to the print path; the
     // windows of the app do not.
     QVERIFY(PdfPrinter::isPrintWindow(dialog));
-    QMessageBox question(QMessageBox::Question, dialog->windowTitle(), QStringLiteral("Überschreiben?"),
-                         QMessageBox::Yes | QMessageBox::No, dialog);
-    QVERIFY(PdfPrinter::isPrintWindow(&question));
+    // The dialog owns it and deletes it with itself.
+    auto *question = new QMessageBox(QMessageBox::Question, dialog->windowTitle(), QStringLiteral("Überschreiben?"),
+                                     QMessageBox::Yes | QMessageBox::No, dialog);
+    QVERIFY(PdfPrinter::isPrintWindow(question));
     QWidget other;
     QVERIFY(!PdfPrinter::isPrintWindow(&other));
     QVERIFY(!finished);
