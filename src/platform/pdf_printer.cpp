@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfSelection>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -110,6 +111,42 @@ struct LaterDeleter
 // time per page.
 constexpr double kMaxRenderDpi = 300.0;
 
+// The page's text, each line where the page shows it, white on the white
+// page and under the rendered picture: a badge printed into a PDF (a PDF
+// queue, a print to file) stays searchable like the server's own, and paper
+// shows nothing of it. White rather than transparent, as CUPS's PostScript
+// step drops transparent text. `scale` maps the page's points onto the
+// painter.
+void drawTextLayer(QPdfDocument &document, int page, const QRectF &targetRect, double scale, QPainter &painter)
+{
+    const QString text = document.getAllText(page).text();
+    if (text.trimmed().isEmpty())
+        return;
+    painter.save();
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text.at(end) != QLatin1Char('\n') && text.at(end) != QLatin1Char('\r'))
+            ++end;
+        if (end > start) {
+            const QPdfSelection line = document.getSelectionAtIndex(page, int(start), int(end - start));
+            const QRectF box = line.boundingRectangle();
+            if (!line.text().trimmed().isEmpty() && box.height() > 0) {
+                const QRectF onPage(targetRect.left() + box.left() * scale, targetRect.top() + box.top() * scale,
+                                    box.width() * scale, box.height() * scale);
+                font.setPixelSize(std::max(1, int(onPage.height() * 0.8)));
+                painter.setFont(font);
+                painter.drawText(onPage, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine,
+                                 line.text());
+            }
+        }
+        start = end + 1;
+    }
+    painter.restore();
+}
+
 void drawPage(QPdfDocument &document, int page, QPrinter &printer, QPainter &painter)
 {
     // The painter's origin is the top left corner of the paintable area.
@@ -122,10 +159,18 @@ void drawPage(QPdfDocument &document, int page, QPrinter &printer, QPainter &pai
 
     const double renderScale = std::min(1.0, kMaxRenderDpi / deviceDpi);
     const QSize imageSize = (target * renderScale).toSize().expandedTo(QSize(1, 1));
-    const QImage image = document.render(page, imageSize);
-
-    // QtPdf leaves the page background transparent.
+    // QtPdf leaves the page background transparent. The picture goes out
+    // opaque, on white: a picture with an alpha channel makes CUPS's
+    // PostScript step turn the whole page into pixels, text layer included.
+    QImage image(imageSize, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter onWhite(&image);
+        onWhite.drawImage(0, 0, document.render(page, imageSize));
+    }
     painter.fillRect(targetRect, Qt::white);
+    drawTextLayer(document, page, targetRect, pointSize.width() > 0 ? targetRect.width() / pointSize.width() : 1.0,
+                  painter);
     painter.drawImage(targetRect, image);
 }
 

@@ -107,7 +107,7 @@ private:
     QString waitForPdf(int count);
     // The page size of a landed PDF, its page count, and that the guest's
     // name is in its text.
-    void verifyBadge(const QString &path, QPageSize::PageSizeId paper, const QString &name);
+    void verifyBadge(const QString &path, QPageSize::PageSizeId paper, const QString &name, int pages = 1);
 
     std::unique_ptr<ServerFixture> m_server;
     std::unique_ptr<Window> m_window;
@@ -140,10 +140,11 @@ void TestBadgePrintingCups::init()
     PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"),
                                            QStringLiteral("EscortCheckinMode.explicitGuest"));
     PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), QStringLiteral("PrintMode.DirectPrint"));
-    // Staff choose the queue and A6 without margins, once.
+    // Staff choose the queue and A5 without margins, once. (The CUPS-PDF
+    // driver knows A5, not A6; A4 is its default.)
     PdfPrinter::setDialogDoubleForTests([this](const PdfPrintRequest &request) {
         m_dialogs << request;
-        return std::optional<PrintDialogAnswer>(PrintDialogAnswer{true, queueSetup(QPageSize::A6)});
+        return std::optional<PrintDialogAnswer>(PrintDialogAnswer{true, queueSetup(QPageSize::A5)});
     });
     WakeLock::setRecorderForTests([](bool) {});
     m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
@@ -184,12 +185,13 @@ QString TestBadgePrintingCups::waitForPdf(int count)
     return complete ? path : QString();
 }
 
-void TestBadgePrintingCups::verifyBadge(const QString &path, QPageSize::PageSizeId paper, const QString &name)
+void TestBadgePrintingCups::verifyBadge(const QString &path, QPageSize::PageSizeId paper, const QString &name,
+                                        int pages)
 {
     QVERIFY2(!path.isEmpty(), "no PDF landed in the queue's output folder");
     QPdfDocument printed;
     QCOMPARE(printed.load(path), QPdfDocument::Error::None);
-    QCOMPARE(printed.pageCount(), 1);
+    QCOMPARE(printed.pageCount(), pages);
     const QSizeF size = printed.pagePointSize(0);
     const QSizeF wanted = QPageSize(paper).size(QPageSize::Point);
     QVERIFY2(qAbs(size.width() - wanted.width()) < 2 && qAbs(size.height() - wanted.height()) < 2,
@@ -202,7 +204,7 @@ void TestBadgePrintingCups::directPrintLandsOnThePaperChosenOnceAcrossARestart()
 {
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    verifyBadge(waitForPdf(1), QPageSize::A6, QStringLiteral("Anna Schmidt"));
+    verifyBadge(waitForPdf(1), QPageSize::A5, QStringLiteral("Anna Schmidt"));
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(m_dialogs.size(), 1);
@@ -216,14 +218,14 @@ void TestBadgePrintingCups::directPrintLandsOnThePaperChosenOnceAcrossARestart()
     m_server->signInAs();
     QVERIFY(openDoor());
     scan(ticket(SeedData::withNote));
-    verifyBadge(waitForPdf(2), QPageSize::A6, QStringLiteral("Jürgen Öztürk"));
+    verifyBadge(waitForPdf(2), QPageSize::A5, QStringLiteral("Jürgen Öztürk"));
     QCOMPARE(m_dialogs.size(), 1);
     QVERIFY(m_notices.isEmpty());
 }
 
 void TestBadgePrintingCups::stoppedQueueGivesNoticeAndHistoryAndPrintsAgainOnceEnabled()
 {
-    PrintQueue::storeBadgePrinter(queueSetup(QPageSize::A6));
+    PrintQueue::storeBadgePrinter(queueSetup(QPageSize::A5));
     QCOMPARE(runCups(QStringLiteral("cupsdisable"), {queue()}), 0);
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
@@ -254,7 +256,7 @@ void TestBadgePrintingCups::stoppedQueueGivesNoticeAndHistoryAndPrintsAgainOnceE
                                                                 row.data(ScanHistoryModel::CanUndoRole).toBool());
     QTest::mouseClick(sheet->listView()->viewport(), Qt::LeftButton, {}, button.center());
 
-    verifyBadge(waitForPdf(1), QPageSize::A6, QStringLiteral("Anna Schmidt"));
+    verifyBadge(waitForPdf(1), QPageSize::A5, QStringLiteral("Anna Schmidt"));
     QTRY_VERIFY(history->at(0).printFailure.isEmpty());
     QTRY_COMPARE(locate<DoorSession>().printedNote(), QStringLiteral("Gedruckt: Anna Schmidt"));
     QCOMPARE(m_notices.size(), 1);
@@ -262,7 +264,7 @@ void TestBadgePrintingCups::stoppedQueueGivesNoticeAndHistoryAndPrintsAgainOnceE
 
 void TestBadgePrintingCups::detailsScreenPrintsDirectlyAfterACheckIn()
 {
-    PrintQueue::storeBadgePrinter(queueSetup(QPageSize::A5));
+    PrintQueue::storeBadgePrinter(queueSetup(QPageSize::Letter));
     QVERIFY(openDoor());
     locate<NavigationService>().navigateToNamedRoute(RouteNames::details, SeedData::freshWithTwoEscorts);
     QVERIFY(QTest::qWaitFor([this] { return m_window->topPage<GuestDetailsPage>() != nullptr; }, 5000));
@@ -271,7 +273,8 @@ void TestBadgePrintingCups::detailsScreenPrintsDirectlyAfterACheckIn()
     QTRY_VERIFY(!details->guestList().isEmpty());
 
     QTest::mouseClick(details->checkInAllButton(), Qt::LeftButton);
-    verifyBadge(waitForPdf(1), QPageSize::A5, QStringLiteral("Anna Schmidt"));
+    // One badge for each of the three persons checked in.
+    verifyBadge(waitForPdf(1), QPageSize::Letter, QStringLiteral("Lena Schmidt"), 3);
     QVERIFY(m_dialogs.isEmpty());
     QVERIFY(m_notices.isEmpty() || !m_notices.first().second);
 }

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -337,6 +338,12 @@ void TestPdfPrinter::workerPrintsWithTheStoredPageOffTheUiThread()
     const QSizeF size = printed.pagePointSize(0);
     QVERIFY2(sameSize(size, pointsOf(QPageSize::A5, QPageLayout::Landscape)),
              qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    // The page is a picture, and its words are kept as text beside it.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-q"), job.setup.outputFileName, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(10000));
+    QVERIFY2(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Seite 2")),
+             "the text of page 2 is not in the printed PDF");
 }
 
 void TestPdfPrinter::workerReportsWhatFailed_data()
