@@ -33,8 +33,8 @@ struct OpenDialog
 {
     PdfPrintRequest request;
     QPointer<QLabel> waitingLabel;
-    // The double's stand-in: answered by deleting it.
-    QPointer<QObject> doubleHandle;
+    // The double's stand-in: its timer is started when the answer comes.
+    QPointer<QTimer> doubleHandle;
     std::optional<PrintDialogAnswer> doubleAnswer;
 };
 
@@ -178,10 +178,11 @@ QCoro::Task<PrintDialogAnswer> askDouble(PdfPrintRequest request)
 {
     if (std::optional<PrintDialogAnswer> answer = dialogDouble()(request))
         co_return *answer;
-    auto handle = std::make_unique<QObject>();
-    openDialog() = OpenDialog{request, nullptr, handle.get(), std::nullopt};
-    QObject *watched = handle.release();
-    co_await qCoro(watched, &QObject::destroyed);
+    // The double's dialog closes when its answer comes: the timer fires then.
+    std::unique_ptr<QTimer, LaterDeleter> closing(new QTimer);
+    closing->setSingleShot(true);
+    openDialog() = OpenDialog{request, nullptr, closing.get(), std::nullopt};
+    co_await qCoro(closing.get(), &QTimer::timeout);
     PrintDialogAnswer answer = openDialog() ? openDialog()->doubleAnswer.value_or(PrintDialogAnswer{}) : PrintDialogAnswer{};
     openDialog().reset();
     co_return answer;
@@ -326,7 +327,7 @@ void PdfPrinter::answerOpenDialogForTests(PrintDialogAnswer answer)
     if (!open || !open->doubleHandle)
         return;
     open->doubleAnswer = std::move(answer);
-    delete open->doubleHandle.data();
+    open->doubleHandle->start(0);
 }
 
 std::optional<PdfPrintRequest> PdfPrinter::openDialogForTests()
