@@ -33,7 +33,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -600,8 +599,8 @@ void TestGuestDetailsPage::autoPrintFollowsPrintModeAndLabelPath()
     QCOMPARE(sentCheckInOuts().size(), 1);
 
     if (printed && delivery == PrintDelivery::Direct) {
-        QTRY_VERIFY(QFileInfo(file).size() > 0);
-        QCOMPARE(PdfPrinter::pageCount(readFile(file)), 1);
+        // The badge of all three persons "Alle Einchecken" checked in.
+        QTRY_COMPARE(PdfPrinter::pageCount(readFile(file)), 3);
         QVERIFY(m_dialogs.isEmpty());
     } else if (printed) {
         QTRY_COMPARE(m_dialogs.size(), 1);
