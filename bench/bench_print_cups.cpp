@@ -4,7 +4,7 @@
 // to CUPS while the next guest is scanned. Prints the UI thread's longest
 // stall meanwhile (goal: at most 16 ms), next to the same 20 scans without
 // printing, and per badge the time from the check-in's answer to the job
-// queued in CUPS (its control file in the scheduler's spool).
+// queued in CUPS (its document file in the scheduler's spool).
 
 #include "bench_support.h"
 #include "app_fixture.h"
@@ -14,6 +14,7 @@
 #include "pages/check_in_app_page.h"
 #include "platform/async.h"
 #include "platform/pdf_printer.h"
+#include "platform/print_worker.h"
 #include "platform/wake_lock.h"
 #include "server_fixture.h"
 #include "services/door_session.h"
@@ -37,8 +38,10 @@ namespace {
 constexpr int kBadges = 20;
 using Clock = std::chrono::steady_clock;
 
-// Notes when each job's control file ("c00001") appears in the spool: the
-// moment CUPS has queued the job. Watched on a thread of its own.
+// Notes when each job's document file ("d00001-001") appears in the spool:
+// the moment CUPS has taken the job. (Its control file "c00001" is written
+// up to a second later, when the scheduler saves its state.) Watched on a
+// thread of its own.
 class SpoolWatch
 {
 public:
@@ -79,8 +82,7 @@ private:
             for (char *at = buffer; at < buffer + length;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(at);
                 const QString name = QString::fromLocal8Bit(event->name);
-                // "c00001", or the "c00001.N" it is written as first.
-                if (name.size() >= 6 && name.at(0) == QLatin1Char('c') && name.at(1).isDigit()) {
+                if (name.size() >= 6 && name.at(0) == QLatin1Char('d') && name.at(1).isDigit()) {
                     const int job = name.mid(1, 5).toInt();
                     std::lock_guard lock(m_mutex);
                     m_jobs.emplace(job, now);
@@ -140,6 +142,8 @@ struct Run
     double longestStallMs = 0;
     double machineStallMs = 0;
     std::vector<double> toQueueMs;
+    // The print worker's own time per badge, queue check to job handed over.
+    std::vector<double> workMs;
 };
 
 // Checks in kBadges fresh guests one after the other, as fast as the door
@@ -156,6 +160,9 @@ Run scanGuests(DemoServer &server, CheckInAppPage *page, const QString &prefix, 
     QObject context;
     QObject::connect(&locate<DoorSession>(), &DoorSession::outcomeArrived, &context,
                      [&answered](const ScanResult &) { answered.push_back(Clock::now()); });
+    std::vector<double> workMs;
+    QObject::connect(&PrintWorker::instance(), &PrintWorker::jobEnded, &context,
+                     [&workMs](const PrintJobResult &result) { workMs.push_back(double(result.workMs)); });
     std::optional<SpoolWatch> watch;
     if (printing)
         watch.emplace(spool);
@@ -173,12 +180,15 @@ Run scanGuests(DemoServer &server, CheckInAppPage *page, const QString &prefix, 
             return page->showSuccessOverlay() && page->currentResult() && page->currentResult()->visitorId == id;
         });
     }
-    if (printing)
+    if (printing) {
         Bench::spinUntil([&watch] { return watch->queued().size() >= size_t(kBadges); });
+        Bench::spinUntil([&workMs] { return workMs.size() >= size_t(kBadges); });
+    }
     Bench::spinFor(300);
     meter.stop();
 
     Run run;
+    run.workMs = workMs;
     run.longestStallMs = meter.longestMs();
     run.machineStallMs = machine.worstStallMs(meter.longestFrom(), meter.longestTo());
     if (printing) {
@@ -250,6 +260,8 @@ int main(int argc, char **argv)
                 withoutPrinting.longestStallMs, withoutPrinting.machineStallMs);
     std::printf("  check-in answered to job queued in CUPS: median %.1f ms, slowest %.1f ms\n",
                 Bench::median(printing.toQueueMs), *std::max_element(printing.toQueueMs.begin(), printing.toQueueMs.end()));
+    std::printf("  the print worker's own time per badge (queue checked, rendered, handed to CUPS): median %.0f ms\n",
+                Bench::median(printing.workMs));
     std::printf("  per badge (ms):");
     for (double ms : printing.toQueueMs)
         std::printf(" %.0f", ms);

@@ -6,9 +6,16 @@
 #include <QPrinter>
 #include <QThread>
 
+#include <QElapsedTimer>
+
 #include <cups/cups.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
+
+constexpr int kWorkerNice = 10;
 
 QString quoted(const QString &name)
 {
@@ -37,6 +44,11 @@ PrintWorker::PrintWorker()
     thread->start();
     m_context = new QObject;
     m_context->moveToThread(thread);
+    // Rendering and compressing a badge takes a core for a while; the UI
+    // thread goes first where both want one. (QThread's priorities change
+    // nothing for ordinary threads on Linux; a thread's own nice value does.)
+    QMetaObject::invokeMethod(
+        m_context, [] { setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kWorkerNice); }, Qt::QueuedConnection);
 }
 
 PrintWorker &PrintWorker::instance()
@@ -49,7 +61,15 @@ void PrintWorker::submit(PrintJob job)
 {
     // Queued calls on one thread run in the order they were posted.
     QMetaObject::invokeMethod(
-        m_context, [this, job = std::move(job)] { emit jobEnded(run(job)); }, Qt::QueuedConnection);
+        m_context,
+        [this, job = std::move(job)] {
+            QElapsedTimer timer;
+            timer.start();
+            PrintJobResult result = run(job);
+            result.workMs = timer.elapsed();
+            emit jobEnded(result);
+        },
+        Qt::QueuedConnection);
 }
 
 QString PrintWorker::queueProblem(const QString &printerName)

@@ -23,6 +23,9 @@ struct PrintJobResult
     bool printed = false;
     // Why not, in German words: "Drucker „Empfang“ angehalten".
     QString failure;
+    // How long the worker took, from the check of the queue to the job
+    // handed to CUPS.
+    qint64 workMs = 0;
 };
 
 // The printer's side of printing, on a thread of its own: the queue is

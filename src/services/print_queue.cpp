@@ -197,7 +197,8 @@ void PrintQueue::onWorkerEnded(const PrintJobResult &result)
 {
     const QString jobName = m_atWorker.take(result.id);
     if (result.printed) {
-        log.info(QStringLiteral("onWorkerEnded(): printed ") + jobName);
+        log.info(QStringLiteral("onWorkerEnded(): printed ") + jobName + QStringLiteral(" in ")
+                 + QString::number(result.workMs) + QStringLiteral(" ms"));
         end(result.id, PrintOutcome{PrintOutcome::Kind::Printed, {}});
     } else {
         log.warning(QStringLiteral("onWorkerEnded(): ") + jobName + QStringLiteral(" failed: ") + result.failure);
