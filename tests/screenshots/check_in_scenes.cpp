@@ -2,6 +2,7 @@
 // ticket) and of the scanner settings screen, also with the door's events of
 // the offline mode.
 
+#include "app_fixture.h"
 #include "locator.h"
 #include "modules/check_row.h"
 #include "modules/scanner_overlay_panel.h"
@@ -122,8 +123,9 @@ const ScreenshotScene settingsScene(QStringLiteral("40-settings"), ScreenshotSce
 
 const ScreenshotScene settingsBadgePrinterScene(
     QStringLiteral("42-settings-badge-printer"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
-        PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"),
-                                               QStringLiteral("PrintMode.DirectPrint"));
+        AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"),
+                                      QStringLiteral("EscortCheckinMode.explicitGuest"),
+                                      QStringLiteral("PrintMode.DirectPrint"));
         PrintSetup printer;
         printer.printerName = QStringLiteral("Empfang-Etiketten");
         printer.pageLayout = QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF());
