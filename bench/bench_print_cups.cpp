@@ -6,8 +6,8 @@
 // printing, and per badge the time from the check-in's answer to the job
 // queued in CUPS (its document file in the scheduler's spool).
 
-#include "bench_support.h"
 #include "app_fixture.h"
+#include "bench_support.h"
 #include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/sexy_textfield.h"
@@ -148,8 +148,8 @@ struct Run
 
 // Checks in kBadges fresh guests one after the other, as fast as the door
 // shows each outcome, and waits for their badges to be queued (when printing).
-Run scanGuests(DemoServer &server, CheckInAppPage *page, const QString &prefix, bool printing,
-               const QString &spool, const Bench::MachineStallWatch &machine)
+Run scanGuests(DemoServer &server, CheckInAppPage *page, const QString &prefix, bool printing, const QString &spool,
+               const Bench::MachineStallWatch &machine)
 {
     QLineEdit *field = page->inputField()->lineEdit();
     std::vector<QString> tickets;
@@ -194,7 +194,8 @@ Run scanGuests(DemoServer &server, CheckInAppPage *page, const QString &prefix, 
     if (printing) {
         const std::vector<Clock::time_point> queued = watch->queued();
         for (int i = 0; i < kBadges; ++i)
-            run.toQueueMs.push_back(std::chrono::duration<double, std::milli>(queued[size_t(i)] - answered[size_t(i)]).count());
+            run.toQueueMs.push_back(
+                std::chrono::duration<double, std::milli>(queued[size_t(i)] - answered[size_t(i)]).count());
     }
     return run;
 }
@@ -205,7 +206,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet("VANTORA_CUPS_UNAVAILABLE") || qEnvironmentVariableIsEmpty("VANTORA_CUPS_QUEUE")) {
         std::printf("bench_print_cups: skipped, no private CUPS scheduler (%s)\n",
-                    qPrintable(qEnvironmentVariable("VANTORA_CUPS_UNAVAILABLE", QStringLiteral("run it through tests/support/run-test"))));
+                    qPrintable(qEnvironmentVariable("VANTORA_CUPS_UNAVAILABLE",
+                                                    QStringLiteral("run it through tests/support/run-test"))));
         return 0;
     }
     const QString queue = qEnvironmentVariable("VANTORA_CUPS_QUEUE");
@@ -242,7 +244,7 @@ int main(int argc, char **argv)
         Bench::ConsoleSilencer silence;
         const auto setMode = [](PrintMode mode) {
             Async::waitFor(locate<ScannerSettingsService>().setScannerSettings(
-                ScannerSettings{CheckinMode::checkIn, EscortCheckinMode::all, mode}));
+                ScannerSettings {CheckinMode::checkIn, EscortCheckinMode::all, mode}));
         };
         // A warm-up round of each, then the measured rounds.
         setMode(PrintMode::Manual);
@@ -259,7 +261,8 @@ int main(int argc, char **argv)
     std::printf("  the same scans without printing: longest stall %.1f ms; CPU taken away meanwhile: %.1f ms\n",
                 withoutPrinting.longestStallMs, withoutPrinting.machineStallMs);
     std::printf("  check-in answered to job queued in CUPS: median %.1f ms, slowest %.1f ms\n",
-                Bench::median(printing.toQueueMs), *std::max_element(printing.toQueueMs.begin(), printing.toQueueMs.end()));
+                Bench::median(printing.toQueueMs),
+                *std::max_element(printing.toQueueMs.begin(), printing.toQueueMs.end()));
     std::printf("  the print worker's own time per badge (queue checked, rendered, handed to CUPS): median %.0f ms\n",
                 Bench::median(printing.workMs));
     std::printf("  per badge (ms):");

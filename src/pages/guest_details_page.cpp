@@ -448,10 +448,10 @@ QCoro::Task<> GuestDetailsPage::onPrintFullTicketsPressed()
 
 QCoro::Task<> GuestDetailsPage::onPrintNameTagPressed(GuestListElement element, int row)
 {
-    startPrintWithAuth(QStringLiteral("onPrintNameTagPressed"),
-                       m_nameTagService.getNameTagsUrl(m_visitorId, !element.isEscort, element.isEscort,
-                                                       escortNumberOf(element, row)),
-                       documentJobName(QStringLiteral("Namensschild"), element.name));
+    startPrintWithAuth(
+        QStringLiteral("onPrintNameTagPressed"),
+        m_nameTagService.getNameTagsUrl(m_visitorId, !element.isEscort, element.isEscort, escortNumberOf(element, row)),
+        documentJobName(QStringLiteral("Namensschild"), element.name));
     co_return;
 }
 

@@ -280,7 +280,9 @@ QWidget *SettingsPage::buildBadgePrinterSection()
     layout->addWidget(m_badgePrinter);
     m_changePrinterButton = new CustomButton(
         QStringLiteral("Drucker ändern"),
-        [this] { Async::startDetached(onChangePrinterPressed(), QStringLiteral("SettingsPage@onChangePrinterPressed")); },
+        [this] {
+            Async::startDetached(onChangePrinterPressed(), QStringLiteral("SettingsPage@onChangePrinterPressed"));
+        },
         AppTheme::color(AppTheme::kGrey), Qt::white, true, section);
     m_changePrinterButton->setObjectName(QStringLiteral("changePrinterButton"));
     layout->addWidget(m_changePrinterButton, 0, Qt::AlignLeft);

@@ -181,9 +181,10 @@ QCoro::Task<PrintDialogAnswer> askDouble(PdfPrintRequest request)
     // The double's dialog closes when its answer comes: the timer fires then.
     std::unique_ptr<QTimer, LaterDeleter> closing(new QTimer);
     closing->setSingleShot(true);
-    openDialog() = OpenDialog{request, nullptr, closing.get(), std::nullopt};
+    openDialog() = OpenDialog {request, nullptr, closing.get(), std::nullopt};
     co_await qCoro(closing.get(), &QTimer::timeout);
-    PrintDialogAnswer answer = openDialog() ? openDialog()->doubleAnswer.value_or(PrintDialogAnswer{}) : PrintDialogAnswer{};
+    PrintDialogAnswer answer =
+        openDialog() ? openDialog()->doubleAnswer.value_or(PrintDialogAnswer {}) : PrintDialogAnswer {};
     openDialog().reset();
     co_return answer;
 }
@@ -228,7 +229,7 @@ QCoro::Task<PrintDialogAnswer> PdfPrinter::askInDialog(PdfPrintRequest request)
     waiting->setVisible(request.waitingBehind > 0);
     if (auto *layout = qobject_cast<QBoxLayout *>(dialog->layout()))
         layout->insertWidget(0, waiting);
-    openDialog() = OpenDialog{request, waiting, nullptr, std::nullopt};
+    openDialog() = OpenDialog {request, waiting, nullptr, std::nullopt};
 
     if (request.delivery == PrintDelivery::Dialog) {
         dialog->setWindowModality(Qt::ApplicationModal);
@@ -317,7 +318,7 @@ void PdfPrinter::setDialogHandlerForTests(DialogHandler handler)
     }
     setDialogDoubleForTests([handler = std::move(handler)](const PdfPrintRequest &request) {
         handler(request);
-        return std::optional<PrintDialogAnswer>(PrintDialogAnswer{});
+        return std::optional<PrintDialogAnswer>(PrintDialogAnswer {});
     });
 }
 

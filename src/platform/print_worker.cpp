@@ -30,7 +30,7 @@ bool cupsCallFailed()
 
 PrintJobResult failed(quint64 id, QString why)
 {
-    return PrintJobResult{id, false, std::move(why)};
+    return PrintJobResult {id, false, std::move(why)};
 }
 
 } // namespace
@@ -117,14 +117,16 @@ PrintJobResult PrintWorker::run(const PrintJob &job)
     setup.applyTo(printer);
     if (!setup.toFile() && printer.outputFormat() != QPrinter::NativeFormat) {
         // QPrinter does not know the queue (it went away meanwhile).
-        return failed(job.id, QStringLiteral("Drucker ") + quoted(setup.printerName) + QStringLiteral(" nicht gefunden"));
+        return failed(job.id,
+                      QStringLiteral("Drucker ") + quoted(setup.printerName) + QStringLiteral(" nicht gefunden"));
     }
     switch (PdfPrinter::printDocument(job.document, printer)) {
     case PdfPrinter::Drawn::NotAPdf:
         return failed(job.id, QStringLiteral("Namensschild nicht lesbar"));
     case PdfPrinter::Drawn::Refused:
-        return failed(job.id, setup.toFile() ? QStringLiteral("Datei kann nicht geschrieben werden")
-                                             : QStringLiteral("Drucker nimmt den Auftrag nicht an"));
+        return failed(job.id,
+                      setup.toFile() ? QStringLiteral("Datei kann nicht geschrieben werden")
+                                     : QStringLiteral("Drucker nimmt den Auftrag nicht an"));
     case PdfPrinter::Drawn::Done:
         break;
     }
@@ -133,5 +135,5 @@ PrintJobResult PrintWorker::run(const PrintJob &job)
     if (!setup.toFile() && cupsCallFailed()) {
         return failed(job.id, QStringLiteral("CUPS lehnt den Auftrag ab: ") + QString::fromUtf8(cupsLastErrorString()));
     }
-    return PrintJobResult{job.id, true, {}};
+    return PrintJobResult {job.id, true, {}};
 }

@@ -668,9 +668,9 @@ QCoro::Task<> DoorSession::printBadge(quint64 entryId, QString guestName, QStrin
     try {
         outcome = co_await m_printService.printUsingPrinting(url, delivery, PrintService::badgeJobName(guestName));
     } catch (const Failure &failure) {
-        outcome = PrintOutcome{PrintOutcome::Kind::Failed,
-                               QStringLiteral("Namensschild nicht geladen (") + failure.message().value_or(failure.displayText())
-                                   + QStringLiteral(")")};
+        outcome = PrintOutcome {PrintOutcome::Kind::Failed,
+                                QStringLiteral("Namensschild nicht geladen (")
+                                    + failure.message().value_or(failure.displayText()) + QStringLiteral(")")};
     }
     if (!self || generation != m_generation)
         co_return;

@@ -12,8 +12,7 @@
 PrintQueue::PrintQueue()
 {
     qRegisterMetaType<PrintOutcome>();
-    connect(&PrintWorker::instance(), &PrintWorker::jobEnded, this, &PrintQueue::onWorkerEnded,
-            Qt::QueuedConnection);
+    connect(&PrintWorker::instance(), &PrintWorker::jobEnded, this, &PrintQueue::onWorkerEnded, Qt::QueuedConnection);
     log.init(QStringLiteral("PrintQueue"), QStringLiteral("initLog(): Ready to Log!"));
 }
 
@@ -144,7 +143,7 @@ void PrintQueue::toWorker(const Job &job, PrintSetup setup)
     log.info(QStringLiteral("toWorker(): ") + job.jobName + QStringLiteral(" on ")
              + (setup.toFile() ? setup.outputFileName : setup.printerName));
     m_atWorker.insert(job.id, job.jobName);
-    PrintWorker::instance().submit(PrintJob{job.id, job.jobName, job.document, std::move(setup)});
+    PrintWorker::instance().submit(PrintJob {job.id, job.jobName, job.document, std::move(setup)});
 }
 
 QCoro::Task<> PrintQueue::runDialog(Job job)
@@ -159,7 +158,8 @@ QCoro::Task<> PrintQueue::runDialog(Job job)
     } else {
         // QtPdf reads the document on a pool thread: the UI thread renders
         // and parses no PDF.
-        QFuture<int> counting = QtConcurrent::run([document = job.document] { return PdfPrinter::pageCount(document); });
+        QFuture<int> counting =
+            QtConcurrent::run([document = job.document] { return PdfPrinter::pageCount(document); });
         request.pageCount = co_await counting;
         if (!self)
             co_return;
@@ -176,9 +176,9 @@ QCoro::Task<> PrintQueue::runDialog(Job job)
         m_line.pop_front();
 
     if (!job.choosesPrinterOnly && request.pageCount == 0) {
-        end(job.id, PrintOutcome{PrintOutcome::Kind::NothingToPrint, {}});
+        end(job.id, PrintOutcome {PrintOutcome::Kind::NothingToPrint, {}});
     } else if (!answer.accepted) {
-        end(job.id, PrintOutcome{PrintOutcome::Kind::Cancelled, {}});
+        end(job.id, PrintOutcome {PrintOutcome::Kind::Cancelled, {}});
     } else {
         if (job.choosesPrinterOnly || job.delivery == PrintDelivery::Direct) {
             storeBadgePrinter(answer.setup);
@@ -186,7 +186,7 @@ QCoro::Task<> PrintQueue::runDialog(Job job)
             emit badgePrinterChanged();
         }
         if (job.choosesPrinterOnly)
-            end(job.id, PrintOutcome{PrintOutcome::Kind::Printed, {}});
+            end(job.id, PrintOutcome {PrintOutcome::Kind::Printed, {}});
         else
             toWorker(job, answer.setup);
     }
@@ -199,10 +199,10 @@ void PrintQueue::onWorkerEnded(const PrintJobResult &result)
     if (result.printed) {
         log.info(QStringLiteral("onWorkerEnded(): printed ") + jobName + QStringLiteral(" in ")
                  + QString::number(result.workMs) + QStringLiteral(" ms"));
-        end(result.id, PrintOutcome{PrintOutcome::Kind::Printed, {}});
+        end(result.id, PrintOutcome {PrintOutcome::Kind::Printed, {}});
     } else {
         log.warning(QStringLiteral("onWorkerEnded(): ") + jobName + QStringLiteral(" failed: ") + result.failure);
-        end(result.id, PrintOutcome{PrintOutcome::Kind::Failed, result.failure});
+        end(result.id, PrintOutcome {PrintOutcome::Kind::Failed, result.failure});
     }
 }
 

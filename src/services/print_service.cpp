@@ -4,8 +4,8 @@
 #include "platform/async.h"
 #include "platform/http_client.h"
 #include "platform/pdf_printer.h"
-#include "services/print_queue.h"
 #include "services/bearer_api.h"
+#include "services/print_queue.h"
 
 #include <QMarginsF>
 #include <QPageSize>
@@ -92,7 +92,7 @@ QCoro::Task<PrintOutcome> PrintService::printFetched(quint64 place, HttpReply re
         log.info(QStringLiteral("printFetched(): answer is a web page, status ") + QString::number(reply.status));
         queue.withdraw(place);
         Async::startDetached(m_snackbarService.showSnackBar(kNothingToPrint, true), QStringLiteral("showSnackBar"));
-        co_return PrintOutcome{PrintOutcome::Kind::NothingToPrint, {}};
+        co_return PrintOutcome {PrintOutcome::Kind::NothingToPrint, {}};
     }
     const int status = reply.status;
     queue.supply(place, std::move(reply.body));

@@ -7,9 +7,9 @@
 #include "app_fixture.h"
 #include "locator.h"
 #include "modules/custom_button.h"
-#include "modules/scanner_overlay_default.h"
 #include "modules/scan_history_delegate.h"
 #include "modules/scan_history_sheet.h"
+#include "modules/scanner_overlay_default.h"
 #include "modules/sexy_textfield.h"
 #include "pages/check_in_app_page.h"
 #include "pages/guest_details_page.h"
@@ -122,9 +122,11 @@ void TestBadgePrintingCups::initTestCase()
 {
     ShellTest::installTheme();
     if (qEnvironmentVariableIsSet("VANTORA_CUPS_UNAVAILABLE"))
-        QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler: ") + qEnvironmentVariable("VANTORA_CUPS_UNAVAILABLE")));
+        QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler: ")
+                         + qEnvironmentVariable("VANTORA_CUPS_UNAVAILABLE")));
     if (queue().isEmpty() || !qEnvironmentVariableIsSet("CUPS_SERVER"))
-        QSKIP("needs the private CUPS scheduler of tests/support/with-cups (tests/support/run-test starts it for *_cups)");
+        QSKIP("needs the private CUPS scheduler of tests/support/with-cups (tests/support/run-test starts it for "
+              "*_cups)");
 }
 
 void TestBadgePrintingCups::init()
@@ -136,19 +138,23 @@ void TestBadgePrintingCups::init()
     m_notices.clear();
     m_pdfsBefore = int(printedPdfs().size());
     runCups(QStringLiteral("cupsenable"), {queue()});
-    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), QStringLiteral("CheckinMode.checkIn"));
+    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"),
+                                           QStringLiteral("CheckinMode.checkIn"));
     PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"),
                                            QStringLiteral("EscortCheckinMode.explicitGuest"));
-    PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), QStringLiteral("PrintMode.DirectPrint"));
+    PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"),
+                                           QStringLiteral("PrintMode.DirectPrint"));
     // Staff choose the queue and A5 without margins, once. (The CUPS-PDF
     // driver knows A5, not A6; A4 is its default.)
     PdfPrinter::setDialogDoubleForTests([this](const PdfPrintRequest &request) {
         m_dialogs << request;
-        return std::optional<PrintDialogAnswer>(PrintDialogAnswer{true, queueSetup(QPageSize::A5)});
+        return std::optional<PrintDialogAnswer>(PrintDialogAnswer {true, queueSetup(QPageSize::A5)});
     });
     WakeLock::setRecorderForTests([](bool) {});
     m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
-                                 [this](const QString &message, bool isError) { m_notices.append({message, isError}); });
+                                 [this](const QString &message, bool isError) {
+                                     m_notices.append({message, isError});
+                                 });
 }
 
 void TestBadgePrintingCups::cleanup()

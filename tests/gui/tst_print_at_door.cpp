@@ -49,7 +49,8 @@ void scan(const QString &text)
 
 void storePrintMode(const QString &printMode)
 {
-    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), QStringLiteral("CheckinMode.checkIn"));
+    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"),
+                                           QStringLiteral("CheckinMode.checkIn"));
     PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"),
                                            QStringLiteral("EscortCheckinMode.explicitGuest"));
     PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), printMode);
@@ -75,8 +76,8 @@ PrintSetup fileSetup(const QString &path)
 {
     PrintSetup setup;
     setup.outputFileName = path;
-    setup.pageLayout = QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Landscape, QMarginsF(2, 2, 2, 2),
-                                   QPageLayout::Millimeter);
+    setup.pageLayout =
+        QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Landscape, QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
     return setup;
 }
 } // namespace
@@ -124,7 +125,9 @@ void TestPrintAtDoor::init()
     PdfPrinter::setDialogHandlerForTests([this](const PdfPrintRequest &request) { m_dialogs << request; });
     WakeLock::setRecorderForTests([](bool) {});
     m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
-                                 [this](const QString &message, bool isError) { m_notices.append({message, isError}); });
+                                 [this](const QString &message, bool isError) {
+                                     m_notices.append({message, isError});
+                                 });
 }
 
 void TestPrintAtDoor::cleanup()
@@ -176,7 +179,7 @@ void TestPrintAtDoor::automaticDialogsComeOneAtATimeInScanOrder()
     QTRY_COMPARE(m_page->history()->rowCount(), 3);
 
     // One dialog, for the first scan; the other two wait behind it.
-    QTRY_COMPARE(PdfPrinter::openDialogForTests().value_or(PdfPrintRequest{}).waitingBehind, 2);
+    QTRY_COMPARE(PdfPrinter::openDialogForTests().value_or(PdfPrintRequest {}).waitingBehind, 2);
     QCOMPARE(m_dialogs.size(), 1);
     QCOMPARE(m_dialogs.first().jobName, QStringLiteral("Namensschild – Anna Schmidt"));
     QCOMPARE(m_dialogs.first().delivery, PrintDelivery::DialogBeside);
@@ -214,7 +217,7 @@ void TestPrintAtDoor::directPrintingAsksForThePrinterOnceAndKeepsIt()
     QCOMPARE(m_dialogs.first().jobName, QStringLiteral("Namensschild – Anna Schmidt"));
     QCOMPARE(m_dialogs.first().delivery, PrintDelivery::DialogBeside);
 
-    PdfPrinter::answerOpenDialogForTests(PrintDialogAnswer{true, fileSetup(file)});
+    PdfPrinter::answerOpenDialogForTests(PrintDialogAnswer {true, fileSetup(file)});
     // Both badges print, in order, without a second dialog.
     QTRY_COMPARE(locate<DoorSession>().printedNote(), QStringLiteral("Gedruckt: Jürgen Öztürk"));
     QTRY_COMPARE(m_page->successOverlay()->content().printedNote, QStringLiteral("Gedruckt: Jürgen Öztürk"));
@@ -228,8 +231,7 @@ void TestPrintAtDoor::directPrintingAsksForThePrinterOnceAndKeepsIt()
     QVERIFY(qAbs(printed.pagePointSize(0).width() - a6Across.width()) < 1);
 
     // The choice is stored under its own key; the scanner's keys are as they were.
-    const std::optional<QString> stored =
-        PreferencesStore::instance().getString(QStringLiteral("badge_printer"));
+    const std::optional<QString> stored = PreferencesStore::instance().getString(QStringLiteral("badge_printer"));
     QVERIFY(stored);
     const std::optional<PrintSetup> setup = PrintSetup::fromStoredText(*stored);
     QVERIFY(setup);

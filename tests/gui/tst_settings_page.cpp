@@ -37,9 +37,9 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScopeGuard>
 #include <QTest>
 
 using ShellTest::Window;
@@ -156,7 +156,7 @@ void TestSettingsPage::badgePrinterIsShownAndChangedThroughTheDialog()
     QList<PdfPrintRequest> dialogs;
     PdfPrinter::setDialogDoubleForTests([&](const PdfPrintRequest &request) {
         dialogs << request;
-        return std::optional<PrintDialogAnswer>(PrintDialogAnswer{true, chosen});
+        return std::optional<PrintDialogAnswer>(PrintDialogAnswer {true, chosen});
     });
     const auto restoreDialog = qScopeGuard([] { PdfPrinter::setDialogHandlerForTests({}); });
 

@@ -154,7 +154,7 @@ void TestPdfPrinter::dialogReceivesJobLayoutBytesAndPageCount()
     chosen.pageLayout = QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Landscape, QMarginsF());
     PdfPrinter::setDialogDoubleForTests([&](const PdfPrintRequest &request) {
         requests << request;
-        return std::optional<PrintDialogAnswer>(PrintDialogAnswer{true, chosen});
+        return std::optional<PrintDialogAnswer>(PrintDialogAnswer {true, chosen});
     });
     PdfPrintRequest request;
     request.jobName = QStringLiteral("Namensschild – Anna Schmidt");
@@ -250,8 +250,7 @@ void TestPdfPrinter::storedSetupKeepsPaperOrientationMarginsAndCopies_data()
     QTest::addColumn<int>("copies");
     QTest::addColumn<QString>("description");
     QTest::newRow("A6 badge, no margins, two copies")
-        << QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter)
+        << QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter)
         << 2 << QStringLiteral("Empfang (A6, Hochformat, 2 Kopien)");
     QTest::newRow("A4 across, 2 cm") << QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                                     QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter)
@@ -298,8 +297,8 @@ void TestPdfPrinter::storedTextThatIsNoSetupGivesNothing_data()
     QTest::newRow("no paper") << QStringLiteral(R"({"printer":"Empfang","margins_mm":[0,0,0,0]})");
     QTest::newRow("no printer") << QStringLiteral(
         R"({"printer":"","file":"","paper_mm":[105,148],"orientation":"portrait","margins_mm":[0,0,0,0]})");
-    QTest::newRow("paper of no size")
-        << QStringLiteral(R"({"printer":"Empfang","paper_mm":[0,148],"margins_mm":[0,0,0,0]})");
+    QTest::newRow("paper of no size") << QStringLiteral(
+        R"({"printer":"Empfang","paper_mm":[0,148],"margins_mm":[0,0,0,0]})");
 }
 
 void TestPdfPrinter::storedTextThatIsNoSetupGivesNothing()
@@ -352,7 +351,8 @@ void TestPdfPrinter::workerReportsWhatFailed_data()
     QTest::addColumn<bool>("toFile");
     QTest::addColumn<QString>("failure");
     QTest::newRow("no printer chosen") << twoPageA6() << false << QStringLiteral("kein Drucker gewählt");
-    QTest::newRow("no pdf") << QByteArray("{\"error\":\"gone\"}") << true << QStringLiteral("Namensschild nicht lesbar");
+    QTest::newRow("no pdf") << QByteArray("{\"error\":\"gone\"}") << true
+                            << QStringLiteral("Namensschild nicht lesbar");
 }
 
 void TestPdfPrinter::workerReportsWhatFailed()
