@@ -14,6 +14,7 @@
 #include "services/name_tag_service.h"
 #include "services/navigation_service.h"
 #include "services/offline_door.h"
+#include "services/print_queue.h"
 #include "services/print_service.h"
 #include "services/scanner_input_service.h"
 #include "services/scanner_service.h"
@@ -51,6 +52,7 @@ void setupLocator()
     registry.registerLazySingleton<DomainService>();
     registry.registerLazySingleton<EventService>();
     registry.registerLazySingleton<GuestService>();
+    registry.registerLazySingleton<PrintQueue>();
     registry.registerLazySingleton<PrintService>();
     registry.registerLazySingleton<ScannerInputService>();
     registry.registerLazySingleton<ScannerSettingsService>();

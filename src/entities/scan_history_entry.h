@@ -37,6 +37,12 @@ struct ScanHistoryEntry
     // The event whose count the scan moved (see AttendanceBook); empty when
     // unknown.
     QString eventKey;
+    // The name badge the check-in answer named ("" for none), and why its
+    // print failed ("" while none did): such a badge can be printed again.
+    QString labelPath;
+    QString printFailure;
+
+    bool canBeReprinted() const { return !labelPath.isEmpty() && !printFailure.isEmpty(); }
 
     bool canBeUndone() const
     {

@@ -5,6 +5,7 @@
 #include "modules/navigation_stack.h"
 #include "modules/notice_route.h"
 #include "modules/scan_key_router.h"
+#include "platform/pdf_printer.h"
 #include "route_names.h"
 #include "services/door_session.h"
 #include "services/navigation_service.h"
@@ -47,12 +48,15 @@ bool DoorKeyCatcher::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !m_stack || !m_stack->isVisible())
         return false;
     auto *receiver = static_cast<QWidget *>(watched);
-    // Another window (a print dialog, a popup) keeps its keys.
-    if (receiver->window() != m_stack->window() || QApplication::activePopupWidget()
-        || QApplication::activeModalWidget())
+    // A print dialog, or a question it asks, never takes a scan; another
+    // window (a popup) keeps its keys.
+    const bool fromPrintWindow = PdfPrinter::isPrintWindow(receiver->window());
+    if (!fromPrintWindow
+        && (receiver->window() != m_stack->window() || QApplication::activePopupWidget()
+            || QApplication::activeModalWidget()))
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() == Qt::Key_Escape && m_typed.isEmpty())
+    if (!fromPrintWindow && key->key() == Qt::Key_Escape && m_typed.isEmpty())
         return closeTopOnEscape();
 
     // The screens around the door; the web page keeps its keys for its own
@@ -62,10 +66,15 @@ bool DoorKeyCatcher::eventFilter(QObject *watched, QEvent *event)
                               || page == RouteNames::settings;
     if (!awayFromDoor)
         return false;
-    if (ScanKeyRouter::isTextInput(receiver))
-        return takeTicketTypedInto(receiver, *key);
     if (m_sinceLastKey.isValid() && m_sinceLastKey.elapsed() > kScanKeyGapMs)
         m_typed.clear();
+    if (ScanKeyRouter::isTextInput(receiver)) {
+        // A print dialog's own fields are staff's, unless a scan is under way.
+        if (fromPrintWindow && m_typed.isEmpty())
+            return false;
+        if (!fromPrintWindow)
+            return takeTicketTypedInto(receiver, *key);
+    }
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !m_typed.isEmpty()) {
         submitTyped();
         return true;

@@ -27,6 +27,7 @@ void DoorSheets::openHistory(ScanHistoryModel *history)
         emit entryOpened(visitorId);
     });
     connect(sheet, &ScanHistorySheet::undoRequested, this, &DoorSheets::undoRequested);
+    connect(sheet, &ScanHistorySheet::reprintRequested, this, &DoorSheets::reprintRequested);
     BottomSheetRoute::show(sheet);
 }
 

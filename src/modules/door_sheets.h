@@ -31,6 +31,7 @@ Q_SIGNALS:
     // A tap on a scan of the history: its registration is to open.
     void entryOpened(const QString &visitorId);
     void undoRequested(quint64 entryId);
+    void reprintRequested(quint64 entryId);
     // The camera read a code; the sheet has closed.
     void scanned(const QString &text);
 

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 struct OutcomeLook
@@ -52,22 +54,35 @@ ScanHistoryDelegate::ScanHistoryDelegate(QObject *parent)
 {
 }
 
-QSize ScanHistoryDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize ScanHistoryDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return {option.rect.width(), kRowHeight};
+    // A badge that did not print says why on a line of its own.
+    const bool printFailed = index.data(ScanHistoryModel::CanReprintRole).toBool();
+    return {option.rect.width(), kRowHeight + (printFailed ? kPrintFailureLineHeight : 0)};
 }
 
-QRect ScanHistoryDelegate::undoButtonRect(const QRect &row)
+QRect ScanHistoryDelegate::undoButtonRect(const QRect &row, bool canReprint)
 {
     const int width = 120;
-    const int height = 40;
-    return {row.right() - kSidePadding - width, row.center().y() - height / 2, width, height};
+    // Beside "Erneut drucken" the two buttons stand one above the other.
+    const int height = canReprint ? 32 : 40;
+    const int centre = canReprint ? row.top() + 6 + height / 2 : row.top() + kRowHeight / 2;
+    return {row.right() - kSidePadding - width, centre - height / 2, width, height};
+}
+
+QRect ScanHistoryDelegate::reprintButtonRect(const QRect &row, bool canUndo)
+{
+    const int width = 150;
+    const int height = canUndo ? 32 : 40;
+    const int centre = canUndo ? row.top() + kRowHeight - 6 - height / 2 : row.top() + kRowHeight / 2;
+    return {row.right() - kSidePadding - width, centre - height / 2, width, height};
 }
 
 void ScanHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto entry = index.data(ScanHistoryModel::EntryRole).value<ScanHistoryEntry>();
     const bool canUndo = index.data(ScanHistoryModel::CanUndoRole).toBool();
+    const bool canReprint = index.data(ScanHistoryModel::CanReprintRole).toBool();
     const QRect row = option.rect;
     const bool pressed = option.state & QStyle::State_Sunken;
 
@@ -82,7 +97,9 @@ void ScanHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
                       entry.time.toString(QStringLiteral("HH:mm")));
 
     const int textLeft = row.left() + kSidePadding + kTimeWidth;
-    const int textRight = canUndo ? undoButtonRect(row).left() - 12 : row.right() - kSidePadding;
+    int textRight = canUndo ? undoButtonRect(row, canReprint).left() - 12 : row.right() - kSidePadding;
+    if (canReprint)
+        textRight = std::min(textRight, reprintButtonRect(row, canUndo).left() - 12);
     const OutcomeLook look = lookOf(entry.outcome);
 
     painter->setFont(m_nameFont);
@@ -111,13 +128,24 @@ void ScanHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
                           painter->fontMetrics().elidedText(detail.simplified(), Qt::ElideRight, detailRect.width()));
     }
 
-    if (canUndo) {
-        const QRect button = undoButtonRect(row);
-        painter->setPen(QPen(AppTheme::color(AppTheme::kDarkGrey), 1.5));
+    const auto drawButton = [&](const QRect &button, const QString &text, QRgb colour) {
+        painter->setPen(QPen(AppTheme::color(colour), 1.5));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(QRectF(button).adjusted(0.75, 0.75, -0.75, -0.75), 20, 20);
         painter->setFont(m_buttonFont);
-        painter->drawText(button, Qt::AlignCenter, QStringLiteral("Rückgängig"));
+        painter->drawText(button, Qt::AlignCenter, text);
+    };
+    if (canUndo)
+        drawButton(undoButtonRect(row, canReprint), QStringLiteral("Rückgängig"), AppTheme::kDarkGrey);
+    if (canReprint) {
+        drawButton(reprintButtonRect(row, canUndo), QStringLiteral("Erneut drucken"), AppTheme::kRed);
+        painter->setFont(m_detailFont);
+        painter->setPen(AppTheme::color(AppTheme::kRed));
+        const QRect failure(textLeft, row.top() + kRowHeight - 6, row.right() - kSidePadding - textLeft,
+                            kPrintFailureLineHeight);
+        const QString text = QStringLiteral("Druck fehlgeschlagen – ") + entry.printFailure;
+        painter->drawText(failure, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          painter->fontMetrics().elidedText(text.simplified(), Qt::ElideRight, failure.width()));
     }
 
     painter->setPen(AppTheme::color(AppTheme::kDivider));

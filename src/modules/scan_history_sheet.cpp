@@ -24,7 +24,10 @@ ScanHistorySheet::ScanHistorySheet(ScanHistoryModel *model, QWidget *parent)
     m_list->setObjectName(QStringLiteral("scanHistoryList"));
     m_list->setModel(model);
     m_list->setItemDelegate(new ScanHistoryDelegate(m_list));
-    m_list->setUniformItemSizes(true);
+    // A scan whose badge did not print is a line taller; the rows are laid
+    // out again when that changes.
+    m_list->setUniformItemSizes(false);
+    connect(model, &QAbstractItemModel::dataChanged, m_list, [this] { m_list->doItemsLayout(); });
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
@@ -68,6 +71,10 @@ void ScanHistorySheet::onReleased(const QPoint &at)
         emit undoRequested(entryId);
         return;
     }
+    if (m_pressedOnReprint) {
+        emit reprintRequested(entryId);
+        return;
+    }
     const ScanHistoryEntry *entry = m_model->entry(entryId);
     if (entry && !entry->visitorId.isEmpty())
         emit entryOpened(entry->visitorId);
@@ -85,9 +92,13 @@ bool ScanHistorySheet::eventFilter(QObject *watched, QEvent *event)
         const QModelIndex index = m_list->indexAt(at);
         m_pressedEntry = index.isValid() ? m_model->idAt(index.row()) : 0;
         const QRect row = m_list->visualRect(index);
-        const QRect undo = ScanHistoryDelegate::undoButtonRect(row);
-        m_pressedOnUndo = index.isValid() && index.data(ScanHistoryModel::CanUndoRole).toBool() && undo.contains(at);
-        m_pressedArea = m_pressedOnUndo ? undo : row;
+        const bool canUndo = index.isValid() && index.data(ScanHistoryModel::CanUndoRole).toBool();
+        const bool canReprint = index.isValid() && index.data(ScanHistoryModel::CanReprintRole).toBool();
+        const QRect undo = ScanHistoryDelegate::undoButtonRect(row, canReprint);
+        m_pressedOnUndo = canUndo && undo.contains(at);
+        const QRect reprint = ScanHistoryDelegate::reprintButtonRect(row, canUndo);
+        m_pressedOnReprint = canReprint && reprint.contains(at);
+        m_pressedArea = m_pressedOnUndo ? undo : m_pressedOnReprint ? reprint : row;
     } else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
         onReleased(at);
     }

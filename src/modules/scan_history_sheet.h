@@ -9,7 +9,8 @@ class ScanHistoryModel;
 // The body of the history sheet: "Letzte Scans", the scans of this shift
 // newest first, or a calm line while there are none. A press on a scan asks
 // to open its registration (`entryOpened`); a press on the newest scan's
-// "Rückgängig" asks to undo it (`undoRequested`).
+// "Rückgängig" asks to undo it (`undoRequested`); "Erneut drucken" of a scan
+// whose badge did not print asks to print it again (`reprintRequested`).
 class ScanHistorySheet : public QWidget
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
 signals:
     void entryOpened(const QString &visitorId);
     void undoRequested(quint64 entryId);
+    // "Erneut drucken" of a scan whose badge did not print.
+    void reprintRequested(quint64 entryId);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -33,9 +36,10 @@ private:
     ScanHistoryModel *m_model;
     QListView *m_list;
     QLabel *m_emptyLabel;
-    // The entry under the last press, and whether the press hit its undo.
+    // The entry under the last press, and which of its buttons the press hit.
     quint64 m_pressedEntry = 0;
     bool m_pressedOnUndo = false;
+    bool m_pressedOnReprint = false;
     // Where that entry (or its undo button) was drawn at the press.
     QRect m_pressedArea;
 };

@@ -1,5 +1,7 @@
 #include "modules/scan_key_router.h"
 
+#include "platform/pdf_printer.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -9,6 +11,11 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
+
+namespace {
+// Keys further apart than this are a person's, not one scan's.
+constexpr int kScanKeyGapMs = 500;
+} // namespace
 
 ScanKeyRouter::ScanKeyRouter(QWidget *screen, QLineEdit *field)
     : QObject(screen)
@@ -82,9 +89,11 @@ bool ScanKeyRouter::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto *receiver = static_cast<QWidget *>(watched);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (m_screen && m_field && m_screen->isVisible() && PdfPrinter::isPrintWindow(receiver->window()))
+        return divertFromPrintWindow(receiver, key);
     if (!isOnScreen(receiver))
         return false;
-    auto *key = static_cast<QKeyEvent *>(event);
 
     if (m_held) {
         // The field itself counts here: it takes nothing while held.
@@ -111,6 +120,43 @@ bool ScanKeyRouter::eventFilter(QObject *watched, QEvent *event)
     m_field->setFocus(Qt::OtherFocusReason);
     QKeyEvent forwarded(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
     QCoreApplication::sendEvent(m_field, &forwarded);
+    return true;
+}
+
+void ScanKeyRouter::forwardToField(const QKeyEvent &event)
+{
+    QKeyEvent forwarded(event.type(), event.key(), event.modifiers(), event.text(), event.isAutoRepeat(),
+                        event.count());
+    QCoreApplication::sendEvent(m_field, &forwarded);
+}
+
+bool ScanKeyRouter::divertFromPrintWindow(QWidget *receiver, QKeyEvent *event)
+{
+    if (m_sinceDivertedKey.isValid() && m_sinceDivertedKey.elapsed() > kScanKeyGapMs)
+        m_divertingScan = false;
+    // Staff typing a file name or a number of copies keep their keys.
+    if (!m_divertingScan && isTextInput(receiver))
+        return false;
+    if (m_held)
+        return handleHeld(event);
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Enter on its own operates the dialog; after a scan's text it ends
+        // the scan.
+        if (!m_divertingScan)
+            return false;
+        m_divertingScan = false;
+        forwardToField(*event);
+        return true;
+    }
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (text == QStringLiteral(" ") && !m_divertingScan))
+        return false;
+    if (!m_divertingScan)
+        m_field->setFocus(Qt::OtherFocusReason);
+    m_divertingScan = true;
+    m_sinceDivertedKey.start();
+    forwardToField(*event);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,7 +19,11 @@ class QWidget;
 //   own ask for the acknowledgement; focus handed back by the window does
 //   not reopen the field, a click into it does;
 // - while a panel can be put away, Escape (or Space before any text) in the
-//   field asks for that.
+//   field asks for that;
+// - a scan typed while a window of the print path has the keys (a print
+//   dialog, its question whether to overwrite a file) goes to the field
+//   whole, Enter included; the dialog keeps Enter, Escape, Tab, the arrows
+//   and its own text inputs for staff.
 class ScanKeyRouter : public QObject
 {
     Q_OBJECT
@@ -49,6 +54,8 @@ protected:
 
 private:
     bool handleHeld(QKeyEvent *event);
+    bool divertFromPrintWindow(QWidget *receiver, QKeyEvent *event);
+    void forwardToField(const QKeyEvent &event);
     bool filterField(QEvent *event);
     bool isOnScreen(const QWidget *receiver) const;
 
@@ -58,4 +65,7 @@ private:
     bool m_dismissable = false;
     // What the scanner typed since the field was held, until its Enter.
     QString m_heldText;
+    // A scan is being taken from a print window to the field, until its Enter.
+    bool m_divertingScan = false;
+    QElapsedTimer m_sinceDivertedKey;
 };

@@ -39,6 +39,7 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
     , m_spinner(new CircularProgressIndicator(Qt::white, contentWidget()))
     , m_attendance(new QLabel(contentWidget()))
     , m_offlineStatus(new QLabel(contentWidget()))
+    , m_printedNote(new QLabel(contentWidget()))
 {
     setObjectName(QStringLiteral("ScannerOverlayDefault"));
 
@@ -89,6 +90,13 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
     setTextColor(m_offlineStatus, Qt::white);
     m_offlineStatus->hide();
 
+    // A guest's name: plain text.
+    m_printedNote->setObjectName(QStringLiteral("printedNote"));
+    m_printedNote->setTextFormat(Qt::PlainText);
+    m_printedNote->setFont(AppTheme::baseFont(16));
+    setTextColor(m_printedNote, QColor(255, 255, 255, 210));
+    m_printedNote->hide();
+
     auto *statusRow = new QHBoxLayout;
     statusRow->setSpacing(8);
     statusRow->addWidget(m_spinner, 0, Qt::AlignVCenter);
@@ -110,6 +118,7 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
     column->addLayout(modesRow);
     column->addLayout(statusRow);
     column->addWidget(m_offlineStatus);
+    column->addWidget(m_printedNote);
     column->addStretch(1);
     showStatus();
 
@@ -233,8 +242,30 @@ void ScannerOverlayDefault::setOfflineStatus(const QString &text)
         return;
     m_offlineStatus->setText(text);
     m_offlineStatus->setVisible(!text.isEmpty());
+    fitHeight();
+}
+
+void ScannerOverlayDefault::setPrintedNote(const QString &text)
+{
+    if (text == printedNoteText())
+        return;
+    m_printedNote->setText(text);
+    m_printedNote->setVisible(!text.isEmpty());
+    fitHeight();
+}
+
+QString ScannerOverlayDefault::printedNoteText() const
+{
+    return m_printedNote->isHidden() ? QString() : m_printedNote->text();
+}
+
+void ScannerOverlayDefault::fitHeight()
+{
     // The panel grows by the lines, so that nothing of it scrolls away.
-    const int lines = text.isEmpty() ? 0 : int(text.count(QLatin1Char('\n'))) + 1;
+    const QString offline = offlineStatusText();
+    int lines = offline.isEmpty() ? 0 : int(offline.count(QLatin1Char('\n'))) + 1;
+    if (!printedNoteText().isEmpty())
+        ++lines;
     setShownHeight(kShownHeight + lines * kOfflineLineHeight);
 }
 

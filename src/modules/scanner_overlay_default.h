@@ -50,6 +50,9 @@ public:
     // Übertragung", "Offline-Liste: Stand 19:42"), or nothing when empty.
     void setOfflineStatus(const QString &text);
     QString offlineStatusText() const;
+    // "Gedruckt: Anna Schmidt" after the last badge that printed.
+    void setPrintedNote(const QString &text);
+    QString printedNoteText() const;
     QString statusText() const;
     QString attendanceText() const;
     bool isWaiting() const { return m_waiting; }
@@ -67,6 +70,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> loadSettings();
     void showStatus();
+    // The panel grows by its offline and print lines.
+    void fitHeight();
     // A round white-on-glass icon button of the panel's top row.
     QToolButton *roundButton(const QString &objectName, const QString &icon, const QString &toolTip);
 
@@ -81,6 +86,7 @@ private:
     CircularProgressIndicator *m_spinner;
     QLabel *m_attendance;
     QLabel *m_offlineStatus;
+    QLabel *m_printedNote;
     bool m_ready = true;
     bool m_waiting = false;
     bool m_storeBusy = false;

@@ -40,6 +40,7 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     , m_internalNote(textLabel(QStringLiteral("internalNote"), AppTheme::baseFont(16), contentWidget()))
     , m_eventInternalNote(textLabel(QStringLiteral("eventInternalNote"), AppTheme::baseFont(16), contentWidget()))
     , m_attendance(textLabel(QStringLiteral("attendance"), AppTheme::baseFont(17, QFont::Bold), contentWidget()))
+    , m_printedNote(textLabel(QStringLiteral("printedNote"), AppTheme::baseFont(15), contentWidget()))
     , m_undoButton(new QToolButton(contentWidget()))
     , m_buttons(new QHBoxLayout)
     , m_onGuestDetailsPressed(std::move(onGuestDetailsPressed))
@@ -49,10 +50,10 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     m_icon->setObjectName(QStringLiteral("successIcon"));
     m_icon->setFixedSize(kIconSize, kIconSize);
     for (QLabel *label : {m_actionName, m_guestName, m_subtitle, m_groupLine, m_eventName, m_statusLine, m_internalNote,
-                          m_eventInternalNote, m_attendance})
+                          m_eventInternalNote, m_attendance, m_printedNote})
         setTextColor(label, Qt::white);
     // The small print is a little dimmer than the name.
-    for (QLabel *label : {m_subtitle, m_internalNote, m_eventInternalNote})
+    for (QLabel *label : {m_subtitle, m_internalNote, m_eventInternalNote, m_printedNote})
         setTextColor(label, QColor(255, 255, 255, 225));
 
     m_undoButton->setObjectName(QStringLiteral("undoButton"));
@@ -88,6 +89,7 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     column->addWidget(m_internalNote);
     column->addWidget(m_eventInternalNote);
     column->addWidget(m_attendance);
+    column->addWidget(m_printedNote);
     column->addStretch(1);
     column->addSpacing(16);
     m_buttons->setSpacing(12);
@@ -135,6 +137,7 @@ void ScannerOverlaySuccess::setContent(const ScannerOverlaySuccessContent &conte
     showIfAny(m_internalNote, content.internalNote);
     showIfAny(m_eventInternalNote, content.eventInternalNote);
     showIfAny(m_attendance, content.attendance);
+    showIfAny(m_printedNote, content.printedNote);
     m_undoButton->setVisible(content.showUndoButton);
 
     // The buttons take the panel's colour, so they are built anew.

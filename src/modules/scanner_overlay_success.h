@@ -22,6 +22,8 @@ struct ScannerOverlaySuccessContent
     QString eventInternalNote;
     // "Im Saal: …"; nothing when empty.
     QString attendance;
+    // "Gedruckt: Anna Schmidt" after the last badge that printed.
+    QString printedNote;
     // The event of the registration ("Jahresempfang …"); nothing when empty.
     QString eventName;
     // A registration status that does not admit, "Status: Abgesagt".
@@ -72,6 +74,7 @@ private:
     QLabel *m_internalNote;
     QLabel *m_eventInternalNote;
     QLabel *m_attendance;
+    QLabel *m_printedNote;
     QToolButton *m_undoButton;
     QHBoxLayout *m_buttons;
     CustomButton *m_guestDetailsButton = nullptr;

@@ -117,6 +117,7 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     connect(m_sheets, &DoorSheets::undoRequested, this, [this](quint64 entryId) {
         Async::startDetached(m_session.undo(entryId), QStringLiteral("CheckInAppPage@undo"));
     });
+    connect(m_sheets, &DoorSheets::reprintRequested, this, [this](quint64 entryId) { m_session.reprint(entryId); });
     connect(m_sheets, &DoorSheets::scanned, this, &CheckInAppPage::onCameraScanned);
     connect(m_defaultOverlay, &ScannerOverlayDefault::cameraPressed, this, &CheckInAppPage::openCameraScan);
     // Asking for cameras starts the media back end: after the screen is up.
@@ -139,6 +140,7 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
 
     connect(&m_session, &DoorSession::panelChanged, this, &CheckInAppPage::followSession);
     connect(&m_session, &DoorSession::attendanceChanged, this, &CheckInAppPage::redisplay);
+    connect(&m_session, &DoorSession::printedNoteChanged, this, &CheckInAppPage::redisplay);
     connect(&m_session, &DoorSession::waitingChanged, this, &CheckInAppPage::onWaitingChanged);
     connect(&m_session, &DoorSession::outcomeArrived, this, &CheckInAppPage::onOutcomeArrived);
     connect(&m_session, &DoorSession::credentialStoreBusyChanged, this, &CheckInAppPage::onCredentialStoreBusyChanged);
@@ -269,8 +271,10 @@ void CheckInAppPage::redisplay()
     m_hint->setVisible(m_showFailureOverlay && m_inputHeld && panel.kind != DoorPanel::Kind::SignInExpired);
     if (m_showSuccessOverlay) {
         const ScanHistoryEntry *entry = m_session.history()->entry(panel.entryId);
-        m_successOverlay->setContent(
-            DoorPanelContent::success(panel, m_session.attendanceText(), entry && entry->canBeUndone()));
+        ScannerOverlaySuccessContent content =
+            DoorPanelContent::success(panel, m_session.attendanceText(), entry && entry->canBeUndone());
+        content.printedNote = m_session.printedNote();
+        m_successOverlay->setContent(content);
     }
     if (m_showFailureOverlay) {
         m_failureOverlay->setContent(
@@ -278,6 +282,7 @@ void CheckInAppPage::redisplay()
     }
     m_defaultOverlay->setChecking(panel.kind == DoorPanel::Kind::Checking);
     m_defaultOverlay->setAttendance(m_session.attendanceText());
+    m_defaultOverlay->setPrintedNote(m_session.printedNote());
 
     m_defaultOverlay->setShown(m_showDefaultOverlay);
     m_successOverlay->setShown(m_showSuccessOverlay);
@@ -401,9 +406,10 @@ QCoro::Task<> CheckInAppPage::printNameBadge()
     if (!m_currentResult || m_currentResult->labelPath.isEmpty())
         co_return;
     const QString labelPath = m_currentResult->labelPath;
+    const QString jobName = PrintService::badgeJobName(ScanOutcomeText::guestName(*m_currentResult));
     PrintService &printService = m_printService;
     const QString baseUrl = co_await m_domainService.getDomain();
-    Async::startDetached(printService.printUsingPrinting(baseUrl + labelPath, PrintDelivery::Dialog),
+    Async::startDetached(printService.printUsingPrinting(baseUrl + labelPath, PrintDelivery::Dialog, jobName),
                          QStringLiteral("PrintService@printUsingPrinting"));
     if (self)
         focusTextfield();

@@ -384,22 +384,25 @@ QCoro::Task<> GuestDetailsPage::autoPrint(QString labelPath)
     const ScannerSettings settings = co_await settingsService.getScannerSettings();
     if (!self || settings.printMode == PrintMode::Manual)
         co_return;
-    // "Direkt drucken" as at the door: the printer last chosen, or the
-    // dialog while none was chosen yet.
-    co_await printNameBadge(
-        labelPath, settings.printMode == PrintMode::DirectPrint ? PrintDelivery::Direct : PrintDelivery::Dialog);
+    // "Direkt drucken" as at the door: the stored badge printer, or the
+    // dialog once while none is stored.
+    printNameBadge(labelPath,
+                   settings.printMode == PrintMode::DirectPrint ? PrintDelivery::Direct : PrintDelivery::Dialog);
 }
 
-QCoro::Task<> GuestDetailsPage::printNameBadge(QString labelPath, PrintDelivery delivery)
+void GuestDetailsPage::printNameBadge(const QString &labelPath, PrintDelivery delivery)
 {
     log.info(QStringLiteral("GuestDetailsPage@printNameBadge(): ") + labelPath);
     if (labelPath.isEmpty())
-        co_return;
-    DomainService &domainService = m_domainService;
-    PrintService &printService = m_printService;
-    const QString baseUrl = co_await domainService.getDomain();
-    Async::startDetached(printService.printUsingPrinting(baseUrl + labelPath, delivery),
-                         QStringLiteral("PrintService@printUsingPrinting"));
+        return;
+    // The badge is the door's, like one printed after a scan: it prints and
+    // reports its outcome when this screen has gone.
+    locate<DoorSession>().printBadgeOf(mainGuestName(), labelPath, delivery);
+}
+
+QString GuestDetailsPage::mainGuestName() const
+{
+    return m_guestList.isEmpty() ? QString() : m_guestList.first().name.trimmed();
 }
 
 qint64 GuestDetailsPage::escortNumberOf(const GuestListElement &element, int row)
@@ -407,39 +410,48 @@ qint64 GuestDetailsPage::escortNumberOf(const GuestListElement &element, int row
     return element.isEscort ? qMax(0, row - 1) : 0;
 }
 
-void GuestDetailsPage::startPrintWithAuth(const QString &handler, QCoro::Task<QString> urlTask)
+void GuestDetailsPage::startPrintWithAuth(const QString &handler, QCoro::Task<QString> urlTask, QString jobName)
 {
     // The URL builders read only the base URL; the print runs on its own.
-    auto run = [](QCoro::Task<QString> building, QString name, PrintService *printService,
+    auto run = [](QCoro::Task<QString> building, QString name, QString job, PrintService *printService,
                   ClassLog logHandle) -> QCoro::Task<> {
         const QString url = co_await std::move(building);
         logHandle.info(QStringLiteral("GuestDetailsPage@") + name + QStringLiteral("(): path: ") + url);
-        Async::startDetached(printService->printUsingPrintingWithAuth(url),
+        Async::startDetached(printService->printUsingPrintingWithAuth(url, job),
                              QStringLiteral("PrintService@printUsingPrintingWithAuth"));
     };
-    Async::startDetached(run(std::move(urlTask), handler, &m_printService, log),
+    Async::startDetached(run(std::move(urlTask), handler, std::move(jobName), &m_printService, log),
                          QStringLiteral("GuestDetailsPage@") + handler);
+}
+
+QString GuestDetailsPage::documentJobName(const QString &document, const QString &guestName)
+{
+    const QString name = guestName.trimmed();
+    return name.isEmpty() ? document : document + QStringLiteral(" – ") + name;
 }
 
 QCoro::Task<> GuestDetailsPage::onPrintAllNameTagsPressed()
 {
     startPrintWithAuth(QStringLiteral("onPrintAllNameTagsPressed"),
-                       m_nameTagService.getNameTagsUrl(m_visitorId, false, false, 0));
+                       m_nameTagService.getNameTagsUrl(m_visitorId, false, false, 0),
+                       documentJobName(QStringLiteral("Namensschilder"), mainGuestName()));
     co_return;
 }
 
 QCoro::Task<> GuestDetailsPage::onPrintFullTicketsPressed()
 {
     startPrintWithAuth(QStringLiteral("onPrintFullTicketsPressed"),
-                       m_ticketService.getIndividualTicketUrl(m_visitorId, false, false, 0));
+                       m_ticketService.getIndividualTicketUrl(m_visitorId, false, false, 0),
+                       documentJobName(QStringLiteral("Tickets"), mainGuestName()));
     co_return;
 }
 
 QCoro::Task<> GuestDetailsPage::onPrintNameTagPressed(GuestListElement element, int row)
 {
-    startPrintWithAuth(QStringLiteral("onPrintNameTagPressed"),
-                       m_nameTagService.getNameTagsUrl(m_visitorId, !element.isEscort, element.isEscort,
-                                                       escortNumberOf(element, row)));
+    startPrintWithAuth(
+        QStringLiteral("onPrintNameTagPressed"),
+        m_nameTagService.getNameTagsUrl(m_visitorId, !element.isEscort, element.isEscort, escortNumberOf(element, row)),
+        documentJobName(QStringLiteral("Namensschild"), element.name));
     co_return;
 }
 
@@ -447,7 +459,8 @@ QCoro::Task<> GuestDetailsPage::onPrintIndividualTicketPressed(GuestListElement 
 {
     startPrintWithAuth(QStringLiteral("onPrintIndividualTicketPressed"),
                        m_ticketService.getIndividualTicketUrl(m_visitorId, !element.isEscort, element.isEscort,
-                                                              escortNumberOf(element, row)));
+                                                              escortNumberOf(element, row)),
+                       documentJobName(QStringLiteral("Ticket"), element.name));
     co_return;
 }
 

@@ -55,7 +55,7 @@ public:
     // Prints the badge by the print mode: through the print dialog, or
     // straight on the printer last chosen ("Direkt drucken").
     QCoro::Task<> autoPrint(QString labelPath);
-    QCoro::Task<> printNameBadge(QString labelPath, PrintDelivery delivery);
+    void printNameBadge(const QString &labelPath, PrintDelivery delivery);
 
     QCoro::Task<> onPrintAllNameTagsPressed();
     QCoro::Task<> onPrintFullTicketsPressed();
@@ -93,7 +93,11 @@ private:
     QCoro::Task<> runAction(QCoro::Task<QString> action);
     // The escort number of a row's documents (0 for the main guest's row).
     static qint64 escortNumberOf(const GuestListElement &element, int row);
-    void startPrintWithAuth(const QString &handler, QCoro::Task<QString> urlTask);
+    void startPrintWithAuth(const QString &handler, QCoro::Task<QString> urlTask, QString jobName);
+    // "Ticket – Anna Schmidt": the print job and its dialog name whose
+    // document it is.
+    static QString documentJobName(const QString &document, const QString &guestName);
+    QString mainGuestName() const;
     void setActionRunning(bool running);
     void redisplay();
     QWidget *buildBody();

@@ -4,6 +4,7 @@
 #include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/check_row.h"
+#include "modules/custom_button.h"
 #include "modules/custom_select.h"
 #include "modules/material_icon.h"
 #include "modules/title_bar.h"
@@ -11,6 +12,7 @@
 #include "services/navigation_service.h"
 #include "services/offline_door.h"
 #include "services/offline_settings.h"
+#include "services/print_queue.h"
 #include "services/scanner_settings_service.h"
 
 #include <QFrame>
@@ -64,8 +66,10 @@ const QString kEscortCheckinModeDescription = QStringList{
 const QString kPrintModeDescription =
     QStringLiteral("Wenn es Namensschilder für das Event gibt, kannst Du den Drucken-Dialog manuell anstoßen (Button "
                    "drücken) oder automatisch aufpoppen lassen wenn Du einen Gast erfolgreich eingecheckt hast. "
-                   "Direkt drucken: Das Namensschild geht ohne Dialog an den Drucker, den Du zuletzt im Drucken-Dialog "
-                   "gewählt hast.");
+                   "Direkt drucken: Das Namensschild geht ohne Dialog an den Drucker für Namensschilder, mit Papier, "
+                   "Ausrichtung, Rändern und Kopien von dort. Beim ersten Druck wählst Du ihn einmal im "
+                   "Drucken-Dialog.");
+const QString kNoBadgePrinter = QStringLiteral("Noch keiner gewählt");
 const QString kSoundDescription =
     QStringLiteral("Ein kurzer Ton meldet jedes Ergebnis: hell beim Einchecken, tiefer beim Auschecken und ein "
                    "doppelter tiefer Ton bei einem Fehler.");
@@ -117,6 +121,7 @@ SettingsPage::SettingsPage(QWidget *parent)
     , m_offlineDoor(locate<OfflineDoor>())
     , m_scroll(new QScrollArea(this))
     , m_closeButton(new QToolButton(this))
+    , m_printQueue(locate<PrintQueue>())
 {
     setObjectName(QStringLiteral("SettingsPage"));
     setAutoFillBackground(true);
@@ -245,6 +250,7 @@ void SettingsPage::redisplay()
     column->addWidget(divider(m_body));
     addSelect(QStringLiteral("printModeSelect"), m_selectedPrintMode, m_printModeItems,
               &SettingsPage::onSelect3Changed, QStringLiteral("Namensschilder drucken"), kPrintModeDescription);
+    column->addWidget(buildBadgePrinterSection());
     column->addWidget(divider(m_body));
     addSelect(QStringLiteral("soundSelect"), m_selectedSound, kSoundItems, &SettingsPage::onSoundChanged,
               QStringLiteral("Töne"), kSoundDescription);
@@ -256,6 +262,50 @@ void SettingsPage::redisplay()
     m_scroll->setWidget(m_body);
     showDoorEvents();
     m_closeButton->raise();
+}
+
+QWidget *SettingsPage::buildBadgePrinterSection()
+{
+    auto *section = new QWidget(m_body);
+    section->setObjectName(QStringLiteral("badgePrinterSection"));
+    auto *layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    QLabel *title =
+        greyLabel(QStringLiteral("Drucker für Namensschilder"), AppTheme::baseFont(17, QFont::Medium), section);
+    layout->addWidget(title);
+    m_badgePrinter = greyLabel(QString(), AppTheme::baseFont(16), section);
+    m_badgePrinter->setObjectName(QStringLiteral("badgePrinter"));
+    m_badgePrinter->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_badgePrinter);
+    m_changePrinterButton = new CustomButton(
+        QStringLiteral("Drucker ändern"),
+        [this] {
+            Async::startDetached(onChangePrinterPressed(), QStringLiteral("SettingsPage@onChangePrinterPressed"));
+        },
+        AppTheme::color(AppTheme::kGrey), Qt::white, true, section);
+    m_changePrinterButton->setObjectName(QStringLiteral("changePrinterButton"));
+    layout->addWidget(m_changePrinterButton, 0, Qt::AlignLeft);
+    showBadgePrinter();
+    connect(&m_printQueue, &PrintQueue::badgePrinterChanged, section, [this] { showBadgePrinter(); });
+    return section;
+}
+
+void SettingsPage::showBadgePrinter()
+{
+    if (!m_badgePrinter)
+        return;
+    const std::optional<PrintSetup> printer = PrintQueue::badgePrinter();
+    m_badgePrinter->setText(printer ? printer->description() : kNoBadgePrinter);
+}
+
+QCoro::Task<> SettingsPage::onChangePrinterPressed()
+{
+    log.info(QStringLiteral("onChangePrinterPressed()"));
+    // The dialog waits its turn behind a badge's dialog; the stored printer
+    // shows here as soon as it is chosen.
+    PrintQueue &queue = m_printQueue;
+    co_await queue.chooseBadgePrinter();
 }
 
 QWidget *SettingsPage::buildDoorEventsSection()

@@ -17,6 +17,7 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class ScannerSettingsService;
+class PrintQueue;
 struct SelectItem;
 
 // The scanner settings screen ("/settings"): five dropdowns, each stored
@@ -56,6 +57,9 @@ public:
     QList<CheckRow *> doorEventRows() const { return m_doorEventRows; }
     QLabel *doorEventsPendingLabel() const { return m_doorEventsPending; }
     QAbstractButton *closeButton() const { return m_closeButton; }
+    // The stored badge printer, or "Noch keiner gewählt"; "Drucker ändern".
+    QLabel *badgePrinterLabel() const { return m_badgePrinter; }
+    QAbstractButton *changePrinterButton() const { return m_changePrinterButton; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -65,6 +69,9 @@ private:
     QWidget *buildDoorEventsSection();
     // Follows the mode, the local list and the stored choice.
     void showDoorEvents();
+    QWidget *buildBadgePrinterSection();
+    void showBadgePrinter();
+    QCoro::Task<> onChangePrinterPressed();
     // The last checked event cannot be unchecked: a door admits something.
     void lockLastCheckedEvent();
     void placeCloseButton();
@@ -92,5 +99,8 @@ private:
     // The event id of each row.
     QStringList m_doorEventIds;
     QAbstractButton *m_closeButton;
+    PrintQueue &m_printQueue;
+    QLabel *m_badgePrinter = nullptr;
+    QAbstractButton *m_changePrinterButton = nullptr;
     ClassLog log;
 };

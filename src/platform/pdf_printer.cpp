@@ -1,12 +1,15 @@
 #include "platform/pdf_printer.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QBuffer>
 #include <QCoroSignal>
+#include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QPrintDialog>
+#include <QPdfSelection>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
 
@@ -15,16 +18,30 @@
 
 namespace {
 
-PdfPrinter::DialogHandler &dialogHandler()
+// Marks the dialogs of the print path; windows they open inherit it through
+// their parent.
+constexpr const char *kPrintWindowProperty = "vantoraPrintWindow";
+
+PdfPrinter::DialogDouble &dialogDouble()
 {
-    static PdfPrinter::DialogHandler handler;
+    static PdfPrinter::DialogDouble handler;
     return handler;
 }
 
-std::optional<ChosenPrinter> &chosenPrinter()
+// The one dialog open now (UI thread only).
+struct OpenDialog
 {
-    static std::optional<ChosenPrinter> printer;
-    return printer;
+    PdfPrintRequest request;
+    QPointer<QLabel> waitingLabel;
+    // The double's stand-in: its timer is started when the answer comes.
+    QPointer<QTimer> doubleHandle;
+    std::optional<PrintDialogAnswer> doubleAnswer;
+};
+
+std::optional<OpenDialog> &openDialog()
+{
+    static std::optional<OpenDialog> dialog;
+    return dialog;
 }
 
 // Shows the dialog without taking the keyboard from the window that has it:
@@ -90,8 +107,45 @@ struct LaterDeleter
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
-// Higher than this adds nothing visible on paper and costs memory per page.
+// Higher than this adds nothing visible on a badge and costs memory and
+// time per page.
 constexpr double kMaxRenderDpi = 300.0;
+
+// The page's text, each line where the page shows it, white on the white
+// page and under the rendered picture: a badge printed into a PDF (a PDF
+// queue, a print to file) stays searchable like the server's own, and paper
+// shows nothing of it. White rather than transparent, as CUPS's PostScript
+// step drops transparent text. `scale` maps the page's points onto the
+// painter.
+void drawTextLayer(QPdfDocument &document, int page, const QRectF &targetRect, double scale, QPainter &painter)
+{
+    const QString text = document.getAllText(page).text();
+    if (text.trimmed().isEmpty())
+        return;
+    painter.save();
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text.at(end) != QLatin1Char('\n') && text.at(end) != QLatin1Char('\r'))
+            ++end;
+        if (end > start) {
+            const QPdfSelection line = document.getSelectionAtIndex(page, int(start), int(end - start));
+            const QRectF box = line.boundingRectangle();
+            if (!line.text().trimmed().isEmpty() && box.height() > 0) {
+                const QRectF onPage(targetRect.left() + box.left() * scale, targetRect.top() + box.top() * scale,
+                                    box.width() * scale, box.height() * scale);
+                font.setPixelSize(std::max(1, int(onPage.height() * 0.8)));
+                painter.setFont(font);
+                painter.drawText(onPage, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine,
+                                 line.text());
+            }
+        }
+        start = end + 1;
+    }
+    painter.restore();
+}
 
 void drawPage(QPdfDocument &document, int page, QPrinter &printer, QPainter &painter)
 {
@@ -105,20 +159,131 @@ void drawPage(QPdfDocument &document, int page, QPrinter &printer, QPainter &pai
 
     const double renderScale = std::min(1.0, kMaxRenderDpi / deviceDpi);
     const QSize imageSize = (target * renderScale).toSize().expandedTo(QSize(1, 1));
-    const QImage image = document.render(page, imageSize);
-
-    // QtPdf leaves the page background transparent.
+    // QtPdf leaves the page background transparent. The picture goes out
+    // opaque, on white: a picture with an alpha channel makes CUPS's
+    // PostScript step turn the whole page into pixels, text layer included.
+    QImage image(imageSize, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter onWhite(&image);
+        onWhite.drawImage(0, 0, document.render(page, imageSize));
+    }
     painter.fillRect(targetRect, Qt::white);
+    drawTextLayer(document, page, targetRect, pointSize.width() > 0 ? targetRect.width() / pointSize.width() : 1.0,
+                  painter);
     painter.drawImage(targetRect, image);
+}
+
+QCoro::Task<PrintDialogAnswer> askDouble(PdfPrintRequest request)
+{
+    if (std::optional<PrintDialogAnswer> answer = dialogDouble()(request))
+        co_return *answer;
+    // The double's dialog closes when its answer comes: the timer fires then.
+    std::unique_ptr<QTimer, LaterDeleter> closing(new QTimer);
+    closing->setSingleShot(true);
+    openDialog() = OpenDialog {request, nullptr, closing.get(), std::nullopt};
+    co_await qCoro(closing.get(), &QTimer::timeout);
+    PrintDialogAnswer answer =
+        openDialog() ? openDialog()->doubleAnswer.value_or(PrintDialogAnswer {}) : PrintDialogAnswer {};
+    openDialog().reset();
+    co_return answer;
 }
 
 } // namespace
 
-bool PdfPrinter::printDocument(const QByteArray &bytes, QPrinter &printer)
+QString PdfPrinter::waitingText(int count)
+{
+    if (count <= 0)
+        return {};
+    return count == 1 ? QStringLiteral("Danach: 1 weiteres Namensschild")
+                      : QStringLiteral("Danach: ") + QString::number(count) + QStringLiteral(" weitere Namensschilder");
+}
+
+QCoro::Task<PrintDialogAnswer> PdfPrinter::askInDialog(PdfPrintRequest request)
+{
+    if (dialogDouble())
+        co_return co_await askDouble(std::move(request));
+
+    auto ownedPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrinter &printer = *ownedPrinter;
+    printer.setDocName(request.jobName);
+    if (request.preset)
+        request.preset->applyTo(printer);
+    else
+        printer.setPageLayout(request.pageLayout);
+
+    // Without a parent nobody but this operation deletes the dialog, so its
+    // `finished` is sure to come.
+    std::unique_ptr<QPrintDialog, LaterDeleter> dialog(new QPrintDialog(&printer));
+    new PrinterKeeper(std::move(ownedPrinter), dialog.get());
+    dialog->setProperty(kPrintWindowProperty, true);
+    dialog->setWindowTitle(request.jobName);
+    if (request.pageCount > 0) {
+        dialog->setMinMax(1, request.pageCount);
+        dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
+    } else {
+        dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
+    }
+    auto *waiting = new QLabel(waitingText(request.waitingBehind), dialog.get());
+    waiting->setObjectName(QStringLiteral("printWaiting"));
+    waiting->setVisible(request.waitingBehind > 0);
+    if (auto *layout = qobject_cast<QBoxLayout *>(dialog->layout()))
+        layout->insertWidget(0, waiting);
+    openDialog() = OpenDialog {request, waiting, nullptr, std::nullopt};
+
+    if (request.delivery == PrintDelivery::Dialog) {
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->open();
+    } else {
+        openBeside(*dialog);
+    }
+    const std::optional<int> result = co_await qCoro(dialog.get(), &QDialog::finished);
+    openDialog().reset();
+    PrintDialogAnswer answer;
+    if (result && *result == QDialog::Accepted) {
+        answer.accepted = true;
+        answer.setup = PrintSetup::fromPrinter(printer);
+    }
+    co_return answer;
+}
+
+void PdfPrinter::setWaitingBehind(int count)
+{
+    std::optional<OpenDialog> &open = openDialog();
+    if (!open)
+        return;
+    open->request.waitingBehind = count;
+    if (open->waitingLabel) {
+        open->waitingLabel->setText(waitingText(count));
+        open->waitingLabel->setVisible(count > 0);
+    }
+}
+
+bool PdfPrinter::isDialogOpen()
+{
+    return openDialog().has_value();
+}
+
+bool PdfPrinter::isPrintWindow(const QWidget *window)
+{
+    for (const QWidget *widget = window; widget; widget = widget->parentWidget()) {
+        if (widget->property(kPrintWindowProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
+int PdfPrinter::pageCount(const QByteArray &document)
+{
+    OpenedPdf pdf(document);
+    return pdf.isReady() ? pdf.document().pageCount() : 0;
+}
+
+PdfPrinter::Drawn PdfPrinter::printDocument(const QByteArray &bytes, QPrinter &printer)
 {
     OpenedPdf pdf(bytes);
     if (!pdf.isReady())
-        return false;
+        return Drawn::NotAPdf;
     QPdfDocument &document = pdf.document();
 
     int first = 0;
@@ -130,94 +295,45 @@ bool PdfPrinter::printDocument(const QByteArray &bytes, QPrinter &printer)
 
     QPainter painter;
     if (!painter.begin(&printer))
-        return true; // the printer refused the job; the dialog has closed all the same
+        return Drawn::Refused;
     for (int page = first; page <= last; ++page) {
         if (page > first)
             printer.newPage();
         drawPage(document, page, printer, painter);
     }
-    painter.end();
-    return true;
+    return painter.end() ? Drawn::Done : Drawn::Refused;
 }
 
-QCoro::Task<PdfPrinter::Outcome> PdfPrinter::layoutPdf(QString jobName, QByteArray document, QPageLayout initialLayout,
-                                                       PrintDelivery delivery)
+void PdfPrinter::setDialogDoubleForTests(DialogDouble dialogDouble)
 {
-    int pageCount = 0;
-    {
-        OpenedPdf pdf(document);
-        if (!pdf.isReady())
-            co_return Outcome::NotAPdf;
-        pageCount = pdf.document().pageCount();
-    }
-
-    const std::optional<ChosenPrinter> chosen = chosenPrinter();
-    if (delivery == PrintDelivery::Direct && !chosen)
-        delivery = PrintDelivery::DialogBeside;
-
-    if (dialogHandler()) {
-        const QString printerName = delivery == PrintDelivery::Direct ? chosen->printerName : QString();
-        dialogHandler()(PdfPrintRequest{jobName, initialLayout, document, pageCount, delivery, printerName});
-        co_return delivery == PrintDelivery::Direct ? Outcome::PrintedDirectly : Outcome::DialogClosed;
-    }
-
-    if (delivery == PrintDelivery::Direct) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(jobName);
-        if (!chosen->outputFileName.isEmpty()) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(chosen->outputFileName);
-        } else {
-            printer.setPrinterName(chosen->printerName);
-        }
-        printer.setPageLayout(initialLayout);
-        printDocument(document, printer);
-        co_return Outcome::PrintedDirectly;
-    }
-
-    auto ownedPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrinter &printer = *ownedPrinter;
-    printer.setDocName(jobName);
-    printer.setPageLayout(initialLayout);
-
-    // Without a parent nobody but this operation deletes the dialog, so its
-    // `finished` is sure to come.
-    std::unique_ptr<QPrintDialog, LaterDeleter> dialog(new QPrintDialog(&printer));
-    new PrinterKeeper(std::move(ownedPrinter), dialog.get());
-    dialog->setWindowTitle(jobName);
-    dialog->setMinMax(1, pageCount);
-    dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
-    if (delivery == PrintDelivery::DialogBeside) {
-        openBeside(*dialog);
-    } else {
-        dialog->setWindowModality(Qt::ApplicationModal);
-        dialog->open();
-    }
-    const std::optional<int> result = co_await qCoro(dialog.get(), &QDialog::finished);
-    if (result && *result == QDialog::Accepted) {
-        rememberChosenPrinter(printer);
-        printDocument(document, printer);
-    }
-    co_return Outcome::DialogClosed;
-}
-
-std::optional<ChosenPrinter> PdfPrinter::lastChosenPrinter()
-{
-    return chosenPrinter();
-}
-
-void PdfPrinter::rememberChosenPrinter(const QPrinter &printer)
-{
-    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
-    chosenPrinter() = ChosenPrinter{printer.printerName(), toFile ? printer.outputFileName() : QString()};
-}
-
-void PdfPrinter::forgetChosenPrinter()
-{
-    chosenPrinter().reset();
+    ::dialogDouble() = std::move(dialogDouble);
+    openDialog().reset();
 }
 
 void PdfPrinter::setDialogHandlerForTests(DialogHandler handler)
 {
-    dialogHandler() = std::move(handler);
+    if (!handler) {
+        setDialogDoubleForTests({});
+        return;
+    }
+    setDialogDoubleForTests([handler = std::move(handler)](const PdfPrintRequest &request) {
+        handler(request);
+        return std::optional<PrintDialogAnswer>(PrintDialogAnswer {});
+    });
+}
+
+void PdfPrinter::answerOpenDialogForTests(PrintDialogAnswer answer)
+{
+    std::optional<OpenDialog> &open = openDialog();
+    if (!open || !open->doubleHandle)
+        return;
+    open->doubleAnswer = std::move(answer);
+    open->doubleHandle->start(0);
+}
+
+std::optional<PdfPrintRequest> PdfPrinter::openDialogForTests()
+{
+    if (!openDialog())
+        return std::nullopt;
+    return openDialog()->request;
 }

@@ -10,6 +10,7 @@
 #include "services/domain_service.h"
 #include "services/offline_door.h"
 #include "services/offline_settings.h"
+#include "services/print_queue.h"
 #include "services/print_service.h"
 #include "services/scan_outcome_text.h"
 #include "services/scanner_service.h"
@@ -364,7 +365,7 @@ void DoorSession::finish(quint64 scanId, const QString &text, const std::optiona
     }
     const quint64 entryId = record(*result, scanId, replaceEntry);
     if (result->isSuccess())
-        Async::startDetached(autoPrint(*result), QStringLiteral("DoorSession@autoPrint"));
+        Async::startDetached(autoPrint(*result, entryId), QStringLiteral("DoorSession@autoPrint"));
     emit outcomeArrived(*result);
 
     const Outcome outcome {*result, entryId, text};
@@ -403,10 +404,12 @@ quint64 DoorSession::record(const ScanResult &result, quint64 order, quint64 rep
         entry.outcome = ScanHistoryEntry::Outcome::CheckedIn;
     else
         entry.outcome = ScanHistoryEntry::Outcome::CheckedOut;
-    if (result.isSuccess())
+    if (result.isSuccess()) {
         entry.changed = result.changedPersons;
-    else
+        entry.labelPath = result.labelPath;
+    } else {
         entry.message = result.errorMessage;
+    }
 
     const QString countBefore = m_attendance.text();
     const ScanHistoryEntry *earlier = replaceEntry ? m_history->entry(replaceEntry) : nullptr;
@@ -552,6 +555,8 @@ void DoorSession::end()
     m_serverSlow = false;
     m_panel = DoorPanel {};
     m_panelText.clear();
+    m_printedNote.clear();
+    emit printedNoteChanged();
     emit waitingChanged();
     emit attendanceChanged();
     emit panelChanged();
@@ -610,7 +615,7 @@ void DoorSession::notice(const QString &text, bool isError)
     Async::startDetached(m_snackbarService.showSnackBar(text, isError), QStringLiteral("DoorSession@showSnackBar"));
 }
 
-QCoro::Task<> DoorSession::autoPrint(ScanResult result)
+QCoro::Task<> DoorSession::autoPrint(ScanResult result, quint64 entryId)
 {
     if (result.labelPath.isEmpty())
         co_return;
@@ -626,9 +631,58 @@ QCoro::Task<> DoorSession::autoPrint(ScanResult result)
     // Printing that starts by itself never takes the keyboard from the field.
     const PrintDelivery delivery =
         settings.printMode == PrintMode::DirectPrint ? PrintDelivery::Direct : PrintDelivery::DialogBeside;
-    PrintService &printService = m_printService;
-    const QString baseUrl = co_await m_domainService.getDomain();
-    co_await printService.printUsingPrinting(baseUrl + result.labelPath, delivery);
+    co_await printBadge(entryId, ScanOutcomeText::guestName(result), result.labelPath, delivery);
+}
+
+void DoorSession::reprint(quint64 entryId)
+{
+    const ScanHistoryEntry *entry = m_history->entry(entryId);
+    if (!entry || !entry->canBeReprinted())
+        return;
+    log.info(QStringLiteral("DoorSession@reprint(): ") + entry->labelPath);
+    PrintDelivery delivery = PrintDelivery::Dialog;
+    try {
+        if (m_scannerSettingsService.peekScannerSettings().printMode == PrintMode::DirectPrint)
+            delivery = PrintDelivery::Direct;
+    } catch (...) {
+        // Unreadable settings: staff choose in the dialog.
+    }
+    m_history->setPrintFailure(entryId, QString());
+    Async::startDetached(printBadge(entryId, entry->guestName, entry->labelPath, delivery),
+                         QStringLiteral("DoorSession@reprint"));
+}
+
+void DoorSession::printBadgeOf(const QString &guestName, const QString &labelPath, PrintDelivery delivery)
+{
+    Async::startDetached(printBadge(0, guestName, labelPath, delivery), QStringLiteral("DoorSession@printBadgeOf"));
+}
+
+QCoro::Task<> DoorSession::printBadge(quint64 entryId, QString guestName, QString labelPath, PrintDelivery delivery)
+{
+    QPointer<DoorSession> self(this);
+    const quint64 generation = m_generation;
+    // The place in line is taken now, before anything is awaited: badges
+    // print in the order their check-ins were answered.
+    const QString url = DomainService::currentDomain() + labelPath;
+    PrintOutcome outcome;
+    try {
+        outcome = co_await m_printService.printUsingPrinting(url, delivery, PrintService::badgeJobName(guestName));
+    } catch (const Failure &failure) {
+        outcome = PrintOutcome {PrintOutcome::Kind::Failed,
+                                QStringLiteral("Namensschild nicht geladen (")
+                                    + failure.message().value_or(failure.displayText()) + QStringLiteral(")")};
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    const QString whom = guestName.isEmpty() ? QStringLiteral("Gast") : guestName;
+    if (outcome.kind == PrintOutcome::Kind::Printed) {
+        m_printedNote = QStringLiteral("Gedruckt: ") + whom;
+        m_history->setPrintFailure(entryId, QString());
+        emit printedNoteChanged();
+    } else if (outcome.kind == PrintOutcome::Kind::Failed) {
+        m_history->setPrintFailure(entryId, outcome.failure);
+        notice(QStringLiteral("Druck fehlgeschlagen: ") + whom + QStringLiteral(" – ") + outcome.failure, true);
+    }
 }
 
 bool DoorSession::isToggleMode()

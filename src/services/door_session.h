@@ -22,6 +22,7 @@ class DomainService;
 class OfflineDoor;
 struct QueuedCheckIn;
 class PrintService;
+enum class PrintDelivery;
 class QTimer;
 class ScanHistoryModel;
 class ScannerService;
@@ -135,6 +136,14 @@ public:
     void answerQuestion(bool admit);
     // Takes back the scan of a history entry; the notice says what came of it.
     QCoro::Task<UndoOutcome> undo(quint64 entryId);
+    // "Erneut drucken" in the history: the badge of a scan whose print
+    // failed goes into the print line again.
+    void reprint(quint64 entryId);
+    // A badge of a check-in made elsewhere (the guest details): printed,
+    // and reported, like one of a scan.
+    void printBadgeOf(const QString &guestName, const QString &labelPath, PrintDelivery delivery);
+    // "Gedruckt: Anna Schmidt" after the last badge that printed; "" before.
+    const QString &printedNote() const { return m_printedNote; }
     // A registration was read elsewhere (the guest details): its event
     // figures are the newest.
     void noteRegistrationRead(const GuestInfo &info);
@@ -168,6 +177,7 @@ Q_SIGNALS:
     void outcomeArrived(const ScanResult &result);
     // The credential store's job opened or ended.
     void credentialStoreBusyChanged(bool busy);
+    void printedNoteChanged();
 
 private:
     // An outcome as the panel and its queue hold it.
@@ -222,7 +232,10 @@ private:
     void onAuthEvent(bool loggedIn);
     // The same account signed in again: expired-sign-in outcomes are done with.
     void resumeAfterSignIn();
-    QCoro::Task<> autoPrint(ScanResult result);
+    QCoro::Task<> autoPrint(ScanResult result, quint64 entryId);
+    // Prints a scan's badge; a failure is kept in its history entry and
+    // named in a notice.
+    QCoro::Task<> printBadge(quint64 entryId, QString guestName, QString labelPath, PrintDelivery delivery);
     bool isToggleMode();
     static qint64 nowMs();
 
@@ -253,6 +266,7 @@ private:
     ScanHistoryModel *m_history;
     QTimer *m_slowTimer;
     bool m_serverSlow = false;
+    QString m_printedNote;
     // Whose shift it is; unknown until a sign-in names it.
     SignInAccount m_account;
     ClassLog log;

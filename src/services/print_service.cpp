@@ -5,6 +5,7 @@
 #include "platform/http_client.h"
 #include "platform/pdf_printer.h"
 #include "services/bearer_api.h"
+#include "services/print_queue.h"
 
 #include <QMarginsF>
 #include <QPageSize>
@@ -29,14 +30,15 @@ std::optional<QByteArray> charsetOf(const QByteArray &contentType)
 PrintService::PrintService()
     : m_authTokenService(locate<AuthTokenService>())
     , m_snackbarService(locate<SnackbarService>())
+    , m_queue(locate<PrintQueue>())
 {
     log.init(QStringLiteral("PrintService"), QStringLiteral("initLog(): Ready to Log!"));
 }
 
-QPageLayout PrintService::initialPageLayout()
+QString PrintService::badgeJobName(const QString &guestName)
 {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20.0, 20.0, 20.0, 20.0),
-                       QPageLayout::Millimeter);
+    const QString name = guestName.trimmed();
+    return name.isEmpty() ? QStringLiteral("Namensschild") : QStringLiteral("Namensschild – ") + name;
 }
 
 QString PrintService::bodyAsText(const HttpReply &reply)
@@ -49,35 +51,56 @@ QString PrintService::bodyAsText(const HttpReply &reply)
     return QString::fromLatin1(reply.body);
 }
 
-QCoro::Task<> PrintService::printUsingPrinting(QString url, PrintDelivery delivery)
+QCoro::Task<PrintOutcome> PrintService::printUsingPrinting(QString url, PrintDelivery delivery, QString jobName)
 {
     log.info(QStringLiteral("printUsingPrinting(): ") + url);
-    HttpReply reply = co_await HttpClient::get(url, {}, CallKind::Document);
-    co_await printFetched(std::move(reply), delivery);
+    PrintQueue &queue = m_queue;
+    const quint64 place = queue.reserve(jobName.isEmpty() ? kJobName : jobName, delivery);
+    HttpReply reply;
+    try {
+        reply = co_await HttpClient::get(url, {}, CallKind::Document);
+    } catch (...) {
+        queue.withdraw(place);
+        throw;
+    }
+    co_return co_await printFetched(place, std::move(reply));
 }
 
-QCoro::Task<> PrintService::printUsingPrintingWithAuth(QString url)
+QCoro::Task<PrintOutcome> PrintService::printUsingPrintingWithAuth(QString url, QString jobName)
 {
     log.info(QStringLiteral("printUsingPrintingWithAuth(): ") + url);
-    const AuthToken token = co_await m_authTokenService.getAuthToken();
-    // The address is absolute; the headers are those of every bearer call.
-    const HttpHeaders headers = BearerApi::headers(token, QByteArrayLiteral("application/json"));
-    HttpReply reply = co_await HttpClient::get(url, headers, CallKind::Document);
-    co_await printFetched(std::move(reply));
+    PrintQueue &queue = m_queue;
+    const quint64 place = queue.reserve(jobName.isEmpty() ? kJobName : jobName, PrintDelivery::Dialog);
+    HttpReply reply;
+    try {
+        const AuthToken token = co_await m_authTokenService.getAuthToken();
+        // The address is absolute; the headers are those of every bearer call.
+        const HttpHeaders headers = BearerApi::headers(token, QByteArrayLiteral("application/json"));
+        reply = co_await HttpClient::get(url, headers, CallKind::Document);
+    } catch (...) {
+        queue.withdraw(place);
+        throw;
+    }
+    co_return co_await printFetched(place, std::move(reply));
 }
 
-QCoro::Task<> PrintService::printFetched(HttpReply reply, PrintDelivery delivery)
+QCoro::Task<PrintOutcome> PrintService::printFetched(quint64 place, HttpReply reply)
 {
+    PrintQueue &queue = m_queue;
     // A web page instead of a document: the server has nothing to print.
     if (bodyAsText(reply).contains(QStringLiteral("doctype"))) {
         log.info(QStringLiteral("printFetched(): answer is a web page, status ") + QString::number(reply.status));
+        queue.withdraw(place);
         Async::startDetached(m_snackbarService.showSnackBar(kNothingToPrint, true), QStringLiteral("showSnackBar"));
-        co_return;
+        co_return PrintOutcome {PrintOutcome::Kind::NothingToPrint, {}};
     }
-    const PdfPrinter::Outcome outcome = co_await PdfPrinter::layoutPdf(kJobName, reply.body, initialPageLayout(), delivery);
-    if (outcome == PdfPrinter::Outcome::NotAPdf) {
+    const int status = reply.status;
+    queue.supply(place, std::move(reply.body));
+    const PrintOutcome outcome = co_await queue.outcome(place);
+    if (outcome.kind == PrintOutcome::Kind::NothingToPrint) {
         // An error body (JSON, plain text) would only give an empty dialog.
-        log.info(QStringLiteral("printFetched(): answer is no PDF, status ") + QString::number(reply.status));
+        log.info(QStringLiteral("printFetched(): answer is no PDF, status ") + QString::number(status));
         Async::startDetached(m_snackbarService.showSnackBar(kNothingToPrint, true), QStringLiteral("showSnackBar"));
     }
+    co_return outcome;
 }

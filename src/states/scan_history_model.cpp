@@ -22,6 +22,8 @@ QVariant ScanHistoryModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(entry);
     case CanUndoRole:
         return index.row() == 0 && entry.canBeUndone();
+    case CanReprintRole:
+        return entry.canBeReprinted();
     default:
         return {};
     }
@@ -73,6 +75,15 @@ void ScanHistoryModel::markUndone(quint64 id)
     if (row < 0)
         return;
     m_entries[row].entry.undone = true;
+    emit dataChanged(index(row), index(row));
+}
+
+void ScanHistoryModel::setPrintFailure(quint64 id, const QString &failure)
+{
+    const int row = rowOf(id);
+    if (row < 0 || m_entries.at(row).entry.printFailure == failure)
+        return;
+    m_entries[row].entry.printFailure = failure;
     emit dataChanged(index(row), index(row));
 }
 

@@ -13,7 +13,7 @@ class ScanHistoryModel : public QAbstractListModel
 public:
     static constexpr int kCapacity = 200;
 
-    enum Role { EntryRole = Qt::UserRole + 1, CanUndoRole };
+    enum Role { EntryRole = Qt::UserRole + 1, CanUndoRole, CanReprintRole };
 
     explicit ScanHistoryModel(QObject *parent = nullptr);
 
@@ -32,6 +32,8 @@ public:
     void clear();
     // Marks a scan as reversed; it cannot be undone again.
     void markUndone(quint64 id);
+    // Why the scan's badge did not print; "" once it did.
+    void setPrintFailure(quint64 id, const QString &failure);
     // Only the newest scan offers "Rückgängig" in the list.
     bool isNewest(quint64 id) const;
 

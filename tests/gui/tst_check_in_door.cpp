@@ -75,6 +75,16 @@ QString scannedText(const RecordedRequest &lookup)
     return QString::fromUtf8(QByteArray::fromBase64(body.value(QStringLiteral("data")).toString().toLatin1()));
 }
 
+QList<QPrintDialog *> visiblePrintDialogs()
+{
+    QList<QPrintDialog *> dialogs;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QPrintDialog *>(top); dialog && dialog->isVisible())
+            dialogs << dialog;
+    }
+    return dialogs;
+}
+
 QString germanNumber(qint64 value)
 {
     return QLocale(QLocale::German, QLocale::Germany).toString(value);
@@ -104,8 +114,6 @@ private Q_SLOTS:
     void noConnectionPanelAndRetry();
     void lostCheckInAnswerOffersDetailsAndRetry();
     void autoOpenedDialogLeavesTheKeyboardWithTheField();
-    void directPrintGoesToTheLastChosenPrinter();
-    void directPrintIntoAPdfPrinter();
     void escapeOrSpaceOnRedContinues_data();
     void escapeOrSpaceOnRedContinues();
     void scanDuringRedGivesANotice();
@@ -144,7 +152,6 @@ void TestCheckInDoor::init()
     m_prints.clear();
     m_notices.clear();
     m_sounds = std::make_unique<RecordingSoundOutput>();
-    PdfPrinter::forgetChosenPrinter();
     PdfPrinter::setDialogHandlerForTests([this](const PdfPrintRequest &request) { m_prints << request; });
     WakeLock::setRecorderForTests([](bool) {});
     DoorSession::setClockForTests([this] { return m_clock; });
@@ -160,7 +167,6 @@ void TestCheckInDoor::cleanup()
     m_page = nullptr;
     disconnect(m_noticeConnection);
     PdfPrinter::setDialogHandlerForTests({});
-    PdfPrinter::forgetChosenPrinter();
     WakeLock::setRecorderForTests({});
     DoorSession::setClockForTests({});
     m_sounds.reset();
@@ -466,59 +472,21 @@ void TestCheckInDoor::autoOpenedDialogLeavesTheKeyboardWithTheField()
     QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
     QCOMPARE(scannedText(m_server->server().requestsTo(kLookupRoute).last()), next);
     QTRY_COMPARE(m_page->successOverlay()->content().guestName, QStringLiteral("Jürgen Öztürk"));
+    // One dialog at a time: the next guest's badge waits behind it, and the
+    // dialog says so.
     QVERIFY(dialog->isVisible());
-    // The next guest's badge has its own dialog beside; none kept the keys.
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *open = qobject_cast<QPrintDialog *>(top); open && open->isVisible())
-            open->reject();
-    }
-}
-
-void TestCheckInDoor::directPrintGoesToTheLastChosenPrinter()
-{
-    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.explicitGuest"),
-                  QStringLiteral("PrintMode.DirectPrint"));
-    QVERIFY(openPage());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Namensschild – Anna Schmidt"));
+    auto *waiting = dialog->findChild<QLabel *>(QStringLiteral("printWaiting"));
+    QVERIFY(waiting);
+    QTRY_COMPARE(waiting->text(), QStringLiteral("Danach: 1 weiteres Namensschild"));
+    QCOMPARE(visiblePrintDialogs().size(), 1);
+    dialog->reject();
+    QTRY_COMPARE(visiblePrintDialogs().size(), 1);
+    QPrintDialog *following = visiblePrintDialogs().first();
+    QCOMPARE(following->windowTitle(), QStringLiteral("Namensschild – Jürgen Öztürk"));
     QTRY_VERIFY(field()->hasFocus());
-
-    // No printer chosen yet: the dialog, beside the window.
-    scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_COMPARE(m_prints.size(), 1);
-    QCOMPARE(m_prints.last().delivery, PrintDelivery::DialogBeside);
-
-    QPrinter chosen;
-    chosen.setPrinterName(QStringLiteral("Empfang-Etiketten"));
-    chosen.setOutputFormat(QPrinter::NativeFormat);
-    PdfPrinter::rememberChosenPrinter(chosen);
-    scan(ticket(SeedData::withNote));
-    QTRY_COMPARE(m_prints.size(), 2);
-    QCOMPARE(m_prints.last().delivery, PrintDelivery::Direct);
-    QCOMPARE(m_prints.last().printerName, PdfPrinter::lastChosenPrinter()->printerName);
-    QVERIFY(m_prints.last().document.startsWith("%PDF"));
-    QTRY_VERIFY(field()->hasFocus());
-}
-
-void TestCheckInDoor::directPrintIntoAPdfPrinter()
-{
-    storeSettings(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.explicitGuest"),
-                  QStringLiteral("PrintMode.DirectPrint"));
-    PdfPrinter::setDialogHandlerForTests({});
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("badge.pdf"));
-    QPrinter chosen;
-    chosen.setOutputFormat(QPrinter::PdfFormat);
-    chosen.setOutputFileName(file);
-    PdfPrinter::rememberChosenPrinter(chosen);
-
-    QVERIFY(openPage());
-    QTRY_VERIFY(field()->hasFocus());
-    scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(QFile::exists(file) && QFileInfo(file).size() > 0);
-    QFile printed(file);
-    QVERIFY(printed.open(QIODevice::ReadOnly));
-    QVERIFY(printed.read(4) == "%PDF");
-    for (QWidget *top : QApplication::topLevelWidgets())
-        QVERIFY(!qobject_cast<QPrintDialog *>(top) || !top->isVisible());
+    following->reject();
+    QTRY_VERIFY(visiblePrintDialogs().isEmpty());
 }
 
 void TestCheckInDoor::escapeOrSpaceOnRedContinues_data()

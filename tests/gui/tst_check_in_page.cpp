@@ -485,7 +485,8 @@ void TestCheckInPage::autoPrintFollowsPrintModeAndLabelPath()
 
     if (printed) {
         QTRY_COMPARE(m_dialogs.size(), 1);
-        QCOMPARE(m_dialogs.first().jobName, QStringLiteral("Document"));
+        // The dialog names whose badge it is.
+        QCOMPARE(m_dialogs.first().jobName, QStringLiteral("Namensschild – Anna Schmidt"));
         const QList<RecordedRequest> badges = m_server->server().requestsTo(kBadgeRoute);
         QCOMPARE(badges.size(), 1);
         QCOMPARE(QStringLiteral("/") + badges.first().path, QStringLiteral("/") + m_page->currentResult()->labelPath);

@@ -26,16 +26,19 @@
 #include "server_fixture.h"
 #include "services/check_in_service.h"
 #include "services/navigation_service.h"
+#include "services/print_queue.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
 #include "test_main.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPrinter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using ShellTest::Window;
@@ -121,6 +124,12 @@ private:
     QMetaObject::Connection m_noticeConnection;
 };
 
+static QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void TestGuestDetailsPage::init()
 {
     AppFixture::resetAll();
@@ -143,7 +152,6 @@ void TestGuestDetailsPage::cleanup()
     disconnect(m_noticeConnection);
     m_browser.reset();
     PdfPrinter::setDialogHandlerForTests({});
-    PdfPrinter::forgetChosenPrinter();
     m_server.reset();
 }
 
@@ -545,7 +553,7 @@ void TestGuestDetailsPage::autoPrintFollowsPrintModeAndLabelPath_data()
 {
     QTest::addColumn<QString>("printMode");
     QTest::addColumn<QString>("visitorId");
-    QTest::addColumn<bool>("printerChosen"); // a printer was chosen in an earlier dialog
+    QTest::addColumn<bool>("printerChosen"); // a badge printer is stored (a PDF file here)
     QTest::addColumn<bool>("printed");
     QTest::addColumn<PrintDelivery>("delivery");
 
@@ -557,9 +565,10 @@ void TestGuestDetailsPage::autoPrintFollowsPrintModeAndLabelPath_data()
         << autoDialog << SeedData::noBadgeVisitor << false << false << PrintDelivery::Dialog;
     QTest::newRow("manual") << "PrintMode.Manual" << SeedData::freshWithTwoEscorts << true << false
                             << PrintDelivery::Dialog;
+    // No dialog: the badge goes to the stored printer.
     QTest::newRow("direct, printer chosen")
         << direct << SeedData::freshWithTwoEscorts << true << true << PrintDelivery::Direct;
-    // As at the door: the dialog, beside the window, until a printer is chosen.
+    // As at the door: the dialog, beside the window, until a printer is stored.
     QTest::newRow("direct, no printer chosen yet")
         << direct << SeedData::freshWithTwoEscorts << false << true << PrintDelivery::DialogBeside;
     QTest::newRow("direct, event without badges")
@@ -574,11 +583,13 @@ void TestGuestDetailsPage::autoPrintFollowsPrintModeAndLabelPath()
     QFETCH(bool, printed);
     QFETCH(PrintDelivery, delivery);
     storePrintMode(printMode);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("badge.pdf"));
     if (printerChosen) {
-        QPrinter chosen;
-        chosen.setPrinterName(QStringLiteral("Empfang-Etiketten"));
-        chosen.setOutputFormat(QPrinter::NativeFormat);
-        PdfPrinter::rememberChosenPrinter(chosen);
+        PrintSetup setup;
+        setup.outputFileName = file;
+        setup.pageLayout = QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF());
+        PrintQueue::storeBadgePrinter(setup);
     }
     QVERIFY(openDetails(visitorId));
     const LogTail tail;
@@ -587,12 +598,17 @@ void TestGuestDetailsPage::autoPrintFollowsPrintModeAndLabelPath()
     QVERIFY(waitForLoad(loads));
     QCOMPARE(sentCheckInOuts().size(), 1);
 
-    if (printed) {
+    if (printed && delivery == PrintDelivery::Direct) {
+        // The badge of all three persons "Alle Einchecken" checked in.
+        QTRY_COMPARE(PdfPrinter::pageCount(readFile(file)), 3);
+        QVERIFY(m_dialogs.isEmpty());
+    } else if (printed) {
         QTRY_COMPARE(m_dialogs.size(), 1);
         QCOMPARE(m_dialogs.first().delivery, delivery);
-        if (delivery == PrintDelivery::Direct)
-            QCOMPARE(m_dialogs.first().printerName, PdfPrinter::lastChosenPrinter()->printerName);
+        QCOMPARE(m_dialogs.first().jobName, QStringLiteral("Namensschild – Anna Schmidt"));
         QVERIFY(m_dialogs.first().document.startsWith("%PDF"));
+    }
+    if (printed) {
         const QList<RecordedRequest> badges = m_server->server().requestsTo(kBadgeRoute);
         QCOMPARE(badges.size(), 1);
         QVERIFY(badges.first().header("authorization").isEmpty());
@@ -643,10 +659,10 @@ void TestGuestDetailsPage::printChoicesBuildTheirAddress()
     // "Direkt drucken" is for the badge after a check-in only: the print
     // buttons still offer their choices and open the dialog.
     storePrintMode(QStringLiteral("PrintMode.DirectPrint"));
-    QPrinter chosen;
-    chosen.setPrinterName(QStringLiteral("Empfang-Etiketten"));
-    chosen.setOutputFormat(QPrinter::NativeFormat);
-    PdfPrinter::rememberChosenPrinter(chosen);
+    PrintSetup stored;
+    stored.printerName = QStringLiteral("Empfang-Etiketten");
+    stored.pageLayout = QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF());
+    PrintQueue::storeBadgePrinter(stored);
     QVERIFY(openDetails(SeedData::vipWithFourEscorts));
     const LogTail tail;
     RoundPrintButton *button =

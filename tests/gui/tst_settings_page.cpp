@@ -15,6 +15,7 @@
 #include "modules/wrapping_label.h"
 #include "pages/check_in_app_page.h"
 #include "pages/settings_page.h"
+#include "platform/pdf_printer.h"
 #include "platform/preferences_store.h"
 #include "platform/wake_lock.h"
 #include "server_fixture.h"
@@ -22,6 +23,7 @@
 #include "services/offline_door.h"
 #include "services/offline_guest_list.h"
 #include "services/offline_settings.h"
+#include "services/print_queue.h"
 #include "services/scanner_settings_service.h"
 #include "shell_test_support.h"
 #include "test_main.h"
@@ -35,6 +37,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -125,6 +128,7 @@ private Q_SLOTS:
     void lastCheckedEventStays();
     void doorEventNamesArePlainText();
     void doorEventsFollowTheList();
+    void badgePrinterIsShownAndChangedThroughTheDialog();
 
 private:
     SettingsPage *openSettings();
@@ -138,6 +142,45 @@ private:
     std::unique_ptr<ServerFixture> m_server;
     std::unique_ptr<Window> m_window;
 };
+
+void TestSettingsPage::badgePrinterIsShownAndChangedThroughTheDialog()
+{
+    PrintSetup stored;
+    stored.printerName = QStringLiteral("Empfang");
+    stored.pageLayout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
+                                    QPageLayout::Millimeter);
+    PrintSetup chosen;
+    chosen.printerName = QStringLiteral("Etiketten");
+    chosen.pageLayout = QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Landscape, QMarginsF());
+    chosen.copies = 2;
+    QList<PdfPrintRequest> dialogs;
+    PdfPrinter::setDialogDoubleForTests([&](const PdfPrintRequest &request) {
+        dialogs << request;
+        return std::optional<PrintDialogAnswer>(PrintDialogAnswer {true, chosen});
+    });
+    const auto restoreDialog = qScopeGuard([] { PdfPrinter::setDialogHandlerForTests({}); });
+
+    SettingsPage *page = openSettings();
+    QVERIFY(page);
+    QTRY_VERIFY(page->badgePrinterLabel());
+    QCOMPARE(page->badgePrinterLabel()->text(), QStringLiteral("Noch keiner gewählt"));
+    PrintQueue::storeBadgePrinter(stored);
+    page = reopenSettings(page);
+    QVERIFY(page);
+    QTRY_VERIFY(page->badgePrinterLabel());
+    QCOMPARE(page->badgePrinterLabel()->text(), QStringLiteral("Empfang (A4, Hochformat, 1 Kopie)"));
+
+    // "Drucker ändern": the dialog starts on the stored printer; the choice
+    // is stored and shown.
+    QCOMPARE(page->changePrinterButton()->text(), QStringLiteral("Drucker ändern"));
+    QTest::mouseClick(page->changePrinterButton(), Qt::LeftButton);
+    QTRY_COMPARE(page->badgePrinterLabel()->text(), QStringLiteral("Etiketten (A6, Querformat, 2 Kopien)"));
+    QCOMPARE(dialogs.size(), 1);
+    QVERIFY(dialogs.first().document.isEmpty());
+    QVERIFY(dialogs.first().preset);
+    QCOMPARE(dialogs.first().preset->printerName, QStringLiteral("Empfang"));
+    QCOMPARE(PrintQueue::badgePrinter()->printerName, QStringLiteral("Etiketten"));
+}
 
 void TestSettingsPage::init()
 {

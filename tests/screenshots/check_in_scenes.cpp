@@ -2,6 +2,7 @@
 // ticket) and of the scanner settings screen, also with the door's events of
 // the offline mode.
 
+#include "app_fixture.h"
 #include "locator.h"
 #include "modules/check_row.h"
 #include "modules/scanner_overlay_panel.h"
@@ -12,6 +13,7 @@
 #include "platform/wake_lock.h"
 #include "screenshot_scene.h"
 #include "services/offline_door.h"
+#include "services/print_queue.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -118,6 +120,26 @@ const ScreenshotScene settingsScene(QStringLiteral("40-settings"), ScreenshotSce
     auto *page = qobject_cast<SettingsPage *>(scene.topScreen());
     return page && scene.waitFor([page] { return page->selects().size() == 5; }) && scene.settle();
 });
+
+const ScreenshotScene settingsBadgePrinterScene(
+    QStringLiteral("42-settings-badge-printer"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"),
+                                      QStringLiteral("EscortCheckinMode.explicitGuest"),
+                                      QStringLiteral("PrintMode.DirectPrint"));
+        PrintSetup printer;
+        printer.printerName = QStringLiteral("Empfang-Etiketten");
+        printer.pageLayout = QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF());
+        PrintQueue::storeBadgePrinter(printer);
+        scene.navigate(QStringLiteral("/settings"));
+        if (!scene.settle())
+            return false;
+        auto *page = qobject_cast<SettingsPage *>(scene.topScreen());
+        if (!page || !scene.waitFor([page] { return page->badgePrinterLabel() != nullptr; }))
+            return false;
+        auto *scroll = page->findChild<QScrollArea *>();
+        scroll->ensureWidgetVisible(page->changePrinterButton(), 0, 120);
+        return scene.settle();
+    });
 
 const ScreenshotScene settingsOfflineScene(
     QStringLiteral("41-settings-offline-events"), ScreenshotScene::SignedIn, [](SceneContext &scene) {

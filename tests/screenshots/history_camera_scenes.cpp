@@ -51,6 +51,26 @@ const ScreenshotScene historyScene(QStringLiteral("60-scan-history"), Screenshot
                                        return scene.settle();
                                    });
 
+const ScreenshotScene
+    historyPrintFailedScene(QStringLiteral("62-scan-history-print-failed"), ScreenshotScene::SignedIn,
+                            [](SceneContext &scene) {
+                                if (!scene.settle())
+                                    return false;
+                                using Outcome = ScanHistoryEntry::Outcome;
+                                auto *model = new ScanHistoryModel(&scene.window());
+                                model->add(entry(QStringLiteral("Sabine Wagner"), Outcome::CheckedIn, 7));
+                                ScanHistoryEntry failed = entry(QStringLiteral("Jürgen Öztürk"), Outcome::CheckedIn, 4);
+                                failed.labelPath = QStringLiteral("badges/b-1007.pdf");
+                                failed.printFailure = QStringLiteral("Drucker „Empfang-Etiketten“ angehalten");
+                                model->add(failed);
+                                ScanHistoryEntry newest = entry(QStringLiteral("Anna Schmidt"), Outcome::CheckedIn, 1);
+                                newest.labelPath = QStringLiteral("badges/b-1001.pdf");
+                                newest.printFailure = QStringLiteral("Drucker „Empfang-Etiketten“ angehalten");
+                                model->add(newest);
+                                BottomSheetRoute::show(new ScanHistorySheet(model));
+                                return scene.settle();
+                            });
+
 const ScreenshotScene cameraScene(QStringLiteral("61-camera-scan"), ScreenshotScene::SignedIn,
                                   [](SceneContext &scene) {
                                       if (!scene.settle())

@@ -47,6 +47,15 @@ void resetAllWithKeychain()
     resetCommon();
 }
 
+void restartKeepingFiles()
+{
+    if (locator().isConstructed<OfflineDoor>())
+        locate<OfflineDoor>().retire();
+    locator().reset();
+    PreferencesStore::resetForTests();
+    setupLocator();
+}
+
 QString preferencesFile()
 {
     return PreferencesStore::instance().filePath();

@@ -17,6 +17,10 @@ void resetAll();
 // Same, but secrets go to the real credential store.
 void resetAllWithKeychain();
 
+// The app as after a restart: every service is dropped and created anew,
+// and the preferences are read again from their file. Files and secrets stay.
+void restartKeepingFiles();
+
 // Path of the preferences file the app uses in this test.
 QString preferencesFile();
 
