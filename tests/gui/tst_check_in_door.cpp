@@ -91,6 +91,8 @@ private Q_SLOTS:
     void cleanup();
 
     void countsFollowCheckInAndCheckOut();
+    void successPanelNamesTheGuest_data();
+    void successPanelNamesTheGuest();
     void refusalOfAGuestInsideShowsTheTime();
     void checkedInSinceText_data();
     void checkedInSinceText();
@@ -204,6 +206,40 @@ void TestCheckInDoor::countsFollowCheckInAndCheckOut()
     m_page->reset();
     QCOMPARE(m_page->defaultOverlay()->attendanceText(),
              QStringLiteral("Im Saal: %1 von 250").arg(germanNumber(before)));
+}
+
+void TestCheckInDoor::successPanelNamesTheGuest_data()
+{
+    QTest::addColumn<QString>("visitorId");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("name");
+    // v-1027: no name and no e-mail address, one escort without names.
+    QTest::newRow("named") << SeedData::freshWithTwoEscorts << QStringLiteral("?type=main")
+                           << QStringLiteral("Anna Schmidt");
+    QTest::newRow("e-mail address only") << SeedData::emailOnly << QStringLiteral("?type=main")
+                                         << QStringLiteral("gast.ohne.namen@mail.example");
+    QTest::newRow("main guest without name") << QStringLiteral("v-1027") << QStringLiteral("?type=main")
+                                             << QStringLiteral("Gast ohne Name");
+    QTest::newRow("escort without name") << QStringLiteral("v-1027") << QStringLiteral("?type=escort&escort=0")
+                                         << QStringLiteral("Gast ohne Name");
+}
+
+void TestCheckInDoor::successPanelNamesTheGuest()
+{
+    QFETCH(QString, visitorId);
+    QFETCH(QString, query);
+    QFETCH(QString, name);
+    storeSettings(QStringLiteral("CheckinMode.checkIn"));
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    scan(m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + query);
+    QTRY_VERIFY(m_page->showSuccessOverlay());
+    // The title as drawn, and the history's line of the scan.
+    auto *title = m_page->successOverlay()->findChild<QLabel *>(QStringLiteral("guestName"));
+    QVERIFY(title);
+    QCOMPARE(title->text(), name);
+    QVERIFY(title->isVisible());
+    QCOMPARE(m_page->history()->at(0).guestName, name);
 }
 
 void TestCheckInDoor::refusalOfAGuestInsideShowsTheTime()

@@ -27,6 +27,7 @@
 #include "test_main.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoroTask>
@@ -38,6 +39,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 using ShellTest::Window;
 
@@ -113,6 +115,8 @@ private Q_SLOTS:
     void emptyStoreShowsDefaults();
     void changeWritesAllThreeKeys_data();
     void changeWritesAllThreeKeys();
+    void wheelOverAClosedDropdownScrollsThePage_data();
+    void wheelOverAClosedDropdownScrollsThePage();
     void failedReadLeavesBodyEmpty();
     void closeButtonLeavesFreshCheckInScreenAlone();
     void lastHelpLineStaysReadable_data();
@@ -303,6 +307,54 @@ void TestSettingsPage::changeWritesAllThreeKeys()
     QCOMPARE(page->selectedCheckinMode(), expected[0]);
     QCOMPARE(page->selectedEscortCheckinMode(), expected[1]);
     QCOMPARE(page->selectedPrintMode(), expected[2]);
+}
+
+void TestSettingsPage::wheelOverAClosedDropdownScrollsThePage_data()
+{
+    QTest::addColumn<int>("dropdown");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("action") << 0 << kCheckinKey;
+    QTest::newRow("for whom") << 1 << kEscortKey;
+    QTest::newRow("name tags") << 2 << kPrintKey;
+}
+
+void TestSettingsPage::wheelOverAClosedDropdownScrollsThePage()
+{
+    QFETCH(int, dropdown);
+    QFETCH(QString, key);
+    SettingsPage *page = openSettings();
+    QVERIFY(page);
+    // Low enough that the body scrolls.
+    m_window->widget()->resize(400, 560);
+    QTRY_COMPARE(page->selects().size(), 5);
+    QVERIFY(m_window->waitForSettled());
+    auto *scroll = page->findChild<QScrollArea *>();
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+
+    CustomSelect *select = page->selects().at(dropdown);
+    QComboBox *combo = select->comboBox();
+    const QString before = select->selectedValue();
+    const QString storedBefore = stored(key);
+    for (const int notch : {-120, -120, 120}) {
+        bar->setValue(bar->minimum());
+        scroll->ensureWidgetVisible(combo);
+        QCoreApplication::processEvents();
+        const int from = bar->value();
+        // Down where the page can go further down, else up.
+        const int delta = from < bar->maximum() ? notch : qAbs(notch);
+        const QPoint inCombo = combo->rect().center();
+        QWheelEvent wheel(inCombo, combo->mapToGlobal(inCombo), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &wheel);
+        QVERIFY2(delta < 0 ? bar->value() > from : bar->value() < from,
+                 qPrintable(QStringLiteral("the page stayed at %1").arg(from)));
+        QVERIFY(!combo->view()->isVisible());
+        QCOMPARE(select->selectedValue(), before);
+        QCOMPARE(combo->currentData().toString(), before);
+    }
+    QTest::qWait(50);
+    QCOMPARE(stored(key), storedBefore);
 }
 
 void TestSettingsPage::failedReadLeavesBodyEmpty()
