@@ -23,8 +23,10 @@
 #include "shell_test_support.h"
 #include "platform/async.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -147,6 +149,8 @@ private Q_SLOTS:
     void failedLoadsShowTheErrorView();
     void reloadAfterAFailureShowsThePage();
     void backButtonLeavesAndTheReopenedPageRenders();
+    void backOrEscapeLeavesWhileThePageLoads_data();
+    void backOrEscapeLeavesWhileThePageLoads();
     void quitWithThePageOpenExitsCleanly();
 
 private:
@@ -277,7 +281,8 @@ void TestGuestWebPage::loadingCoverUntilThePageHasLoaded()
     QVERIFY(indicator && indicator->isVisible());
     QCOMPARE(indicator->color(), QColor(Qt::black));
     QVERIFY(!view->errorView()->isVisible());
-    QVERIFY(!view->backButton()->isVisible());
+    // The way back is there from the start.
+    QVERIFY(view->backButton()->isVisible());
 
     // The view exists and the server is still answering: the cover stays.
     QVERIFY(QTest::qWaitFor([view] { return view->webView() != nullptr; }, kLoadTimeoutMs));
@@ -393,6 +398,44 @@ void TestGuestWebPage::backButtonLeavesAndTheReopenedPageRenders()
     QVERIFY(waitForLoadEnd(page->webView()));
     QVERIFY(!page->webView()->hasError());
     QVERIFY(QTest::qWaitFor([this] { return pageColoursOnScreen(m_window->widget()); }, kLoadTimeoutMs));
+}
+
+void TestGuestWebPage::backOrEscapeLeavesWhileThePageLoads_data()
+{
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("back button") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void TestGuestWebPage::backOrEscapeLeavesWhileThePageLoads()
+{
+    QFETCH(bool, byEscape);
+    const LogTail log;
+    // The server takes its time: the page is still loading throughout.
+    m_server->server().setDelay(kPageRoute, 20000);
+    GuestWebDetailsPage *page = open(SeedData::freshWithTwoEscorts);
+    QVERIFY(page);
+    QPointer<CustomWebView> view = page->webView();
+    QVERIFY(QTest::qWaitFor([view] { return view->webView() != nullptr; }, kLoadTimeoutMs));
+    QVERIFY(m_window->waitForSettled());
+    QVERIFY(QTest::qWaitFor([this] { return !m_server->server().requestsTo(kPageRoute).isEmpty(); }, kLoadTimeoutMs));
+    QVERIFY(view->isLoading());
+    QVERIFY(view->loadingCover()->isVisible());
+    QVERIFY(view->backButton()->isVisible());
+
+    if (byEscape) {
+        // The key goes where the keyboard's keys go: the focused widget.
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY2(focused && (focused == view || view->isAncestorOf(focused)), "the page does not have the keys");
+        QTest::keyClick(focused, Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(view->backButton(), Qt::LeftButton);
+    }
+    QVERIFY(QTest::qWaitFor([this] { return m_window->topPage<CheckInAppPage>() != nullptr; }));
+    QVERIFY(m_window->waitForSettled());
+    QTRY_VERIFY(view.isNull());
+    QCOMPARE(m_window->stack()->routeNames(), QStringList {RouteNames::checkIn});
+    QTRY_VERIFY(log.text().contains(QStringLiteral("[INFO]: [CustomWebView]: dispose")));
 }
 
 void TestGuestWebPage::quitWithThePageOpenExitsCleanly()
