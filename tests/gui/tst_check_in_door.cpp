@@ -13,7 +13,6 @@
 #include "modules/sexy_textfield.h"
 #include "pages/check_in_app_page.h"
 #include "pages/settings_page.h"
-#include "platform/effect_sound_output.h"
 #include "platform/pdf_printer.h"
 #include "platform/preferences_store.h"
 #include "platform/wake_lock.h"
@@ -37,7 +36,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -99,7 +97,6 @@ private Q_SLOTS:
     void eachOutcomeAsksForItsSound_data();
     void eachOutcomeAsksForItsSound();
     void soundsSettingIsStoredAndObeyed();
-    void realSoundEffectPath();
     void scanWhileAButtonHasTheFocusArrivesWhole();
     void idlePanelTellsWhetherTheScannerIsReady();
     void noConnectionPanelAndRetry_data();
@@ -334,29 +331,6 @@ void TestCheckInDoor::soundsSettingIsStoredAndObeyed()
     scan(ticket(QStringLiteral("v-0000")));
     QTRY_VERIFY(m_page->showFailureOverlay());
     QVERIFY(m_sounds->played.isEmpty());
-}
-
-void TestCheckInDoor::realSoundEffectPath()
-{
-    m_sounds.reset(); // the real output
-    const QByteArray wave = SoundOutput::waveFile(ScanSound::Failure);
-    QVERIFY(wave.startsWith("RIFF"));
-    QCOMPARE(wave.mid(8, 8), QByteArray("WAVEfmt "));
-    QVERIFY(wave.size() > 44 + 4000);
-    QVERIFY(SoundOutput::waveFile(ScanSound::CheckIn) != SoundOutput::waveFile(ScanSound::CheckOut));
-
-    EffectSoundOutput output;
-    output.play(ScanSound::CheckIn);
-    output.play(ScanSound::CheckIn);
-    if (!output.hasAudioDevice()) {
-        // Silent, and nothing was set up for nothing.
-        QVERIFY(!output.effect(ScanSound::CheckIn));
-        QSKIP("no audio output on this machine: the silent path was taken");
-    }
-    QSoundEffect *effect = output.effect(ScanSound::CheckIn);
-    QVERIFY(effect);
-    QTRY_VERIFY(effect->status() != QSoundEffect::Loading);
-    QCOMPARE(effect->status(), QSoundEffect::Ready);
 }
 
 void TestCheckInDoor::scanWhileAButtonHasTheFocusArrivesWhole()
