@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QMetaType>
+
 // The three sounds of the check-in screen.
 enum class ScanSound { CheckIn, CheckOut, Failure };
+Q_DECLARE_METATYPE(ScanSound)
 
 // Plays a short sound. The process has one output; tests put a recording
 // double in its place.

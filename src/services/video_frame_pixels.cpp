@@ -1,7 +1,5 @@
 #include "services/video_frame_pixels.h"
 
-#include <QtGlobal>
-
 #include <algorithm>
 
 // Multi-byte values in frames are read as little-endian, as every camera

@@ -41,8 +41,6 @@ QString resourcePathOf(ScanSound sound)
 
 } // namespace
 
-Q_DECLARE_METATYPE(ScanSound)
-
 class TestSoundOutput : public QObject
 {
     Q_OBJECT
