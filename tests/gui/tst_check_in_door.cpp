@@ -41,8 +41,6 @@
 
 using ShellTest::Window;
 
-Q_DECLARE_METATYPE(ScanSound)
-
 namespace {
 const QString kLookupRoute = QStringLiteral("apiExtern/events/visitors/checkinInfos");
 const QString kCheckInOutRoute = QStringLiteral("apiExtern/events/visitors/{visitor}/checkInOut");
