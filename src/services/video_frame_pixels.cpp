@@ -82,6 +82,8 @@ VideoFramePixels::VideoFramePixels(QVideoFrame frame)
         break;
     case Format::Format_YUV420P10: {
         // Ten bits in the low bits of each 16-bit value.
+        if (firstStride < 2 * width || m_frame.mappedBytes(0) < qsizetype(firstStride) * height)
+            break;
         m_ownBrightness.resize(size_t(width) * size_t(height));
         for (int y = 0; y < height; ++y) {
             const uchar *row = first + qsizetype(y) * firstStride;
@@ -137,6 +139,20 @@ VideoFramePixels::VideoFramePixels(QVideoFrame frame)
         // GPU-only frames (external or rectangle textures) and anything newer.
         break;
     }
+    // A frame whose memory is smaller than its format says is not read.
+    if (m_plane.bits && m_plane.bits != m_decoded.constBits() && m_ownBrightness.empty()) {
+        const int lastByte = int(m_plane.bits - first) + (width - 1) * m_plane.pixelStride + 1;
+        if (!planeHolds(0, lastByte, height))
+            m_plane = Plane();
+    }
+}
+
+bool VideoFramePixels::planeHolds(int plane, int columnBytes, int rows) const
+{
+    if (plane >= m_frame.planeCount() || rows <= 0)
+        return false;
+    const qsizetype stride = m_frame.bytesPerLine(plane);
+    return stride >= columnBytes && m_frame.mappedBytes(plane) >= (rows - 1) * stride + columnBytes;
 }
 
 VideoFramePixels::~VideoFramePixels()
@@ -150,12 +166,24 @@ QImage VideoFramePixels::preview(int maxWidth) const
     if (!isReadable() || maxWidth <= 0)
         return {};
     const int step = std::max(1, (m_plane.width + maxWidth - 1) / maxWidth);
+    // Colour where the frame's chroma lies where its format says.
+    const int chromaColumns = (m_plane.width + 1) / 2;
+    const int halfRows = (m_plane.height + 1) / 2;
     switch (m_frame.pixelFormat()) {
     case Format::Format_YUV420P:
     case Format::Format_YV12:
+        if (planeHolds(1, chromaColumns, halfRows) && planeHolds(2, chromaColumns, halfRows))
+            return colourPreview(step);
+        return greyPreview(step);
     case Format::Format_YUV422P:
+        if (planeHolds(1, chromaColumns, m_plane.height) && planeHolds(2, chromaColumns, m_plane.height))
+            return colourPreview(step);
+        return greyPreview(step);
     case Format::Format_NV12:
     case Format::Format_NV21:
+        if (planeHolds(1, 2 * chromaColumns, halfRows))
+            return colourPreview(step);
+        return greyPreview(step);
     case Format::Format_YUYV:
     case Format::Format_UYVY:
         return colourPreview(step);

@@ -46,6 +46,8 @@ public:
     QImage preview(int maxWidth) const;
 
 private:
+    // Whether `plane` has `rows` rows of at least `columnBytes` bytes.
+    bool planeHolds(int plane, int columnBytes, int rows) const;
     QImage colourPreview(int step) const;
     QImage greyPreview(int step) const;
 

@@ -158,20 +158,6 @@ inline QVideoFrame frameIn(const QImage &image, QVideoFrameFormat::PixelFormat f
                     *at(swapped ? 1 : 2, x / 2, y / 2) = uchar(cr(x, y));
                 }
                 break;
-            case F::Format_YUV420P10:
-                put16(at(0, 2 * x, y), lum(x, y) << 2);
-                if (chromaSite) {
-                    put16(at(1, x, y / 2), cb(x, y) << 2);
-                    put16(at(2, x, y / 2), cr(x, y) << 2);
-                }
-                break;
-            case F::Format_YUV422P:
-                *at(0, x, y) = uchar(lum(x, y));
-                if (x % 2 == 0) {
-                    *at(1, x / 2, y) = uchar(cb(x, y));
-                    *at(2, x / 2, y) = uchar(cr(x, y));
-                }
-                break;
             case F::Format_NV12:
             case F::Format_NV21:
                 *at(0, x, y) = uchar(lum(x, y));

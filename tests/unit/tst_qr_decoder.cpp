@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QVideoFrame>
 
+#include <cstring>
+
 class TstQrDecoder : public QObject
 {
     Q_OBJECT
@@ -98,11 +100,14 @@ void TstQrDecoder::findsNothingWithoutCode()
 
 namespace {
 using Format = QVideoFrameFormat::PixelFormat;
+// Qt 6.4 allocates its own YUV422P and YUV420P10 frames with the 8-bit 4:2:0
+// layout, unlike the frames a camera back end delivers: those two formats
+// cannot be made here.
 const QList<Format> kCameraFormats = {
     Format::Format_BGRA8888, Format::Format_BGRX8888, Format::Format_ARGB8888, Format::Format_XRGB8888,
     Format::Format_RGBA8888, Format::Format_RGBX8888, Format::Format_ABGR8888, Format::Format_XBGR8888,
     Format::Format_Y8,       Format::Format_Y16,      Format::Format_YUV420P,  Format::Format_YV12,
-    Format::Format_YUV422P,  Format::Format_YUV420P10, Format::Format_NV12,    Format::Format_NV21,
+    Format::Format_NV12,     Format::Format_NV21,
     Format::Format_P010,     Format::Format_P016,     Format::Format_YUYV,     Format::Format_UYVY,
     Format::Format_AYUV,
 };
@@ -112,7 +117,6 @@ bool previewInColour(Format format)
     switch (format) {
     case Format::Format_Y8:
     case Format::Format_Y16:
-    case Format::Format_YUV420P10:
     case Format::Format_P010:
     case Format::Format_P016:
     case Format::Format_AYUV:
@@ -180,6 +184,19 @@ void TstQrDecoder::previewOfAFrameShowsItsColours()
 
 void TstQrDecoder::framesItCannotReadGiveNothing()
 {
+    // A frame whose memory is too small for its format: Qt's own YUV420P10
+    // frame, with room for 8-bit samples only.
+    const QVideoFrame shortFrame(QVideoFrameFormat(QSize(64, 48), Format::Format_YUV420P10));
+    QVERIFY(!VideoFramePixels(shortFrame).isReadable());
+    QVERIFY(QrDecoder().decode(shortFrame).isEmpty());
+    // Qt's own YUV422P frame has less chroma than the format needs: grey.
+    QVideoFrame halfChroma(QVideoFrameFormat(QSize(64, 48), Format::Format_YUV422P));
+    QVERIFY(halfChroma.map(QVideoFrame::WriteOnly));
+    std::memset(halfChroma.bits(0), 120, size_t(halfChroma.mappedBytes(0)));
+    halfChroma.unmap();
+    const QImage preview = VideoFramePixels(halfChroma).preview(640);
+    QCOMPARE(preview.pixelColor(10, 10), QColor(120, 120, 120));
+
     // A texture the camera back end keeps on the GPU has no bytes to read.
     const QVideoFrame texture(QVideoFrameFormat(QSize(64, 48), Format::Format_SamplerExternalOES));
     QVERIFY(!VideoFramePixels(texture).isReadable());
