@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -336,17 +337,26 @@ void TestSettingsPage::wheelOverAClosedDropdownScrollsThePage()
     QComboBox *combo = select->comboBox();
     const QString before = select->selectedValue();
     const QString storedBefore = stored(key);
-    for (const int notch : {-120, -120, 120}) {
-        bar->setValue(bar->minimum());
+    // Down twice, then up: from the top for down, from the end for up, the
+    // dropdown scrolled into view each time.
+    for (const int delta : {-120, -120, 120}) {
+        bar->setValue(delta < 0 ? bar->minimum() : bar->maximum());
         scroll->ensureWidgetVisible(combo);
         QCoreApplication::processEvents();
         const int from = bar->value();
-        // Down where the page can go further down, else up.
-        const int delta = from < bar->maximum() ? notch : qAbs(notch);
+        QVERIFY(delta < 0 ? from < bar->maximum() : from > bar->minimum());
         const QPoint inCombo = combo->rect().center();
-        QWheelEvent wheel(inCombo, combo->mapToGlobal(inCombo), QPoint(), QPoint(0, delta), Qt::NoButton,
+        // Into the window, as the window system delivers it: Qt finds the
+        // widget under the pointer and passes on what that widget leaves.
+        QWidget *top = m_window->widget();
+        const QPoint inWindow = combo->mapTo(top, inCombo);
+        QCOMPARE(top->childAt(inWindow), combo);
+        QWheelEvent wheel(inWindow, top->mapToGlobal(inWindow), QPoint(), QPoint(0, delta), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(combo, &wheel);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        // Straight to notify(), as QTest sends its key events: sendEvent()
+        // would mark the event as made up by the program.
+        qApp->notify(top->windowHandle(), &wheel);
         QVERIFY2(delta < 0 ? bar->value() > from : bar->value() < from,
                  qPrintable(QStringLiteral("the page stayed at %1").arg(from)));
         QVERIFY(!combo->view()->isVisible());
