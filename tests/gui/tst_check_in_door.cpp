@@ -233,7 +233,7 @@ void TestCheckInDoor::successPanelNamesTheGuest()
     auto *title = m_page->successOverlay()->findChild<QLabel *>(QStringLiteral("guestName"));
     QVERIFY(title);
     QCOMPARE(title->text(), name);
-    QVERIFY(title->isVisible());
+    QTRY_VERIFY(title->isVisible());
     QCOMPARE(m_page->history()->at(0).guestName, name);
 }
 

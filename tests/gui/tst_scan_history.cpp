@@ -467,19 +467,20 @@ void TestScanHistory::cameraCodeAfterCloseIsNotSubmitted()
                                                  QSize(1280, 720), 15));
     // The code comes into view as staff close the sheet: its frame is being
     // read when the sheet starts to go.
-    camera->videoSink()->setVideoFrame(frame);
     QWindow *window = m_window->widget()->windowHandle();
     const QPoint handle = sheet->panel()->mapTo(m_window->widget(), QPoint(sheet->panel()->width() / 2, 10));
-    if (way == QStringLiteral("close")) {
-        QTest::mouseClick(camera->findChild<CustomButton *>(QStringLiteral("cameraClose")), Qt::LeftButton);
-    } else if (way == QStringLiteral("beside")) {
-        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(m_window->widget()->width() / 2, 20));
-    } else {
+    if (way == QStringLiteral("swipe")) {
         QTest::mousePress(window, Qt::LeftButton, {}, handle);
         for (int step = 1; step <= 5; ++step)
             QTest::mouseMove(window, handle + QPoint(0, 30 * step));
-        QTest::mouseRelease(window, Qt::LeftButton, {}, handle + QPoint(0, 150));
     }
+    camera->videoSink()->setVideoFrame(frame);
+    if (way == QStringLiteral("close"))
+        QTest::mouseClick(camera->findChild<CustomButton *>(QStringLiteral("cameraClose")), Qt::LeftButton);
+    else if (way == QStringLiteral("beside"))
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(m_window->widget()->width() / 2, 20));
+    else
+        QTest::mouseRelease(window, Qt::LeftButton, {}, handle + QPoint(0, 150));
     QVERIFY(sheet->hasLeft());
     // The camera goes on sending while the sheet slides away.
     for (int i = 0; i < 10 && camera; ++i) {
