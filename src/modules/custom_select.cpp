@@ -27,11 +27,7 @@ public:
         setFont(AppTheme::baseFont(17, QFont::Medium));
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         setMinimumContentsLength(8);
-        // A label too long for one line takes a second one: the box grows
-        // rather than cut a word off.
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         auto *list = new QListView(this);
         list->setFont(AppTheme::baseFont(17));
         list->setStyleSheet(QStringLiteral(
@@ -44,16 +40,6 @@ public:
 
     QSize sizeHint() const override { return {240, AppTheme::kTouchTarget}; }
     QSize minimumSizeHint() const override { return {120, AppTheme::kTouchTarget}; }
-    bool hasHeightForWidth() const override { return true; }
-    // Tall enough for the longest entry, so that choosing another one never
-    // moves what lies below.
-    int heightForWidth(int width) const override
-    {
-        int lines = 1;
-        for (int i = 0; i < count(); ++i)
-            lines = qMax(lines, lineCount(itemText(i), textRectFor(QRectF(0, 0, width, 0)).width()));
-        return qMax(AppTheme::kTouchTarget, lines * fontMetrics().lineSpacing() + 2 * kTextMargin);
-    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -66,39 +52,17 @@ protected:
         painter.setBrush(underMouse() ? QColor(0xF3, 0xFC, 0xF6) : QColor(Qt::white));
         painter.drawRoundedRect(box, 12, 12);
 
-        const int arrowSize = kArrowSize;
+        const int arrowSize = 28;
         const QRectF arrow(box.right() - 10 - arrowSize, box.center().y() - arrowSize / 2.0, arrowSize, arrowSize);
         painter.setFont(AppTheme::iconFont(arrowSize));
         painter.setPen(green);
         painter.drawText(arrow, Qt::AlignCenter, MaterialIcon::glyph(QStringLiteral("arrow_drop_down")));
 
         painter.setFont(font());
-        const QRectF textRect = textRectFor(box);
-        const int lines = lineCount(currentText(), textRect.width());
-        if (lines * fontMetrics().lineSpacing() <= textRect.height()) {
-            painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, currentText());
-        } else {
-            painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                             fontMetrics().elidedText(currentText(), Qt::ElideRight, int(textRect.width())));
-        }
+        const QRectF textRect(box.left() + 8, box.top(), arrow.left() - box.left() - 12, box.height());
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(currentText(), Qt::ElideRight, int(textRect.width())));
     }
-    static constexpr int kTextMargin = 8;
-    static constexpr int kArrowSize = 28;
-
-    // Where the label goes in `box`: left of the arrow.
-    static QRectF textRectFor(const QRectF &box)
-    {
-        const qreal arrowLeft = box.right() - 10 - kArrowSize;
-        return QRectF(box.left() + 8, box.top() + kTextMargin, qMax<qreal>(0, arrowLeft - box.left() - 12),
-                      qMax<qreal>(0, box.height() - 2 * kTextMargin));
-    }
-    int lineCount(const QString &text, qreal width) const
-    {
-        const QRect needed = fontMetrics().boundingRect(QRect(0, 0, qMax(1, int(width)), 10000),
-                                                        Qt::AlignLeft | Qt::TextWordWrap, text);
-        return qMax(1, (needed.height() + fontMetrics().lineSpacing() / 2) / fontMetrics().lineSpacing());
-    }
-
     void enterEvent(QEnterEvent *event) override
     {
         update();
