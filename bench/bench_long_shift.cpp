@@ -134,9 +134,8 @@ public:
     explicit TimedSoundOutput(EffectSoundOutput &real)
         : m_real(real)
     {
-        QObject::connect(&real, &EffectSoundOutput::started, &real, [this](ScanSound, bool audible) {
-            ++(audible ? audibleStarts : silentStarts);
-        });
+        QObject::connect(&real, &EffectSoundOutput::started, &real,
+                         [this](ScanSound, bool audible) { ++(audible ? audibleStarts : silentStarts); });
         SoundOutput::setInstanceForTests(this);
     }
     ~TimedSoundOutput() override { SoundOutput::setInstanceForTests(nullptr); }
@@ -361,8 +360,7 @@ int main(int argc, char **argv)
                 "%d reached %s, %d found no output%s\n",
                 sound.startMs.size(), Bench::median(sound.startMs), Bench::percentile(sound.startMs, 0.99),
                 sound.startMs.empty() ? 0.0 : *std::max_element(sound.startMs.begin(), sound.startMs.end()),
-                sound.audibleStarts, audio.isRunning() ? "the PulseAudio null sink" : "an output",
-                sound.silentStarts,
+                sound.audibleStarts, audio.isRunning() ? "the PulseAudio null sink" : "an output", sound.silentStarts,
                 audio.isRunning() ? "" : qPrintable(QStringLiteral(" (no null sink: ") + audio.problem() + u')'));
     std::printf("  UI thread CPU time per scan: median %.3f ms, p99 %.3f ms; the slowest scan used %.3f ms\n",
                 Bench::median(cpuMs), Bench::percentile(cpuMs, 0.99), slowestCpuMs);

@@ -130,10 +130,10 @@ QToolButton *ScannerOverlayDefault::roundButton(const QString &objectName, const
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(toolTip);
-    button->setStyleSheet(QStringLiteral(
-        "QToolButton { border: none; border-radius: 22px; background: rgba(255, 255, 255, 28); }"
-        "QToolButton:hover { background: rgba(255, 255, 255, 56); }"
-        "QToolButton:disabled { background: rgba(255, 255, 255, 12); }"));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: 22px; background: rgba(255, 255, 255, 28); }"
+                       "QToolButton:hover { background: rgba(255, 255, 255, 56); }"
+                       "QToolButton:disabled { background: rgba(255, 255, 255, 12); }"));
     return button;
 }
 
@@ -142,8 +142,8 @@ void ScannerOverlayDefault::setCameraAvailable(bool available)
     // Shown either way, so that staff see where the camera would be and why
     // it does not answer.
     m_cameraButton->setEnabled(available);
-    m_cameraButton->setIcon(
-        MaterialIcon::icon(QStringLiteral("photo_camera"), available ? QColor(Qt::white) : QColor(255, 255, 255, 110), 26));
+    m_cameraButton->setIcon(MaterialIcon::icon(QStringLiteral("photo_camera"),
+                                               available ? QColor(Qt::white) : QColor(255, 255, 255, 110), 26));
     const QString hint = available ? kScanWithCamera : kNoCamera;
     m_cameraButton->setToolTip(hint);
     m_cameraButton->setAccessibleDescription(hint);

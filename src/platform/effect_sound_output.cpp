@@ -71,7 +71,8 @@ EffectSoundOutput::~EffectSoundOutput()
 
 void EffectSoundOutput::play(ScanSound sound)
 {
-    QMetaObject::invokeMethod(m_player, [player = m_player, sound] { player->play(sound); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_player, [player = m_player, sound] { player->play(sound); }, Qt::QueuedConnection);
 }
 
 QUrl EffectSoundOutput::sourceOf(ScanSound sound)

@@ -127,12 +127,9 @@ VideoFramePixels::VideoFramePixels(QVideoFrame frame)
         // A camera sending compressed frames: decoded here, on the worker.
         m_decoded = QImage::fromData(first, m_frame.mappedBytes(0)).convertToFormat(QImage::Format_RGB32);
         if (!m_decoded.isNull()) {
-            m_plane = Plane {m_decoded.constBits(),
-                             m_decoded.width(),
-                             m_decoded.height(),
-                             int(m_decoded.bytesPerLine()),
-                             4,
-                             Layout::BGRX};
+            m_plane =
+                Plane {m_decoded.constBits(), m_decoded.width(), m_decoded.height(), int(m_decoded.bytesPerLine()), 4,
+                       Layout::BGRX};
         }
         break;
     default:

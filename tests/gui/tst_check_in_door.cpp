@@ -213,8 +213,8 @@ void TestCheckInDoor::successPanelNamesTheGuest_data()
                            << QStringLiteral("Anna Schmidt");
     QTest::newRow("e-mail address only") << SeedData::emailOnly << QStringLiteral("?type=main")
                                          << QStringLiteral("gast.ohne.namen@mail.example");
-    QTest::newRow("main guest without name") << QStringLiteral("v-1027") << QStringLiteral("?type=main")
-                                             << QStringLiteral("Gast ohne Name");
+    QTest::newRow("main guest without name")
+        << QStringLiteral("v-1027") << QStringLiteral("?type=main") << QStringLiteral("Gast ohne Name");
     QTest::newRow("escort without name") << QStringLiteral("v-1027") << QStringLiteral("?type=escort&escort=0")
                                          << QStringLiteral("Gast ohne Name");
 }

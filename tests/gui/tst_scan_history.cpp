@@ -462,9 +462,8 @@ void TestScanHistory::cameraCodeAfterCloseIsNotSubmitted()
     auto *sheet = qobject_cast<BottomSheetRoute *>(m_window->top());
     QVERIFY(sheet);
 
-    const QVideoFrame frame =
-        QrImages::frameOf(QrImages::onBackground(QrImages::render(ticket(SeedData::freshWithTwoEscorts), 6),
-                                                 QSize(1280, 720), 15));
+    const QVideoFrame frame = QrImages::frameOf(
+        QrImages::onBackground(QrImages::render(ticket(SeedData::freshWithTwoEscorts), 6), QSize(1280, 720), 15));
     // The code comes into view as staff close the sheet: its frame is being
     // read when the sheet starts to go.
     QWindow *window = m_window->widget()->windowHandle();

@@ -27,8 +27,8 @@
 #include "test_main.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoroTask>
 #include <QDate>

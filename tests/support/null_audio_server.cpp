@@ -22,11 +22,12 @@ NullAudioServer::NullAudioServer()
     m_server.setProcessEnvironment(environment);
     m_server.setStandardOutputFile(QProcess::nullDevice());
     m_server.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.log")));
-    m_server.start(program, {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                             QStringLiteral("--use-pid-file=no"), QStringLiteral("--system=no"),
-                             QStringLiteral("--disable-shm=yes"), QStringLiteral("-n"),
-                             QStringLiteral("--load=module-null-sink sink_name=null_output"),
-                             QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket});
+    m_server.start(program,
+                   {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                    QStringLiteral("--use-pid-file=no"), QStringLiteral("--system=no"),
+                    QStringLiteral("--disable-shm=yes"), QStringLiteral("-n"),
+                    QStringLiteral("--load=module-null-sink sink_name=null_output"),
+                    QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket});
     if (!m_server.waitForStarted(5000)) {
         m_problem = QStringLiteral("pulseaudio did not start: ") + m_server.errorString();
         return;

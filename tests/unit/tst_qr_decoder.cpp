@@ -107,9 +107,8 @@ const QList<Format> kCameraFormats = {
     Format::Format_BGRA8888, Format::Format_BGRX8888, Format::Format_ARGB8888, Format::Format_XRGB8888,
     Format::Format_RGBA8888, Format::Format_RGBX8888, Format::Format_ABGR8888, Format::Format_XBGR8888,
     Format::Format_Y8,       Format::Format_Y16,      Format::Format_YUV420P,  Format::Format_YV12,
-    Format::Format_NV12,     Format::Format_NV21,
-    Format::Format_P010,     Format::Format_P016,     Format::Format_YUYV,     Format::Format_UYVY,
-    Format::Format_AYUV,
+    Format::Format_NV12,     Format::Format_NV21,     Format::Format_P010,     Format::Format_P016,
+    Format::Format_YUYV,     Format::Format_UYVY,     Format::Format_AYUV,
 };
 // Colour formats whose preview shows colour; the others show grey.
 bool previewInColour(Format format)
@@ -140,9 +139,9 @@ void TstQrDecoder::readsFramesInEveryCameraFormat()
     const QImage scene = QrImages::onBackground(QrImages::render(kTicket, 5), QSize(1280, 720), 20);
     const QVideoFrame frame = QrImages::frameIn(scene, Format(format));
     QVERIFY(frame.isValid());
-    QCOMPARE(QrDecoder().decode(frame), QStringList{kTicket});
+    QCOMPARE(QrDecoder().decode(frame), QStringList {kTicket});
     // Nothing of the frame was changed, and it can be read again at once.
-    QCOMPARE(QrDecoder().decode(frame), QStringList{kTicket});
+    QCOMPARE(QrDecoder().decode(frame), QStringList {kTicket});
 
     QImage empty(1280, 720, QImage::Format_RGB32);
     empty.fill(QColor(0x8a, 0x8f, 0x92));
@@ -159,7 +158,8 @@ void TstQrDecoder::previewOfAFrameShowsItsColours()
     QFETCH(int, format);
     // Four coloured quarters.
     QImage scene(1280, 720, QImage::Format_RGB32);
-    const QList<QColor> colours = {QColor(200, 40, 40), QColor(40, 160, 60), QColor(40, 60, 200), QColor(230, 230, 230)};
+    const QList<QColor> colours = {QColor(200, 40, 40), QColor(40, 160, 60), QColor(40, 60, 200),
+                                   QColor(230, 230, 230)};
     QPainter painter(&scene);
     for (int i = 0; i < 4; ++i)
         painter.fillRect((i % 2) * 640, (i / 2) * 360, 640, 360, colours[i]);
