@@ -413,7 +413,16 @@ void TestGuestWebPage::backOrEscapeLeavesWhileThePageLoads()
     const LogTail log;
     // The server takes its time: the page is still loading throughout.
     m_server->server().setDelay(kPageRoute, 20000);
-    GuestWebDetailsPage *page = open(SeedData::freshWithTwoEscorts);
+    m_window = std::make_unique<Window>();
+    QVERIFY(m_window->waitForStack());
+    QVERIFY(m_window->waitForSettled());
+    if (!QApplication::focusWidget()) {
+        // The virtual display has no window manager to activate the window:
+        // do what one does, so that the keys go where they go on a desktop.
+        QApplication::setActiveWindow(m_window->widget());
+    }
+    QTRY_VERIFY(QApplication::focusWidget());
+    GuestWebDetailsPage *page = openGuestPage(*m_window, SeedData::freshWithTwoEscorts);
     QVERIFY(page);
     QPointer<CustomWebView> view = page->webView();
     QVERIFY(QTest::qWaitFor([view] { return view->webView() != nullptr; }, kLoadTimeoutMs));
@@ -424,9 +433,15 @@ void TestGuestWebPage::backOrEscapeLeavesWhileThePageLoads()
     QVERIFY(view->backButton()->isVisible());
 
     if (byEscape) {
-        // The key goes where the keyboard's keys go: the focused widget.
-        QWidget *focused = QApplication::focusWidget();
-        QVERIFY2(focused && (focused == view || view->isAncestorOf(focused)), "the page does not have the keys");
+        // The key goes where the keyboard's keys go: the window's focus
+        // widget (kept by the window also while the bare virtual display
+        // leaves it inactive).
+        QWidget *focused = m_window->widget()->focusWidget();
+        QVERIFY2(focused && (focused == view || view->isAncestorOf(focused)),
+                 qPrintable(QStringLiteral("the keys are with %1")
+                                .arg(focused ? QString::fromLatin1(focused->metaObject()->className()) + u' '
+                                             + focused->objectName()
+                                             : QStringLiteral("nobody"))));
         QTest::keyClick(focused, Qt::Key_Escape);
     } else {
         QTest::mouseClick(view->backButton(), Qt::LeftButton);
