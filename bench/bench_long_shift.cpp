@@ -6,7 +6,9 @@
 // slowest Enter → panel against the median (the fixed swap pause excluded),
 // once over all scans and once over those during which the machine kept its
 // CPUs: on a virtual machine, the host at times takes one away for tens of
-// milliseconds, and no app can answer faster than that.
+// milliseconds, and no app can answer faster than that. Each outcome's sound
+// goes the real way, to a PulseAudio null sink where the machine has no audio
+// device; the UI thread's time to start each sound is measured.
 #include "app_fixture.h"
 #include "bench_support.h"
 #include "check_in_requests.h"
@@ -18,8 +20,10 @@
 #include "modules/navigation_stack.h"
 #include "modules/scanner_overlay_failure.h"
 #include "modules/sexy_textfield.h"
+#include "null_audio_server.h"
 #include "pages/check_in_app_page.h"
 #include "platform/async.h"
+#include "platform/effect_sound_output.h"
 #include "platform/pdf_printer.h"
 #include "platform/wake_lock.h"
 #include "server_fixture.h"
@@ -123,6 +127,35 @@ double residentMegabytes()
     return -1;
 }
 
+// The real sound output, with the UI thread's time for each start noted.
+class TimedSoundOutput : public SoundOutput
+{
+public:
+    explicit TimedSoundOutput(EffectSoundOutput &real)
+        : m_real(real)
+    {
+        QObject::connect(&real, &EffectSoundOutput::started, &real,
+                         [this](ScanSound, bool audible) { ++(audible ? audibleStarts : silentStarts); });
+        SoundOutput::setInstanceForTests(this);
+    }
+    ~TimedSoundOutput() override { SoundOutput::setInstanceForTests(nullptr); }
+
+    void play(ScanSound sound) override
+    {
+        const auto from = Bench::MachineStallWatch::Clock::now();
+        m_real.play(sound);
+        startMs.push_back(
+            std::chrono::duration<double, std::milli>(Bench::MachineStallWatch::Clock::now() - from).count());
+    }
+
+    std::vector<double> startMs;
+    int audibleStarts = 0;
+    int silentStarts = 0;
+
+private:
+    EffectSoundOutput &m_real;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -131,6 +164,8 @@ int main(int argc, char **argv)
     // otherwise get an arena of its own, whose reserve shows in the resident
     // figure as growth that the app never had.
     mallopt(M_ARENA_MAX, 1);
+    // Before QtMultimedia is touched: it looks for its sound server once.
+    const NullAudioServer audio;
     QTemporaryDir home;
     Bench::usePrivateHome(home);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -140,6 +175,10 @@ int main(int argc, char **argv)
     AppTheme::install(app);
     WakeLock::setRecorderForTests([](bool) {});
     PdfPrinter::setDialogHandlerForTests([](const PdfPrintRequest &) {});
+    auto *realSound = dynamic_cast<EffectSoundOutput *>(&SoundOutput::instance());
+    if (!realSound)
+        qFatal("the real sound output is not in use");
+    TimedSoundOutput sound(*realSound);
 
     AppFixture::resetAll();
     ServerFixture fixture;
@@ -315,6 +354,14 @@ int main(int argc, char **argv)
                                       : " (the stall watch had no real-time priority: the app's own threads "
                                         "could hold it up too)");
     std::printf("  slowest scan on the monotonic clock: %.6f to %.6f s\n", slowestStartedAt, slowestEndedAt);
+    // The last sounds handed over may still be on their way to the sink.
+    Bench::spinFor(300);
+    std::printf("  sounds: %zu started; UI thread per start: median %.3f ms, p99 %.3f ms, slowest %.3f ms; "
+                "%d reached %s, %d found no output%s\n",
+                sound.startMs.size(), Bench::median(sound.startMs), Bench::percentile(sound.startMs, 0.99),
+                sound.startMs.empty() ? 0.0 : *std::max_element(sound.startMs.begin(), sound.startMs.end()),
+                sound.audibleStarts, audio.isRunning() ? "the PulseAudio null sink" : "an output", sound.silentStarts,
+                audio.isRunning() ? "" : qPrintable(QStringLiteral(" (no null sink: ") + audio.problem() + u')'));
     std::printf("  UI thread CPU time per scan: median %.3f ms, p99 %.3f ms; the slowest scan used %.3f ms\n",
                 Bench::median(cpuMs), Bench::percentile(cpuMs, 0.99), slowestCpuMs);
     // Where the tail comes from.

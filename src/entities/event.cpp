@@ -2,6 +2,10 @@
 
 #include "platform/json.h"
 
+#include <QtNumeric>
+
+#include <limits>
+
 Event Event::fromJson(simdjson::dom::object object)
 {
     // Keys nothing reads are type-tested all the same; "address", "image"
@@ -29,10 +33,21 @@ Event Event::fromJson(simdjson::dom::object object)
     return event;
 }
 
+std::optional<qint64> Event::offeredUntilMs() const
+{
+    if (!endDate)
+        return std::nullopt;
+    // The server's integer is any 64-bit value; the sum must not wrap.
+    qint64 until = 0;
+    if (qAddOverflow(*endDate, kOfferAfterEndMs, &until))
+        return std::numeric_limits<qint64>::max();
+    return until;
+}
+
 bool Event::isOffered(qint64 nowMs) const
 {
     if (status != QStringLiteral("OK") || visibility == QStringLiteral("OFFLINE") || !endDate)
         return false;
-    const bool endedAWeekAgo = *endDate + kOfferAfterEndMs <= nowMs;
+    const bool endedAWeekAgo = *offeredUntilMs() <= nowMs;
     return !(useDate == true && endedAWeekAgo);
 }

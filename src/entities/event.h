@@ -24,6 +24,11 @@ struct Event
     // An event stays on offer this long after its end.
     static constexpr qint64 kOfferAfterEndMs = qint64(7) * 24 * 60 * 60 * 1000;
 
+    // The last moment the event is on offer: its end plus kOfferAfterEndMs,
+    // held at the largest time for an end date near the integer limit.
+    // None without an end date.
+    std::optional<qint64> offeredUntilMs() const;
+
     // Fails with TypeMismatchFailure when a listed key holds another type.
     static Event fromJson(simdjson::dom::object object);
 

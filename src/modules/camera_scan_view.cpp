@@ -49,6 +49,10 @@ CameraScanView::CameraScanView(const QCameraDevice &device, QWidget *parent)
     m_scanner->watch(m_sink);
     connect(m_scanner, &CameraFrameScanner::previewChanged, m_preview, &CameraPreview::showImage);
     connect(m_scanner, &CameraFrameScanner::textFound, this, &CameraScanView::onTextFound);
+    connect(m_scanner, &CameraFrameScanner::framesUnreadable, this, [this](const QString &pixelFormat) {
+        log.infoWhenReady(QStringLiteral("Camera frames cannot be read: ") + pixelFormat);
+        m_preview->showMessage(QStringLiteral("Das Kamerabild kann nicht gelesen werden."));
+    });
 
     m_preview->showMessage(QStringLiteral("Kamera wird gestartet …"));
     if (device.isNull())
@@ -79,8 +83,21 @@ bool CameraScanView::cameraAvailable()
     return !QMediaDevices::videoInputs().isEmpty();
 }
 
+void CameraScanView::stop()
+{
+    m_scanner->stop();
+    stopCamera();
+}
+
+bool CameraScanView::isStopped() const
+{
+    return m_scanner->isStopped();
+}
+
 void CameraScanView::onTextFound(const QString &text)
 {
+    if (isStopped())
+        return;
     stopCamera();
     emit scanned(text);
 }

@@ -33,6 +33,11 @@ public:
     // Whether this machine has a camera at all.
     static bool cameraAvailable();
 
+    // The sheet is closing: the camera stops and no code is reported any
+    // more, not even one being read right now.
+    void stop();
+    bool isStopped() const;
+
 signals:
     void scanned(const QString &text);
     void closeRequested();

@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -72,6 +73,9 @@ protected:
         update();
         QComboBox::leaveEvent(event);
     }
+    // A turn of the wheel over the closed box belongs to the page around
+    // it: scrolling through a screen of dropdowns must never change one.
+    void wheelEvent(QWheelEvent *event) override { event->ignore(); }
 };
 
 QLabel *greyText(const QString &text, int pixelSize, QWidget *parent)

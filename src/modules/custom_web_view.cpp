@@ -9,6 +9,7 @@
 #include "services/auth_token_service.h"
 #include "services/navigation_service.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -52,6 +53,9 @@ CustomWebView::CustomWebView(QString url, QMap<QString, QString> headers, Flags 
 {
     setObjectName(QStringLiteral("CustomWebView"));
     log.init(QStringLiteral("CustomWebView"), QStringLiteral("CustomWebView@initLog()"));
+    // The way out is there from the start: a slow or hanging load must not
+    // hold staff on the page.
+    m_showBackButton = m_flags.backButton;
     fill(this, m_backgroundColor);
     buildLayers();
     applyState();
@@ -137,6 +141,17 @@ void CustomWebView::resizeEvent(QResizeEvent *event)
     m_backButton->move(kBackButtonMargin, kBackButtonMargin);
 }
 
+void CustomWebView::keyPressEvent(QKeyEvent *event)
+{
+    // Reaches here from this control and from a page that left the key unused.
+    if (event->key() == Qt::Key_Escape && m_flags.backButton && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        onBackButtonPressed();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void CustomWebView::applyState()
 {
     if (QWidget *view = webView())
@@ -181,8 +196,6 @@ void CustomWebView::pageLoadFinished(bool ok)
         return;
     m_isLoading = false;
     m_hasError = !ok;
-    if (m_flags.backButton)
-        m_showBackButton = true;
     applyState();
     Q_EMIT loadEnded(ok);
 }

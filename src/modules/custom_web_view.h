@@ -32,7 +32,7 @@ public:
     {
         bool javaScript = false; // the page may run scripts
         bool localStorage = false; // the page may keep data in local storage
-        bool backButton = false; // the back button appears once the first load has ended
+        bool backButton = false; // the back button, and Escape, leave the page, also while it loads
     };
 
     // Time between showing the loading state and creating the view.
@@ -66,6 +66,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void initWebViewController();

@@ -49,5 +49,9 @@ void DoorSheets::openCamera()
         BottomSheetRoute::closeHolding(view);
         emit scanned(text);
     });
-    BottomSheetRoute::show(view);
+    // However the sheet goes ("Schließen", a tap beside it, a swipe, Back),
+    // the camera stops with its first step out: a code read during the
+    // closing transition is not the staff's.
+    if (Route *route = BottomSheetRoute::show(view))
+        connect(route, &Route::leaving, view, &CameraScanView::stop);
 }

@@ -1,5 +1,7 @@
 #include "modules/guest_list_row.h"
 
+#include "services/scan_outcome_text.h"
+
 #include "modules/app_theme.h"
 #include "modules/print_icon_button.h"
 #include "modules/wrapping_label.h"
@@ -91,7 +93,7 @@ QString GuestListRow::displayName(const GuestListElement &element)
 {
     // An escort without names arrives as a lone blank: nothing to read either.
     if (element.name.trimmed().isEmpty())
-        return QStringLiteral("Gast ohne Name");
+        return ScanOutcomeText::shownName(element.name);
     return element.name;
 }
 

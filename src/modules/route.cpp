@@ -56,12 +56,14 @@ void Route::leave(std::function<void()> left)
 void Route::stopTakingInput()
 {
     m_left = true;
-    if (!m_view)
-        return;
-    // Disabled, the view swallows clicks instead of letting them through:
-    // the second click of a double click must not land on whatever lies
-    // beneath the button on the route below. It also gives up the keys.
-    m_view->setEnabled(false);
+    if (m_view) {
+        // Disabled, the view swallows clicks instead of letting them through:
+        // the second click of a double click must not land on whatever lies
+        // beneath the button on the route below. It also gives up the keys.
+        m_view->setEnabled(false);
+    }
+    if (!std::exchange(m_leavingSignalled, true))
+        Q_EMIT leaving();
 }
 
 void Route::markRemoved()

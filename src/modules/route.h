@@ -71,6 +71,9 @@ Q_SIGNALS:
     // The route asks its stack to remove it (its timer ran out, a swipe, a
     // tap beside a sheet).
     void dismissRequested();
+    // The route has left the stack's list and takes no more input; its
+    // leaving transition may still be running. Emitted once.
+    void leaving();
     // The route has left the stack; it is deleted right after.
     void removed();
 
@@ -96,5 +99,6 @@ private:
     QVariantAnimation *m_animation = nullptr;
     std::function<void()> m_animationDone;
     bool m_left = false;
+    bool m_leavingSignalled = false;
     bool m_removedSignalled = false;
 };

@@ -22,6 +22,8 @@ const QString kTapToScan = QStringLiteral("Zum Scannen hier tippen");
 const QString kWaiting = QStringLiteral("Warte auf Server …");
 const QString kScanPlease = QStringLiteral("Bitte QR-Code scannen");
 const QString kChecking = QStringLiteral("Prüfe Ticket …");
+const QString kScanWithCamera = QStringLiteral("Mit der Kamera scannen");
+const QString kNoCamera = QStringLiteral("Keine Kamera gefunden");
 constexpr int kSpinnerSize = 20;
 } // namespace
 
@@ -33,8 +35,7 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
                                    QStringLiteral("Checkin-Einstellungen")))
     , m_historyButton(
           roundButton(QStringLiteral("historyButton"), QStringLiteral("history"), QStringLiteral("Letzte Scans")))
-    , m_cameraButton(roundButton(QStringLiteral("cameraButton"), QStringLiteral("photo_camera"),
-                                 QStringLiteral("Mit der Kamera scannen")))
+    , m_cameraButton(roundButton(QStringLiteral("cameraButton"), QStringLiteral("photo_camera"), kScanWithCamera))
     , m_status(new QToolButton(contentWidget()))
     , m_spinner(new CircularProgressIndicator(Qt::white, contentWidget()))
     , m_attendance(new QLabel(contentWidget()))
@@ -138,15 +139,24 @@ QToolButton *ScannerOverlayDefault::roundButton(const QString &objectName, const
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(toolTip);
-    button->setStyleSheet(QStringLiteral(
-        "QToolButton { border: none; border-radius: 22px; background: rgba(255, 255, 255, 28); }"
-        "QToolButton:hover { background: rgba(255, 255, 255, 56); }"));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: 22px; background: rgba(255, 255, 255, 28); }"
+                       "QToolButton:hover { background: rgba(255, 255, 255, 56); }"
+                       "QToolButton:disabled { background: rgba(255, 255, 255, 12); }"));
     return button;
 }
 
 void ScannerOverlayDefault::setCameraAvailable(bool available)
 {
-    m_cameraButton->setVisible(available);
+    // Shown either way, so that staff see where the camera would be and why
+    // it does not answer.
+    m_cameraButton->setEnabled(available);
+    m_cameraButton->setIcon(MaterialIcon::icon(QStringLiteral("photo_camera"),
+                                               available ? QColor(Qt::white) : QColor(255, 255, 255, 110), 26));
+    const QString hint = available ? kScanWithCamera : kNoCamera;
+    m_cameraButton->setToolTip(hint);
+    m_cameraButton->setAccessibleDescription(hint);
+    m_cameraButton->show();
 }
 
 QString ScannerOverlayDefault::checkinModeName(CheckinMode mode)

@@ -56,7 +56,8 @@ public:
     QString statusText() const;
     QString attendanceText() const;
     bool isWaiting() const { return m_waiting; }
-    // The camera button shows only where a camera exists.
+    // The camera button: enabled where a camera exists, else dimmed with the
+    // hint "Keine Kamera gefunden".
     void setCameraAvailable(bool available);
     QToolButton *historyButton() const { return m_historyButton; }
     QToolButton *cameraButton() const { return m_cameraButton; }

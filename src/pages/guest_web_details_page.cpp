@@ -48,5 +48,10 @@ void GuestWebDetailsPage::showWebView(const QString &url)
     // The page signs in by its own address: no headers, no token.
     m_webView = new CustomWebView(m_pageUrl, {}, {.javaScript = true, .localStorage = true, .backButton = true}, this);
     m_layout->addWidget(m_webView);
+    // The keys (Escape among them) go to the web view while the page has them.
+    const bool hadFocus = hasFocus();
+    setFocusProxy(m_webView);
+    if (hadFocus)
+        m_webView->setFocus(Qt::OtherFocusReason);
     Q_EMIT webViewShown();
 }

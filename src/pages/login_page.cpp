@@ -247,6 +247,18 @@ QCoro::Task<> LoginPage::onLoginButtonPressed()
         co_return;
     }
     showNotice(loginErrorText(reply.status, error), true);
+    if (error == QStringLiteral("invalid_grant"))
+        offerPasswordForCorrection();
+}
+
+void LoginPage::offerPasswordForCorrection()
+{
+    if (!m_showPassword)
+        return;
+    // The keys go back to the password with its text selected: the corrected
+    // one is typed straight over it.
+    m_passwordField->setFocus(Qt::OtherFocusReason);
+    m_passwordField->lineEdit()->selectAll();
 }
 
 std::optional<QString> LoginPage::errorMemberText(const QByteArray &body)

@@ -55,6 +55,8 @@ protected:
 private:
     void showNotice(const QString &message, bool isError);
     void applyVisibility();
+    // After a wrong password: the password field has the keys, its text selected.
+    void offerPasswordForCorrection();
     // The "error" member of a refused login as text ("null" when missing);
     // none when the body is not a JSON object.
     static std::optional<QString> errorMemberText(const QByteArray &body);

@@ -283,7 +283,7 @@ QCoro::Task<> SearchPage::initDropDowns()
             continue;
         }
         const QDateTime end = QDateTime::fromMSecsSinceEpoch(*event.endDate);
-        const bool isCurrent = *event.endDate + kOfferAfterEndMs > now;
+        const bool isCurrent = *event.offeredUntilMs() > now;
         log.info(QStringLiteral("Event: ") + name + QStringLiteral(" - useDate: ") + Logging::orNull(event.useDate)
                  + QStringLiteral(" - endDate: ") + end.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
                  + QStringLiteral(" - isCurrent: ") + Logging::boolText(isCurrent));

@@ -3,34 +3,40 @@
 #include "logging.h"
 #include "platform/sound_output.h"
 
-#include <QTemporaryDir>
+#include <QObject>
+#include <QThread>
+#include <QUrl>
 
-#include <map>
-#include <memory>
+class ScanSoundPlayer;
 
-class QSoundEffect;
-
-// Plays the sounds with QSoundEffect. The WAV files are written once into a
-// private temporary folder. Where the machine has no audio output it stays
-// silent and says so once in the log.
-class EffectSoundOutput : public SoundOutput
+// Plays the sounds with QSoundEffect from the application's resources (no
+// file is written anywhere). The effects live on a thread of their own:
+// opening an audio stream waits for the sound server, and the UI thread
+// must never wait for it. play() only hands the sound over. Where the
+// machine has no audio output it stays silent and says so once in the log.
+class EffectSoundOutput : public QObject, public SoundOutput
 {
+    Q_OBJECT
 public:
-    EffectSoundOutput();
+    explicit EffectSoundOutput(QObject *parent = nullptr);
     ~EffectSoundOutput() override;
 
     void play(ScanSound sound) override;
 
-    // Whether the last play() reached an audio device.
-    bool hasAudioDevice() const;
-    // The effect of a sound, created at its first play(); nullptr before.
-    QSoundEffect *effect(ScanSound sound) const;
+    // The thread the sounds are started on.
+    const QThread *soundThread() const { return &m_thread; }
+
+    // Where a sound lies in the resources ("qrc:/sounds/check-in.wav").
+    static QUrl sourceOf(ScanSound sound);
+
+Q_SIGNALS:
+    // The sound thread has handled a play(): `audible` when an output device
+    // took the sound, false on a machine without one.
+    void started(ScanSound sound, bool audible);
 
 private:
-    QSoundEffect *effectFor(ScanSound sound);
-
-    QTemporaryDir m_folder;
-    std::map<ScanSound, std::unique_ptr<QSoundEffect>> m_effects;
+    QThread m_thread;
+    ScanSoundPlayer *m_player;
     bool m_silenceLogged = false;
     ClassLog log;
 };

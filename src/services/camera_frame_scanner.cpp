@@ -1,14 +1,17 @@
 #include "services/camera_frame_scanner.h"
 
 #include "services/qr_decoder.h"
+#include "services/video_frame_pixels.h"
 
 #include <QVideoSink>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 CameraFrameScanner::CameraFrameScanner(QObject *parent)
     : QObject(parent)
 {
-    connect(&m_converting, &QFutureWatcher<QImage>::finished, this, &CameraFrameScanner::onConverted);
+    connect(&m_previewing, &QFutureWatcher<QImage>::finished, this, &CameraFrameScanner::onPreviewMade);
     connect(&m_decoding, &QFutureWatcher<QStringList>::finished, this, &CameraFrameScanner::onDecoded);
 }
 
@@ -16,7 +19,7 @@ CameraFrameScanner::~CameraFrameScanner()
 {
     // The workers use only their own copies, but their results would reach
     // watchers that are gone: let them finish first.
-    m_converting.waitForFinished();
+    m_previewing.waitForFinished();
     m_decoding.waitForFinished();
 }
 
@@ -31,64 +34,77 @@ void CameraFrameScanner::watch(QVideoSink *sink)
 
 void CameraFrameScanner::resume()
 {
-    m_found = false;
+    if (!m_stopped)
+        m_found = false;
+}
+
+void CameraFrameScanner::stop()
+{
+    m_stopped = true;
+    watch(nullptr);
+    // Frames hold the camera's buffers: let them go at once.
+    m_waitingFrame = QVideoFrame();
+    m_waitingForDecoder = QVideoFrame();
 }
 
 void CameraFrameScanner::offerFrame(const QVideoFrame &frame)
 {
-    if (!frame.isValid())
+    if (m_stopped || !frame.isValid())
         return;
-    if (m_converting.isRunning())
+    if (m_previewing.isRunning())
         m_waitingFrame = frame;
     else
-        startConverting(frame);
+        startPreview(frame);
 }
 
-void CameraFrameScanner::startConverting(const QVideoFrame &frame)
+void CameraFrameScanner::startPreview(const QVideoFrame &frame)
 {
-    // toImage() maps the frame and converts its pixel format: for a camera's
-    // YUV frames that is several milliseconds per frame.
-    m_converting.setFuture(QtConcurrent::run([frame] { return frame.toImage(); }));
+    m_previewFrame = frame;
+    m_previewing.setFuture(
+        QtConcurrent::run([frame] { return VideoFramePixels(frame).preview(CameraFrameScanner::kPreviewWidth); }));
 }
 
-void CameraFrameScanner::onConverted()
+void CameraFrameScanner::onPreviewMade()
 {
-    const QImage image = m_converting.result();
-    if (!image.isNull()) {
+    const QImage image = m_previewing.result();
+    const QVideoFrame frame = std::exchange(m_previewFrame, QVideoFrame());
+    if (m_stopped)
+        return;
+    if (image.isNull()) {
+        if (!m_unreadableSaid) {
+            m_unreadableSaid = true;
+            emit framesUnreadable(QVideoFrameFormat::pixelFormatToString(frame.pixelFormat()));
+        }
+    } else {
         emit previewChanged(image);
         if (!m_found) {
             if (m_decoding.isRunning())
-                m_waitingImage = image;
+                m_waitingForDecoder = frame;
             else
-                startDecoding(image);
+                startDecoding(frame);
         }
     }
-    if (m_waitingFrame.isValid()) {
-        const QVideoFrame next = m_waitingFrame;
-        m_waitingFrame = QVideoFrame();
-        startConverting(next);
-    }
+    if (m_waitingFrame.isValid())
+        startPreview(std::exchange(m_waitingFrame, QVideoFrame()));
 }
 
-void CameraFrameScanner::startDecoding(const QImage &image)
+void CameraFrameScanner::startDecoding(const QVideoFrame &frame)
 {
-    m_decoding.setFuture(QtConcurrent::run([image] { return QrDecoder().decode(image); }));
+    m_decoding.setFuture(QtConcurrent::run([frame] { return QrDecoder().decode(frame); }));
 }
 
 void CameraFrameScanner::onDecoded()
 {
     const QStringList texts = m_decoding.result();
-    if (m_found)
+    // A code read from a frame taken before the sheet was closed stays unsaid.
+    if (m_found || m_stopped)
         return;
     if (!texts.isEmpty()) {
         m_found = true;
-        m_waitingImage = QImage();
+        m_waitingForDecoder = QVideoFrame();
         emit textFound(texts.first());
         return;
     }
-    if (!m_waitingImage.isNull()) {
-        const QImage next = m_waitingImage;
-        m_waitingImage = QImage();
-        startDecoding(next);
-    }
+    if (m_waitingForDecoder.isValid())
+        startDecoding(std::exchange(m_waitingForDecoder, QVideoFrame()));
 }

@@ -92,7 +92,7 @@ QString guestName(const ScanResult &result)
     QStringList selectedNames;
     for (const GuestListElement &guest : guests) {
         if (guest.selected)
-            selectedNames << guest.name;
+            selectedNames << shownName(guest.name);
     }
     if (!selectedNames.isEmpty())
         return selectedNames.join(QStringLiteral(", "));
@@ -104,7 +104,14 @@ QString guestName(const ScanResult &result)
         (info.firstName.value_or(QString()) + QLatin1Char(' ') + info.lastName.value_or(QString())).trimmed();
     if (!fullName.isEmpty())
         return fullName;
-    return info.email.value_or(QString());
+    return shownName(info.email.value_or(QString()));
+}
+
+QString shownName(const QString &name)
+{
+    // A person without names arrives as a lone blank.
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("Gast ohne Name") : trimmed;
 }
 
 QString subtitle(const ScanResult &result)

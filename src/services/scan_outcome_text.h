@@ -15,8 +15,11 @@ bool isCheckOut(const ScanResult &result);
 
 // Whom the panel names: the marked persons; for a scan that changed several
 // persons, the person whose ticket was scanned; otherwise the registration's
-// name or e-mail address.
+// name or e-mail address. A person without a name is "Gast ohne Name", as
+// the details screen calls it.
 QString guestName(const ScanResult &result);
+// `name` as a person's name is shown: trimmed, "Gast ohne Name" when empty.
+QString shownName(const QString &name);
 // "( Begleitung von <main guest> )" when the person named is an escort.
 QString subtitle(const ScanResult &result);
 // "3 Personen eingecheckt" when the scan changed more than one person

@@ -13,7 +13,6 @@
 #include "modules/sexy_textfield.h"
 #include "pages/check_in_app_page.h"
 #include "pages/settings_page.h"
-#include "platform/effect_sound_output.h"
 #include "platform/pdf_printer.h"
 #include "platform/preferences_store.h"
 #include "platform/wake_lock.h"
@@ -37,13 +36,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QTest>
 
 using ShellTest::Window;
-
-Q_DECLARE_METATYPE(ScanSound)
 
 namespace {
 const QString kLookupRoute = QStringLiteral("apiExtern/events/visitors/checkinInfos");
@@ -101,13 +97,14 @@ private Q_SLOTS:
     void cleanup();
 
     void countsFollowCheckInAndCheckOut();
+    void successPanelNamesTheGuest_data();
+    void successPanelNamesTheGuest();
     void refusalOfAGuestInsideShowsTheTime();
     void checkedInSinceText_data();
     void checkedInSinceText();
     void eachOutcomeAsksForItsSound_data();
     void eachOutcomeAsksForItsSound();
     void soundsSettingIsStoredAndObeyed();
-    void realSoundEffectPath();
     void scanWhileAButtonHasTheFocusArrivesWhole();
     void idlePanelTellsWhetherTheScannerIsReady();
     void noConnectionPanelAndRetry_data();
@@ -212,6 +209,40 @@ void TestCheckInDoor::countsFollowCheckInAndCheckOut()
              QStringLiteral("Im Saal: %1 von 250").arg(germanNumber(before)));
 }
 
+void TestCheckInDoor::successPanelNamesTheGuest_data()
+{
+    QTest::addColumn<QString>("visitorId");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("name");
+    // v-1027: no name and no e-mail address, one escort without names.
+    QTest::newRow("named") << SeedData::freshWithTwoEscorts << QStringLiteral("?type=main")
+                           << QStringLiteral("Anna Schmidt");
+    QTest::newRow("e-mail address only") << SeedData::emailOnly << QStringLiteral("?type=main")
+                                         << QStringLiteral("gast.ohne.namen@mail.example");
+    QTest::newRow("main guest without name")
+        << QStringLiteral("v-1027") << QStringLiteral("?type=main") << QStringLiteral("Gast ohne Name");
+    QTest::newRow("escort without name") << QStringLiteral("v-1027") << QStringLiteral("?type=escort&escort=0")
+                                         << QStringLiteral("Gast ohne Name");
+}
+
+void TestCheckInDoor::successPanelNamesTheGuest()
+{
+    QFETCH(QString, visitorId);
+    QFETCH(QString, query);
+    QFETCH(QString, name);
+    storeSettings(QStringLiteral("CheckinMode.checkIn"));
+    QVERIFY(openPage());
+    QTRY_VERIFY(field()->hasFocus());
+    scan(m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + query);
+    QTRY_VERIFY(m_page->showSuccessOverlay());
+    // The title as drawn, and the history's line of the scan.
+    auto *title = m_page->successOverlay()->findChild<QLabel *>(QStringLiteral("guestName"));
+    QVERIFY(title);
+    QCOMPARE(title->text(), name);
+    QTRY_VERIFY(title->isVisible());
+    QCOMPARE(m_page->history()->at(0).guestName, name);
+}
+
 void TestCheckInDoor::refusalOfAGuestInsideShowsTheTime()
 {
     QVERIFY(openPage());
@@ -304,29 +335,6 @@ void TestCheckInDoor::soundsSettingIsStoredAndObeyed()
     scan(ticket(QStringLiteral("v-0000")));
     QTRY_VERIFY(m_page->showFailureOverlay());
     QVERIFY(m_sounds->played.isEmpty());
-}
-
-void TestCheckInDoor::realSoundEffectPath()
-{
-    m_sounds.reset(); // the real output
-    const QByteArray wave = SoundOutput::waveFile(ScanSound::Failure);
-    QVERIFY(wave.startsWith("RIFF"));
-    QCOMPARE(wave.mid(8, 8), QByteArray("WAVEfmt "));
-    QVERIFY(wave.size() > 44 + 4000);
-    QVERIFY(SoundOutput::waveFile(ScanSound::CheckIn) != SoundOutput::waveFile(ScanSound::CheckOut));
-
-    EffectSoundOutput output;
-    output.play(ScanSound::CheckIn);
-    output.play(ScanSound::CheckIn);
-    if (!output.hasAudioDevice()) {
-        // Silent, and nothing was set up for nothing.
-        QVERIFY(!output.effect(ScanSound::CheckIn));
-        QSKIP("no audio output on this machine: the silent path was taken");
-    }
-    QSoundEffect *effect = output.effect(ScanSound::CheckIn);
-    QVERIFY(effect);
-    QTRY_VERIFY(effect->status() != QSoundEffect::Loading);
-    QCOMPARE(effect->status(), QSoundEffect::Ready);
 }
 
 void TestCheckInDoor::scanWhileAButtonHasTheFocusArrivesWhole()

@@ -23,8 +23,10 @@
 #include "shell_test_support.h"
 #include "platform/async.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -147,6 +149,8 @@ private Q_SLOTS:
     void failedLoadsShowTheErrorView();
     void reloadAfterAFailureShowsThePage();
     void backButtonLeavesAndTheReopenedPageRenders();
+    void backOrEscapeLeavesWhileThePageLoads_data();
+    void backOrEscapeLeavesWhileThePageLoads();
     void quitWithThePageOpenExitsCleanly();
 
 private:
@@ -277,7 +281,8 @@ void TestGuestWebPage::loadingCoverUntilThePageHasLoaded()
     QVERIFY(indicator && indicator->isVisible());
     QCOMPARE(indicator->color(), QColor(Qt::black));
     QVERIFY(!view->errorView()->isVisible());
-    QVERIFY(!view->backButton()->isVisible());
+    // The way back is there from the start.
+    QVERIFY(view->backButton()->isVisible());
 
     // The view exists and the server is still answering: the cover stays.
     QVERIFY(QTest::qWaitFor([view] { return view->webView() != nullptr; }, kLoadTimeoutMs));
@@ -393,6 +398,59 @@ void TestGuestWebPage::backButtonLeavesAndTheReopenedPageRenders()
     QVERIFY(waitForLoadEnd(page->webView()));
     QVERIFY(!page->webView()->hasError());
     QVERIFY(QTest::qWaitFor([this] { return pageColoursOnScreen(m_window->widget()); }, kLoadTimeoutMs));
+}
+
+void TestGuestWebPage::backOrEscapeLeavesWhileThePageLoads_data()
+{
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("back button") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void TestGuestWebPage::backOrEscapeLeavesWhileThePageLoads()
+{
+    QFETCH(bool, byEscape);
+    const LogTail log;
+    // The server takes its time: the page is still loading throughout.
+    m_server->server().setDelay(kPageRoute, 20000);
+    m_window = std::make_unique<Window>();
+    QVERIFY(m_window->waitForStack());
+    QVERIFY(m_window->waitForSettled());
+    if (!QApplication::focusWidget()) {
+        // The virtual display has no window manager to activate the window:
+        // do what one does, so that the keys go where they go on a desktop.
+        QApplication::setActiveWindow(m_window->widget());
+    }
+    QTRY_VERIFY(QApplication::focusWidget());
+    GuestWebDetailsPage *page = openGuestPage(*m_window, SeedData::freshWithTwoEscorts);
+    QVERIFY(page);
+    QPointer<CustomWebView> view = page->webView();
+    QVERIFY(QTest::qWaitFor([view] { return view->webView() != nullptr; }, kLoadTimeoutMs));
+    QVERIFY(m_window->waitForSettled());
+    QVERIFY(QTest::qWaitFor([this] { return !m_server->server().requestsTo(kPageRoute).isEmpty(); }, kLoadTimeoutMs));
+    QVERIFY(view->isLoading());
+    QVERIFY(view->loadingCover()->isVisible());
+    QVERIFY(view->backButton()->isVisible());
+
+    if (byEscape) {
+        // The key goes where the keyboard's keys go: the window's focus
+        // widget (kept by the window also while the bare virtual display
+        // leaves it inactive).
+        QWidget *focused = m_window->widget()->focusWidget();
+        QVERIFY2(focused && (focused == view || view->isAncestorOf(focused)),
+                 qPrintable(QStringLiteral("the keys are with %1")
+                                .arg(focused ? QString::fromLatin1(focused->metaObject()->className()) + u' '
+                                             + focused->objectName()
+                                             : QStringLiteral("nobody"))));
+        QTest::keyClick(focused, Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(view->backButton(), Qt::LeftButton);
+    }
+    QVERIFY(QTest::qWaitFor([this] { return m_window->topPage<CheckInAppPage>() != nullptr; }));
+    QVERIFY(m_window->waitForSettled());
+    QTRY_VERIFY(view.isNull());
+    QCOMPARE(m_window->stack()->routeNames(), QStringList {RouteNames::checkIn});
+    QTRY_VERIFY(log.text().contains(QStringLiteral("[INFO]: [CustomWebView]: dispose")));
 }
 
 void TestGuestWebPage::quitWithThePageOpenExitsCleanly()

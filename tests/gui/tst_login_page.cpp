@@ -55,6 +55,7 @@ private Q_SLOTS:
     void enterInPasswordLogsIn();
     void loginErrorNotices_data();
     void loginErrorNotices();
+    void wrongPasswordAtTheRealServer_data();
     void wrongPasswordAtTheRealServer();
     void anUntrustedCertificateIsRefused();
     void aRedirectToHttpsNamesTheAddress_data();
@@ -292,16 +293,37 @@ void TestLoginPage::aRedirectToHttpsNamesTheAddress()
     QCOMPARE(m_server->server().requestsTo(QStringLiteral("auth/oauth/token")).size(), 1);
 }
 
+void TestLoginPage::wrongPasswordAtTheRealServer_data()
+{
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("Enter in the password field") << false;
+    QTest::newRow("login button") << true;
+}
+
 void TestLoginPage::wrongPasswordAtTheRealServer()
 {
+    QFETCH(bool, byButton);
     QVERIFY(m_page);
     typeCredentials(SeedCredentials::demoEmail, QStringLiteral("falsch"));
     QVERIFY(m_page->passwordField()->lineEdit()->hasFocus());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (byButton)
+        QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_COMPARE(m_notices->size(), 1);
     QCOMPARE(notices().first().message, QStringLiteral("Passwort ungültig"));
-    // The password field keeps the keys for the next try.
-    QVERIFY(m_page->passwordField()->lineEdit()->hasFocus());
+    // The password field has the keys, its text selected for the next try.
+    QLineEdit *password = m_page->passwordField()->lineEdit();
+    QTRY_VERIFY(password->hasFocus());
+    QCOMPARE(password->selectedText(), QStringLiteral("falsch"));
+    QCOMPARE(m_page->emailField()->text(), SeedCredentials::demoEmail);
+
+    // The corrected password is typed at once, over the wrong one.
+    QTest::keyClicks(QApplication::focusWidget(), SeedCredentials::demoPassword);
+    QCOMPARE(password->text(), SeedCredentials::demoPassword);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(m_server->server().requestsTo(QStringLiteral("auth/oauth/token")).size(), 2);
+    QTRY_VERIFY(m_window->topPage<CheckInAppPage>());
 }
 
 void TestLoginPage::pressingLoginTwiceSendsTwoRequests()

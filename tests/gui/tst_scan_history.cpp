@@ -7,7 +7,9 @@
 #include "check_in_requests.h"
 #include "entities/check_in_out_list.h"
 #include "locator.h"
+#include "modules/bottom_sheet_route.h"
 #include "modules/camera_scan_view.h"
+#include "modules/custom_button.h"
 #include "modules/scan_history_delegate.h"
 #include "modules/scan_history_sheet.h"
 #include "modules/scanner_overlay_default.h"
@@ -30,10 +32,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QListView>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVideoSink>
+#include <QWindow>
 
 using namespace CheckInRequests;
 
@@ -99,6 +103,9 @@ private Q_SLOTS:
     void undoOnTheSuccessPanel();
     void undoFromTheHistorySheet();
     void cameraScanIsSubmittedOnce();
+    void cameraCodeAfterCloseIsNotSubmitted_data();
+    void cameraCodeAfterCloseIsNotSubmitted();
+    void cameraButtonWithoutCamera();
     void screenClosedWhileAnUndoWaits();
 
 private:
@@ -432,6 +439,80 @@ void TestScanHistory::cameraScanIsSubmittedOnce()
     QCOMPARE(server().requestsTo(kLookupRoute).size(), 1);
     QCOMPARE(sentCheckInOuts(server()), QStringList{SeedData::freshWithTwoEscorts + " in:m,0,1 out:"});
     QCOMPARE(screen->history()->rowCount(), 1);
+}
+
+void TestScanHistory::cameraCodeAfterCloseIsNotSubmitted_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Schließen") << QStringLiteral("close");
+    QTest::newRow("tap beside the sheet") << QStringLiteral("beside");
+    QTest::newRow("swipe down") << QStringLiteral("swipe");
+}
+
+void TestScanHistory::cameraCodeAfterCloseIsNotSubmitted()
+{
+    QFETCH(QString, way);
+    CheckInAppPage *screen = page();
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());
+    screen->openCameraScan();
+    QTRY_VERIFY(screen->cameraView());
+    QPointer<CameraScanView> camera = screen->cameraView();
+    QVERIFY(m_window->waitForSettled());
+    auto *sheet = qobject_cast<BottomSheetRoute *>(m_window->top());
+    QVERIFY(sheet);
+
+    const QVideoFrame frame = QrImages::frameOf(
+        QrImages::onBackground(QrImages::render(ticket(SeedData::freshWithTwoEscorts), 6), QSize(1280, 720), 15));
+    // The code comes into view as staff close the sheet: its frame is being
+    // read when the sheet starts to go.
+    QWindow *window = m_window->widget()->windowHandle();
+    const QPoint handle = sheet->panel()->mapTo(m_window->widget(), QPoint(sheet->panel()->width() / 2, 10));
+    if (way == QStringLiteral("swipe")) {
+        QTest::mousePress(window, Qt::LeftButton, {}, handle);
+        for (int step = 1; step <= 5; ++step)
+            QTest::mouseMove(window, handle + QPoint(0, 30 * step));
+    }
+    camera->videoSink()->setVideoFrame(frame);
+    if (way == QStringLiteral("close"))
+        QTest::mouseClick(camera->findChild<CustomButton *>(QStringLiteral("cameraClose")), Qt::LeftButton);
+    else if (way == QStringLiteral("beside"))
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(m_window->widget()->width() / 2, 20));
+    else
+        QTest::mouseRelease(window, Qt::LeftButton, {}, handle + QPoint(0, 150));
+    QVERIFY(sheet->hasLeft());
+    // The camera goes on sending while the sheet slides away.
+    for (int i = 0; i < 10 && camera; ++i) {
+        camera->videoSink()->setVideoFrame(frame);
+        QTest::qWait(20);
+    }
+    QTRY_VERIFY(!screen->cameraView());
+    QTest::qWait(200);
+    QCOMPARE(server().requestsTo(kLookupRoute).size(), 0);
+    QVERIFY(!screen->showSuccessOverlay());
+    QCOMPARE(screen->history()->rowCount(), 0);
+}
+
+void TestScanHistory::cameraButtonWithoutCamera()
+{
+    // The test machine has no camera.
+    QVERIFY(!CameraScanView::cameraAvailable());
+    CheckInAppPage *screen = page();
+    QVERIFY(screen);
+    QToolButton *button = screen->defaultOverlay()->cameraButton();
+    QTRY_VERIFY(button->isVisible());
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(button->toolTip(), QStringLiteral("Keine Kamera gefunden"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(50);
+    QVERIFY(!screen->cameraView());
+
+    // Where one exists, the same button opens the camera.
+    screen->defaultOverlay()->setCameraAvailable(true);
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->toolTip(), QStringLiteral("Mit der Kamera scannen"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(screen->cameraView());
 }
 
 void TestScanHistory::screenClosedWhileAnUndoWaits()

@@ -30,6 +30,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoroTask>
 #include <QDate>
@@ -40,7 +41,9 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 using ShellTest::Window;
 
@@ -116,6 +119,8 @@ private Q_SLOTS:
     void emptyStoreShowsDefaults();
     void changeWritesAllThreeKeys_data();
     void changeWritesAllThreeKeys();
+    void wheelOverAClosedDropdownScrollsThePage_data();
+    void wheelOverAClosedDropdownScrollsThePage();
     void failedReadLeavesBodyEmpty();
     void closeButtonLeavesFreshCheckInScreenAlone();
     void lastHelpLineStaysReadable_data();
@@ -346,6 +351,63 @@ void TestSettingsPage::changeWritesAllThreeKeys()
     QCOMPARE(page->selectedCheckinMode(), expected[0]);
     QCOMPARE(page->selectedEscortCheckinMode(), expected[1]);
     QCOMPARE(page->selectedPrintMode(), expected[2]);
+}
+
+void TestSettingsPage::wheelOverAClosedDropdownScrollsThePage_data()
+{
+    QTest::addColumn<int>("dropdown");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("action") << 0 << kCheckinKey;
+    QTest::newRow("for whom") << 1 << kEscortKey;
+    QTest::newRow("name tags") << 2 << kPrintKey;
+}
+
+void TestSettingsPage::wheelOverAClosedDropdownScrollsThePage()
+{
+    QFETCH(int, dropdown);
+    QFETCH(QString, key);
+    SettingsPage *page = openSettings();
+    QVERIFY(page);
+    // Low enough that the body scrolls.
+    m_window->widget()->resize(400, 560);
+    QTRY_COMPARE(page->selects().size(), 5);
+    QVERIFY(m_window->waitForSettled());
+    auto *scroll = page->findChild<QScrollArea *>();
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+
+    CustomSelect *select = page->selects().at(dropdown);
+    QComboBox *combo = select->comboBox();
+    const QString before = select->selectedValue();
+    const QString storedBefore = stored(key);
+    // Down twice, then up: from the top for down, from the end for up, the
+    // dropdown scrolled into view each time.
+    for (const int delta : {-120, -120, 120}) {
+        bar->setValue(delta < 0 ? bar->minimum() : bar->maximum());
+        scroll->ensureWidgetVisible(combo);
+        QCoreApplication::processEvents();
+        const int from = bar->value();
+        QVERIFY(delta < 0 ? from < bar->maximum() : from > bar->minimum());
+        const QPoint inCombo = combo->rect().center();
+        // Into the window, as the window system delivers it: Qt finds the
+        // widget under the pointer and passes on what that widget leaves.
+        QWidget *top = m_window->widget();
+        const QPoint inWindow = combo->mapTo(top, inCombo);
+        QCOMPARE(top->childAt(inWindow), combo);
+        QWheelEvent wheel(inWindow, top->mapToGlobal(inWindow), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        // Straight to notify(), as QTest sends its key events: sendEvent()
+        // would mark the event as made up by the program.
+        qApp->notify(top->windowHandle(), &wheel);
+        QVERIFY2(delta < 0 ? bar->value() > from : bar->value() < from,
+                 qPrintable(QStringLiteral("the page stayed at %1").arg(from)));
+        QVERIFY(!combo->view()->isVisible());
+        QCOMPARE(select->selectedValue(), before);
+        QCOMPARE(combo->currentData().toString(), before);
+    }
+    QTest::qWait(50);
+    QCOMPARE(stored(key), storedBefore);
 }
 
 void TestSettingsPage::failedReadLeavesBodyEmpty()

@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 // The records of the event list and the guest search, and the rules of the
 // search screen that need no window: which events are offered, the shown
 // name, the count line and the order of the results.
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void guestKeepsListedValues();
     void eventOfferRules_data();
     void eventOfferRules();
+    void offerEndIsHeldAtTheIntegerLimit_data();
+    void offerEndIsHeldAtTheIntegerLimit();
     void entryLabel_data();
     void entryLabel();
     void shownName_data();
@@ -252,6 +256,12 @@ void TestSearchRecords::eventOfferRules_data()
                                            << true;
     QTest::newRow("no visibility")
         << QStringLiteral(R"({"status": "OK", "useDate": true, "endDate": %1})").arg(kNow).toUtf8() << true;
+    // The week after the end is added without wrapping round to the past.
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    QTest::newRow("useDate, ends at the integer limit") << ended("true", 0, largest - kNow) << true;
+    QTest::newRow("useDate, ends a day before the integer limit") << ended("true", 0, largest - kNow - kDay) << true;
+    QTest::newRow("useDate, ended at the lowest integer")
+        << event(QStringLiteral(R"("useDate": true, "endDate": -9223372036854775808)")) << false;
 }
 
 void TestSearchRecords::eventOfferRules()
@@ -259,6 +269,29 @@ void TestSearchRecords::eventOfferRules()
     QFETCH(QByteArray, json);
     QFETCH(bool, offered);
     QCOMPARE(SearchPage::isOffered(Event::fromJson(Json::parseObject(json)), kNow), offered);
+}
+
+void TestSearchRecords::offerEndIsHeldAtTheIntegerLimit_data()
+{
+    QTest::addColumn<qint64>("endDate");
+    QTest::addColumn<qint64>("until");
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    const qint64 week = Event::kOfferAfterEndMs;
+    QTest::newRow("now") << kNow << kNow + week;
+    QTest::newRow("a week before the limit") << largest - week << largest;
+    QTest::newRow("a moment less than a week before the limit") << largest - week + 1 << largest;
+    QTest::newRow("the limit") << largest << largest;
+    QTest::newRow("the lowest integer") << std::numeric_limits<qint64>::min()
+                                        << std::numeric_limits<qint64>::min() + week;
+}
+
+void TestSearchRecords::offerEndIsHeldAtTheIntegerLimit()
+{
+    QFETCH(qint64, endDate);
+    Event event;
+    event.endDate = endDate;
+    QTEST(*event.offeredUntilMs(), "until");
+    QVERIFY(!Event().offeredUntilMs());
 }
 
 void TestSearchRecords::entryLabel_data()
