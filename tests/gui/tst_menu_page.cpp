@@ -370,7 +370,7 @@ void TestMenuPage::linkWithoutABrowserGivesANotice()
 
     // A red notice names the address, so that it can be typed elsewhere.
     const QString notice = QStringLiteral("Kein Browser gefunden: ") + address;
-    QTRY_COMPARE(m_notices, (QList<QPair<QString, bool>>{{notice, true}}));
+    QTRY_COMPARE(m_notices, (QList<QPair<QString, bool>> {{notice, true}}));
     QTRY_COMPARE(m_window->notices().size(), 1);
     QCOMPARE(m_window->notices().first()->message(), notice);
     QVERIFY(m_browser->opened.isEmpty());
