@@ -43,7 +43,7 @@ install(FILES ${VANTORA_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hic
         RENAME ${VANTORA_APP_ID}.svg COMPONENT app)
 
 # --- Debian's documentation files: copyright, changelog, manual page, and
-# the lintian tags accepted on purpose ----------------------------------------
+# the lintian tags accepted on purpose (with their reasons in the file) ----------------------------------------
 set(VANTORA_PACKAGE_MAINTAINER "vantora-checkin maintainers <checkin@vantora.example>"
     CACHE STRING "Maintainer of the Debian packages: name <address>")
 if(NOT VANTORA_PACKAGE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
@@ -78,9 +78,9 @@ foreach(_component app webview)
   endif()
   install(FILES ${VANTORA_DEBIAN_DIR}/copyright ${VANTORA_DEBIAN_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${_package} COMPONENT ${_component})
-  install(FILES ${VANTORA_DEBIAN_SOURCE_DIR}/${_package}.lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${_package} COMPONENT ${_component})
 endforeach()
+install(FILES ${VANTORA_DEBIAN_SOURCE_DIR}/vantora-checkin-webview.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vantora-checkin-webview COMPONENT webview)
 
 # Everything the install step needs, so that the package can be made without
 # building the tests and benchmarks.
@@ -106,16 +106,17 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${VANTORA_PUBLIC_WEBSITE_HOST}/")
 # The libraries the binary and the module link, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-# Each description's first line is its synopsis; the lines after it are
-# joined into one paragraph (string(CONCAT): a list would put ";" into it).
+# Each description's first line is its synopsis, the lines after it one
+# paragraph; CPack keeps the line breaks as they are written here.
+# (string(CONCAT): a list of strings would put ";" into the text.)
 set(CPACK_DEBIAN_APP_PACKAGE_NAME vantora-checkin)
 string(CONCAT CPACK_DEBIAN_APP_DESCRIPTION
        "check-in scanner for the entrance of an event\n"
-       "The staff at an event's entrance sign in with a manager account and scan "
-       "the guests' tickets with a barcode scanner or a camera. The application "
-       "checks guests and their escorts in or out on the event server, works on "
-       "from a local guest list while the network is gone, searches guests and "
-       "prints name badges.")
+       "The staff at an event's entrance sign in with a manager account and\n"
+       "scan the guests' tickets with a barcode scanner or a camera. The\n"
+       "application checks guests and their escorts in or out on the event\n"
+       "server, works on from a local guest list while the network is gone,\n"
+       "searches guests and prints name badges.")
 # Qt plugins are loaded at run time, so no library scan sees them: the SVG
 # icon engine draws the window icon bundled in the binary, and the SQLite
 # driver keeps the offline guest list and the queue of check-ins. Without the
@@ -133,8 +134,8 @@ set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS
 set(CPACK_DEBIAN_WEBVIEW_PACKAGE_NAME vantora-checkin-webview)
 string(CONCAT CPACK_DEBIAN_WEBVIEW_DESCRIPTION
        "web view for the vantora-checkin scanner\n"
-       "Shows a registration's web page inside the check-in scanner. It brings "
-       "in QtWebEngine, which nothing else of the scanner needs; without this "
+       "Shows a registration's web page inside the check-in scanner. It brings\n"
+       "in QtWebEngine, which nothing else of the scanner needs; without this\n"
        "package that page says that it is missing.")
 set(CPACK_DEBIAN_WEBVIEW_PACKAGE_DEPENDS "vantora-checkin (= ${PROJECT_VERSION})")
 include(CPack)
