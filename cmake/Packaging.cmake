@@ -1,4 +1,4 @@
-# What `cmake --install` puts where, and the Debian package CPack makes of
+# What `cmake --install` puts where, and the Debian packages CPack makes of
 # it. Only the application is installed: the stand-in server, the tests and
 # the benchmarks stay in the build tree.
 
@@ -43,7 +43,7 @@ install(FILES ${VANTORA_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hic
         RENAME ${VANTORA_APP_ID}.svg COMPONENT app)
 
 # --- Debian's documentation files: copyright, changelog, manual page, and
-# the lintian tags accepted on purpose (with their reasons in the file) ----------------------------------------
+# the lintian tags accepted on purpose, with their reasons in the file ------
 set(VANTORA_PACKAGE_MAINTAINER "vantora-checkin maintainers <checkin@vantora.example>"
     CACHE STRING "Maintainer of the Debian packages: name <address>")
 if(NOT VANTORA_PACKAGE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
