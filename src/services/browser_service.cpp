@@ -16,7 +16,8 @@ bool BrowserService::openUrl(const QUrl &url)
     if (UrlLauncher::launchUrl(url))
         return true;
     const QString address = url.toString();
-    log.warning(QStringLiteral("BrowserService@openUrl: no browser could open ") + address);
+    // Kept until the log handle is ready: a link can be pressed right after the start.
+    log.infoWhenReady(QStringLiteral("BrowserService@openUrl: no browser could open ") + address);
     Async::startDetached(m_snackbarService.showSnackBar(QStringLiteral("Kein Browser gefunden: ") + address, true),
                          QStringLiteral("BrowserService@openUrl"));
     return false;

@@ -104,9 +104,9 @@ void TestBrowserLaunch::withoutAnyBrowserALinkGivesANotice()
     QCOMPARE(m_notices->first().at(0).toString(), QStringLiteral("Kein Browser gefunden: ") + address);
     QCOMPARE(m_notices->first().at(1).toBool(), true);
     QTRY_COMPARE(m_window->notices().size(), 1);
-    QVERIFY(logTail.text().contains(QStringLiteral("[WARNING]: [BrowserService]: BrowserService@openUrl: "
-                                                   "no browser could open ")
-                                    + address));
+    QTRY_VERIFY(logTail.text().contains(QStringLiteral("[INFO]: [BrowserService]: BrowserService@openUrl: "
+                                                       "no browser could open ")
+                                        + address));
 }
 
 void TestBrowserLaunch::xdgOpenGetsTheAddress()

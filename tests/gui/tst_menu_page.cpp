@@ -374,10 +374,11 @@ void TestMenuPage::linkWithoutABrowserGivesANotice()
     QTRY_COMPARE(m_window->notices().size(), 1);
     QCOMPARE(m_window->notices().first()->message(), notice);
     QVERIFY(m_browser->opened.isEmpty());
-    QVERIFY(logTail.text().contains(QStringLiteral("]: [WARNING]: [BrowserService]: BrowserService@openUrl: "
-                                                   "no browser could open ")
-                                    + address + QLatin1Char('\n')));
-    QCOMPARE(m_window->stack()->routeNames().last(), QStringLiteral("/menu"));
+    QTRY_VERIFY(logTail.text().contains(QStringLiteral("]: [INFO]: [BrowserService]: BrowserService@openUrl: "
+                                                       "no browser could open ")
+                                        + address + QLatin1Char('\n')));
+    // The notice stands above the menu, which stays.
+    QCOMPARE(m_window->stack()->routeNames().filter(QStringLiteral("/")).last(), QStringLiteral("/menu"));
 }
 
 void TestMenuPage::settingsThenCloseLeadToCheckIn()
