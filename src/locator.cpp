@@ -5,6 +5,7 @@
 #include "services/auth_api_service.h"
 #include "services/auth_service.h"
 #include "services/auth_token_service.h"
+#include "services/browser_service.h"
 #include "services/check_in_api_service.h"
 #include "services/check_in_service.h"
 #include "services/domain_service.h"
@@ -66,5 +67,6 @@ void setupLocator()
     registry.registerLazySingleton<AccountService>();
     registry.registerLazySingleton<TicketService>();
     registry.registerLazySingleton<SessionRenewal>();
+    registry.registerLazySingleton<BrowserService>();
     registry.registerSingleton<SearchModel>(std::make_unique<SearchModel>());
 }

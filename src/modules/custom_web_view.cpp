@@ -19,6 +19,10 @@ namespace {
 constexpr int kBackButtonSize = 48;
 constexpr int kBackButtonMargin = 12;
 
+const QString kLoadFailedText = QStringLiteral("Hopla, da ist etwas schief gelaufen!");
+const QString kModuleMissingText =
+    QStringLiteral("Die Webansicht ist nicht installiert: Paket „vantora-checkin-webview“ fehlt.");
+
 void fill(QWidget *widget, QColor colour)
 {
     widget->setAutoFillBackground(true);
@@ -104,9 +108,9 @@ void CustomWebView::buildLayers()
     errorLayout->addWidget(
         MaterialIcon::label(QStringLiteral("error_outline"), QColor::fromRgba(AppTheme::kLightGrey), 72, m_errorView),
         0, Qt::AlignHCenter);
-    QLabel *message = centredText(QStringLiteral("Hopla, da ist etwas schief gelaufen!"), 20, m_errorView);
-    message->setObjectName(QStringLiteral("webViewErrorMessage"));
-    errorLayout->addWidget(message);
+    m_errorMessage = centredText(kLoadFailedText, 20, m_errorView);
+    m_errorMessage->setObjectName(QStringLiteral("webViewErrorMessage"));
+    errorLayout->addWidget(m_errorMessage);
     m_reloadButton = new CustomButton(
         QStringLiteral("Neu Laden"), [this] { reload(); }, QColor::fromRgba(AppTheme::kGreen), Qt::white, true,
         m_errorView);
@@ -158,6 +162,7 @@ void CustomWebView::applyState()
         view->setVisible(!m_isLoading && !m_hasError);
     m_cover->setVisible(m_isLoading);
     m_errorView->setVisible(m_hasError);
+    m_errorMessage->setText(m_moduleMissing ? kModuleMissingText : kLoadFailedText);
     m_backButton->setVisible(m_showBackButton);
     m_cover->raise();
     m_errorView->raise();
@@ -168,6 +173,7 @@ void CustomWebView::initWebViewController()
 {
     QString failure;
     m_page = WebViewModule::createPage(m_pageLayer, this, {m_flags.javaScript, m_flags.localStorage}, &failure);
+    m_moduleMissing = !m_page && !WebViewModule::isInstalled();
     if (!m_page) {
         log.info(QStringLiteral("CustomWebView@initWebViewController: no web view: ") + failure);
         Q_EMIT webViewCreated(false);

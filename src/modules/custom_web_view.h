@@ -52,6 +52,7 @@ public:
     QLabel *placeholder() const { return m_placeholder; }
     QWidget *loadingCover() const { return m_cover; }
     QWidget *errorView() const { return m_errorView; }
+    QLabel *errorMessage() const { return m_errorMessage; }
     CustomButton *reloadButton() const { return m_reloadButton; }
     QPushButton *backButton() const { return m_backButton; }
 
@@ -88,11 +89,14 @@ private:
     bool m_showBackButton = false;
     QColor m_backgroundColor;
     bool m_isDisposed = false;
+    // The web-view package is not installed: the error view says so.
+    bool m_moduleMissing = false;
 
     QWidget *m_pageLayer = nullptr;
     QLabel *m_placeholder = nullptr;
     QWidget *m_cover = nullptr;
     QWidget *m_errorView = nullptr;
+    QLabel *m_errorMessage = nullptr;
     CustomButton *m_reloadButton = nullptr;
     QPushButton *m_backButton = nullptr;
     std::unique_ptr<EmbeddedWebPage> m_page;

@@ -13,7 +13,7 @@
 #include "modules/wrapping_label.h"
 #include "platform/async.h"
 #include "platform/pdf_printer.h"
-#include "platform/url_launcher.h"
+#include "services/browser_service.h"
 #include "services/check_in_service.h"
 #include "services/domain_service.h"
 #include "services/door_session.h"
@@ -73,6 +73,7 @@ GuestDetailsPage::GuestDetailsPage(QString visitorId, QWidget *parent)
     , m_domainService(locate<DomainService>())
     , m_scannerSettingsService(locate<ScannerSettingsService>())
     , m_navigationService(locate<NavigationService>())
+    , m_browserService(locate<BrowserService>())
     , m_visitorId(std::move(visitorId))
 {
     setObjectName(QStringLiteral("GuestDetailsPage"));
@@ -467,8 +468,10 @@ QCoro::Task<> GuestDetailsPage::onPrintIndividualTicketPressed(GuestListElement 
 QCoro::Task<> GuestDetailsPage::onShowMorePressed()
 {
     log.info(QStringLiteral("GuestDetailsPage@onShowMorePressed()"));
+    // The services outlive the page, which may be gone after the wait.
     DomainService &domainService = m_domainService;
+    BrowserService &browserService = m_browserService;
     const QString visitorId = m_visitorId;
     const QString baseUrl = co_await domainService.getDomain();
-    UrlLauncher::launchUrl(QUrl(baseUrl + QStringLiteral("checkin/") + visitorId));
+    browserService.openUrl(QUrl(baseUrl + QStringLiteral("checkin/") + visitorId));
 }

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class BrowserService;
 class CheckInService;
 enum class PrintDelivery;
 class CustomButton;
@@ -111,6 +112,7 @@ private:
     DomainService &m_domainService;
     ScannerSettingsService &m_scannerSettingsService;
     NavigationService &m_navigationService;
+    BrowserService &m_browserService;
 
     const QString m_visitorId;
     std::optional<GuestInfo> m_guestInfo;

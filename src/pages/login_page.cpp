@@ -13,8 +13,8 @@
 #include "pages/login_layout.h"
 #include "platform/async.h"
 #include "platform/json.h"
-#include "platform/url_launcher.h"
 #include "services/auth_service.h"
+#include "services/browser_service.h"
 #include "services/domain_service.h"
 
 #include <QHBoxLayout>
@@ -85,6 +85,7 @@ LoginPage::LoginPage(const QString &email, QWidget *parent)
     : QWidget(parent)
     , m_authService(locate<AuthService>())
     , m_domainService(locate<DomainService>())
+    , m_browserService(locate<BrowserService>())
 {
     setObjectName(QStringLiteral("LoginPage"));
     log.init(QStringLiteral("LoginPage"), QStringLiteral("initLog()"));
@@ -323,13 +324,14 @@ void LoginPage::resetLoginForm()
 QCoro::Task<> LoginPage::onPwForgottenPressed()
 {
     DomainService &domainService = m_domainService;
+    BrowserService &browserService = m_browserService;
     const QString domain = co_await domainService.getDomain();
-    UrlLauncher::launchUrl(QUrl(domain + QStringLiteral("password/request")));
+    browserService.openUrl(QUrl(domain + QStringLiteral("password/request")));
 }
 
 void LoginPage::onInfoButtonPressed()
 {
-    UrlLauncher::launchUrl(QUrl(infoPageUrl()));
+    m_browserService.openUrl(QUrl(infoPageUrl()));
 }
 
 void LoginPage::showDomainSelectModal()

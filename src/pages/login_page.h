@@ -10,6 +10,7 @@
 #include <optional>
 
 class AuthService;
+class BrowserService;
 class CustomButton;
 class DomainService;
 class SexyOTPTextField;
@@ -65,6 +66,7 @@ private:
 
     AuthService &m_authService;
     DomainService &m_domainService;
+    BrowserService &m_browserService;
     SnackbarService m_snackbarService;
 
     SexyTextField *m_emailField;

@@ -11,9 +11,9 @@
 #include "modules/pending_check_ins_question.h"
 #include "modules/title_bar.h"
 #include "platform/async.h"
-#include "platform/url_launcher.h"
 #include "route_names.h"
 #include "services/auth_service.h"
+#include "services/browser_service.h"
 #include "services/navigation_service.h"
 #include "services/offline_door.h"
 
@@ -39,6 +39,7 @@ MenuPage::MenuPage(QWidget *parent)
     , m_navigationService(locate<NavigationService>())
     , m_authService(locate<AuthService>())
     , m_offlineDoor(locate<OfflineDoor>())
+    , m_browserService(locate<BrowserService>())
 {
     setObjectName(QStringLiteral("MenuPage"));
     setAutoFillBackground(true);
@@ -139,23 +140,22 @@ void MenuPage::onSettingsPressed()
 
 void MenuPage::onVantoraLogin()
 {
-    // Opened in the browser; whether that worked is not shown.
-    UrlLauncher::launchUrl(QUrl(vantoraLoginUrl()));
+    m_browserService.openUrl(QUrl(vantoraLoginUrl()));
 }
 
 void MenuPage::onVantoraPressed()
 {
-    UrlLauncher::launchUrl(QUrl(vantoraUrl()));
+    m_browserService.openUrl(QUrl(vantoraUrl()));
 }
 
 void MenuPage::onImprintPressed()
 {
-    UrlLauncher::launchUrl(QUrl(imprintUrl()));
+    m_browserService.openUrl(QUrl(imprintUrl()));
 }
 
 void MenuPage::onPrivacyPressed()
 {
-    UrlLauncher::launchUrl(QUrl(privacyUrl()));
+    m_browserService.openUrl(QUrl(privacyUrl()));
 }
 
 void MenuPage::onOfflineRefreshPressed()

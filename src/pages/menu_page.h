@@ -6,6 +6,7 @@
 class AccountSwitcher;
 class AppInfoFooter;
 class AuthService;
+class BrowserService;
 class MenuEntry;
 class NavigationService;
 class OfflineDoor;
@@ -50,6 +51,7 @@ private:
     NavigationService &m_navigationService;
     AuthService &m_authService;
     OfflineDoor &m_offlineDoor;
+    BrowserService &m_browserService;
     QList<MenuEntry *> m_entries;
     OfflineMenuSection *m_offlineSection = nullptr;
     AccountSwitcher *m_accountSwitcher = nullptr;

@@ -6,6 +6,8 @@
 #include <QLibrary>
 #include <QOpenGLContext>
 
+#include <algorithm>
+
 // Exported by QtGui, declared only in one of its private headers.
 void qt_gl_set_global_share_context(QOpenGLContext *context);
 QOpenGLContext *qt_gl_global_share_context();
@@ -108,4 +110,12 @@ std::unique_ptr<EmbeddedWebPage> WebViewModule::createPage(QWidget *parent, Embe
 bool WebViewModule::isLoaded()
 {
     return loadedFactory() != nullptr;
+}
+
+bool WebViewModule::isInstalled()
+{
+    const QStringList directories = searchDirectories();
+    return std::any_of(directories.begin(), directories.end(), [](const QString &directory) {
+        return QFileInfo::exists(QDir(directory).filePath(fileName()));
+    });
 }

@@ -34,4 +34,7 @@ public:
                                                        EmbeddedWebPage::Settings settings, QString *failure);
 
     static bool isLoaded();
+    // Whether the module's file is in one of the folders: a package
+    // installation without the web-view package has none.
+    static bool isInstalled();
 };

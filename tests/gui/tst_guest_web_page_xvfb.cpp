@@ -204,6 +204,9 @@ void TestGuestWebPage::missingModuleGivesTheErrorViewAndReloadRetries()
     QVERIFY(view->hasError());
     QVERIFY(!view->isLoading());
     QVERIFY(view->errorView()->isVisible());
+    // As on a machine where the package of the web view is not installed.
+    QCOMPARE(view->errorMessage()->text(),
+             QStringLiteral("Die Webansicht ist nicht installiert: Paket „vantora-checkin-webview“ fehlt."));
     QVERIFY(!view->loadingCover()->isVisible());
     QCOMPARE(view->webView(), nullptr);
     QVERIFY(!webEngineIsMapped());
@@ -243,6 +246,8 @@ void TestGuestWebPage::errorViewWithoutGl()
     CustomWebView *view = page->webView();
     QVERIFY(QTest::qWaitFor([view] { return view->hasError(); }));
     QVERIFY(view->errorView()->isVisible());
+    // The module is there; only the display lacks GL.
+    QCOMPARE(view->errorMessage()->text(), QStringLiteral("Hopla, da ist etwas schief gelaufen!"));
     QCOMPARE(view->webView(), nullptr);
     QVERIFY(!webEngineIsMapped());
     QCOMPARE(qt_gl_global_share_context(), nullptr);

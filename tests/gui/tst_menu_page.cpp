@@ -141,6 +141,8 @@ private Q_SLOTS:
     void entriesInOrder();
     void linksOpenInTheBrowser_data();
     void linksOpenInTheBrowser();
+    void linkWithoutABrowserGivesANotice_data() { linksOpenInTheBrowser_data(); }
+    void linkWithoutABrowserGivesANotice();
     void settingsThenCloseLeadToCheckIn();
     void logoutKeepsTheChosenServer();
     void accountSheet_data();
@@ -354,6 +356,29 @@ void TestMenuPage::linksOpenInTheBrowser()
     QCOMPARE(m_browser->opened, QList<QUrl>{QUrl(address)});
     QCOMPARE(m_browser->opened.first().toString(), address);
     QCOMPARE(m_window->stack()->routeNames().last(), QStringLiteral("/menu"));
+}
+
+void TestMenuPage::linkWithoutABrowserGivesANotice()
+{
+    QFETCH(int, row);
+    QFETCH(QString, address);
+    QVERIFY(openMenu());
+    m_browser->browserFound = false;
+    LogTail logTail;
+
+    QTest::mouseClick(m_menu->entries().at(row), Qt::LeftButton);
+
+    // A red notice names the address, so that it can be typed elsewhere.
+    const QString notice = QStringLiteral("Kein Browser gefunden: ") + address;
+    QTRY_COMPARE(m_notices, (QList<QPair<QString, bool>> {{notice, true}}));
+    QTRY_COMPARE(m_window->notices().size(), 1);
+    QCOMPARE(m_window->notices().first()->message(), notice);
+    QVERIFY(m_browser->opened.isEmpty());
+    QTRY_VERIFY(logTail.text().contains(QStringLiteral("]: [INFO]: [BrowserService]: BrowserService@openUrl: "
+                                                       "no browser could open ")
+                                        + address + QLatin1Char('\n')));
+    // The notice stands above the menu, which stays.
+    QCOMPARE(m_window->stack()->routeNames().filter(QStringLiteral("/")).last(), QStringLiteral("/menu"));
 }
 
 void TestMenuPage::settingsThenCloseLeadToCheckIn()

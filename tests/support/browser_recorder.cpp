@@ -1,20 +1,18 @@
 #include "browser_recorder.h"
 
-#include <QDesktopServices>
+#include "platform/url_launcher.h"
 
 BrowserRecorder::BrowserRecorder()
 {
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+    UrlLauncher::setLaunchForTests([this](const QUrl &url) {
+        if (!browserFound)
+            return false;
+        opened << url;
+        return true;
+    });
 }
 
 BrowserRecorder::~BrowserRecorder()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-}
-
-void BrowserRecorder::open(const QUrl &url)
-{
-    opened << url;
+    UrlLauncher::setLaunchForTests({});
 }

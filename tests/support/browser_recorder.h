@@ -1,20 +1,17 @@
 #pragma once
 
 #include <QList>
-#include <QObject>
 #include <QUrl>
 
-// Stands in for the system browser while it exists: records every address
-// the app hands to the URL launcher instead of opening it.
-class BrowserRecorder : public QObject
+// Stands in for the system's browser launch while it exists: records every
+// address the app hands to the URL launcher instead of opening it. With
+// `browserFound` false it refuses, as a machine without any browser does.
+class BrowserRecorder
 {
-    Q_OBJECT
 public:
     BrowserRecorder();
-    ~BrowserRecorder() override;
+    ~BrowserRecorder();
 
     QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl &url);
+    bool browserFound = true;
 };
