@@ -1,33 +1,37 @@
-// Cold start and idle memory of the application next to a minimal Qt
-// Widgets window, measured in the same run. Each start is a fresh process
-// (this program again, in the role of the application or of the minimal
-// window); the time runs from starting the process to the moment its
-// window has painted its first screen:
+// Cold start and idle memory of the application next to two minimal Qt
+// Widgets windows, measured in the same run: one in this program (the
+// app's libraries all loaded, so that only the app's own work differs) and
+// a program of its own that links Qt Widgets alone (what loading the app's
+// libraries costs shows there). Each start is a fresh process; the time
+// runs from starting the process to the moment its window has painted its
+// first screen:
 //   - first frame: the window's first paint (the router's indicator);
 //   - first route: the first screen of the navigation stack (login), which
 //     the router shows after its fixed 200 ms status delay.
 // Idle memory is the resident set (VmRSS) and proportional set (Pss) a
 // second after the first route. The web view is built in and costs nothing
-// here until a guest page opens. Prints medians and the ratios.
+// here until a guest page opens. All of it runs twice: on the offscreen
+// platform, and on a virtual X display of the benchmark's own (Xvfb, the
+// xcb platform as on a desktop). Prints medians and the ratios.
+#include "app_start.h"
 #include "bench_support.h"
 #include "custom_router.h"
 #include "locator.h"
-#include "logging.h"
-#include "modules/app_theme.h"
-#include "platform/async.h"
 #include "platform/secret_store.h"
-#include "platform/ui_language.h"
 #include "vantora_scanner.h"
+#include "window_geometry_keeper.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -94,14 +98,9 @@ int runApp(int argc, char **argv)
     // one would wait for a password prompt before the first route.
     SecretStore::useMemoryOnlyForTests();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vantora-checkin"));
-    QApplication::setOrganizationName(QStringLiteral("vantora"));
-    AppTheme::install(app);
-    UiLanguage::install(app);
-    const auto logger = Async::waitFor(Logging::initLogger(QStringLiteral("VantoraScanner")));
-    logger->info(QStringLiteral("This is MAIN!!!"));
-    Async::startDetached(Logging::deleteOutdatedLogs(), QStringLiteral("deleteOutdatedLogs"));
+    AppStart::prepare(app);
     VantoraScanner root;
+    new WindowGeometryKeeper(&root);
     FirstPaintReporter reporter([&root] { return root.router()->navigationStack() != nullptr; });
     root.show();
     return app.exec();
@@ -135,13 +134,25 @@ double kilobytesIn(const QByteArray &text, const QByteArray &key)
     return 0;
 }
 
-Sample measure(const char *role)
+// The application: this program again, in its role. The references: a
+// minimal window in this program too (with every library of the app
+// loaded, so that only the app's own work differs), and the minimal window
+// program (minimal_window.cpp), which loads Qt Widgets alone.
+enum class Program { App, MinimalHere, MinimalProgram };
+
+Sample measure(Program program, const QProcessEnvironment &environment)
 {
     Sample sample;
     QProcess child;
+    child.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(role)});
+    if (program == Program::MinimalProgram)
+        child.start(QStringLiteral(VANTORA_MINIMAL_WINDOW_BINARY), {});
+    else
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(program == Program::App ? kChildApp : kChildMinimal)});
+    const char *role = program == Program::App ? "the app" : "a minimal window";
     QByteArray said;
     while (!said.contains("route\n") && child.waitForReadyRead(30000)) {
         said += child.readAllStandardOutput();
@@ -163,10 +174,94 @@ Sample measure(const char *role)
     return sample;
 }
 
-void report(const char *what, double app, double minimal, const char *unit)
+// A virtual X display of the benchmark's own (Xvfb), for the starts on a
+// real window system: the xcb platform loads more than the offscreen one.
+class VirtualDisplay
 {
-    std::printf("%-26s app %8.1f %s   minimal window %8.1f %s   ratio %.2f\n", what, app, unit, minimal, unit,
-                app / minimal);
+public:
+    VirtualDisplay()
+    {
+        for (int number = 90; number < 130 && m_name.isEmpty(); ++number) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            m_server.start(QStringLiteral("Xvfb"),
+                           {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!m_server.waitForStarted(5000))
+                return;
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+            for (int wait = 0; wait < 100 && m_server.state() == QProcess::Running; ++wait) {
+                if (QFile::exists(socket)) {
+                    m_name = QStringLiteral(":%1").arg(number);
+                    break;
+                }
+                QThread::msleep(50);
+            }
+        }
+    }
+    ~VirtualDisplay()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(5000);
+    }
+    // ":93", or empty where Xvfb could not be started.
+    QString name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// Medians of the starts of one program.
+struct Medians
+{
+    double frame = 0, route = 0, rss = 0, pss = 0;
+};
+
+// The three programs by turns, so that a slow spell of the machine falls on
+// all of them alike.
+std::array<Medians, 3> measureAll(const QProcessEnvironment &environment)
+{
+    constexpr std::array programs {Program::App, Program::MinimalHere, Program::MinimalProgram};
+    // One start of each first, so that all find their libraries in the page cache.
+    for (Program program : programs)
+        (void)measure(program, environment);
+    std::array<std::array<std::vector<double>, 4>, 3> samples;
+    for (int run = 0; run < kRuns; ++run) {
+        for (size_t i = 0; i < programs.size(); ++i) {
+            const Sample sample = measure(programs[i], environment);
+            samples[i][0].push_back(sample.frameMs);
+            samples[i][1].push_back(sample.routeMs);
+            samples[i][2].push_back(sample.rssMb);
+            samples[i][3].push_back(sample.pssMb);
+        }
+    }
+    std::array<Medians, 3> medians;
+    for (size_t i = 0; i < programs.size(); ++i) {
+        medians[i] = {Bench::median(samples[i][0]), Bench::median(samples[i][1]), Bench::median(samples[i][2]),
+                      Bench::median(samples[i][3])};
+    }
+    return medians;
+}
+
+void report(const char *what, double app, double here, double alone, const char *unit)
+{
+    std::printf("  %-26s app %7.1f %s   minimal window here %7.1f %s (%.2fx)   minimal program %7.1f %s (%.2fx)\n",
+                what, app, unit, here, unit, app / here, alone, unit, app / alone);
+}
+
+void reportAll(const char *platform, const std::array<Medians, 3> &m)
+{
+    const Medians &app = m[0];
+    const Medians &here = m[1];
+    const Medians &alone = m[2];
+    std::printf("%s:\n", platform);
+    report("start to first frame", app.frame, here.frame, alone.frame, "ms");
+    report("start to first route", app.route, here.route, alone.route, "ms");
+    const double delay = CustomAuthRouter::kStatusDelayMs;
+    report("  without the 200 ms delay", app.route - delay, here.route, alone.route, "ms");
+    report("idle resident (VmRSS)", app.rss, here.rss, alone.rss, "MB");
+    report("idle proportional (Pss)", app.pss, here.pss, alone.pss, "MB");
 }
 
 } // namespace
@@ -181,30 +276,20 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     Bench::usePrivateHome(home);
     QCoreApplication app(argc, argv);
-    // One start of each first, so that both find the libraries in the page cache.
-    (void)measure(kChildApp);
-    (void)measure(kChildMinimal);
-    std::vector<double> appFrame, appRoute, appRss, appPss, minFrame, minRoute, minRss, minPss;
-    for (int run = 0; run < kRuns; ++run) {
-        const Sample a = measure(kChildApp);
-        const Sample m = measure(kChildMinimal);
-        appFrame.push_back(a.frameMs);
-        appRoute.push_back(a.routeMs);
-        appRss.push_back(a.rssMb);
-        appPss.push_back(a.pssMb);
-        minFrame.push_back(m.frameMs);
-        minRoute.push_back(m.routeMs);
-        minRss.push_back(m.rssMb);
-        minPss.push_back(m.pssMb);
-    }
-    using Bench::median;
     std::printf("Cold start and idle memory, medians of %d starts each (goals: start <= 1.3x, memory <= 1.6x)\n",
                 kRuns);
-    report("start to first frame", median(appFrame), median(minFrame), "ms");
-    report("start to first route", median(appRoute), median(minRoute), "ms");
-    const double delay = CustomAuthRouter::kStatusDelayMs;
-    report("  without the 200 ms delay", median(appRoute) - delay, median(minRoute), "ms");
-    report("idle resident (VmRSS)", median(appRss), median(minRss), "MB");
-    report("idle proportional (Pss)", median(appPss), median(minPss), "MB");
+    QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
+    offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    reportAll("offscreen platform", measureAll(offscreen));
+
+    const VirtualDisplay display;
+    if (display.name().isEmpty()) {
+        std::printf("X display (Xvfb): not measured, Xvfb could not be started\n");
+        return 0;
+    }
+    QProcessEnvironment onX = QProcessEnvironment::systemEnvironment();
+    onX.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    onX.insert(QStringLiteral("DISPLAY"), display.name());
+    reportAll("X display (Xvfb, xcb platform)", measureAll(onX));
     return 0;
 }

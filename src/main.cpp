@@ -1,9 +1,6 @@
-#include "app_identity.h"
+#include "app_start.h"
 #include "locator.h"
-#include "logging.h"
-#include "modules/app_theme.h"
 #include "platform/async.h"
-#include "platform/ui_language.h"
 #include "vantora_scanner.h"
 #include "window_geometry_keeper.h"
 
@@ -14,17 +11,7 @@ int main(int argc, char *argv[])
     setupLocator();
 
     QApplication app(argc, argv);
-    AppIdentity::install(app);
-    AppTheme::install(app);
-    UiLanguage::install(app);
-
-    // The first handle creates the day's log file.
-    const auto logger = Async::waitFor(Logging::initLogger(QStringLiteral("VantoraScanner")));
-    logger->info(QStringLiteral("This is MAIN!!!"));
-    logger->warning(QStringLiteral("This is a Warning"));
-    logger->error(QStringLiteral("This is an Error!"));
-
-    Async::startDetached(Logging::deleteOutdatedLogs(), QStringLiteral("deleteOutdatedLogs"));
+    AppStart::prepare(app);
 
     int exitCode = 0;
     {

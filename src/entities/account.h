@@ -4,9 +4,11 @@
 
 #include <QString>
 
-#include <simdjson.h>
-
 #include <optional>
+
+namespace simdjson::dom {
+class object;
+}
 
 // One membership of the signed-in user in an agency.
 struct Account

@@ -2,9 +2,11 @@
 
 #include <QString>
 
-#include <simdjson.h>
-
 #include <optional>
+
+namespace simdjson::dom {
+class object;
+}
 
 // An agency of the event service, as the account endpoints describe it.
 // Members of free shape ("aboType", "designSettings", ...) are not kept.

@@ -1,5 +1,7 @@
 #include "entities/check_in_out_guest.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 template<typename T>

@@ -1,5 +1,7 @@
 #include "entities/check_in_out_list.h"
 
+#include <nlohmann/json.hpp>
+
 nlohmann::ordered_json CheckInOutList::toJsonArray(const QList<CheckInOutGuest> &guests)
 {
     nlohmann::ordered_json array = nlohmann::ordered_json::array();

@@ -3,9 +3,12 @@
 #include <QList>
 #include <QString>
 
-#include <simdjson.h>
-
 #include <optional>
+
+namespace simdjson::dom {
+class array;
+class object;
+} // namespace simdjson::dom
 
 // One escort person of a registration, as the server lists it in
 // "escortPersons" (visitor lookups and guest search results).

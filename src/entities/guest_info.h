@@ -5,9 +5,11 @@
 #include <QList>
 #include <QString>
 
-#include <simdjson.h>
-
 #include <optional>
+
+namespace simdjson::dom {
+class object;
+}
 
 // One visitor (a registration: the main guest and the escorts) as the
 // visitor lookups answer it. Every field is absent when its key is absent or

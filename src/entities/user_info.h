@@ -4,9 +4,11 @@
 
 #include <QString>
 
-#include <simdjson.h>
-
 #include <optional>
+
+namespace simdjson::dom {
+class object;
+}
 
 // The signed-in user with the account currently selected on the server.
 // Members of free shape ("language", "features", "availableAccounts") are

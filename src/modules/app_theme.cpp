@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QResource>
 
 namespace {
 QString g_base = QStringLiteral("Roboto Condensed");
@@ -11,7 +12,14 @@ QString g_icons = QStringLiteral("Material Icons");
 
 QString loadFont(const QString &resource, const QString &fallback)
 {
-    const int id = QFontDatabase::addApplicationFont(resource);
+    // The font database reads the font straight from the resource's bytes
+    // in the binary (fonts are stored uncompressed): no copy of the file on
+    // the heap, and only the pages that are drawn from are read in.
+    const QResource file(resource);
+    const QByteArray bytes = file.compressionAlgorithm() == QResource::NoCompression
+        ? QByteArray::fromRawData(reinterpret_cast<const char *>(file.data()), qsizetype(file.size()))
+        : file.uncompressedData();
+    const int id = QFontDatabase::addApplicationFontFromData(bytes);
     const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     return families.isEmpty() ? fallback : families.first();
 }

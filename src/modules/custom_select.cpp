@@ -11,10 +11,14 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 
 // The dropdown box: a rounded, thinly outlined field showing the chosen
-// label in green, with a downward arrow as its open-icon.
+// label in green, with a downward arrow as its open-icon. A label too long
+// for one line takes a second one, and the box grows to hold it (its
+// height follows its width), rather than being cut.
 class SelectBox : public QComboBox
 {
 public:
@@ -27,7 +31,9 @@ public:
         setFont(AppTheme::baseFont(17, QFont::Medium));
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         setMinimumContentsLength(8);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         auto *list = new QListView(this);
         list->setFont(AppTheme::baseFont(17));
         list->setStyleSheet(QStringLiteral(
@@ -36,10 +42,18 @@ public:
             "QListView::item { min-height: 40px; padding: 0 6px; border-radius: 6px; }"
             "QListView::item:selected { background: #E8F8EE; color: #00A344; }"));
         setView(list);
+        // Another entry may need another number of lines.
+        connect(this, &QComboBox::currentIndexChanged, this, [this] { updateGeometry(); });
     }
 
-    QSize sizeHint() const override { return {240, AppTheme::kTouchTarget}; }
+    QSize sizeHint() const override { return {240, heightForWidth(240)}; }
     QSize minimumSizeHint() const override { return {120, AppTheme::kTouchTarget}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int lines = lineCount(textRect(QRectF(0, 0, width, AppTheme::kTouchTarget)).width());
+        return std::max(AppTheme::kTouchTarget, lines * fontMetrics().lineSpacing() + 2 * kTextPadding);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -52,16 +66,22 @@ protected:
         painter.setBrush(underMouse() ? QColor(0xF3, 0xFC, 0xF6) : QColor(Qt::white));
         painter.drawRoundedRect(box, 12, 12);
 
-        const int arrowSize = 28;
-        const QRectF arrow(box.right() - 10 - arrowSize, box.center().y() - arrowSize / 2.0, arrowSize, arrowSize);
-        painter.setFont(AppTheme::iconFont(arrowSize));
+        const QRectF arrow = arrowRect(box);
+        painter.setFont(AppTheme::iconFont(kArrowSize));
         painter.setPen(green);
         painter.drawText(arrow, Qt::AlignCenter, MaterialIcon::glyph(QStringLiteral("arrow_drop_down")));
 
         painter.setFont(font());
-        const QRectF textRect(box.left() + 8, box.top(), arrow.left() - box.left() - 12, box.height());
-        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                         fontMetrics().elidedText(currentText(), Qt::ElideRight, int(textRect.width())));
+        painter.drawText(textRect(box), Qt::AlignVCenter | Qt::AlignLeft, shownText());
+    }
+
+public:
+    // The label as the box shows it at its width: one line, or two at most
+    // (what a third would hold ends the second with "…").
+    QString shownText() const
+    {
+        const qreal width = textRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75)).width();
+        return lineCount(width) == 1 ? currentText() : twoLines(currentText(), int(width));
     }
     void enterEvent(QEnterEvent *event) override
     {
@@ -76,6 +96,43 @@ protected:
     // A turn of the wheel over the closed box belongs to the page around
     // it: scrolling through a screen of dropdowns must never change one.
     void wheelEvent(QWheelEvent *event) override { event->ignore(); }
+
+private:
+    static constexpr int kArrowSize = 28;
+    static constexpr int kTextPadding = 8;
+
+    static QRectF arrowRect(const QRectF &box)
+    {
+        return {box.right() - 10 - kArrowSize, box.center().y() - kArrowSize / 2.0, double(kArrowSize),
+                double(kArrowSize)};
+    }
+    static QRectF textRect(const QRectF &box)
+    {
+        const QRectF arrow = arrowRect(box);
+        return {box.left() + 8, box.top(), arrow.left() - box.left() - 12, box.height()};
+    }
+    int lineCount(qreal width) const { return fontMetrics().horizontalAdvance(currentText()) <= int(width) ? 1 : 2; }
+    // The label broken at the last space that lets the first line fit; the
+    // second line elided where even it is too long.
+    QString twoLines(const QString &text, int width) const
+    {
+        const QFontMetrics metrics = fontMetrics();
+        // Spaces that indent the label are no place to break.
+        qsizetype wordsFrom = 0;
+        while (wordsFrom < text.size() && text.at(wordsFrom) == QLatin1Char(' '))
+            ++wordsFrom;
+        qsizetype breakAt = -1;
+        for (qsizetype space = text.indexOf(QLatin1Char(' '), wordsFrom); space > 0;
+             space = text.indexOf(QLatin1Char(' '), space + 1)) {
+            if (metrics.horizontalAdvance(text.left(space)) > width)
+                break;
+            breakAt = space;
+        }
+        if (breakAt < 0)
+            return metrics.elidedText(text, Qt::ElideRight, width);
+        return text.left(breakAt) + QLatin1Char('\n')
+            + metrics.elidedText(text.mid(breakAt + 1), Qt::ElideRight, width);
+    }
 };
 
 QLabel *greyText(const QString &text, int pixelSize, QWidget *parent)
@@ -125,6 +182,11 @@ CustomSelect::CustomSelect(const QString &initialValue, const QList<SelectItem> 
         m_description->setObjectName(QStringLiteral("selectDescription"));
         layout->addWidget(m_description);
     }
+}
+
+QString CustomSelect::shownText() const
+{
+    return static_cast<const SelectBox *>(m_combo)->shownText();
 }
 
 QString CustomSelect::selectedLabel() const

@@ -30,6 +30,9 @@ public:
     QString selectedValue() const { return m_selectedValue; }
     // The label of the entry shown right now.
     QString selectedLabel() const;
+    // That label as the closed box shows it now: broken onto a second line
+    // where one is too short, elided only where two are.
+    QString shownText() const;
     QList<SelectItem> items() const { return m_items; }
 
     // An owner passing a new initial value later: it is kept, but the entry

@@ -1,6 +1,7 @@
 #include "pages/login_layout.h"
 
 #include "modules/app_theme.h"
+#include "modules/bundled_image.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -12,17 +13,11 @@ namespace {
 
 constexpr int kPanelRadius = 28;
 
-// The photo of the header band, blurred once: a strong downscale and a
-// smooth upscale soften it evenly and cost almost nothing.
-QImage blurredPhoto()
+// The photo of the header band, soft: it is bundled at a tenth of the
+// band's size, and drawn scaled up smoothly, which blurs it evenly.
+const QImage &smallPhoto()
 {
-    static const QImage photo = [] {
-        const QImage source(QStringLiteral(":/assets/images/orlanthe-461808-unsplash.png"));
-        if (source.isNull())
-            return QImage();
-        const QImage small = source.scaled(source.size() / 10, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        return small.scaled(source.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }();
+    static const QImage photo = BundledImage::readPng(QStringLiteral(":/assets/images/orlanthe-461808-unsplash.png"));
     return photo;
 }
 
@@ -39,7 +34,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF band(0, 0, width(), LoginLayout::kBandHeight);
-        const QImage photo = blurredPhoto();
+        const QImage &photo = smallPhoto();
         if (!photo.isNull()) {
             // Cover the band, cropping the photo's overflow evenly.
             const QSizeF scaled = QSizeF(photo.size()).scaled(band.size(), Qt::KeepAspectRatioByExpanding);
@@ -83,7 +78,8 @@ LoginLayout::LoginLayout(QWidget *form, QWidget *parent)
 
     auto *logo = new QLabel(canvas);
     logo->setObjectName(QStringLiteral("loginLogo"));
-    const QPixmap logoImage(QStringLiteral(":/assets/images/vantora-default-rebrush-inverted.png"));
+    const QPixmap logoImage = QPixmap::fromImage(
+        BundledImage::readPng(QStringLiteral(":/assets/images/vantora-default-rebrush-inverted.png")));
     if (!logoImage.isNull()) {
         const qreal dpr = devicePixelRatioF();
         QPixmap scaled = logoImage.scaledToWidth(qRound(210 * dpr), Qt::SmoothTransformation);

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QSqlQuery>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 QByteArray personsJson(const QList<CheckInOutGuest> &persons)

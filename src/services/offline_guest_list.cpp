@@ -10,6 +10,8 @@
 #include <QJsonValue>
 #include <QSqlQuery>
 
+#include <simdjson.h>
+
 namespace {
 
 const QString kOwnerKey = QStringLiteral("owner");

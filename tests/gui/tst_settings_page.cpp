@@ -125,6 +125,8 @@ private Q_SLOTS:
     void closeButtonLeavesFreshCheckInScreenAlone();
     void lastHelpLineStaysReadable_data();
     void lastHelpLineStaysReadable();
+    void everyEntryShowsWhole_data();
+    void everyEntryShowsWhole();
     void offlineModeIsStoredAndReadBack_data();
     void offlineModeIsStoredAndReadBack();
     void doorEventsShowTheLocalList();
@@ -509,6 +511,44 @@ void TestSettingsPage::lastHelpLineStaysReadable()
     // ... and scrolled to the end, all of it shows.
     bar->setValue(bar->maximum());
     QVERIFY(inPage(scroll->viewport()).contains(inPage(lastHelp)));
+}
+
+void TestSettingsPage::everyEntryShowsWhole_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::newRow("phone-sized") << QSize(400, 820);
+    QTest::newRow("narrow") << QSize(320, 820);
+    QTest::newRow("wide") << QSize(900, 700);
+}
+
+// Each entry of each dropdown, chosen, shows whole in the closed box: a long
+// one ("Expliziter Gast (Hauptgast oder Begleitperson)") on a second line,
+// in a box the layout made tall enough for it.
+void TestSettingsPage::everyEntryShowsWhole()
+{
+    QFETCH(QSize, windowSize);
+    SettingsPage *page = openSettings();
+    QVERIFY(page);
+    m_window->widget()->resize(windowSize);
+    QTRY_COMPARE(page->selects().size(), 5);
+    QVERIFY(m_window->waitForSettled());
+    bool someEntryTookTwoLines = false;
+    for (CustomSelect *select : page->selects()) {
+        QComboBox *box = select->comboBox();
+        for (int index = 0; index < box->count(); ++index) {
+            box->setCurrentIndex(index);
+            QCoreApplication::processEvents(); // the layout takes the box's new height
+            const QString label = box->itemText(index);
+            const QString shown = select->shownText();
+            QVERIFY2(!shown.contains(QChar(0x2026)), qPrintable(label + QStringLiteral(" shows as ") + shown));
+            QCOMPARE(QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')), label);
+            QVERIFY2(box->height() >= box->heightForWidth(box->width()), qPrintable(label));
+            someEntryTookTwoLines = someEntryTookTwoLines || shown.contains(QLatin1Char('\n'));
+        }
+    }
+    // At a phone's width the escorts' long entry does not fit on one line.
+    if (windowSize.width() <= 400)
+        QVERIFY(someEntryTookTwoLines);
 }
 
 void TestSettingsPage::offlineModeIsStoredAndReadBack_data()

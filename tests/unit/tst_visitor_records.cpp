@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
 // Reading, writing and log rendering of the visitor records.
 class TestVisitorRecords : public QObject
 {

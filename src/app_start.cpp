@@ -1,0 +1,28 @@
+#include "app_start.h"
+
+#include "app_identity.h"
+#include "logging.h"
+#include "modules/app_theme.h"
+#include "platform/async.h"
+#include "platform/ui_language.h"
+
+#include <QApplication>
+
+namespace AppStart {
+
+void prepare(QApplication &app)
+{
+    AppIdentity::install(app);
+    AppTheme::install(app);
+    UiLanguage::install(app);
+
+    // The first handle creates the day's log file.
+    const auto logger = Async::waitFor(Logging::initLogger(QStringLiteral("VantoraScanner")));
+    logger->info(QStringLiteral("This is MAIN!!!"));
+    logger->warning(QStringLiteral("This is a Warning"));
+    logger->error(QStringLiteral("This is an Error!"));
+
+    Async::startDetached(Logging::deleteOutdatedLogs(), QStringLiteral("deleteOutdatedLogs"));
+}
+
+} // namespace AppStart
