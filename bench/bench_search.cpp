@@ -159,7 +159,7 @@ int main(int argc, char **argv)
                 Bench::percentile(screenMs, 0.9));
     std::printf("  bare round trip with HttpClient:  median %.1f ms (p90 %.1f ms)\n", bareMedian,
                 Bench::percentile(bareMs, 0.9));
-    std::printf("  client's own share per search:    %.1f ms (target < 300 ms)\n", screenMedian - bareMedian);
+    std::printf("  client's own share per search:    %.1f ms (goal <= 100 ms)\n", screenMedian - bareMedian);
     std::printf("    of which decoding and reading the records: median %.1f ms; names and sorting: median %.1f ms\n",
                 Bench::median(decodeMs), Bench::median(sortMs));
     std::printf("  scrolling top to bottom: %zu frames, median %.2f ms, worst %.2f ms (target: none over %.0f ms)\n",
