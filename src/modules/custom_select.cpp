@@ -130,8 +130,9 @@ private:
         }
         if (breakAt < 0)
             return metrics.elidedText(text, Qt::ElideRight, width);
-        return text.left(breakAt) + QLatin1Char('\n')
-            + metrics.elidedText(text.mid(breakAt + 1), Qt::ElideRight, width);
+        // The second line keeps the label's indent.
+        const QString secondLine = text.left(wordsFrom) + text.mid(breakAt + 1);
+        return text.left(breakAt) + QLatin1Char('\n') + metrics.elidedText(secondLine, Qt::ElideRight, width);
     }
 };
 

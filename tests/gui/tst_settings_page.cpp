@@ -541,7 +541,7 @@ void TestSettingsPage::everyEntryShowsWhole()
             const QString label = box->itemText(index);
             const QString shown = select->shownText();
             QVERIFY2(!shown.contains(QChar(0x2026)), qPrintable(label + QStringLiteral(" shows as ") + shown));
-            QCOMPARE(QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')), label);
+            QCOMPARE(shown.simplified(), label.simplified());
             QVERIFY2(box->height() >= box->heightForWidth(box->width()), qPrintable(label));
             someEntryTookTwoLines = someEntryTookTwoLines || shown.contains(QLatin1Char('\n'));
         }
