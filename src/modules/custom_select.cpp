@@ -55,6 +55,14 @@ public:
         return std::max(AppTheme::kTouchTarget, lines * fontMetrics().lineSpacing() + 2 * kTextPadding);
     }
 
+    // The label as the box shows it at its width: one line, or two at most
+    // (what a third would hold ends the second with "…").
+    QString shownText() const
+    {
+        const qreal width = textRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75)).width();
+        return lineCount(width) == 1 ? currentText() : twoLines(currentText(), int(width));
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -73,15 +81,6 @@ protected:
 
         painter.setFont(font());
         painter.drawText(textRect(box), Qt::AlignVCenter | Qt::AlignLeft, shownText());
-    }
-
-public:
-    // The label as the box shows it at its width: one line, or two at most
-    // (what a third would hold ends the second with "…").
-    QString shownText() const
-    {
-        const qreal width = textRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75)).width();
-        return lineCount(width) == 1 ? currentText() : twoLines(currentText(), int(width));
     }
     void enterEvent(QEnterEvent *event) override
     {
