@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kPanelRadius = 28;
 
-// The photo of the header band, soft: it is bundled at a tenth of the
-// band's size, and drawn scaled up smoothly, which blurs it evenly.
+// The photo of the header band, soft: it is bundled small (120×80), and
+// drawn scaled up smoothly, which blurs it evenly.
 const QImage &smallPhoto()
 {
     static const QImage photo = BundledImage::readPng(QStringLiteral(":/assets/images/orlanthe-461808-unsplash.png"));
