@@ -12,7 +12,9 @@
 // second after the first route. The web view is built in and costs nothing
 // here until a guest page opens. All of it runs twice: on the offscreen
 // platform, and on a virtual X display of the benchmark's own (Xvfb, the
-// xcb platform as on a desktop). Prints medians and the ratios.
+// xcb platform as on a desktop). Prints medians and the ratios. On the X
+// display it also measures the installed program itself, which reads its
+// sign-in from a real keyring on a session bus of its own.
 #include "app_start.h"
 #include "bench_support.h"
 #include "custom_router.h"
@@ -31,13 +33,16 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
 constexpr int kRuns = 9;
+constexpr int kRealAppRuns = 3;
 constexpr int kIdleMs = 1000;
 const char kChildApp[] = "--as-app";
 const char kChildMinimal[] = "--as-minimal-window";
@@ -174,6 +179,34 @@ Sample measure(Program program, const QProcessEnvironment &environment)
     return sample;
 }
 
+// The resident memory of `vantora-checkin` itself, idle on its login screen:
+// it asks a Secret Service for the stored sign-in at start, so it runs on a
+// session bus of its own, where D-Bus starts the keyring daemon. The program
+// has no hook that tells when its screen is up; kRealAppIdleMs is ample.
+// 0 where no session bus can be started.
+double realAppRssMb(const QProcessEnvironment &environment)
+{
+    constexpr int kRealAppIdleMs = 6000;
+    QProcess session;
+    session.setProcessEnvironment(environment);
+    // The shell says its pid and becomes the app, so the pid is the app's.
+    session.start(QStringLiteral("dbus-run-session"),
+                  {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                   QStringLiteral("echo $$; exec \"$0\" >/dev/null 2>&1"), QStringLiteral(VANTORA_APP_BINARY)});
+    if (!session.waitForStarted(5000) || !session.waitForReadyRead(10000))
+        return 0;
+    const qint64 pid = session.readLine().trimmed().toLongLong();
+    QThread::msleep(kRealAppIdleMs);
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    const double rssMb = status.open(QIODevice::ReadOnly) ? kilobytesIn(status.readAll(), "VmRSS:") / 1024 : 0;
+    // dbus-run-session ends its bus, and the keyring daemon with it, once
+    // the app has ended.
+    ::kill(pid_t(pid), SIGTERM);
+    if (!session.waitForFinished(10000))
+        session.kill();
+    return rssMb;
+}
+
 // A virtual X display of the benchmark's own (Xvfb), for the starts on a
 // real window system: the xcb platform loads more than the offscreen one.
 class VirtualDisplay
@@ -290,6 +323,20 @@ int main(int argc, char **argv)
     QProcessEnvironment onX = QProcessEnvironment::systemEnvironment();
     onX.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     onX.insert(QStringLiteral("DISPLAY"), display.name());
-    reportAll("X display (Xvfb, xcb platform)", measureAll(onX));
+    const std::array<Medians, 3> onXMedians = measureAll(onX);
+    reportAll("X display (Xvfb, xcb platform)", onXMedians);
+
+    std::vector<double> realRss;
+    for (int run = 0; run < kRealAppRuns; ++run)
+        realRss.push_back(realAppRssMb(onX));
+    if (*std::min_element(realRss.begin(), realRss.end()) == 0) {
+        std::printf("vantora-checkin with a keyring: not measured, no session bus could be started\n");
+        return 0;
+    }
+    const double alone = onXMedians[2].rss;
+    const double real = Bench::median(realRss);
+    std::printf("vantora-checkin with a keyring on its session bus, median of %d:\n", kRealAppRuns);
+    std::printf("  %-26s app %7.1f MB   minimal program %7.1f MB (%.2fx)\n", "idle resident (VmRSS)", real, alone,
+                real / alone);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/print_worker.h"
 
+#include "platform/cups_library.h"
 #include "platform/pdf_printer.h"
 
 #include <QDebug>
@@ -8,7 +9,6 @@
 
 #include <QElapsedTimer>
 
-#include <cups/cups.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -23,10 +23,12 @@ QString quoted(const QString &name)
 }
 
 // Whether libcups's last call on this thread failed.
-bool cupsCallFailed()
+bool cupsCallFailed(const CupsLibrary &cups)
 {
-    return cupsLastError() >= IPP_STATUS_ERROR_BAD_REQUEST;
+    return cups.lastError() >= IPP_STATUS_ERROR_BAD_REQUEST;
 }
+
+const QString kNoPrintSystem = QStringLiteral("Drucksystem nicht erreichbar");
 
 PrintJobResult failed(quint64 id, QString why)
 {
@@ -78,15 +80,19 @@ QString PrintWorker::queueProblem(const QString &printerName)
     const QStringList parts = printerName.split(QLatin1Char('/'));
     const QByteArray queue = parts.value(0).toLocal8Bit();
     const QByteArray instance = parts.value(1).toLocal8Bit();
+    const CupsLibrary *cups = CupsLibrary::instance();
+    if (!cups)
+        return kNoPrintSystem;
     cups_dest_t *dest =
-        cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), instance.isEmpty() ? nullptr : instance.constData());
+        cups->getNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), instance.isEmpty() ? nullptr : instance.constData());
     if (!dest) {
-        if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || cupsLastError() == IPP_STATUS_ERROR_INTERNAL)
-            return QStringLiteral("Drucksystem nicht erreichbar");
+        const ipp_status_t error = cups->lastError();
+        if (error == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || error == IPP_STATUS_ERROR_INTERNAL)
+            return kNoPrintSystem;
         return QStringLiteral("Drucker ") + quoted(printerName) + QStringLiteral(" nicht gefunden");
     }
-    const auto option = [dest](const char *name) {
-        return QString::fromUtf8(cupsGetOption(name, dest->num_options, dest->options));
+    const auto option = [cups, dest](const char *name) {
+        return QString::fromUtf8(cups->getOption(name, dest->num_options, dest->options));
     };
     QString problem;
     // IPP printer-state 5: stopped (cupsdisable, or a fault the queue stopped on).
@@ -98,7 +104,7 @@ QString PrintWorker::queueProblem(const QString &printerName)
     } else if (option("printer-is-accepting-jobs") == QStringLiteral("false")) {
         problem = QStringLiteral("Drucker ") + quoted(printerName) + QStringLiteral(" nimmt keine Aufträge an");
     }
-    cupsFreeDests(1, dest);
+    cups->freeDests(1, dest);
     return problem;
 }
 
@@ -132,8 +138,10 @@ PrintJobResult PrintWorker::run(const PrintJob &job)
     }
     // QPrinter hands the job to CUPS as the painter ends, on this thread,
     // and does not tell whether CUPS took it; libcups does.
-    if (!setup.toFile() && cupsCallFailed()) {
-        return failed(job.id, QStringLiteral("CUPS lehnt den Auftrag ab: ") + QString::fromUtf8(cupsLastErrorString()));
+    // queueProblem() above opened libcups for a job to a printer.
+    if (const CupsLibrary *cups = CupsLibrary::instance(); !setup.toFile() && cups && cupsCallFailed(*cups)) {
+        return failed(job.id,
+                      QStringLiteral("CUPS lehnt den Auftrag ab: ") + QString::fromUtf8(cups->lastErrorString()));
     }
     return PrintJobResult {job.id, true, {}};
 }

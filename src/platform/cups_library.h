@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cups/cups.h>
+
+// The few calls of libcups that the print worker makes, opened on the first
+// print instead of linked: linked, libcups maps GnuTLS, Kerberos, Avahi and
+// p11-kit into every shift, whether it prints or not. Qt's own CUPS support
+// is a plugin that loads it the same way, so both use one copy of the
+// library and see the same per-thread last error.
+class CupsLibrary
+{
+public:
+    // nullptr where libcups cannot be loaded; then nothing can print.
+    static const CupsLibrary *instance();
+
+    decltype(&::cupsGetNamedDest) getNamedDest = nullptr;
+    decltype(&::cupsGetOption) getOption = nullptr;
+    decltype(&::cupsFreeDests) freeDests = nullptr;
+    decltype(&::cupsLastError) lastError = nullptr;
+    decltype(&::cupsLastErrorString) lastErrorString = nullptr;
+
+private:
+    CupsLibrary() = default;
+    bool resolveAll();
+};
