@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QResource>
 
 namespace {
@@ -35,6 +36,13 @@ namespace AppTheme {
 QString baseFontFamily() { return g_base; }
 QString slabFontFamily() { return g_slab; }
 QString iconFontFamily() { return g_icons; }
+
+void setTextColour(QLabel *label, QRgb rgba)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color(rgba));
+    label->setPalette(palette);
+}
 
 QFont baseFont(int pixelSize, QFont::Weight weight)
 {

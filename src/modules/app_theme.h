@@ -5,6 +5,7 @@
 #include <QString>
 
 class QApplication;
+class QLabel;
 
 // Colours that carry meaning across the screens, and the fonts.
 namespace AppTheme {
@@ -32,6 +33,8 @@ inline constexpr int kNavbarHeight = 64;
 inline constexpr int kPagePadding = 20;
 
 inline QColor color(QRgb rgba) { return QColor::fromRgba(rgba); }
+// Gives `label`'s text the colour `rgba`.
+void setTextColour(QLabel *label, QRgb rgba);
 
 // Family names after install().
 QString baseFontFamily();  // Roboto Condensed

@@ -16,8 +16,6 @@
 #include <QUrl>
 
 namespace {
-// Keys further apart than this are a person's, not one scan's.
-constexpr int kScanKeyGapMs = 500;
 
 // The name of the topmost page of the stack ("" when none has a name).
 QString topPageName(const NavigationStack &stack)
@@ -66,7 +64,7 @@ bool DoorKeyCatcher::eventFilter(QObject *watched, QEvent *event)
                               || page == RouteNames::settings;
     if (!awayFromDoor)
         return false;
-    if (m_sinceLastKey.isValid() && m_sinceLastKey.elapsed() > kScanKeyGapMs)
+    if (m_sinceLastKey.isValid() && m_sinceLastKey.elapsed() > ScanKeyRouter::kScanKeyGapMs)
         m_typed.clear();
     if (ScanKeyRouter::isTextInput(receiver)) {
         // A print dialog's own fields are staff's, unless a scan is under way.

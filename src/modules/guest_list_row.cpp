@@ -14,13 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-void setTextColour(QLabel *label, QRgb colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::color(colour));
-    label->setPalette(palette);
-}
-
 QLabel *smallLabel(const QString &objectName, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -46,7 +39,7 @@ GuestListRow::GuestListRow(const GuestListElement &element, QWidget *parent)
     m_checkBox->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 22px; height: 22px; }"));
     m_name->setObjectName(QStringLiteral("guestName"));
     m_name->setFont(AppTheme::slabFont(17));
-    setTextColour(m_detail, AppTheme::kPaleGrey);
+    AppTheme::setTextColour(m_detail, AppTheme::kPaleGrey);
 
     auto *text = new QVBoxLayout;
     text->setContentsMargins(0, 0, 0, 0);
@@ -84,7 +77,7 @@ void GuestListRow::setElement(const GuestListElement &element)
     m_name->setText(displayName(element));
     applyNameColour(element.selected);
     m_state->setText(stateWord(element));
-    setTextColour(m_state, element.checkedIn ? AppTheme::kGreen : AppTheme::kRed);
+    AppTheme::setTextColour(m_state, element.checkedIn ? AppTheme::kGreen : AppTheme::kRed);
     m_detail->setText(detailText(element));
     m_printButton->setElement(element);
 }
@@ -112,7 +105,7 @@ QString GuestListRow::detailText(const GuestListElement &element)
 
 void GuestListRow::applyNameColour(bool selected)
 {
-    setTextColour(m_name, selected ? AppTheme::kGrey : AppTheme::kPaleGrey);
+    AppTheme::setTextColour(m_name, selected ? AppTheme::kGrey : AppTheme::kPaleGrey);
 }
 
 void GuestListRow::mouseReleaseEvent(QMouseEvent *event)

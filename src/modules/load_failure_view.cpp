@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kIconSize = 40;
+constexpr int kErrorIconSize = 40;
 constexpr int kButtonWidth = 220;
 
 WrappingLabel *centredLabel(const QString &objectName, const QFont &font, QRgb colour, QWidget *parent)
@@ -30,7 +30,8 @@ LoadFailureView::LoadFailureView(const QString &heading, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("LoadFailureView"));
-    m_icon = MaterialIcon::label(QStringLiteral("error_outline"), AppTheme::color(AppTheme::kRed), kIconSize, this);
+    m_icon =
+        MaterialIcon::label(QStringLiteral("error_outline"), AppTheme::color(AppTheme::kRed), kErrorIconSize, this);
     m_icon->setObjectName(QStringLiteral("failureIcon"));
     m_heading =
         centredLabel(QStringLiteral("failureHeading"), AppTheme::baseFont(19, QFont::Bold), AppTheme::kDarkGrey, this);

@@ -9,8 +9,8 @@
 namespace {
 constexpr int kHeight = 76;
 constexpr int kSidePadding = 20;
-constexpr int kVerticalPadding = 14;
-constexpr int kIconSize = 26;
+constexpr int kEntryVerticalPadding = 14;
+constexpr int kEntryIconSize = 26;
 constexpr int kTitleSize = 19;
 constexpr int kSubtitleSize = 15;
 constexpr int kNoteGap = 4;
@@ -94,7 +94,7 @@ QSize MenuEntry::sizeHint() const
 
 int MenuEntry::textWidth(int width) const
 {
-    return width - kSidePadding - kIconSize - 12 - kSidePadding;
+    return width - kSidePadding - kEntryIconSize - 12 - kSidePadding;
 }
 
 int MenuEntry::noteHeight(int width) const
@@ -109,7 +109,7 @@ int MenuEntry::heightForWidth(int width) const
         return kHeight;
     const int titleHeight = QFontMetrics(AppTheme::slabFont(kTitleSize, QFont::Bold)).height();
     const int subtitleHeight = QFontMetrics(AppTheme::baseFont(kSubtitleSize)).height();
-    return std::max(kHeight, 2 * kVerticalPadding + titleHeight + 2 + subtitleHeight + noteHeight(width));
+    return std::max(kHeight, 2 * kEntryVerticalPadding + titleHeight + 2 + subtitleHeight + noteHeight(width));
 }
 
 void MenuEntry::enterEvent(QEnterEvent *event)
@@ -141,8 +141,9 @@ void MenuEntry::paintEvent(QPaintEvent *)
     if (m_lineAbove)
         painter.fillRect(QRect(0, 0, width(), 1), AppTheme::color(AppTheme::kDivider));
 
-    const QRect iconRect(width() - kSidePadding - kIconSize, (height() - kIconSize) / 2, kIconSize, kIconSize);
-    painter.setFont(AppTheme::iconFont(kIconSize));
+    const QRect iconRect(width() - kSidePadding - kEntryIconSize, (height() - kEntryIconSize) / 2, kEntryIconSize,
+                         kEntryIconSize);
+    painter.setFont(AppTheme::iconFont(kEntryIconSize));
     painter.setPen(m_iconColor);
     painter.drawText(iconRect, Qt::AlignCenter, MaterialIcon::glyph(m_iconName));
 

@@ -13,8 +13,8 @@
 namespace {
 
 constexpr int kMargin = 12;
-constexpr int kRadius = 12;
-constexpr int kShadow = 6;
+constexpr int kNoticeRadius = 12;
+constexpr int kNoticeShadow = 6;
 constexpr int kSwipeDistance = 24;
 
 // The bar itself: a rounded, softly shadowed rectangle with the message.
@@ -29,7 +29,7 @@ public:
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TranslucentBackground);
         auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(kShadow + 18, kShadow + 14, kShadow + 18, kShadow + 14);
+        layout->setContentsMargins(kNoticeShadow + 18, kNoticeShadow + 14, kNoticeShadow + 18, kNoticeShadow + 14);
         // Notices carry server messages too: plain text, wrapped however long.
         m_label = new WrappingLabel(message, this);
         m_label->setObjectName(QStringLiteral("noticeMessage"));
@@ -48,16 +48,16 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
+        const QRectF card = QRectF(rect()).adjusted(kNoticeShadow, kNoticeShadow, -kNoticeShadow, -kNoticeShadow);
         // A soft shadow drawn in a few widening, fading rings.
-        for (int i = kShadow; i > 0; --i) {
+        for (int i = kNoticeShadow; i > 0; --i) {
             QColor shade(0, 0, 0, 10);
             painter.setPen(Qt::NoPen);
             painter.setBrush(shade);
-            painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), kRadius + i, kRadius + i);
+            painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), kNoticeRadius + i, kNoticeRadius + i);
         }
         painter.setBrush(m_background);
-        painter.drawRoundedRect(card, kRadius, kRadius);
+        painter.drawRoundedRect(card, kNoticeRadius, kNoticeRadius);
     }
 
 private:
@@ -92,12 +92,12 @@ void NoticeRoute::applyProgress(qreal progress)
     if (!bar)
         return;
     const QRect place = area();
-    const int width = qMax(0, place.width() - 2 * (kMargin - kShadow));
+    const int width = qMax(0, place.width() - 2 * (kMargin - kNoticeShadow));
     const int height = bar->hasHeightForWidth() ? bar->heightForWidth(width) : bar->sizeHint().height();
-    const int restingY = place.top() + kMargin - kShadow;
+    const int restingY = place.top() + kMargin - kNoticeShadow;
     const int hiddenY = place.top() - height;
     const int y = qRound(hiddenY + (restingY - hiddenY) * progress + m_dragOffset);
-    bar->setGeometry(place.left() + kMargin - kShadow, y, width, height);
+    bar->setGeometry(place.left() + kMargin - kNoticeShadow, y, width, height);
 }
 
 void NoticeRoute::didEnter()

@@ -6,7 +6,7 @@
 #include <QPainter>
 
 namespace {
-constexpr int kIconSize = 22;
+constexpr int kPrintIconSize = 22;
 } // namespace
 
 RoundPrintButton::RoundPrintButton(QWidget *parent)
@@ -40,7 +40,7 @@ void RoundPrintButton::paintEvent(QPaintEvent *)
         painter.setBrush(tint);
         painter.drawEllipse(ring);
     }
-    painter.setFont(AppTheme::iconFont(kIconSize));
+    painter.setFont(AppTheme::iconFont(kPrintIconSize));
     painter.setPen(grey);
     painter.drawText(rect(), Qt::AlignCenter, MaterialIcon::glyph(QStringLiteral("print")));
 }

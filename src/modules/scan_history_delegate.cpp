@@ -40,7 +40,7 @@ OutcomeLook lookOf(ScanHistoryEntry::Outcome outcome)
     return {};
 }
 
-constexpr int kSidePadding = 20;
+constexpr int kRowSidePadding = 20;
 constexpr int kTimeWidth = 64;
 
 } // namespace
@@ -67,7 +67,7 @@ QRect ScanHistoryDelegate::undoButtonRect(const QRect &row, bool canReprint)
     // Beside "Erneut drucken" the two buttons stand one above the other.
     const int height = canReprint ? 32 : 40;
     const int centre = canReprint ? row.top() + 6 + height / 2 : row.top() + kRowHeight / 2;
-    return {row.right() - kSidePadding - width, centre - height / 2, width, height};
+    return {row.right() - kRowSidePadding - width, centre - height / 2, width, height};
 }
 
 QRect ScanHistoryDelegate::reprintButtonRect(const QRect &row, bool canUndo)
@@ -75,7 +75,7 @@ QRect ScanHistoryDelegate::reprintButtonRect(const QRect &row, bool canUndo)
     const int width = 150;
     const int height = canUndo ? 32 : 40;
     const int centre = canUndo ? row.top() + kRowHeight - 6 - height / 2 : row.top() + kRowHeight / 2;
-    return {row.right() - kSidePadding - width, centre - height / 2, width, height};
+    return {row.right() - kRowSidePadding - width, centre - height / 2, width, height};
 }
 
 void ScanHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -93,11 +93,11 @@ void ScanHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const int top = row.top() + 12;
     painter->setFont(m_timeFont);
     painter->setPen(AppTheme::color(AppTheme::kDarkGrey));
-    painter->drawText(QRect(row.left() + kSidePadding, top, kTimeWidth, 26), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRect(row.left() + kRowSidePadding, top, kTimeWidth, 26), Qt::AlignLeft | Qt::AlignVCenter,
                       entry.time.toString(QStringLiteral("HH:mm")));
 
-    const int textLeft = row.left() + kSidePadding + kTimeWidth;
-    int textRight = canUndo ? undoButtonRect(row, canReprint).left() - 12 : row.right() - kSidePadding;
+    const int textLeft = row.left() + kRowSidePadding + kTimeWidth;
+    int textRight = canUndo ? undoButtonRect(row, canReprint).left() - 12 : row.right() - kRowSidePadding;
     if (canReprint)
         textRight = std::min(textRight, reprintButtonRect(row, canUndo).left() - 12);
     const OutcomeLook look = lookOf(entry.outcome);
@@ -141,7 +141,7 @@ void ScanHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         drawButton(reprintButtonRect(row, canUndo), QStringLiteral("Erneut drucken"), AppTheme::kRed);
         painter->setFont(m_detailFont);
         painter->setPen(AppTheme::color(AppTheme::kRed));
-        const QRect failure(textLeft, row.top() + kRowHeight - 6, row.right() - kSidePadding - textLeft,
+        const QRect failure(textLeft, row.top() + kRowHeight - 6, row.right() - kRowSidePadding - textLeft,
                             kPrintFailureLineHeight);
         const QString text = QStringLiteral("Druck fehlgeschlagen – ") + entry.printFailure;
         painter->drawText(failure, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -149,6 +149,6 @@ void ScanHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     }
 
     painter->setPen(AppTheme::color(AppTheme::kDivider));
-    painter->drawLine(row.left() + kSidePadding, row.bottom(), row.right() - kSidePadding, row.bottom());
+    painter->drawLine(row.left() + kRowSidePadding, row.bottom(), row.right() - kRowSidePadding, row.bottom());
     painter->restore();
 }

@@ -12,11 +12,6 @@
 #include <QTextEdit>
 #include <QTimer>
 
-namespace {
-// Keys further apart than this are a person's, not one scan's.
-constexpr int kScanKeyGapMs = 500;
-} // namespace
-
 ScanKeyRouter::ScanKeyRouter(QWidget *screen, QLineEdit *field)
     : QObject(screen)
     , m_screen(screen)

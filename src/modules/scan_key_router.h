@@ -28,6 +28,9 @@ class ScanKeyRouter : public QObject
 {
     Q_OBJECT
 public:
+    // Keys further apart than this are a person's, not one scan's.
+    static constexpr int kScanKeyGapMs = 500;
+
     // `screen`: only keys within its window count, and only while it is visible.
     ScanKeyRouter(QWidget *screen, QLineEdit *field);
     ~ScanKeyRouter() override;

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kIconSize = 64;
+constexpr int kFailureIconSize = 64;
 }
 
 ScannerOverlayFailure::ScannerOverlayFailure(std::function<void()> onContinuePressed,
@@ -25,7 +25,7 @@ ScannerOverlayFailure::ScannerOverlayFailure(std::function<void()> onContinuePre
 {
     setObjectName(QStringLiteral("ScannerOverlayFailure"));
 
-    m_icon = MaterialIcon::label(QStringLiteral("warning"), Qt::white, kIconSize, contentWidget());
+    m_icon = MaterialIcon::label(QStringLiteral("warning"), Qt::white, kFailureIconSize, contentWidget());
     m_icon->setObjectName(QStringLiteral("failureIcon"));
 
     m_message->setObjectName(QStringLiteral("failureMessage"));
@@ -177,5 +177,5 @@ void ScannerOverlayFailure::restyle(const QColor &color)
         icon = QStringLiteral("history");
     else if (color == AppTheme::color(AppTheme::kSlate))
         icon = QStringLiteral("lock");
-    m_icon->setPixmap(MaterialIcon::pixmap(icon, Qt::white, kIconSize, devicePixelRatioF()));
+    m_icon->setPixmap(MaterialIcon::pixmap(icon, Qt::white, kFailureIconSize, devicePixelRatioF()));
 }

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kCheckedOut = QStringLiteral("Ausgecheckt");
-constexpr int kIconSize = 64;
+const QString kCheckOutActionName = QStringLiteral("Ausgecheckt");
+constexpr int kSuccessIconSize = 64;
 
 // Names, notes and e-mail addresses come from the server: plain text that
 // wraps inside the panel however long a word is.
@@ -48,7 +48,7 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
 {
     setObjectName(QStringLiteral("ScannerOverlaySuccess"));
     m_icon->setObjectName(QStringLiteral("successIcon"));
-    m_icon->setFixedSize(kIconSize, kIconSize);
+    m_icon->setFixedSize(kSuccessIconSize, kSuccessIconSize);
     for (QLabel *label : {m_actionName, m_guestName, m_subtitle, m_groupLine, m_eventName, m_statusLine, m_internalNote,
                           m_eventInternalNote, m_attendance, m_printedNote})
         setTextColor(label, Qt::white);
@@ -100,7 +100,7 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
 
 bool ScannerOverlaySuccess::isCheckOut() const
 {
-    return m_content.actionName == kCheckedOut;
+    return m_content.actionName == kCheckOutActionName;
 }
 
 QString ScannerOverlaySuccess::iconName() const
@@ -122,7 +122,7 @@ void ScannerOverlaySuccess::setContent(const ScannerOverlaySuccessContent &conte
                                                                  : AppTheme::kGreen);
     setColor(panelColor);
 
-    m_icon->setPixmap(MaterialIcon::pixmap(iconName(), Qt::white, kIconSize, devicePixelRatioF()));
+    m_icon->setPixmap(MaterialIcon::pixmap(iconName(), Qt::white, kSuccessIconSize, devicePixelRatioF()));
     m_icon->setProperty("iconName", iconName());
     m_actionName->setText(content.actionName);
     m_guestName->setText(content.guestName);

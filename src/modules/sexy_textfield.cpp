@@ -10,7 +10,7 @@
 namespace {
 constexpr int kLabelSpace = 9;  // room above the outline for the floating label
 constexpr int kBoxHeight = 54;
-constexpr int kRadius = 14;
+constexpr int kFieldRadius = 14;
 constexpr int kPaddingX = 18;
 constexpr int kInnerLabelSize = 17;
 constexpr int kFloatingLabelSize = 13;
@@ -157,7 +157,7 @@ void SexyTextField::paintEvent(QPaintEvent *)
     const QRectF outline = box.adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_options.fillColor);
-    painter.drawRoundedRect(outline, kRadius, kRadius);
+    painter.drawRoundedRect(outline, kFieldRadius, kFieldRadius);
 
     // The label moves from inside the field onto the outline.
     const qreal t = m_labelProgress;
@@ -182,7 +182,7 @@ void SexyTextField::paintEvent(QPaintEvent *)
     }
     painter.setPen(QPen(border, borderWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(outline, kRadius, kRadius);
+    painter.drawRoundedRect(outline, kFieldRadius, kFieldRadius);
     painter.restore();
 
     if (labelRect.isEmpty())

@@ -36,20 +36,13 @@ namespace {
 constexpr QRgb kNoteBlue = 0xFF1E6FD9;
 constexpr int kNoteIconSize = 26;
 
-void setTextColour(QLabel *label, QRgb colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::color(colour));
-    label->setPalette(palette);
-}
-
 WrappingLabel *centredText(const QString &objectName, QRgb colour, QWidget *parent)
 {
     auto *label = new WrappingLabel(parent);
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setFont(AppTheme::baseFont(17));
-    setTextColour(label, colour);
+    AppTheme::setTextColour(label, colour);
     return label;
 }
 

@@ -104,7 +104,7 @@ QLabel *greyLabel(const QString &text, const QFont &font, QWidget *parent)
     return label;
 }
 
-QFrame *divider(QWidget *parent)
+QFrame *sectionDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
@@ -147,7 +147,7 @@ SettingsPage::SettingsPage(QWidget *parent)
     layout->addWidget(m_scroll, 1);
     // The round close button floats in a band of its own below the body, so
     // that no scroll position puts help text under it.
-    layout->addWidget(divider(this));
+    layout->addWidget(sectionDivider(this));
     layout->addSpacing(kCloseButtonSize + 2 * kCloseButtonMargin - 1);
 
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
@@ -243,18 +243,18 @@ void SettingsPage::redisplay()
     addSelect(QStringLiteral("checkinModeSelect"), m_selectedCheckinMode, m_checkinModeItems,
               &SettingsPage::onSelect1Changed, QStringLiteral("Welche Aktion soll ausgeführt werden?"),
               kCheckinModeDescription);
-    column->addWidget(divider(m_body));
+    column->addWidget(sectionDivider(m_body));
     addSelect(QStringLiteral("escortCheckinModeSelect"), m_selectedEscortCheckinMode, m_escortCheckinModeItems,
               &SettingsPage::onSelect2Changed, QStringLiteral("Für wen soll diese Aktion ausgeführt werden?"),
               kEscortCheckinModeDescription);
-    column->addWidget(divider(m_body));
+    column->addWidget(sectionDivider(m_body));
     addSelect(QStringLiteral("printModeSelect"), m_selectedPrintMode, m_printModeItems,
               &SettingsPage::onSelect3Changed, QStringLiteral("Namensschilder drucken"), kPrintModeDescription);
     column->addWidget(buildBadgePrinterSection());
-    column->addWidget(divider(m_body));
+    column->addWidget(sectionDivider(m_body));
     addSelect(QStringLiteral("soundSelect"), m_selectedSound, kSoundItems, &SettingsPage::onSoundChanged,
               QStringLiteral("Töne"), kSoundDescription);
-    column->addWidget(divider(m_body));
+    column->addWidget(sectionDivider(m_body));
     addSelect(QStringLiteral("offlineModeSelect"), m_selectedOfflineMode, m_offlineModeItems,
               &SettingsPage::onOfflineModeChanged, QStringLiteral("Offline-Betrieb"), kOfflineModeDescription);
     column->addWidget(buildDoorEventsSection());

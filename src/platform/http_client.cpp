@@ -3,6 +3,7 @@
 #include "entities/failure.h"
 #include "logging.h"
 #include "platform/async.h"
+#include "platform/later_deleter.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -22,10 +23,6 @@
 
 namespace {
 
-struct LaterDeleter
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 using ReplyPtr = std::unique_ptr<QNetworkReply, LaterDeleter>;
 
 bool isConnectionProblem(QNetworkReply::NetworkError error)

@@ -1,5 +1,7 @@
 #include "platform/pdf_printer.h"
 
+#include "platform/later_deleter.h"
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QBuffer>
@@ -100,11 +102,6 @@ public:
 
 private:
     std::unique_ptr<QPrinter> m_printer;
-};
-
-struct LaterDeleter
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
 };
 
 // Higher than this adds nothing visible on a badge and costs memory and

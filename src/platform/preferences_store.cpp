@@ -4,20 +4,20 @@
 #include <QSettings>
 
 namespace {
-PreferencesStore *g_instance = nullptr;
+PreferencesStore *g_preferencesStore = nullptr;
 }
 
 PreferencesStore &PreferencesStore::instance()
 {
-    if (!g_instance)
-        g_instance = new PreferencesStore;
-    return *g_instance;
+    if (!g_preferencesStore)
+        g_preferencesStore = new PreferencesStore;
+    return *g_preferencesStore;
 }
 
 void PreferencesStore::resetForTests()
 {
-    delete g_instance;
-    g_instance = nullptr;
+    delete g_preferencesStore;
+    g_preferencesStore = nullptr;
 }
 
 PreferencesStore::PreferencesStore()

@@ -1,5 +1,7 @@
 #include "platform/secret_store.h"
 
+#include "platform/later_deleter.h"
+
 #include <QCoroSignal>
 #include <QTimer>
 
@@ -9,14 +11,9 @@
 
 namespace {
 
-SecretStore *g_instance = nullptr;
+SecretStore *g_secretStore = nullptr;
 bool g_memoryOnly = false;
 bool g_holdJobs = false;
-
-struct LaterDeleter
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 template<typename Job>
 using JobPtr = std::unique_ptr<Job, LaterDeleter>;
@@ -51,9 +48,9 @@ QCoro::Task<> heldJob()
 
 SecretStore &SecretStore::instance()
 {
-    if (!g_instance)
-        g_instance = new SecretStore;
-    return *g_instance;
+    if (!g_secretStore)
+        g_secretStore = new SecretStore;
+    return *g_secretStore;
 }
 
 void SecretStore::useMemoryOnlyForTests()
@@ -64,8 +61,8 @@ void SecretStore::useMemoryOnlyForTests()
 
 void SecretStore::resetForTests()
 {
-    delete g_instance;
-    g_instance = nullptr;
+    delete g_secretStore;
+    g_secretStore = nullptr;
     releaseHeldJobsForTests();
 }
 
@@ -155,7 +152,7 @@ QCoro::Task<> SecretStore::write(QString key, QString value)
     if (g_holdJobs) {
         co_await heldJob();
         // Tests may have dropped this store meanwhile.
-        if (g_instance != this)
+        if (g_secretStore != this)
             co_return;
     }
     if (!m_available)
@@ -173,7 +170,7 @@ QCoro::Task<> SecretStore::remove(QString key)
     if (g_holdJobs) {
         co_await heldJob();
         // Tests may have dropped this store meanwhile.
-        if (g_instance != this)
+        if (g_secretStore != this)
             co_return;
     }
     if (m_memoryOnly)

@@ -266,9 +266,11 @@ void TestReverseProxy::compressedSearchAnswerIsRead()
     QCOMPARE(guests.size(),
              Async::waitFor(locate<GuestService>().searchGuests(SeedData::mainEventId, QString())).size());
 
-    // The proxy compressed it on the way.
-    const QStringList searches = m_proxy->accessLog().filter(QStringLiteral("/visitors/search"));
-    QCOMPARE(searches.size(), 2);
+    // The proxy compressed it on the way. nginx writes a request's log line
+    // after the answer has left, so the line of the second may come late.
+    const auto searchLines = [this] { return m_proxy->accessLog().filter(QStringLiteral("/visitors/search")); };
+    QTRY_COMPARE(searchLines().size(), 2);
+    const QStringList searches = searchLines();
     for (const QString &line : searches) {
         const double ratio = line.section(QLatin1Char(' '), 2, 2).toDouble();
         QVERIFY2(ratio > 1.5, qPrintable(line));
