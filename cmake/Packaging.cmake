@@ -121,9 +121,8 @@ string(CONCAT CPACK_DEBIAN_APP_DESCRIPTION
 # icon engine draws the window icon bundled in the binary, and the SQLite
 # driver keeps the offline guest list and the queue of check-ins. libcups is
 # opened on the first print, not linked, so no library scan sees it either.
-# Without the
-# system's certificate authorities no HTTPS server can be verified, so no
-# sign-in could succeed.
+# Without the system's certificate authorities no HTTPS server can be
+# verified, so no sign-in could succeed.
 set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS "ca-certificates, libqt6svg6, libqt6sql6-sqlite, libcups2")
 # Also used at run time, but the app works without them: the guest page's
 # web view; xdg-open, through which links reach the browser; Qt's German

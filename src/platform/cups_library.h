@@ -5,8 +5,9 @@
 // The few calls of libcups that the print worker makes, opened on the first
 // print instead of linked: linked, libcups maps GnuTLS, Kerberos, Avahi and
 // p11-kit into every shift, whether it prints or not. Qt's own CUPS support
-// is a plugin that loads it the same way, so both use one copy of the
-// library and see the same per-thread last error.
+// is a plugin, loaded on first use as well, that links libcups: the process
+// holds one copy of it, so the worker sees the last error of the job that
+// QPrinter handed over on the same thread.
 class CupsLibrary
 {
 public:
