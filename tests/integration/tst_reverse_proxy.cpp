@@ -253,6 +253,7 @@ void TestReverseProxy::protocolSwitchBetweenScansLeavesTheDoorWorking()
     // Each check-in reached the server once; the client spoke HTTP/1.1
     // throughout.
     QCOMPARE(m_server->server().requestsTo(kCheckInRoute).size(), 3);
+    QTRY_COMPARE(m_proxy->accessLog().filter(QStringLiteral("/checkInOut")).size(), 3);
     const QStringList log = m_proxy->accessLog();
     QVERIFY(!log.isEmpty());
     for (const QString &line : log)
@@ -266,8 +267,8 @@ void TestReverseProxy::compressedSearchAnswerIsRead()
     QCOMPARE(guests.size(),
              Async::waitFor(locate<GuestService>().searchGuests(SeedData::mainEventId, QString())).size());
 
-    // The proxy compressed it on the way. nginx writes a request's log line
-    // after the answer has left, so the line of the second may come late.
+    // The proxy compressed it on the way. (nginx writes a request's log line
+    // after the answer has left, so each check of the log waits for it.)
     const auto searchLines = [this] { return m_proxy->accessLog().filter(QStringLiteral("/visitors/search")); };
     QTRY_COMPARE(searchLines().size(), 2);
     const QStringList searches = searchLines();
@@ -308,7 +309,7 @@ void TestReverseProxy::proxyErrorPagesAreNoVerdict()
     QCOMPARE(session().panel().result->unansweredReason, reason);
     // The proxy answered with its own page.
     const QString status = stalled ? QStringLiteral(" 504 ") : QStringLiteral(" 502 ");
-    QCOMPARE(m_proxy->accessLog().filter(status).size(), 1);
+    QTRY_COMPARE(m_proxy->accessLog().filter(status).size(), 1);
 
     // Once the server answers again, "Erneut versuchen" gets the guest in.
     // The lost check-in never reached the server's state, so the retry
