@@ -196,6 +196,12 @@ double realAppRssMb(const QProcessEnvironment &environment)
     if (!session.waitForStarted(5000) || !session.waitForReadyRead(10000))
         return 0;
     const qint64 pid = session.readLine().trimmed().toLongLong();
+    if (pid <= 0) {
+        // No pid to look at (and kill(0) would signal this whole group).
+        session.kill();
+        session.waitForFinished(5000);
+        return 0;
+    }
     QThread::msleep(kRealAppIdleMs);
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     const double rssMb = status.open(QIODevice::ReadOnly) ? kilobytesIn(status.readAll(), "VmRSS:") / 1024 : 0;

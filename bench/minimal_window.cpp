@@ -12,6 +12,8 @@
 
 namespace {
 
+// The app window's size (VantoraScanner::kWidth and kHeight), repeated
+// because this program must not link the app's code.
 constexpr int kWidth = 400;
 constexpr int kHeight = 820;
 

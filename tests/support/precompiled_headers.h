@@ -1,6 +1,8 @@
 // The library headers that most tests and benchmarks include, parsed once
-// per build for all of them (tests/CMakeLists.txt). Only headers from
-// outside the project belong here, as in src/precompiled_headers.h.
+// for the tests, once for the benchmarks and once for the support library,
+// which are compiled with different flags (tests/CMakeLists.txt,
+// bench/CMakeLists.txt). Only headers from outside the project belong here,
+// as in src/precompiled_headers.h.
 #pragma once
 
 // IWYU pragma: begin_exports
