@@ -71,6 +71,10 @@ struct ScanResult
     // ("Abgesagt"); empty otherwise.
     QString statusWords;
 
+    // On success: the persons asked were found in that state already, stored
+    // by an earlier request of this door whose answer was lost ("bestätigt").
+    bool confirmation = false;
+
     // A success exactly when there is no failure text.
     bool isSuccess() const;
 };

@@ -132,8 +132,10 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
             reset();
     });
     connect(m_keyRouter, &ScanKeyRouter::dismissPressed, this, &CheckInAppPage::reset);
+    // A tap into the field puts a red or grey panel away, as "Weiter Scannen".
     connect(m_keyRouter, &ScanKeyRouter::fieldClicked, this, [this] {
-        setInputHeld(false);
+        m_session.tapped();
+        setInputHeld(m_session.holdsInput());
         redisplay();
     });
     connect(qApp, &QApplication::focusChanged, this, &CheckInAppPage::updateScannerReady);

@@ -372,16 +372,12 @@ void GuestDetailsPage::onFailure(const QString &message)
 
 QCoro::Task<> GuestDetailsPage::autoPrint(QString labelPath)
 {
-    QPointer<GuestDetailsPage> self(this);
     log.info(QStringLiteral("GuestDetailsPage@autoPrint()"));
-    ScannerSettingsService &settingsService = m_scannerSettingsService;
-    const ScannerSettings settings = co_await settingsService.getScannerSettings();
-    if (!self || settings.printMode == PrintMode::Manual)
-        co_return;
-    // "Direkt drucken" as at the door: the stored badge printer, or the
-    // dialog once while none is stored.
-    printNameBadge(labelPath,
-                   settings.printMode == PrintMode::DirectPrint ? PrintDelivery::Direct : PrintDelivery::Dialog);
+    // The door decides by the print mode, as for a scan; the badge is the
+    // door's and prints when this screen has gone.
+    if (locate<DoorSession>().badgeAfterDetailsCheckIn(mainGuestName(), labelPath))
+        log.info(QStringLiteral("GuestDetailsPage@printNameBadge(): ") + labelPath);
+    co_return;
 }
 
 void GuestDetailsPage::printNameBadge(const QString &labelPath, PrintDelivery delivery)

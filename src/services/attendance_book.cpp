@@ -14,18 +14,29 @@ QString AttendanceBook::eventKeyOf(const GuestInfo &info)
 QString AttendanceBook::applyRead(const GuestInfo &info, quint64 order, qint64 personsChanged)
 {
     const QString key = eventKeyOf(info);
-    if (key.isEmpty())
-        return key;
+    if (!key.isEmpty())
+        applyRead(key, info, order, personsChanged);
+    return key;
+}
+
+void AttendanceBook::applyRead(const QString &key, const GuestInfo &info, quint64 order, qint64 personsChanged)
+{
+    if (key.isEmpty() || !info.eventSumAppearedVisitor)
+        return;
     m_shownEvent = key;
     Count &count = m_counts[key];
     // An older read's figures (and what followed them) are out of date: a
     // newer read has already counted the event after it.
     if (order < count.order)
-        return key;
+        return;
     count.order = order;
     count.present = *info.eventSumAppearedVisitor + personsChanged;
     count.total = info.eventTotal.value_or(0);
-    return key;
+}
+
+qint64 AttendanceBook::personsMoved(const CheckInOutList &change)
+{
+    return change.checkinGuests.size() - change.checkoutGuests.size();
 }
 
 void AttendanceBook::adjust(const QString &eventKey, qint64 persons)

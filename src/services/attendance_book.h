@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entities/check_in_out_list.h"
 #include "entities/guest_info.h"
 
 #include <QHash>
@@ -23,6 +24,10 @@ public:
     // the persons that the scan then changed; a read older than the one
     // applied last for its event changes nothing. Returns the event's key.
     QString applyRead(const GuestInfo &info, quint64 order, qint64 personsChanged);
+    // The same, counted under `key` (the event's id where the door knows it).
+    void applyRead(const QString &key, const GuestInfo &info, quint64 order, qint64 personsChanged);
+    // The persons a change moves into the hall: in minus out.
+    static qint64 personsMoved(const CheckInOutList &change);
     // Moves a known count by `persons` (an undo); nothing while unknown.
     void adjust(const QString &eventKey, qint64 persons);
     void clear();

@@ -46,27 +46,13 @@ QString labelPathOf(simdjson::dom::object object)
     return *path;
 }
 
-// Whether the person a request names is in (checked in and not out again)
-// by `list`; a person the list does not hold counts as out.
-bool isPresent(const CheckInOutGuest &person, const QList<GuestListElement> &list)
-{
-    const qsizetype row = person.mainGuest.value_or(false) ? 0 : person.escortPersonNumber.value_or(-1) + 1;
-    return row >= 0 && row < list.size() && list.at(row).checkedIn;
-}
-
-const GuestListElement &mainGuestRow(const QList<GuestListElement> &list)
-{
-    if (list.isEmpty())
-        throw EmptyGuestListFailure();
-    return list.first();
-}
-
 } // namespace
 
 CheckInService::CheckInService()
     : m_checkInApiService(locate<CheckInApiService>())
 {
     log.init(QStringLiteral("CheckInService"), QStringLiteral("initLog(): Ready to Log!"));
+    m_rules = GuestListRules(log);
 }
 
 QCoro::Task<GuestInfo> CheckInService::getGestInfoFromQrData(QString qrData)
@@ -133,92 +119,28 @@ GuestInfo CheckInService::guestInfoFromReply(const HttpReply &reply, LookupKind 
 
 QList<GuestListElement> CheckInService::getGuestList(const GuestInfo &guestInfo) const
 {
-    QList<GuestListElement> list;
-
-    GuestListElement mainGuest;
-    if (!guestInfo.firstName && !guestInfo.lastName)
-        mainGuest.name = guestInfo.email.value_or(QString());
-    else
-        mainGuest.name = (guestInfo.firstName.value_or(QString()) + u' ' + guestInfo.lastName.value_or(QString()))
-                             .trimmed();
-    mainGuest.checkedIn = guestInfo.mainGuestCheckedIn == true && guestInfo.mainGuestCheckedOut != true;
-    mainGuest.isEscort = false;
-    mainGuest.presentDatesCount = guestInfo.mainGuestPresentDatesCount.value_or(0);
-    list.append(mainGuest);
-
-    if (!guestInfo.escortPersons)
-        return list;
-    for (const EscortInfo &escort : *guestInfo.escortPersons) {
-        GuestListElement row;
-        // Escort names are shown as the server spells them, blanks included.
-        row.name = escort.firstName.value_or(QString()) + u' ' + escort.lastName.value_or(QString());
-        row.checkedIn = isEscortCheckedIn(escort);
-        row.isEscort = true;
-        if (escort.number)
-            row.escortNr = *escort.number + 1;
-        row.presentDatesCount = escort.presentDatesCount.value_or(0);
-        list.append(row);
-    }
-    return list;
+    return m_rules.getGuestList(guestInfo);
 }
 
 bool CheckInService::isEscortCheckedIn(const EscortInfo &escort) const
 {
-    const bool notCheckedOut = escort.checkedOut != true;
-    const bool result = escort.checkedIn == true && notCheckedOut;
-    log.info(QStringLiteral("isEsc ") + Logging::orNull(escort.number) + QStringLiteral(": ")
-             + Logging::orNull(escort.checkedIn) + QStringLiteral(" + ") + Logging::boolText(notCheckedOut)
-             + QStringLiteral(" = ") + Logging::boolText(result));
-    return result;
+    return m_rules.isEscortCheckedIn(escort);
 }
 
 CheckInOutList CheckInService::buildCheckInAndOutLists(const QList<GuestListElement> &list, bool checkIn,
                                                        bool checkOut, bool mainGuestOnly) const
 {
-    CheckInOutList lists;
-    const GuestListElement &mainGuest = mainGuestRow(list);
-    if (!mainGuest.checkedIn && checkIn)
-        lists.checkinGuests.append(CheckInOutGuest::forMainGuest());
-    else if (mainGuest.checkedIn && checkOut)
-        lists.checkoutGuests.append(CheckInOutGuest::forMainGuest());
-
-    if (!mainGuestOnly) {
-        for (qsizetype row = 1; row < list.size(); ++row) {
-            const CheckInOutGuest escort = CheckInOutGuest::forEscortAt(row - 1);
-            if (!list[row].checkedIn && checkIn)
-                lists.checkinGuests.append(escort);
-            else if (list[row].checkedIn && checkOut)
-                lists.checkoutGuests.append(escort);
-        }
-    }
-    logLists(QStringLiteral("CheckInAllLists built:"), lists);
-    return lists;
+    return m_rules.buildCheckInAndOutLists(list, checkIn, checkOut, mainGuestOnly);
 }
 
 CheckInOutList CheckInService::buildSelectedCheckInLists(const QList<GuestListElement> &list) const
 {
-    CheckInOutList lists;
-    if (mainGuestRow(list).selected && !list[0].checkedIn)
-        lists.checkinGuests.append(CheckInOutGuest::forMainGuest());
-    for (qsizetype row = 1; row < list.size(); ++row) {
-        if (list[row].selected && !list[row].checkedIn)
-            lists.checkinGuests.append(CheckInOutGuest::forEscortAt(row - 1));
-    }
-    logLists(QStringLiteral("SelectedCheckInLists built:"), lists);
-    return lists;
+    return m_rules.buildSelectedCheckInLists(list);
 }
 
 CheckInOutList CheckInService::buildSelectedCheckOutLists(const QList<GuestListElement> &list) const
 {
-    CheckInOutList lists;
-    if (mainGuestRow(list).selected && list[0].checkedIn)
-        lists.checkoutGuests.append(CheckInOutGuest::forMainGuest());
-    for (qsizetype row = 1; row < list.size(); ++row) {
-        if (list[row].selected && list[row].checkedIn)
-            lists.checkoutGuests.append(CheckInOutGuest::forEscortAt(row - 1));
-    }
-    logLists(QStringLiteral("SelectedCheckOutLists built:"), lists);
-    return lists;
+    return m_rules.buildSelectedCheckOutLists(list);
 }
 
 void CheckInService::logLists(const QString &title, const CheckInOutList &lists) const
@@ -231,28 +153,17 @@ void CheckInService::logLists(const QString &title, const CheckInOutList &lists)
 CheckInOutList CheckInService::plannedCheckInGuests(const QList<GuestListElement> &list, bool checkIn, bool checkOut,
                                                     bool mainGuestOnly) const
 {
-    const CheckInOutList lists = buildCheckInAndOutLists(list, checkIn, checkOut, mainGuestOnly);
-    const bool submit = (lists.canCheckIn() && checkIn) || (lists.canCheckOut() && checkOut)
-                        || (lists.canCheckInOrOut() && checkIn && checkOut);
-    if (!submit)
-        throw Failure(alreadyCheckedMessage(checkIn, checkOut));
-    return lists;
+    return m_rules.plannedCheckInGuests(list, checkIn, checkOut, mainGuestOnly);
 }
 
 CheckInOutList CheckInService::plannedSelectedCheckIn(const QList<GuestListElement> &list) const
 {
-    const CheckInOutList lists = buildSelectedCheckInLists(list);
-    if (!lists.canCheckIn())
-        throw Failure(QStringLiteral("Ausgewählter Gast ist bereits eingecheckt."));
-    return lists;
+    return m_rules.plannedSelectedCheckIn(list);
 }
 
 CheckInOutList CheckInService::plannedSelectedCheckOut(const QList<GuestListElement> &list) const
 {
-    const CheckInOutList lists = buildSelectedCheckOutLists(list);
-    if (!lists.canCheckOut())
-        throw Failure(QStringLiteral("Ausgewählter Gast ist bereits ausgecheckt."));
-    return lists;
+    return m_rules.plannedSelectedCheckOut(list);
 }
 
 QCoro::Task<QString> CheckInService::checkInGuests(QList<GuestListElement> list, bool checkIn, bool checkOut,
@@ -264,14 +175,7 @@ QCoro::Task<QString> CheckInService::checkInGuests(QList<GuestListElement> list,
 
 QString CheckInService::alreadyCheckedMessage(bool checkIn, bool checkOut)
 {
-    QString message = QStringLiteral("Gast ist bereits ");
-    if (checkIn)
-        message += QStringLiteral("ein");
-    if (checkIn && checkOut)
-        message += QStringLiteral(" oder ");
-    if (checkOut)
-        message += QStringLiteral("aus");
-    return message + QStringLiteral("gecheckt.");
+    return GuestListRules::alreadyCheckedMessage(checkIn, checkOut);
 }
 
 QCoro::Task<QString> CheckInService::checkInSelectedGuests(QList<GuestListElement> list, QString visitorId)
@@ -288,16 +192,7 @@ QCoro::Task<QString> CheckInService::checkOutSelectedGuests(QList<GuestListEleme
 
 CheckInOutList CheckInService::missingChanges(const CheckInOutList &wanted, const QList<GuestListElement> &now)
 {
-    CheckInOutList missing;
-    for (const CheckInOutGuest &person : wanted.checkinGuests) {
-        if (!isPresent(person, now))
-            missing.checkinGuests.append(person);
-    }
-    for (const CheckInOutGuest &person : wanted.checkoutGuests) {
-        if (isPresent(person, now))
-            missing.checkoutGuests.append(person);
-    }
-    return missing;
+    return GuestListRules::missingChanges(wanted, now);
 }
 
 QCoro::Task<CheckInOutList> CheckInService::missingOnServer(QString visitorId, CheckInOutList wanted)

@@ -4,6 +4,7 @@
 #include "entities/confirmed_change.h"
 #include "entities/escort_info.h"
 #include "entities/guest_info.h"
+#include "engine/door/guest_list_rules.h"
 #include "entities/guest_list_element.h"
 #include "logging.h"
 #include "services/check_in_api_service.h"
@@ -86,4 +87,9 @@ private:
 
     CheckInApiService &m_checkInApiService;
     ClassLog log;
+    GuestListRules m_rules;
+
+public:
+    // The pure rules, logged under this service's name.
+    const GuestListRules &rules() const { return m_rules; }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/door/undo_outcome.h"
 #include "entities/check_in_out_list.h"
 #include "logging.h"
 
@@ -7,23 +8,6 @@
 #include <QString>
 
 class CheckInService;
-
-// What an undo did.
-struct UndoOutcome
-{
-    enum class Kind {
-        // The persons in `reversed` were taken back.
-        Reversed,
-        // Everybody the scan changed was changed again elsewhere meanwhile:
-        // nothing was sent.
-        NothingLeft,
-        // The server refused or could not be asked; `message` says why.
-        Failed,
-    };
-    Kind kind = Kind::Failed;
-    CheckInOutList reversed;
-    QString message;
-};
 
 // Takes back one scan: reads the registration first and reverses only the
 // persons still in the state that the scan left them in, in one check-in/out

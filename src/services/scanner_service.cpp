@@ -14,64 +14,6 @@ namespace {
 const QString kLookupUnreached = QStringLiteral("Keine Verbindung zum Server – Ticket nicht geprüft");
 const QString kCheckInUnconfirmed = QStringLiteral("Verbindung unterbrochen – Check-in nicht bestätigt");
 
-struct CheckFlags
-{
-    bool checkIn;
-    bool checkOut;
-};
-
-CheckFlags flagsFor(CheckinMode mode)
-{
-    switch (mode) {
-    case CheckinMode::checkIn:
-        return {true, false};
-    case CheckinMode::checkOut:
-        return {false, true};
-    case CheckinMode::checkInAndOut:
-        return {true, true};
-    }
-    return {true, false};
-}
-
-// The guest-list row a ticket names, or nothing when it names nobody.
-// An escort position outside the registration fails.
-std::optional<qsizetype> explicitRow(const std::optional<ExplicitGuest> &guest, qsizetype listLength)
-{
-    if (!guest)
-        return std::nullopt;
-    if (!guest->isEscort)
-        return 0;
-    const qint64 position = guest->escortNr.value_or(-1);
-    if (position < 0 || position >= listLength - 1)
-        throw Failure(QStringLiteral("Keine gültiger expliziter Gast in Ticket URL enthalten."));
-    return qsizetype(position + 1);
-}
-
-// The row of the ticket's person for naming it on the panel; nothing for a
-// ticket that names nobody or a position the registration lacks.
-std::optional<qsizetype> ticketRowOf(const std::optional<ExplicitGuest> &guest, qsizetype listLength)
-{
-    if (!guest)
-        return std::nullopt;
-    const qint64 row = guest->isEscort ? guest->escortNr.value_or(-2) + 1 : 0;
-    if (row < 0 || row >= listLength)
-        return std::nullopt;
-    return qsizetype(row);
-}
-
-// Whether a refused scan wanted to check in the person whose ticket it was,
-// and that person is inside already.
-bool isScannedPersonInside(const ScanResult &result)
-{
-    if (!result.settings || !result.guestList || result.guestList->isEmpty()
-        || result.settings->checkinMode == CheckinMode::checkOut)
-        return false;
-    const QList<GuestListElement> &guests = *result.guestList;
-    const auto marked =
-        std::find_if(guests.cbegin(), guests.cend(), [](const GuestListElement &guest) { return guest.selected; });
-    return marked != guests.cend() ? marked->checkedIn : guests.first().checkedIn;
-}
-
 } // namespace
 
 ScannerService::ScannerService()
@@ -79,6 +21,7 @@ ScannerService::ScannerService()
     , m_scannerInputService(locate<ScannerInputService>())
     , m_checkInService(locate<CheckInService>())
     , m_navigationService(locate<NavigationService>())
+    , m_planner(m_checkInService.rules())
 {
     log.init(QStringLiteral("ScannerService"), QStringLiteral("initLog(): Ready to Log!"));
 }
@@ -120,118 +63,22 @@ QCoro::Task<ScannerService::PlannedScan> ScannerService::planScan(QString text)
 
         const GuestInfo guestInfo = co_await m_checkInService.getGestInfoFromQrData(text);
         result.guestInfo = guestInfo;
-        if (decide(result, explicitGuest) == PlannedScan::Step::OpensDetails) {
-            navigateToGuestDetails(result.visitorId);
+        ScanPlanner::PlannedScan planned = m_planner.plan(std::move(result), explicitGuest);
+        switch (planned.step) {
+        case ScanPlanner::PlannedScan::Step::OpensDetails:
+            navigateToGuestDetails(planned.result.visitorId);
             co_return PlannedScan {PlannedScan::Step::OpensDetails, {}};
+        case ScanPlanner::PlannedScan::Step::Refused:
+            co_return PlannedScan {PlannedScan::Step::Done,
+                                   failed(std::move(planned.result), planned.failure, ConnectionLoss::CheckInOut)};
+        case ScanPlanner::PlannedScan::Step::Ready:
+            co_return PlannedScan {PlannedScan::Step::Ready, std::move(planned.result)};
         }
     } catch (...) {
         co_return PlannedScan {PlannedScan::Step::Done,
                                failed(std::move(result), std::current_exception(), ConnectionLoss::Lookup)};
     }
-    co_return plan(std::move(result));
-}
-
-ScannerService::PlannedScan ScannerService::planFromRegistration(const QString &text, const GuestInfo &guestInfo)
-{
-    log.info(QStringLiteral("ScannerService@planFromRegistration: ") + text);
-    ScanResult result;
-    try {
-        result.settings = m_scannerSettingsService.readScannerSettings();
-        result.guestInfo = guestInfo;
-        const std::optional<ExplicitGuest> explicitGuest = m_scannerInputService.extractExplicitGuest(text);
-        if (decide(result, explicitGuest) == PlannedScan::Step::OpensDetails)
-            return PlannedScan {PlannedScan::Step::OpensDetails, std::move(result)};
-    } catch (...) {
-        return PlannedScan {PlannedScan::Step::Done,
-                            failed(std::move(result), std::current_exception(), ConnectionLoss::Lookup)};
-    }
-    return plan(std::move(result));
-}
-
-ScannerService::PlannedScan::Step ScannerService::decide(ScanResult &result,
-                                                         const std::optional<ExplicitGuest> &explicitGuest)
-{
-    const GuestInfo &guestInfo = *result.guestInfo;
-    if (!guestInfo.visitorId)
-        throw Failure(QStringLiteral("No GuestInfo Found"));
-    const QString visitorId = *guestInfo.visitorId;
-
-    QList<GuestListElement> guestList = m_checkInService.getGuestList(guestInfo);
-    result.visitorId = visitorId;
-    result.guestList = guestList;
-    result.ticketRow = ticketRowOf(explicitGuest, guestList.size());
-
-    // A registration without persons has nobody to check in; reporting
-    // that as a success would tell the staff the guest was admitted.
-    const qint64 visitorCount = guestInfo.visitorCount.value_or(0);
-    if (visitorCount < 1)
-        throw Failure(QStringLiteral("Die Anmeldung enthält keinen Gast zum Einchecken."));
-
-    switch (result.settings->escortCheckinMode) {
-    case EscortCheckinMode::manualSelection:
-        if (visitorCount > 1)
-            return PlannedScan::Step::OpensDetails;
-        break;
-    case EscortCheckinMode::explicitGuest: {
-        const std::optional<qsizetype> row = explicitRow(explicitGuest, guestList.size());
-        if (!row)
-            return PlannedScan::Step::OpensDetails;
-        guestList[*row].selected = true;
-        result.guestList = guestList;
-        break;
-    }
-    case EscortCheckinMode::all:
-    case EscortCheckinMode::mainGuestOnly:
-        break;
-    }
-    return PlannedScan::Step::Ready;
-}
-
-ScannerService::PlannedScan ScannerService::plan(ScanResult result)
-{
-    try {
-        result.requestedPersons = plannedChange(result);
-    } catch (...) {
-        result.refusedAsCheckedIn = isScannedPersonInside(result);
-        return PlannedScan {PlannedScan::Step::Done,
-                            failed(std::move(result), std::current_exception(), ConnectionLoss::CheckInOut)};
-    }
-    return PlannedScan {PlannedScan::Step::Ready, std::move(result)};
-}
-
-QCoro::Task<ScanResult> ScannerService::retryCheckInOut(ScanResult previous)
-{
-    log.info(QStringLiteral("ScannerService@retryCheckInOut: ") + previous.visitorId);
-    previous.errorMessage.clear();
-    previous.unansweredReason.clear();
-    previous.connectionLoss = ConnectionLoss::None;
-    previous.signInExpired = false;
-    co_return co_await confirmCheckInOut(std::move(previous), true);
-}
-
-CheckInOutList ScannerService::plannedChange(const ScanResult &result) const
-{
-    if (!result.settings || !result.guestList)
-        throw Failure(QStringLiteral("No GuestInfo Found"));
-    const ScannerSettings &settings = *result.settings;
-    const QList<GuestListElement> &guestList = *result.guestList;
-    const CheckFlags flags = flagsFor(settings.checkinMode);
-    switch (settings.escortCheckinMode) {
-    case EscortCheckinMode::manualSelection:
-    case EscortCheckinMode::mainGuestOnly:
-        return m_checkInService.plannedCheckInGuests(guestList, flags.checkIn, flags.checkOut, true);
-    case EscortCheckinMode::all:
-        return m_checkInService.plannedCheckInGuests(guestList, flags.checkIn, flags.checkOut, false);
-    case EscortCheckinMode::explicitGuest:
-        break;
-    }
-    const auto marked = std::find_if(guestList.cbegin(), guestList.cend(),
-                                     [](const GuestListElement &guest) { return guest.selected; });
-    const bool markedPresent = marked != guestList.cend() && marked->checkedIn;
-    const bool checkOutMarked = settings.checkinMode == CheckinMode::checkOut
-        || (settings.checkinMode == CheckinMode::checkInAndOut && markedPresent);
-    return checkOutMarked ? m_checkInService.plannedSelectedCheckOut(guestList)
-                          : m_checkInService.plannedSelectedCheckIn(guestList);
+    co_return PlannedScan {};
 }
 
 QCoro::Task<ScanResult> ScannerService::sendPlanned(ScanResult result)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/door/scan_planner.h"
 #include "entities/scan_result.h"
 #include "logging.h"
 #include "services/check_in_service.h"
@@ -43,27 +44,9 @@ public:
     // lookup and the decision, then the request.
     QCoro::Task<PlannedScan> planScan(QString text);
     QCoro::Task<ScanResult> sendPlanned(ScanResult planned);
-    // The decision from a registration known without asking the server (the
-    // door's local list), by the same rules and the current settings;
-    // nothing is sent and the details screen is never opened.
-    PlannedScan planFromRegistration(const QString &text, const GuestInfo &guestInfo);
-
     void navigateToGuestDetails(const QString &visitorId);
 
-    // Completes a scan whose check-in/out answer was lost: reads the
-    // registration and sends only the persons of its request that the server
-    // does not have in the wanted state yet. Persons already there count as
-    // done, so nobody is checked in (or out) twice.
-    QCoro::Task<ScanResult> retryCheckInOut(ScanResult previous);
-
 private:
-    // The steps after the lookup: the guest list and the escort mode.
-    PlannedScan::Step decide(ScanResult &result, const std::optional<ExplicitGuest> &explicitGuest);
-    // The persons to change, or the refusal when nobody would change.
-    PlannedScan plan(ScanResult result);
-    // Whom the scan changes, by its settings and guest list; fails with the
-    // refusal when nobody would change.
-    CheckInOutList plannedChange(const ScanResult &result) const;
     // Reads what the server stored of the scan's request; `sendMissing`
     // sends the rest, otherwise a rest leaves the scan unconfirmed.
     QCoro::Task<ScanResult> confirmCheckInOut(ScanResult result, bool sendMissing);
@@ -75,5 +58,6 @@ private:
     ScannerInputService &m_scannerInputService;
     CheckInService &m_checkInService;
     NavigationService &m_navigationService;
+    ScanPlanner m_planner;
     ClassLog log;
 };

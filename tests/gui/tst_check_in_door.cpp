@@ -4,6 +4,7 @@
 // the keyboard with the field, and toggle mode's re-scan.
 
 #include "app_fixture.h"
+#include "platform/clock.h"
 #include "modules/app_theme.h"
 #include "modules/custom_select.h"
 #include "modules/door_panel_content.h"
@@ -138,7 +139,7 @@ private:
     QList<PdfPrintRequest> m_prints;
     QList<QPair<QString, bool>> m_notices;
     QMetaObject::Connection m_noticeConnection;
-    qint64 m_clock = 100000;
+    TestClock m_clock;
 };
 
 void TestCheckInDoor::init()
@@ -151,7 +152,7 @@ void TestCheckInDoor::init()
     m_sounds = std::make_unique<RecordingSoundOutput>();
     PdfPrinter::setDialogHandlerForTests([this](const PdfPrintRequest &request) { m_prints << request; });
     WakeLock::setRecorderForTests([](bool) {});
-    DoorSession::setClockForTests([this] { return m_clock; });
+    Clock::install(&m_clock);
     m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
                                  [this](const QString &message, bool isError) {
                                      m_notices.append({message, isError});
@@ -165,7 +166,7 @@ void TestCheckInDoor::cleanup()
     disconnect(m_noticeConnection);
     PdfPrinter::setDialogHandlerForTests({});
     WakeLock::setRecorderForTests({});
-    DoorSession::setClockForTests({});
+    Clock::install(nullptr);
     m_sounds.reset();
     m_server.reset();
 }
@@ -553,14 +554,14 @@ void TestCheckInDoor::toggleModeRescanAfterFiveSeconds()
     QTRY_VERIFY(field()->hasFocus());
 
     // A double read: refused as before.
-    m_clock += 4000;
+    m_clock.advance(4000);
     scan(text);
     QTRY_VERIFY(m_notices.contains({QStringLiteral("Ticket bereits eingescannt"), false}));
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
     QTRY_VERIFY(field()->hasFocus());
 
     // The guest goes out again.
-    m_clock += 1500;
+    m_clock.advance(1500);
     scan(text);
     QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
     QTRY_COMPARE(m_page->successOverlay()->content().actionName, QStringLiteral("Ausgecheckt"));

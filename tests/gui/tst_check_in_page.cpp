@@ -570,23 +570,17 @@ void TestCheckInPage::failureThenSuccessOfTicketsInFlight()
     scan(unknown);
     scan(ticket(SeedData::withNote));
 
-    // The unknown ticket's failure comes first: the field gives up the keys.
-    QTRY_VERIFY(m_page->showFailureOverlay());
-    QVERIFY(field()->text().isEmpty());
-    QVERIFY(m_page->isInputHeld());
+    // The unknown ticket's refusal comes first, but a newer ticket is being
+    // checked: the refusal goes into the history and a notice, the panel
+    // keeps speaking of the newer ticket, and the field keeps the keys.
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->history()->rowCount(), 1, 5000);
+    QVERIFY(!m_page->showFailureOverlay());
+    QVERIFY(!m_page->isInputHeld());
 
-    // The second ticket's success arrives behind the red panel: it is in the
-    // history at once, and the red panel says that it waits.
-    QTRY_COMPARE_WITH_TIMEOUT(m_page->history()->rowCount(), 2, 5000);
-    QTRY_VERIFY(m_page->failureOverlay()->detail().contains(QStringLiteral("1 weiteres Ergebnis")));
-    QTest::qWait(3 * CheckInAppPage::kSwapDelayMs);
-    QVERIFY(m_page->showFailureOverlay());
-    QVERIFY(m_page->isInputHeld());
-
-    // "Weiter Scannen" brings it up.
-    QTest::mouseClick(visibleButton<CustomButton>(m_page->failureOverlay(), "continueButton"), Qt::LeftButton);
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    // The newer ticket's success then takes the panel.
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->showSuccessOverlay(), 5000);
     QCOMPARE(labelText(m_page->successOverlay(), "guestName"), QStringLiteral("Jürgen Öztürk"));
+    QCOMPARE(m_page->history()->rowCount(), 2);
     QVERIFY(field()->text().isEmpty());
     QVERIFY(!m_page->isInputHeld());
     QTRY_VERIFY(field()->hasFocus());

@@ -9,6 +9,7 @@
 #include "check_in_requests.h"
 #include "form_codec.h"
 #include "locator.h"
+#include "platform/clock.h"
 #include "log_tail.h"
 #include "platform/async.h"
 #include "platform/call_timeouts.h"
@@ -110,7 +111,7 @@ private:
     std::unique_ptr<RecordingNavigator> m_navigator;
     QStringList m_notices;
     QMetaObject::Connection m_noticeConnection;
-    qint64 m_clock = 100000;
+    TestClock m_clock;
 };
 
 void TestDoorSession::init()
@@ -121,8 +122,8 @@ void TestDoorSession::init()
     m_navigator = std::make_unique<RecordingNavigator>();
     AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"),
                                   QStringLiteral("EscortCheckinMode.mainGuestOnly"));
-    m_clock = 100000;
-    DoorSession::setClockForTests([this] { return m_clock; });
+    m_clock.set(100000);
+    Clock::install(&m_clock);
     m_notices.clear();
     m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
                                  [this](const QString &message, bool) { m_notices << message; });
@@ -134,7 +135,7 @@ void TestDoorSession::cleanup()
     SecretStore::releaseHeldJobsForTests();
     // Answers still under way end before the next test's server starts.
     QTRY_COMPARE(session().scansInFlight(), 0);
-    DoorSession::setClockForTests({});
+    Clock::install(nullptr);
     CallTimeouts::restoreDefaults();
     m_navigator.reset();
     m_server.reset();
@@ -321,16 +322,24 @@ void TestDoorSession::redPanelWaitsForTheStaff()
     QVERIFY(session().panel().result->errorMessage.endsWith(QStringLiteral("Gast ist bereits eingecheckt.")));
     QVERIFY(session().panel().result->refusedAsCheckedIn);
 
-    // The earlier ticket's answer arrives behind the red panel: into the
-    // history at once, onto the panel only after "Weiter Scannen".
+    // The earlier ticket's answer arrives behind the red panel: the red of
+    // the guest at the door stays; the earlier admission goes into the
+    // history and a notice names her, but it never takes the panel.
     QTRY_COMPARE(session().history()->rowCount(), 2);
     QCOMPARE(session().panel().kind, Kind::Failure);
-    QCOMPARE(session().waitingBehindPanel(), 1);
+    QVERIFY(m_notices.contains(QStringLiteral("Anna Schmidt: Eingecheckt")));
+
+    // A scan started after the red waits behind it and comes up afterwards.
+    const quint64 redNumber = session().panel().number;
+    QCOMPARE(session().shift().submit(ticket(SeedData::noBadgeVisitor)), Shift::Admission::Started);
+    QTRY_COMPARE(session().waitingBehindPanel(), 1);
+    QTRY_COMPARE(session().history()->rowCount(), 3);
+    QCOMPARE(session().panel().number, redNumber);
     QVERIFY(m_notices.contains(QStringLiteral("1 weiteres Ergebnis wartet")));
 
     session().acknowledge();
     QCOMPARE(session().panel().kind, Kind::Success);
-    QCOMPARE(ScanOutcomeText::guestName(*session().panel().result), QStringLiteral("Anna Schmidt"));
+    QVERIFY(session().panel().number > redNumber);
     session().acknowledge();
     QCOMPARE(session().panel().kind, Kind::Idle);
 }
@@ -365,8 +374,15 @@ void TestDoorSession::repeatRules_data()
         << checkIn << QStringList {"v-1001@0", "v-1001@2"} << QList<int> {started, doubleRead} << 1 << Kind::Success;
     QTest::newRow("check-in: same ticket minutes later") << checkIn << QStringList {"v-1001@0", "v-1001@420"}
                                                          << QList<int> {started, again} << 1 << Kind::AlreadyScanned;
+    // Each ticket has its own window, counted from its outcome.
     QTest::newRow("check-in: another ticket between") << checkIn << QStringList {"v-1001@0", "v-1003@1", "v-1001@2"}
-                                                      << QList<int> {started, started, started} << 3 << Kind::Failure;
+                                                      << QList<int> {started, started, doubleRead} << 2
+                                                      << Kind::Success;
+    // Admitted earlier in the shift: the amber panel names her, also with
+    // other scans in between, and nothing is asked of the server.
+    QTest::newRow("check-in: another ticket between, minutes later")
+        << checkIn << QStringList {"v-1001@0", "v-1003@1", "v-1001@420"} << QList<int> {started, started, again} << 2
+        << Kind::AlreadyScanned;
     QTest::newRow("toggle: A, B, A within 5 s") << toggle << QStringList {"v-1001@0", "v-1003@1", "v-1001@2"}
                                                 << QList<int> {started, started, doubleRead} << 2 << Kind::Success;
     QTest::newRow("toggle: A again after 5 s")
@@ -386,10 +402,10 @@ void TestDoorSession::repeatRules()
     QFETCH(int, lookups);
     QFETCH(Kind, finalPanel);
     AppFixture::storeScannerModes(checkinMode, QStringLiteral("EscortCheckinMode.mainGuestOnly"));
-    const qint64 start = m_clock;
+    const qint64 start = m_clock.steadyMs();
     for (int i = 0; i < tickets.size(); ++i) {
         const QStringList parts = tickets.at(i).split(QLatin1Char('@'));
-        m_clock = start + parts.at(1).toLongLong() * 1000;
+        m_clock.set(start + parts.at(1).toLongLong() * 1000);
         if (parts.at(0) == QLatin1String("ack")) {
             session().acknowledge();
             continue;

@@ -8,6 +8,7 @@
 #include "app_fixture.h"
 #include "check_in_requests.h"
 #include "locator.h"
+#include "platform/clock.h"
 #include "modules/door_panel_content.h"
 #include "platform/local_database.h"
 #include "server_fixture.h"
@@ -108,7 +109,7 @@ private:
     std::unique_ptr<RecordingNavigator> m_navigator;
     QStringList m_notices;
     QMetaObject::Connection m_noticeConnection;
-    qint64 m_clock = 100000;
+    TestClock m_clock;
 };
 
 void TestOfflineDoor::init()
@@ -119,8 +120,8 @@ void TestOfflineDoor::init()
     m_navigator = std::make_unique<RecordingNavigator>();
     AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"),
                                   QStringLiteral("EscortCheckinMode.mainGuestOnly"));
-    m_clock = 100000;
-    DoorSession::setClockForTests([this] { return m_clock; });
+    m_clock.set(100000);
+    Clock::install(&m_clock);
     OfflineDoor::setIntervalsForTests(60 * 60 * 1000, 200);
     m_notices.clear();
     m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
@@ -133,7 +134,7 @@ void TestOfflineDoor::cleanup()
     server().setReachable(true);
     QTRY_COMPARE(session().scansInFlight(), 0);
     QTRY_VERIFY(!offline().isRefreshing());
-    DoorSession::setClockForTests({});
+    Clock::install(nullptr);
     OfflineDoor::setIntervalsForTests(0, 0);
     m_navigator.reset();
     m_server.reset();
@@ -157,7 +158,7 @@ bool TestOfflineDoor::waitForPanel(Kind kind, int timeoutMs)
 
 void TestOfflineDoor::scanOffline(const QString &text, Kind expected)
 {
-    m_clock += DoorSession::kRepeatWindowMs + 1000;
+    m_clock.advance(DoorSession::kRepeatWindowMs + 1000);
     if (session().panel().holdsInput() || session().panel().kind == Kind::Success)
         session().acknowledge();
     session().submit(text);
@@ -250,7 +251,16 @@ void TestOfflineDoor::serverGoneAdmitsFromTheListAndRefusesTheSecondScan()
     QVERIFY(session().panel().result->decidedOffline);
     QCOMPARE(offline().waitingCount(), 2);
 
-    // The first ticket again: refused, with the time this door let her in.
+    // The first ticket again: this door let her in in this shift, so the
+    // amber panel names her and when.
+    scanOffline(ticket(SeedData::freshWithTwoEscorts), Kind::AlreadyScanned);
+    QCOMPARE(session().panel().guestName, QStringLiteral("Anna Schmidt"));
+    QVERIFY(session().panel().scannedAt.isValid());
+    QCOMPARE(offline().waitingCount(), 2);
+
+    // In a later shift the local list still knows her: refused, with the
+    // time this door let her in.
+    session().end();
     scanOffline(ticket(SeedData::freshWithTwoEscorts), Kind::Failure);
     const ScanResult refused = *session().panel().result;
     QVERIFY(refused.decidedOffline);

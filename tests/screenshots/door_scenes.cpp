@@ -6,6 +6,7 @@
 // expired sign-in that the server would not renew, the login screen it
 // leads to, and the door waiting for the credential store after a sign-in.
 
+#include "platform/clock.h"
 #include "door_scene_steps.h"
 #include "modules/scanner_overlay_default.h"
 #include "modules/scanner_overlay_failure.h"
@@ -131,14 +132,14 @@ const ScreenshotScene
 
 const ScreenshotScene
     againScene(QStringLiteral("27-door-scanned-again"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
-        static qint64 clock = 100000;
-        DoorSession::setClockForTests([] { return clock; });
+        static TestClock clock;
+        Clock::install(&clock);
         const QString text = mainTicket(scene, SeedData::freshWithTwoEscorts);
         const bool shown = scanThenWait(scene, text, [](CheckInAppPage *page) { return page->showSuccessOverlay(); });
         // Seven minutes later the same ticket comes back.
-        clock += 7 * 60 * 1000;
+        clock.advance(7 * 60 * 1000);
         const bool again = shown && scanThenWait(scene, text, failureShown) && scene.settle();
-        DoorSession::setClockForTests({});
+        Clock::install(nullptr);
         return again;
     });
 

@@ -1,0 +1,72 @@
+#include "engine/door/registration_ledger.h"
+
+#include "engine/door/guest_list_rules.h"
+
+namespace {
+
+void setPresent(GuestInfo &info, const CheckInOutGuest &person, bool present)
+{
+    if (person.mainGuest.value_or(false)) {
+        info.mainGuestCheckedIn = present;
+        info.mainGuestCheckedOut = !present;
+        return;
+    }
+    const qint64 position = person.escortPersonNumber.value_or(-1);
+    if (!info.escortPersons || position < 0 || position >= info.escortPersons->size())
+        return;
+    EscortInfo &escort = (*info.escortPersons)[position];
+    escort.checkedIn = present;
+    escort.checkedOut = !present;
+}
+
+} // namespace
+
+RegistrationRecord &RegistrationLedger::record(const QString &visitorId)
+{
+    RegistrationRecord &record = m_records[visitorId];
+    record.visitorId = visitorId;
+    return record;
+}
+
+const RegistrationRecord *RegistrationLedger::find(const QString &visitorId) const
+{
+    const auto it = m_records.constFind(visitorId);
+    return it == m_records.cend() ? nullptr : &*it;
+}
+
+void RegistrationLedger::noteRead(const QString &visitorId, const GuestInfo &info, qint64 atMs)
+{
+    RegistrationRecord &read = record(visitorId);
+    read.serverState = info;
+    read.readAtMs = atMs;
+}
+
+GuestInfo RegistrationLedger::withQueuedChanges(GuestInfo info, const RegistrationRecord &record)
+{
+    for (const QueuedCheckIn &entry : record.queued) {
+        for (const CheckInOutGuest &person : entry.change.checkinGuests)
+            setPresent(info, person, true);
+        for (const CheckInOutGuest &person : entry.change.checkoutGuests)
+            setPresent(info, person, false);
+    }
+    return info;
+}
+
+bool RegistrationLedger::isReached(const CheckInOutList &change, const GuestInfo &info)
+{
+    const GuestListRules rules;
+    return !GuestListRules::missingChanges(change, rules.getGuestList(info)).canCheckInOrOut();
+}
+
+int RegistrationLedger::unsettledCount() const
+{
+    int count = 0;
+    for (const RegistrationRecord &record : m_records)
+        count += record.requestInFlight || record.unconfirmed.canCheckInOrOut();
+    return count;
+}
+
+void RegistrationLedger::clear()
+{
+    m_records.clear();
+}

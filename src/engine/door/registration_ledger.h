@@ -1,0 +1,70 @@
+#pragma once
+
+#include "entities/check_in_out_list.h"
+#include "entities/guest_info.h"
+#include "entities/queued_check_in.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What the door knows of one registration in this shift. Every path that
+// can change a registration reads and updates this one record.
+struct RegistrationRecord
+{
+    QString visitorId;
+    // The server's state at the last read, and when it was read.
+    std::optional<GuestInfo> serverState;
+    qint64 readAtMs = 0;
+    // A check-in/out request of this door awaits its answer.
+    bool requestInFlight = false;
+    // The persons of a request whose answer was lost: the server may have
+    // stored them. Nothing is sent for this registration before a read.
+    CheckInOutList unconfirmed;
+    // The history entry of that request.
+    quint64 unconfirmedEntry = 0;
+    // This door's offline admissions that the server does not have yet, and
+    // whether they were read from the queue in this shift.
+    QList<QueuedCheckIn> queued;
+    bool queueRead = false;
+    // The last admission this door made of the registration in this shift.
+    struct Admission
+    {
+        QString guestName;
+        QDateTime at;
+        quint64 entryId = 0;
+        CheckInOutList persons;
+    };
+    std::optional<Admission> admission;
+};
+
+// The door's records, one per registration seen in the shift.
+class RegistrationLedger
+{
+public:
+    RegistrationRecord &record(const QString &visitorId);
+    const RegistrationRecord *find(const QString &visitorId) const;
+
+    // A read of the server started: reads are ordered by when they start, so
+    // that an older read's figures never count over a newer one's.
+    quint64 nextReadOrder() { return ++m_readOrder; }
+    void noteRead(const QString &visitorId, const GuestInfo &info, qint64 atMs);
+
+    // `info` with this door's queued changes on top, which the server does
+    // not show yet: the state the door decides against.
+    static GuestInfo withQueuedChanges(GuestInfo info, const RegistrationRecord &record);
+    // Whether the persons of `change` are all in its target state by `info`.
+    static bool isReached(const CheckInOutList &change, const GuestInfo &info);
+
+    // Requests in flight or unconfirmed, for the shift's end question.
+    int unsettledCount() const;
+    QList<QString> visitorIds() const { return m_records.keys(); }
+    void clear();
+
+private:
+    QHash<QString, RegistrationRecord> m_records;
+    quint64 m_readOrder = 0;
+};

@@ -1,0 +1,402 @@
+#include "engine/door/shift.h"
+
+#include "platform/clock.h"
+#include "services/scan_outcome_text.h"
+#include "states/scan_history_model.h"
+
+namespace {
+
+DoorPanel::Kind panelKindOf(const ScanResult &result)
+{
+    if (result.isSuccess())
+        return DoorPanel::Kind::Success;
+    if (result.signInExpired)
+        return DoorPanel::Kind::SignInExpired;
+    if (result.connectionLoss != ConnectionLoss::None)
+        return DoorPanel::Kind::NoConnection;
+    return DoorPanel::Kind::Failure;
+}
+
+QString waitingText(int count)
+{
+    return count == 1 ? QStringLiteral("1 weiteres Ergebnis wartet")
+                      : QString::number(count) + QStringLiteral(" weitere Ergebnisse warten");
+}
+
+QString whomOf(const ScanResult &result)
+{
+    const QString name = ScanOutcomeText::guestName(result);
+    return name.isEmpty() ? QStringLiteral("Gast") : name;
+}
+
+} // namespace
+
+Shift::Shift(ShiftParts parts, ClassLog log)
+    : m_parts(std::move(parts))
+    , log(log)
+    , m_flow(m_parts.server, m_parts.offline, m_ledger, m_parts.rules, m_parts.input, m_parts.settings, m_parts.clock,
+             log)
+    , m_record(m_parts.clock)
+    , m_badges(m_parts.printer, m_record, m_parts.peekSettings)
+{
+    m_panel.onChanged([this] { emit panelChanged(); });
+    m_badges.onNotice([this](const QString &text, bool isError) { emit notice(text, isError); });
+    m_badges.onPrintedNoteChanged([this] { emit printedNoteChanged(); });
+}
+
+Shift::~Shift()
+{
+    // An undo still waiting ends with the shift.
+    const auto undos = std::exchange(m_undos, {});
+    for (const auto &done : undos)
+        done(UndoOutcome {UndoOutcome::Kind::Failed, {}, QStringLiteral("Schicht beendet")});
+}
+
+Shift::Admission Shift::submit(const QString &text)
+{
+    log.info(QStringLiteral("DoorSession@submit(): ") + text);
+    if (text.isEmpty()) {
+        const quint64 number = ++m_nextNumber;
+        m_panel.submitted(number);
+        DoorPanel empty;
+        empty.kind = DoorPanel::Kind::Failure;
+        empty.number = number;
+        empty.result = ScanResult {};
+        empty.result->errorMessage = QStringLiteral("Keine Eingabe");
+        m_panel.outcome(empty);
+        return Admission::Empty;
+    }
+    const qint64 now = m_parts.clock.steadyMs();
+    switch (m_repeats.judge(text, now, isToggleMode())) {
+    case RepeatGuard::Verdict::DoubleRead:
+        log.info(QStringLiteral("onScanSubmitted: exiting because input = lastScannerInput"));
+        emit notice(QStringLiteral("Ticket bereits eingescannt"), false);
+        return Admission::DoubleRead;
+    case RepeatGuard::Verdict::AlreadyScanned: {
+        log.info(QStringLiteral("onScanSubmitted: exiting because input = lastScannerInput"));
+        emit notice(QStringLiteral("Ticket bereits eingescannt"), false);
+        // Minutes later the ticket may have been handed on: the earlier green
+        // must not stand as if it admitted this person.
+        const RepeatGuard::Admission admission = *m_repeats.admissionOf(text);
+        DoorPanel amber;
+        amber.kind = DoorPanel::Kind::AlreadyScanned;
+        amber.ticket = text;
+        amber.guestName = admission.guestName;
+        amber.scannedAt = admission.at;
+        amber.entryId = admission.entryId;
+        m_panel.showNotice(amber);
+        return Admission::AlreadyScanned;
+    }
+    case RepeatGuard::Verdict::New:
+        break;
+    }
+    start(ScanJob {ScanJob::Kind::Scan, text, std::nullopt, {}, {}}, 0);
+    return Admission::Started;
+}
+
+void Shift::start(ScanJob job, quint64 replaceEntry)
+{
+    const quint64 number = ++m_nextNumber;
+    m_running.insert(number, m_parts.clock.steadyMs());
+    m_repeats.started(job.ticket);
+    m_panel.submitted(number);
+    emit waitingChanged();
+    const QString key = ScanPipeline::registrationKeyOf(job.ticket);
+    m_pipeline.enqueue(key, [this, number, job, replaceEntry](std::function<void()> finished) {
+        m_flow.run(job, [this, number, job, replaceEntry, finished](FlowOutcome flow) {
+            onFlowDone(number, job, replaceEntry, flow);
+            finished();
+        });
+    });
+}
+
+void Shift::onFlowDone(quint64 number, const ScanJob &job, quint64 replaceEntry, const FlowOutcome &flow)
+{
+    finishRunning(number);
+    const qint64 now = m_parts.clock.steadyMs();
+    switch (flow.kind) {
+    case FlowOutcome::Kind::OpensDetails:
+        m_repeats.ended(job.ticket, now, std::nullopt);
+        m_panel.withdrawn(number);
+        emit detailsRequested(flow.result.visitorId);
+        return;
+    case FlowOutcome::Kind::Question: {
+        m_repeats.ended(job.ticket, now, std::nullopt);
+        DoorPanel question;
+        question.kind = DoorPanel::Kind::Question;
+        question.number = number;
+        question.result = flow.result;
+        question.ticket = job.ticket;
+        question.question = flow.question;
+        if (m_panel.outcome(question) == DoorPanelQueue::Placement::Older) {
+            // Nobody is admitted without the answer, and a newer guest has the panel.
+            m_record.recordNotAdmitted(number, flow.result, QStringLiteral("Nicht eingecheckt"));
+            emit notice(whomOf(flow.result) + QStringLiteral(": nicht eingecheckt – ") + flow.question, true);
+        }
+        return;
+    }
+    case FlowOutcome::Kind::AlreadyAdmitted: {
+        m_repeats.ended(job.ticket, now, std::nullopt);
+        const quint64 entryId = m_record.recordNotAdmitted(number, flow.result, QStringLiteral("Bereits gescannt"));
+        DoorPanel amber;
+        amber.kind = DoorPanel::Kind::AlreadyScanned;
+        amber.number = number;
+        amber.ticket = job.ticket;
+        amber.guestName = flow.admission->guestName;
+        amber.scannedAt = flow.admission->at;
+        amber.entryId = entryId;
+        if (m_panel.outcome(amber) == DoorPanelQueue::Placement::Older)
+            emit notice(flow.admission->guestName + QStringLiteral(": bereits eingecheckt"), false);
+        return;
+    }
+    case FlowOutcome::Kind::Result:
+    case FlowOutcome::Kind::Undo:
+        break;
+    }
+    onResult(number, job, replaceEntry, flow);
+}
+
+void Shift::onResult(quint64 number, const ScanJob &job, quint64 replaceEntry, const FlowOutcome &flow)
+{
+    const ScanResult &result = flow.result;
+    const QString countBefore = m_record.attendanceText();
+    const quint64 entryId = m_record.recordScan(number, flow, replaceEntry);
+    if (flow.confirmedEntry)
+        m_record.confirmEarlier(flow.confirmedEntry, flow.confirmedEarlier);
+    noteAttendance(countBefore);
+
+    std::optional<RepeatGuard::Admission> admitted;
+    if (result.isSuccess() && !result.visitorId.isEmpty()) {
+        const QString name = ScanOutcomeText::guestName(result);
+        const QDateTime at = m_parts.clock.now();
+        RegistrationRecord &record = m_ledger.record(result.visitorId);
+        record.admission = RegistrationRecord::Admission {name, at, entryId, result.changedPersons};
+        if (!isToggleMode())
+            admitted = RepeatGuard::Admission {name, at, entryId};
+        m_badges.afterCheckIn(BadgeFollowUp::Origin::Scan, entryId, name, result.labelPath);
+    }
+    if (flow.leftUnconfirmed)
+        m_ledger.record(result.visitorId).unconfirmedEntry = entryId;
+    m_repeats.ended(job.ticket, m_parts.clock.steadyMs(), admitted);
+    emit outcomeArrived(result);
+
+    DoorPanel panel;
+    panel.kind = panelKindOf(result);
+    panel.number = number;
+    panel.result = result;
+    panel.entryId = entryId;
+    panel.ticket = job.ticket;
+    showOutcome(std::move(panel), result);
+}
+
+void Shift::showOutcome(DoorPanel panel, const ScanResult &result)
+{
+    switch (m_panel.outcome(std::move(panel))) {
+    case DoorPanelQueue::Placement::Shown:
+        return;
+    case DoorPanelQueue::Placement::Waiting:
+        emit notice(waitingText(m_panel.waitingCount()), false);
+        return;
+    case DoorPanelQueue::Placement::Older:
+        break;
+    }
+    // A newer ticket has the panel: this outcome is in the history, and a
+    // notice names the guest.
+    if (result.isSuccess())
+        emit notice(ScanOutcomeText::guestName(result) + QStringLiteral(": ") + ScanOutcomeText::actionName(result),
+                    false);
+    else
+        emit notice(whomOf(result) + QStringLiteral(": ") + result.errorMessage, true);
+}
+
+void Shift::acknowledge()
+{
+    const DoorPanel &shown = m_panel.panel();
+    if (shown.kind == DoorPanel::Kind::Question) {
+        answerQuestion(false);
+        return;
+    }
+    log.info(QStringLiteral("DoorSession@acknowledge()"));
+    // As "Weiter Scannen" always did: the same ticket may be scanned again.
+    if (shown.waitsForStaff())
+        m_repeats.forgetWindow(shown.ticket);
+    m_panel.acknowledged();
+}
+
+void Shift::tapped()
+{
+    const DoorPanel &shown = m_panel.panel();
+    if (shown.endsOnTap())
+        m_repeats.forgetWindow(shown.ticket);
+    m_panel.tapped();
+}
+
+void Shift::retry()
+{
+    const DoorPanel shown = m_panel.panel();
+    if (shown.kind != DoorPanel::Kind::NoConnection || !shown.result)
+        return;
+    log.info(QStringLiteral("DoorSession@retry()"));
+    // The grey panel is done with; answers that waited behind it come first.
+    m_panel.acknowledged();
+    const ScanResult &lost = *shown.result;
+    if (lost.connectionLoss == ConnectionLoss::CheckInOut && !lost.visitorId.isEmpty())
+        start(ScanJob {ScanJob::Kind::Confirm, shown.ticket, lost, {}, {}}, shown.entryId);
+    else
+        start(ScanJob {ScanJob::Kind::Scan, shown.ticket, std::nullopt, {}, {}}, shown.entryId);
+}
+
+void Shift::answerQuestion(bool admit)
+{
+    const DoorPanel shown = m_panel.panel();
+    if (shown.kind != DoorPanel::Kind::Question || !shown.result)
+        return;
+    log.info(QStringLiteral("DoorSession@answerQuestion(): ") + Logging::boolText(admit));
+    m_panel.acknowledged();
+    if (admit) {
+        start(ScanJob {ScanJob::Kind::Approved, shown.ticket, std::nullopt, {}, {}}, 0);
+        return;
+    }
+    // Nobody was admitted: the history says so, and the same ticket may be
+    // scanned again.
+    m_record.recordNotAdmitted(shown.number, *shown.result, QStringLiteral("Nicht eingecheckt"));
+    m_repeats.forgetWindow(shown.ticket);
+}
+
+void Shift::undo(quint64 entryId, std::function<void(UndoOutcome)> done)
+{
+    const ScanHistoryEntry *entry = m_record.history()->entry(entryId);
+    if (!entry || !entry->canBeUndone() || m_undos.contains(entryId)) {
+        done(UndoOutcome {});
+        return;
+    }
+    m_undos.insert(entryId, std::move(done));
+    const ScanJob job {ScanJob::Kind::Undo, {}, std::nullopt, entry->visitorId, entry->changed};
+    m_pipeline.enqueue(entry->visitorId, [this, entryId, job](std::function<void()> finished) {
+        m_flow.run(job, [this, entryId, finished](FlowOutcome flow) {
+            onUndoDone(entryId, flow);
+            finished();
+        });
+    });
+}
+
+void Shift::onUndoDone(quint64 entryId, const FlowOutcome &flow)
+{
+    const ScanHistoryEntry *entry = m_record.history()->entry(entryId);
+    const QString guestName = entry ? entry->guestName : QString();
+    const bool wasCheckIn = entry && entry->outcome == ScanHistoryEntry::Outcome::CheckedIn;
+    const QString whom = guestName.isEmpty() ? QString() : QStringLiteral(" von ") + guestName;
+    switch (flow.undo.kind) {
+    case UndoOutcome::Kind::Reversed: {
+        const QString countBefore = m_record.attendanceText();
+        m_record.recordUndo(entryId, flow);
+        noteAttendance(countBefore);
+        m_repeats.admissionUndone(entryId);
+        RegistrationRecord &record = m_ledger.record(flow.result.visitorId);
+        if (record.admission && record.admission->entryId == entryId)
+            record.admission.reset();
+        m_panel.entryUndone(entryId);
+        emit notice((wasCheckIn ? QStringLiteral("Check-in") : QStringLiteral("Check-out")) + whom
+                        + QStringLiteral(" rückgängig gemacht"),
+                    false);
+        break;
+    }
+    case UndoOutcome::Kind::NothingLeft:
+        emit notice(QStringLiteral("Nichts rückgängig gemacht: ")
+                        + (guestName.isEmpty() ? QStringLiteral("Gast") : guestName)
+                        + QStringLiteral(" wurde inzwischen anders erfasst"),
+                    true);
+        break;
+    case UndoOutcome::Kind::Failed:
+        emit notice(flow.undo.message, true);
+        break;
+    }
+    if (auto done = m_undos.take(entryId))
+        done(flow.undo);
+}
+
+void Shift::reprint(quint64 entryId)
+{
+    const ScanHistoryEntry *entry = m_record.history()->entry(entryId);
+    if (!entry || !entry->canBeReprinted())
+        return;
+    log.info(QStringLiteral("DoorSession@reprint(): ") + entry->labelPath);
+    m_badges.afterCheckIn(BadgeFollowUp::Origin::Reprint, entryId, entry->guestName, entry->labelPath);
+}
+
+bool Shift::badgeAfterDetailsCheckIn(const QString &guestName, const QString &labelPath)
+{
+    return m_badges.afterCheckIn(BadgeFollowUp::Origin::Details, 0, guestName, labelPath);
+}
+
+void Shift::printBadge(const QString &guestName, const QString &labelPath, BadgeDelivery delivery)
+{
+    m_badges.print(0, guestName, labelPath, delivery);
+}
+
+void Shift::noteRegistrationRead(const GuestInfo &info)
+{
+    // Read after every scan started so far: its figures are the newest.
+    if (AttendanceBook::eventKeyOf(info).isEmpty())
+        return;
+    if (info.visitorId)
+        m_ledger.noteRead(*info.visitorId, info, m_parts.clock.steadyMs());
+    const QString countBefore = m_record.attendanceText();
+    m_record.noteRead(info, m_ledger.nextReadOrder());
+    noteAttendance(countBefore);
+    emit attendanceChanged();
+}
+
+void Shift::queueChanged()
+{
+    for (const QString &visitorId : m_ledger.visitorIds()) {
+        RegistrationRecord &record = m_ledger.record(visitorId);
+        if (record.queueRead && !record.queued.isEmpty())
+            record.queued = m_parts.offline.waiting(visitorId);
+    }
+}
+
+void Shift::queueConflict(const QueuedCheckIn &entry)
+{
+    m_record.recordConflict(++m_nextNumber, entry);
+    queueChanged();
+    const QString whom = entry.guestName.isEmpty() ? QStringLiteral("Gast") : entry.guestName;
+    emit notice(QStringLiteral("Konflikt: ") + whom + QStringLiteral(" – ") + entry.message, true);
+}
+
+void Shift::resumeAfterSignIn()
+{
+    // Each scan refused for the expired sign-in is in the history; none of
+    // them waits for the staff any more, and each may be scanned again at once.
+    for (const QString &ticket : m_panel.dropExpiredSignIns())
+        m_repeats.forgetWindow(ticket);
+}
+
+std::optional<qint64> Shift::oldestRunningSince() const
+{
+    if (m_running.isEmpty())
+        return std::nullopt;
+    return *std::min_element(m_running.cbegin(), m_running.cend());
+}
+
+bool Shift::isToggleMode() const
+{
+    try {
+        return m_parts.peekSettings().checkinMode == CheckinMode::checkInAndOut;
+    } catch (...) {
+        // Unreadable settings: the scan itself reports them.
+        return false;
+    }
+}
+
+void Shift::finishRunning(quint64 number)
+{
+    m_running.remove(number);
+    emit waitingChanged();
+}
+
+void Shift::noteAttendance(const QString &before)
+{
+    if (m_record.attendanceText() != before)
+        emit attendanceChanged();
+}

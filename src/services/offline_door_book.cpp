@@ -1,0 +1,51 @@
+#include "services/offline_door_book.h"
+
+#include "entities/failure.h"
+#include "services/check_in_queue.h"
+#include "services/offline_door.h"
+
+OfflineDoorBook::OfflineDoorBook(OfflineDoor &offline)
+    : m_offline(offline)
+{
+}
+
+bool OfflineDoorBook::isActive()
+{
+    return m_offline.isActive();
+}
+
+bool OfflineDoorBook::isServiceKnownUnreachable()
+{
+    return OfflineDoor::isServiceUnreachable();
+}
+
+std::optional<OfflineRegistration> OfflineDoorBook::registration(const QString &visitorId)
+{
+    return m_offline.registration(visitorId);
+}
+
+bool OfflineDoorBook::admitsEvent(const QString &eventId)
+{
+    return m_offline.admitsEvent(eventId);
+}
+
+QueuedCheckIn OfflineDoorBook::admit(const ScanResult &planned)
+{
+    return m_offline.admit(planned);
+}
+
+QList<QueuedCheckIn> OfflineDoorBook::waiting(const QString &visitorId)
+{
+    if (visitorId.isEmpty() || m_offline.owner().isEmpty())
+        return {};
+    QList<QueuedCheckIn> entries;
+    try {
+        entries = m_offline.queue().waiting(m_offline.owner());
+    } catch (const Failure &) {
+        // An unreadable queue hides nothing here that the queue would send:
+        // it cannot send either.
+        return {};
+    }
+    entries.removeIf([&visitorId](const QueuedCheckIn &entry) { return entry.visitorId != visitorId; });
+    return entries;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/door/door_ports.h"
+
+class OfflineDoor;
+
+// The door's local guest list and offline queue, as the shift reads them.
+class OfflineDoorBook final : public DoorOfflineBook
+{
+public:
+    explicit OfflineDoorBook(OfflineDoor &offline);
+
+    bool isActive() override;
+    bool isServiceKnownUnreachable() override;
+    std::optional<OfflineRegistration> registration(const QString &visitorId) override;
+    bool admitsEvent(const QString &eventId) override;
+    QueuedCheckIn admit(const ScanResult &planned) override;
+    QList<QueuedCheckIn> waiting(const QString &visitorId) override;
+
+private:
+    OfflineDoor &m_offline;
+};
