@@ -1,5 +1,7 @@
 #include "engine/door/door_panel_queue.h"
 
+#include <algorithm>
+
 void DoorPanelQueue::submitted(quint64 number)
 {
     m_newest = std::max(m_newest, number);
@@ -16,7 +18,10 @@ void DoorPanelQueue::submitted(quint64 number)
 DoorPanelQueue::Placement DoorPanelQueue::outcome(DoorPanel panel)
 {
     if (m_pending.remove(panel.number)) {
-        m_waiting.append(std::move(panel));
+        // Shown in the order the scans were submitted, not as they answer.
+        const auto later = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                        [&panel](const DoorPanel &waiting) { return waiting.number > panel.number; });
+        m_waiting.insert(later, std::move(panel));
         if (m_changed)
             m_changed();
         return Placement::Waiting;
@@ -98,7 +103,10 @@ void DoorPanelQueue::clear()
 void DoorPanelQueue::advance()
 {
     if (!m_waiting.isEmpty()) {
-        show(m_waiting.takeFirst());
+        DoorPanel next = m_waiting.takeFirst();
+        // Scans older than the one shown now lose their place on the panel.
+        m_pending.removeIf([&next](quint64 number) { return number < next.number; });
+        show(std::move(next));
         return;
     }
     DoorPanel next;

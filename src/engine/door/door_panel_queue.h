@@ -35,8 +35,8 @@ public:
     // Outcomes (and scans still running) queued behind the panel.
     int waitingCount() const { return int(m_waiting.size() + m_pending.size()); }
     // Keys must not reach the field: the panel waits for staff, or more
-    // outcomes wait to be shown.
-    bool holdsInput() const { return m_current.waitsForStaff() || !m_waiting.isEmpty(); }
+    // outcomes (or scans) wait behind it to be shown.
+    bool holdsInput() const { return m_current.waitsForStaff() || waitingCount() > 0; }
 
     // Called after every change of the panel.
     void onChanged(std::function<void()> changed) { m_changed = std::move(changed); }

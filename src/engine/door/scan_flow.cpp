@@ -122,9 +122,18 @@ void ScanFlow::onLookup(const RunPtr &run, const RegistrationAnswer &answer)
 
 bool ScanFlow::decideOffline(const RunPtr &run)
 {
-    const auto registration = m_offline.registration(ScanPipeline::registrationIdOfTicket(run->job.ticket));
+    const QString visitorId = ScanPipeline::registrationIdOfTicket(run->job.ticket);
+    const auto registration = m_offline.registration(visitorId);
     if (!registration)
         return false;
+    if (const RegistrationRecord *record = m_ledger.find(visitorId);
+        record && record->unconfirmed.canCheckInOrOut()) {
+        // The server may have this door's lost request: the list cannot say
+        // what to do, and a queued change could repeat it.
+        run->result().offlineNote = QStringLiteral("Letzter Check-in unbestätigt – offline nicht prüfbar");
+        leaveUnchecked(run, ConnectionLoss::Lookup, QString());
+        return true;
+    }
     ScanResult planning = run->result();
     planning.guestInfo = registration->guestInfo;
     ScanPlanner::PlannedScan planned = m_planner.plan(std::move(planning), run->explicitGuest);
@@ -241,6 +250,7 @@ void ScanFlow::send(const RunPtr &run, const CheckInOutList &persons)
     RegistrationRecord &record = m_ledger.record(run->result().visitorId);
     record.requestInFlight = true;
     run->sent = persons;
+    run->outcome.changeOrder = m_ledger.nextReadOrder();
     m_server.change(run->result().visitorId, persons, guarded<ChangeAnswer>(run, &ScanFlow::onChange));
 }
 
@@ -311,6 +321,7 @@ void ScanFlow::confirmByRead(const RunPtr &run, std::function<void(bool reached)
         m_ledger.noteRead(run->result().visitorId, answer.info, m_clock.steadyMs());
         // The read's figures hold the change, if it was stored.
         run->outcome.read = answer.info;
+        run->result().guestInfo = answer.info;
         run->outcome.movedAfterRead = {};
         resolve(RegistrationLedger::isReached(run->sent, answer.info));
     });
@@ -344,6 +355,9 @@ void ScanFlow::startConfirm(const RunPtr &run)
         }
         m_ledger.noteRead(result.visitorId, answer.info, m_clock.steadyMs());
         run->outcome.read = answer.info;
+        // The registration as it is now; the guest list keeps the state the
+        // scan was planned on, which names its action.
+        result.guestInfo = RegistrationLedger::withQueuedChanges(answer.info, record);
         record.unconfirmed = {};
         record.unconfirmedEntry = 0;
         const GuestInfo doorView = RegistrationLedger::withQueuedChanges(answer.info, record);
@@ -357,6 +371,13 @@ void ScanFlow::startConfirm(const RunPtr &run)
             return;
         }
         run->resend = true;
+        if (!record.queued.isEmpty()) {
+            // Sent online, the rest could overtake this door's waiting
+            // offline admissions: it waits in the same queue.
+            result.requestedPersons = missing;
+            admitOffline(run);
+            return;
+        }
         send(run, missing);
     });
 }
@@ -379,6 +400,15 @@ void ScanFlow::startUndo(const RunPtr &run)
         RegistrationRecord &record = m_ledger.record(run->job.visitorId);
         m_ledger.noteRead(run->job.visitorId, answer.info, m_clock.steadyMs());
         run->outcome.read = answer.info;
+        if (!record.queued.isEmpty()) {
+            // Taken back online, the change could overtake the waiting
+            // offline admissions of the registration.
+            run->outcome.undo = UndoOutcome {
+                UndoOutcome::Kind::Failed, {},
+                QStringLiteral("Nicht rückgängig gemacht: Offline-Check-in wartet noch auf Übertragung")};
+            finish(run);
+            return;
+        }
         const GuestInfo doorView = RegistrationLedger::withQueuedChanges(answer.info, record);
         const CheckInOutList missing =
             GuestListRules::missingChanges(run->job.changed.reversed(), m_rules.getGuestList(doorView));
@@ -388,6 +418,7 @@ void ScanFlow::startUndo(const RunPtr &run)
             return;
         }
         record.requestInFlight = true;
+        run->outcome.changeOrder = m_ledger.nextReadOrder();
         m_server.change(run->job.visitorId, missing, [this, alive, run, missing](ChangeAnswer answer) {
             if (alive.expired())
                 return;

@@ -69,6 +69,8 @@ struct FlowOutcome
     std::optional<GuestInfo> read;
     quint64 readOrder = 0;
     CheckInOutList movedAfterRead;
+    // When the change in movedAfterRead was sent, in the order of reads.
+    quint64 changeOrder = 0;
     // The persons of an earlier lost request that this job found stored;
     // that request's entry is confirmed.
     CheckInOutList confirmedEarlier;

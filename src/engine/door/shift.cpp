@@ -114,10 +114,17 @@ void Shift::onFlowDone(quint64 number, const ScanJob &job, quint64 replaceEntry,
 {
     finishRunning(number);
     const qint64 now = m_parts.clock.steadyMs();
+    if (flow.kind != FlowOutcome::Kind::Result) {
+        // Every read counts, also one that led to no entry of its own.
+        const QString countBefore = m_record.attendanceText();
+        m_record.noteFlowRead(flow);
+        noteAttendance(countBefore);
+    }
     switch (flow.kind) {
     case FlowOutcome::Kind::OpensDetails:
         m_repeats.ended(job.ticket, now, std::nullopt);
         m_panel.withdrawn(number);
+        emit scanEnded(number, 0);
         emit detailsRequested(flow.result.visitorId);
         return;
     case FlowOutcome::Kind::Question: {
@@ -128,11 +135,13 @@ void Shift::onFlowDone(quint64 number, const ScanJob &job, quint64 replaceEntry,
         question.result = flow.result;
         question.ticket = job.ticket;
         question.question = flow.question;
+        quint64 entryId = 0;
         if (m_panel.outcome(question) == DoorPanelQueue::Placement::Older) {
             // Nobody is admitted without the answer, and a newer guest has the panel.
-            m_record.recordNotAdmitted(number, flow.result, QStringLiteral("Nicht eingecheckt"));
+            entryId = m_record.recordNotAdmitted(number, flow.result, QStringLiteral("Nicht eingecheckt"));
             emit notice(whomOf(flow.result) + QStringLiteral(": nicht eingecheckt – ") + flow.question, true);
         }
+        emit scanEnded(number, entryId);
         return;
     }
     case FlowOutcome::Kind::AlreadyAdmitted: {
@@ -145,6 +154,7 @@ void Shift::onFlowDone(quint64 number, const ScanJob &job, quint64 replaceEntry,
         amber.guestName = flow.admission->guestName;
         amber.scannedAt = flow.admission->at;
         amber.entryId = entryId;
+        emit scanEnded(number, entryId);
         if (m_panel.outcome(amber) == DoorPanelQueue::Placement::Older)
             emit notice(flow.admission->guestName + QStringLiteral(": bereits eingecheckt"), false);
         return;
@@ -178,6 +188,7 @@ void Shift::onResult(quint64 number, const ScanJob &job, quint64 replaceEntry, c
     if (flow.leftUnconfirmed)
         m_ledger.record(result.visitorId).unconfirmedEntry = entryId;
     m_repeats.ended(job.ticket, m_parts.clock.steadyMs(), admitted);
+    emit scanEnded(number, entryId);
     emit outcomeArrived(result);
 
     DoorPanel panel;
@@ -286,6 +297,11 @@ void Shift::onUndoDone(quint64 entryId, const FlowOutcome &flow)
     const QString guestName = entry ? entry->guestName : QString();
     const bool wasCheckIn = entry && entry->outcome == ScanHistoryEntry::Outcome::CheckedIn;
     const QString whom = guestName.isEmpty() ? QString() : QStringLiteral(" von ") + guestName;
+    if (flow.undo.kind != UndoOutcome::Kind::Reversed) {
+        const QString countBefore = m_record.attendanceText();
+        m_record.noteFlowRead(flow);
+        noteAttendance(countBefore);
+    }
     switch (flow.undo.kind) {
     case UndoOutcome::Kind::Reversed: {
         const QString countBefore = m_record.attendanceText();

@@ -88,6 +88,8 @@ public:
     void resumeAfterSignIn();
 
     const DoorPanel &panel() const { return m_panel.panel(); }
+    // The number of the newest submission.
+    quint64 newestNumber() const { return m_panel.newest(); }
     bool holdsInput() const { return m_panel.holdsInput(); }
     int waitingBehindPanel() const { return m_panel.waitingCount(); }
     int scansInFlight() const { return int(m_running.size()); }
@@ -95,6 +97,7 @@ public:
     std::optional<qint64> oldestRunningSince() const;
     ScanHistoryModel *history() const { return m_record.history(); }
     QString attendanceText() const { return m_record.attendanceText(); }
+    qint64 presentCount(const QString &eventKey) const { return m_record.presentCount(eventKey); }
     const QString &printedNote() const { return m_badges.printedNote(); }
     const RegistrationLedger &ledger() const { return m_ledger; }
 
@@ -108,6 +111,9 @@ Q_SIGNALS:
     void notice(const QString &text, bool isError);
     // A scan asks for the guest details of a registration.
     void detailsRequested(const QString &visitorId);
+    // Every scan started ends exactly once: its number and its history entry
+    // (0 for none).
+    void scanEnded(quint64 number, quint64 entryId);
 
 private:
     void start(ScanJob job, quint64 replaceEntry);

@@ -37,9 +37,13 @@ QString ShiftRecord::eventKey(const GuestInfo &info, const QString &eventId)
 {
     const QString figures = AttendanceBook::eventKeyOf(info);
     if (!eventId.isEmpty()) {
-        if (!figures.isEmpty())
+        const QString key = QStringLiteral("event:") + eventId;
+        if (!figures.isEmpty() && !m_eventIdOfFigures.contains(figures)) {
+            // Counted by its figures so far: from now on by its id.
             m_eventIdOfFigures.insert(figures, eventId);
-        return QStringLiteral("event:") + eventId;
+            m_attendance.rename(figures, key);
+        }
+        return key;
     }
     const auto known = m_eventIdOfFigures.constFind(figures);
     return known == m_eventIdOfFigures.cend() ? figures : QStringLiteral("event:") + *known;
@@ -50,8 +54,8 @@ void ShiftRecord::applyFlow(const FlowOutcome &flow, ScanHistoryEntry &entry)
     if (!flow.read)
         return;
     entry.eventKey = eventKey(*flow.read, flow.eventId);
-    m_attendance.applyRead(entry.eventKey, *flow.read, flow.readOrder,
-                           AttendanceBook::personsMoved(flow.movedAfterRead));
+    m_attendance.applyRead(entry.eventKey, *flow.read, flow.readOrder);
+    m_attendance.applyChange(entry.eventKey, AttendanceBook::personsMoved(flow.movedAfterRead), flow.changeOrder);
 }
 
 quint64 ShiftRecord::recordScan(quint64 number, const FlowOutcome &flow, quint64 replaceEntry)
@@ -110,9 +114,18 @@ void ShiftRecord::recordUndo(quint64 entryId, const FlowOutcome &flow)
     m_history->markUndone(entryId);
     if (!flow.read)
         return;
-    const ScanHistoryEntry *entry = m_history->entry(entryId);
-    m_attendance.applyRead(entry && !entry->eventKey.isEmpty() ? entry->eventKey : eventKey(*flow.read, {}),
-                           *flow.read, flow.readOrder, AttendanceBook::personsMoved(flow.movedAfterRead));
+    // The event's key of now: an entry's key may be the figures' key from
+    // before the door learnt the event's id.
+    const QString key = eventKey(*flow.read, flow.eventId);
+    m_attendance.applyRead(key, *flow.read, flow.readOrder);
+    // The reversal's own direction: a check-in taken back moves guests out.
+    m_attendance.applyChange(key, AttendanceBook::personsMoved(flow.movedAfterRead), flow.changeOrder);
+}
+
+void ShiftRecord::noteFlowRead(const FlowOutcome &flow)
+{
+    ScanHistoryEntry unused;
+    applyFlow(flow, unused);
 }
 
 void ShiftRecord::recordConflict(quint64 number, const QueuedCheckIn &entry)
@@ -129,7 +142,7 @@ void ShiftRecord::recordConflict(quint64 number, const QueuedCheckIn &entry)
 
 void ShiftRecord::noteRead(const GuestInfo &info, quint64 order)
 {
-    m_attendance.applyRead(eventKey(info, {}), info, order, 0);
+    m_attendance.applyRead(eventKey(info, {}), info, order);
 }
 
 void ShiftRecord::setPrintFailure(quint64 entryId, const QString &failure)

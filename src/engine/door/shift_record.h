@@ -30,12 +30,17 @@ public:
     // "Bereits gescannt").
     quint64 recordNotAdmitted(quint64 number, const ScanResult &result, const QString &message);
     void recordUndo(quint64 entryId, const FlowOutcome &flow);
+    // The figures of a job's read that left no entry of its own.
+    void noteFlowRead(const FlowOutcome &flow);
     void recordConflict(quint64 number, const QueuedCheckIn &entry);
     // A read made elsewhere (the guest details), newer than every scan so far.
     void noteRead(const GuestInfo &info, quint64 order);
     void setPrintFailure(quint64 entryId, const QString &failure);
 
     QString attendanceText() const { return m_attendance.text(); }
+    // The present count kept for an event ("event:<id>", or its figures'
+    // key); -1 while unknown.
+    qint64 presentCount(const QString &eventKey) const { return m_attendance.present(eventKey); }
     void clear();
 
 private:

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/door/door_ports.h"
+#include "sim_event_server.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+// The door's local list and durable queue in the simulation. The list is a
+// copy of the server's truth taken at each refresh, with this door's queued
+// admissions on top; the queue is sent by the scheduler.
+class SimOfflineBook final : public DoorOfflineBook
+{
+public:
+    explicit SimOfflineBook(SimEventServer &server);
+
+    bool active = false;
+    // The door heard "no service" since the network went down.
+    bool unreachableSeen = false;
+    // The next admission finds the disk full.
+    bool diskFull = false;
+    QSet<QString> excludedEvents;
+    // Called at each admission; clears `fresh` when the server may still
+    // change the registration on its own (a call the door no longer waits for).
+    std::function<void(const QString &visitorId, bool &fresh)> checkAdmission;
+
+    void refresh();
+    QList<QueuedCheckIn> &queue() { return m_queue; }
+    // Whether the entry was admitted on a list that showed the server's
+    // truth of its registration (a conflict of such an entry is a fault).
+    bool wasFresh(qint64 seq) const { return m_fresh.contains(seq); }
+
+    bool isActive() override { return active; }
+    bool isServiceKnownUnreachable() override { return !m_server.isNetworkUp() && unreachableSeen; }
+    std::optional<OfflineRegistration> registration(const QString &visitorId) override;
+    bool admitsEvent(const QString &eventId) override { return !excludedEvents.contains(eventId); }
+    QueuedCheckIn admit(const ScanResult &planned) override;
+    QList<QueuedCheckIn> waiting(const QString &visitorId) override;
+
+private:
+    SimEventServer &m_server;
+    QHash<QString, SimEventServer::Registration> m_list;
+    QList<QueuedCheckIn> m_queue;
+    QSet<qint64> m_fresh;
+    qint64 m_nextSeq = 0;
+};
