@@ -313,12 +313,14 @@ void DemoServer::setDelay(const QString &route, int milliseconds)
         m_delays.remove(route);
 }
 
-void DemoServer::forceResponse(const QString &route, int status, const QByteArray &body, const QByteArray &contentType)
+void DemoServer::forceResponse(const QString &route, int status, const QByteArray &body, const QByteArray &contentType,
+                               const QList<QPair<QByteArray, QByteArray>> &extraHeaders)
 {
     DemoResponse response;
     response.status = status;
     response.body = body;
     response.contentType = contentType;
+    response.extraHeaders = extraHeaders;
     m_forced.insert(route, response);
 }
 

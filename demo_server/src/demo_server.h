@@ -60,10 +60,11 @@ public:
     // Switches
     // The answer waits that long (0 removes the delay).
     void setDelay(const QString &route, int milliseconds);
-    // Answers with exactly this status and body, without looking at the
-    // request (no token check, no state change).
+    // Answers with exactly this status and body (and these further headers),
+    // without looking at the request (no token check, no state change).
     void forceResponse(const QString &route, int status, const QByteArray &body,
-                       const QByteArray &contentType = "application/json");
+                       const QByteArray &contentType = "application/json",
+                       const QList<QPair<QByteArray, QByteArray>> &extraHeaders = {});
     // Closes the socket without answering (after the delay, if one is set).
     // Note: QNetworkAccessManager sends a request again by itself when the
     // connection closes before any answer, so one client call records two

@@ -1,7 +1,8 @@
 #include "entities/server_error_failure.h"
 
-ServerErrorFailure::ServerErrorFailure(int status)
+ServerErrorFailure::ServerErrorFailure(int status, QByteArray retryAfter)
     : m_status(status)
+    , m_retryAfter(std::move(retryAfter))
 {
 }
 
@@ -20,20 +21,37 @@ QString ServerErrorFailure::displayText() const
     }
 }
 
-UncheckedAnswerFailure::UncheckedAnswerFailure(int status)
+UncheckedAnswerFailure::UncheckedAnswerFailure(int status, QByteArray retryAfter)
     : m_status(status)
+    , m_retryAfter(std::move(retryAfter))
+{
+}
+
+UncheckedAnswerFailure::UncheckedAnswerFailure(int status, QString description)
+    : m_status(status)
+    , m_description(std::move(description))
 {
 }
 
 QString UncheckedAnswerFailure::displayText() const
 {
+    if (!m_description.isEmpty())
+        return m_description;
     if (m_status >= 300 && m_status <= 399)
         return QStringLiteral("Server leitet um (Status %1) – Server-Adresse prüfen").arg(m_status);
     if (m_status >= 200 && m_status <= 299)
         return QStringLiteral("Unlesbare Antwort (Status %1)").arg(m_status);
     if (m_status == 429)
         return QStringLiteral("Zu viele Anfragen (Status 429) – bitte kurz warten");
+    if (m_status == 408)
+        return QStringLiteral("Zeitüberschreitung beim Server (Status 408)");
     return QStringLiteral("Unerwartete Antwort, nicht vom Server (Status %1)").arg(m_status);
+}
+
+ServiceRefusalFailure::ServiceRefusalFailure(int status, std::optional<QString> message)
+    : Failure(message ? Failure(std::move(*message)) : Failure())
+    , m_status(status)
+{
 }
 
 UnreadableConfirmationFailure::UnreadableConfirmationFailure(QString detail)
@@ -51,4 +69,19 @@ bool isNoConnectionFailure(std::exception_ptr error)
     return isFailureOf<ConnectionFailure>(error) || isFailureOf<TransportFailure>(error)
         || isFailureOf<UncheckedAnswerFailure>(error) || isFailureOf<ServerErrorFailure>(error)
         || isFailureOf<UnreadableConfirmationFailure>(error);
+}
+
+QByteArray retryAfterOf(std::exception_ptr error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerErrorFailure &failure) {
+        return failure.retryAfter();
+    } catch (const UncheckedAnswerFailure &failure) {
+        return failure.retryAfter();
+    } catch (...) {
+        return {};
+    }
 }

@@ -28,7 +28,15 @@ ScanKeyRouter::~ScanKeyRouter()
 
 void ScanKeyRouter::setHeld(bool held)
 {
+    if (held == m_held)
+        return;
     m_held = held;
+    // Released inside a ticket whose keys the hold took: the ticket is
+    // dropped whole, and the keys still coming for it with it.
+    if (!held && !m_heldText.isEmpty()) {
+        dropHeldTicket();
+        m_droppingRest = true;
+    }
     m_heldText.clear();
 }
 
@@ -85,7 +93,11 @@ bool ScanKeyRouter::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *receiver = static_cast<QWidget *>(watched);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (m_screen && m_field && m_screen->isVisible() && PdfPrinter::isPrintWindow(receiver->window()))
+    const bool printWindow =
+        m_screen && m_field && m_screen->isVisible() && PdfPrinter::isPrintWindow(receiver->window());
+    if (m_droppingRest && (printWindow || isOnScreen(receiver)) && swallowDroppedRest(key))
+        return true;
+    if (printWindow)
         return divertFromPrintWindow(receiver, key);
     if (!isOnScreen(receiver))
         return false;
@@ -159,10 +171,9 @@ bool ScanKeyRouter::handleHeld(QKeyEvent *event)
 {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (!m_heldText.isEmpty()) {
-            m_heldText.clear();
-            emit heldScanDropped();
-        }
+        // A ticket typed into the field before the hold ends here too.
+        if (!m_heldText.isEmpty() || !m_field->text().isEmpty())
+            dropHeldTicket();
         return true;
     }
     if (m_heldText.isEmpty() && (key == Qt::Key_Escape || key == Qt::Key_Space)) {
@@ -170,8 +181,39 @@ bool ScanKeyRouter::handleHeld(QKeyEvent *event)
         return true;
     }
     const QString text = event->text();
-    if (!text.isEmpty() && text.at(0).isPrint())
+    if (!text.isEmpty() && text.at(0).isPrint()) {
         m_heldText += text;
+        m_sinceHeldKey.start();
+    }
     // Modifiers and the like pass; nothing typed reaches the field.
     return !text.isEmpty();
+}
+
+void ScanKeyRouter::dropHeldTicket()
+{
+    m_heldText.clear();
+    // What was typed before the hold is the start of the dropped ticket:
+    // left in the field, the next scan would be glued to it. setText also
+    // drops the field's undo history.
+    if (m_field && !m_field->text().isEmpty())
+        m_field->setText(QString());
+    emit heldScanDropped();
+}
+
+bool ScanKeyRouter::swallowDroppedRest(const QKeyEvent *event)
+{
+    // A key further apart is a person's, or the next scan's.
+    if (m_sinceHeldKey.elapsed() > kScanKeyGapMs) {
+        m_droppingRest = false;
+        return false;
+    }
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        m_droppingRest = false;
+        return true;
+    }
+    if (event->text().isEmpty())
+        return false;
+    m_sinceHeldKey.start();
+    return true;
 }

@@ -18,6 +18,11 @@ class QWidget;
 //   scan (text ended by Enter) is reported, and Escape or Space on their
 //   own ask for the acknowledgement; focus handed back by the window does
 //   not reopen the field, a click into it does;
+// - the field belongs to the typist: a hold leaves the text in it as it is.
+//   A ticket that was being typed when the hold began and goes on (or ends)
+//   while held is dropped whole and reported, its part in the field
+//   included, so that the next scan is never glued to it; when the hold
+//   ends inside such a ticket, the rest of it is dropped too;
 // - while a panel can be put away, Escape (or Space before any text) in the
 //   field asks for that;
 // - a scan typed while a window of the print path has the keys (a print
@@ -43,7 +48,8 @@ public:
     static bool isTextInput(const QWidget *receiver);
 
 Q_SIGNALS:
-    // A scan was typed while the field was held; it was not processed.
+    // A scan was typed (or ended) while the field was held; it was not
+    // processed.
     void heldScanDropped();
     // Escape or Space while the field is held.
     void acknowledgePressed();
@@ -57,6 +63,10 @@ protected:
 
 private:
     bool handleHeld(QKeyEvent *event);
+    // Drops the ticket the hold took keys of, with its part in the field.
+    void dropHeldTicket();
+    // Whether the key is the rest of a ticket dropped when the hold ended.
+    bool swallowDroppedRest(const QKeyEvent *event);
     bool divertFromPrintWindow(QWidget *receiver, QKeyEvent *event);
     void forwardToField(const QKeyEvent &event);
     bool filterField(QEvent *event);
@@ -68,6 +78,10 @@ private:
     bool m_dismissable = false;
     // What the scanner typed since the field was held, until its Enter.
     QString m_heldText;
+    // The hold ended inside a ticket: its rest is dropped, up to its Enter.
+    bool m_droppingRest = false;
+    // Since the last key of a held or dropped ticket.
+    QElapsedTimer m_sinceHeldKey;
     // A scan is being taken from a print window to the field, until its Enter.
     bool m_divertingScan = false;
     QElapsedTimer m_sinceDivertedKey;

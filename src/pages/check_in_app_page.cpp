@@ -358,8 +358,10 @@ void CheckInAppPage::onHeldScanDropped()
 
 void CheckInAppPage::setInputHeld(bool held)
 {
-    m_inputHeld = held;
+    // The router first: a ticket it drops on release is named with the
+    // reason it was held for.
     m_keyRouter->setHeld(held || m_storeBusy);
+    m_inputHeld = held;
     updateScannerReady();
 }
 

@@ -46,9 +46,10 @@ void BearerApi::requireServiceAnswer(const HttpReply &reply, const ClassLog &log
                  .arg(reply.status)
                  .arg(QString::fromLatin1(reply.header("content-type")), QString::fromLatin1(reply.header("location")))
                  .trimmed());
+    const QByteArray retryAfter = reply.header("retry-after");
     if (ServerErrorFailure::isServerErrorStatus(reply.status))
-        throw ServerErrorFailure(reply.status);
-    throw UncheckedAnswerFailure(reply.status);
+        throw ServerErrorFailure(reply.status, retryAfter);
+    throw UncheckedAnswerFailure(reply.status, retryAfter);
 }
 
 QCoro::Task<HttpReply> BearerApi::get(QString path, QByteArray contentType, CallKind kind)

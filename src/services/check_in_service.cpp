@@ -46,6 +46,24 @@ QString labelPathOf(simdjson::dom::object object)
     return *path;
 }
 
+// The error object of an answer other than a success, when the answer is the
+// service's own refusal of the request: a 4xx other than 401, 408 and 429,
+// with a JSON object. Anything else is no verdict and fails here: a 5xx
+// whatever its body, 408, 429, another status, a body that is no object.
+simdjson::dom::object refusalOf(const HttpReply &reply)
+{
+    const QByteArray retryAfter = reply.header("retry-after");
+    if (ServerErrorFailure::isServerErrorStatus(reply.status))
+        throw ServerErrorFailure(reply.status, retryAfter);
+    if (!ServiceRefusalFailure::isRefusalStatus(reply.status))
+        throw UncheckedAnswerFailure(reply.status, retryAfter);
+    try {
+        return Json::parseObject(reply.body);
+    } catch (const Failure &) {
+        throw UncheckedAnswerFailure(reply.status, retryAfter);
+    }
+}
+
 } // namespace
 
 CheckInService::CheckInService()
@@ -97,24 +115,29 @@ GuestInfo CheckInService::guestInfoFromReply(const HttpReply &reply, LookupKind 
         throw signInExpired(kLookupTokenExpired);
     // A 5xx answer says nothing about the ticket; its body is often a web page.
     if (ServerErrorFailure::isServerErrorStatus(reply.status))
-        throw ServerErrorFailure(reply.status);
+        throw ServerErrorFailure(reply.status, reply.header("retry-after"));
 
     // Only a JSON answer is a verdict on the ticket: anything else (a
     // captive portal's page, garbled bytes) leaves the ticket unchecked.
     if (!BearerApi::isJsonBody(reply.body))
-        throw UncheckedAnswerFailure(reply.status);
-    // Decoded before the status is looked at: a body that is no JSON object
-    // fails here whatever the status.
-    const simdjson::dom::object object = Json::parseObject(reply.body);
+        throw UncheckedAnswerFailure(reply.status, reply.header("retry-after"));
     if (reply.status == 200) {
-        GuestInfo info = GuestInfo::fromJson(object);
-        log.info(info.toFormattedString());
-        return info;
+        // A record that cannot be read (no object, members of the wrong
+        // types) says nothing about the ticket either.
+        try {
+            GuestInfo info = GuestInfo::fromJson(Json::parseObject(reply.body));
+            log.info(info.toFormattedString());
+            return info;
+        } catch (const Failure &unreadable) {
+            log.info(QStringLiteral("GuestInfoRes: unreadable 200 answer: ") + unreadable.displayText());
+            throw UncheckedAnswerFailure(reply.status, unreadable.displayText());
+        }
     }
+    (void)refusalOf(reply);
     log.info(QStringLiteral("Error: Getting guestInfo unsuccessfull."));
     if (kind == LookupKind::ByTicket)
-        throw Failure(QStringLiteral("Keinen gültiger Gast gefunden"));
-    throw Failure(QStringLiteral("Keinen Gast für diese ID gefunden"));
+        throw ServiceRefusalFailure(reply.status, QStringLiteral("Keinen gültiger Gast gefunden"));
+    throw ServiceRefusalFailure(reply.status, QStringLiteral("Keinen Gast für diese ID gefunden"));
 }
 
 QList<GuestListElement> CheckInService::getGuestList(const GuestInfo &guestInfo) const
@@ -244,27 +267,23 @@ QString CheckInService::labelPathFromReply(const HttpReply &reply) const
     log.info(QStringLiteral("res: ") + text);
     if (text.contains(kInvalidToken))
         throw signInExpired(kCheckInTokenExpired);
-    // The server could not handle the request; whether it stored it is unknown.
-    if (ServerErrorFailure::isServerErrorStatus(reply.status))
-        throw ServerErrorFailure(reply.status);
 
-    if (reply.status == 200) {
+    if (reply.status >= 200 && reply.status <= 299) {
         // The server took the request; an unreadable body leaves open what
         // it stored, which only a fresh read of the registration tells.
         try {
             return labelPathOf(Json::parseObject(reply.body));
         } catch (const Failure &unreadable) {
-            log.info(QStringLiteral("res: unreadable 200 answer: ") + unreadable.displayText());
+            log.info(QStringLiteral("res: unreadable %1 answer: ").arg(reply.status) + unreadable.displayText());
             throw UnreadableConfirmationFailure(unreadable.displayText());
         }
     }
 
-    const simdjson::dom::object object = Json::parseObject(reply.body);
+    // Whether the server stored anything is unknown unless it refused.
+    const simdjson::dom::object object = refusalOf(reply);
     const std::optional<QString> errorMessage = memberText(object, "errorMessage");
     log.info(QStringLiteral("Error: CheckInOut was unsuccessfull"));
     log.info(QStringLiteral("Typ: ") + Logging::orNull(memberText(object, "errorType")));
     log.info(QStringLiteral("Message: ") + Logging::orNull(errorMessage));
-    if (errorMessage)
-        throw Failure(*errorMessage);
-    throw Failure();
+    throw ServiceRefusalFailure(reply.status, errorMessage);
 }

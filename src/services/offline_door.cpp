@@ -44,6 +44,7 @@ OfflineDoor::OfflineDoor()
     , m_sender(std::make_unique<QueueSender>(*m_queue))
     , m_refreshTimer(new QTimer(this))
     , m_probeTimer(new QTimer(this))
+    , m_retryTimer(new QTimer(this))
 {
     log.init(QStringLiteral("OfflineDoor"), QStringLiteral("initLog()"));
     m_refreshTimer->setInterval(intervals().refreshMs);
@@ -53,6 +54,9 @@ OfflineDoor::OfflineDoor()
             Async::startDetached(refreshList(), QStringLiteral("OfflineDoor@refresh"));
     });
     connect(m_probeTimer, &QTimer::timeout, this, &OfflineDoor::probe);
+    m_retryTimer->setSingleShot(true);
+    connect(m_retryTimer, &QTimer::timeout, this,
+            [this] { Async::startDetached(sendQueue(), QStringLiteral("OfflineDoor@retry")); });
     connect(&AuthService::authStream(), &AuthEventStream::authEvent, this, &OfflineDoor::onAuthEvent,
             Qt::QueuedConnection);
     connect(&OfflineSettings::instance(), &OfflineSettings::modeChanged, this, &OfflineDoor::onModeChanged);
@@ -350,6 +354,10 @@ QCoro::Task<> OfflineDoor::sendQueue()
         }
     }
     emit queueChanged();
+    // A run that stopped without a verdict tries again on its own, whether
+    // or not the network changes meanwhile.
+    if (outcome.retryIn && owner == m_owner)
+        m_retryTimer->start(*outcome.retryIn);
     // Admitted while this run was under way: they go too.
     if (!outcome.stopped && owner == m_owner && waitingCount() > 0 && !isServiceUnreachable())
         Async::startDetached(sendQueue(), QStringLiteral("OfflineDoor@sendQueue"));
@@ -358,6 +366,7 @@ QCoro::Task<> OfflineDoor::sendQueue()
 void OfflineDoor::retire()
 {
     stop();
+    m_retryTimer->stop();
     disconnect();
     QObject::disconnect(&AuthService::authStream(), nullptr, this, nullptr);
     QObject::disconnect(&OfflineSettings::instance(), nullptr, this, nullptr);

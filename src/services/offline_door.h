@@ -26,7 +26,8 @@ struct ScanResult;
 // (after sign-in, every 5 minutes while the service answers, and on
 // demand), admits from it while the service cannot be reached, keeps the
 // admissions in the durable queue and sends them, in order, once the service
-// answers again (any call, or the probe every 10 s). Refusals of queued
+// answers again (any call, or the probe every 10 s), and after a run that
+// got no verdict, again after the sender's pause. Refusals of queued
 // entries are the shift's conflicts.
 //
 // The list is deleted at logout, at an account switch and when a sign-in
@@ -124,6 +125,8 @@ private:
     std::unique_ptr<QueueSender> m_sender;
     QTimer *m_refreshTimer;
     QTimer *m_probeTimer;
+    // The next try of a queue run that stopped without a verdict.
+    QTimer *m_retryTimer;
     // Whose list and queue entries these are; empty while nobody is signed in.
     QString m_owner;
     bool m_refreshing = false;

@@ -6,6 +6,7 @@
 #include "locator.h"
 #include "services/check_in_queue.h"
 #include "services/check_in_service.h"
+#include "services/retry_pause.h"
 
 QueueSender::QueueSender(CheckInQueue &queue)
     : m_queue(queue)
@@ -16,12 +17,28 @@ QueueSender::QueueSender(CheckInQueue &queue)
 QCoro::Task<QueueSender::Outcome> QueueSender::sendWaiting(QString owner)
 {
     Outcome outcome;
+    if (m_notBefore && !m_notBefore->hasExpired()) {
+        outcome.stopped = true;
+        outcome.stopReason = QStringLiteral("the server asked to wait (Retry-After)");
+        outcome.retryIn = std::chrono::milliseconds(m_notBefore->remainingTime());
+        co_return outcome;
+    }
+    m_notBefore.reset();
     QList<QueuedCheckIn> entries = m_queue.waiting(owner);
     for (QueuedCheckIn &entry : entries) {
         const Sent sent = co_await send(entry);
         if (sent.step == Step::Stop) {
             outcome.stopped = true;
             outcome.stopReason = sent.message;
+            if (sent.retry) {
+                ++m_failedRuns;
+                outcome.retryIn = RetryPause::after(m_failedRuns, sent.retryAfter);
+                if (RetryPause::askedFor(sent.retryAfter))
+                    m_notBefore = QDeadlineTimer(*outcome.retryIn);
+                log.info(QStringLiteral("sendWaiting(): failed run %1, next try in %2 ms")
+                             .arg(m_failedRuns)
+                             .arg(outcome.retryIn->count()));
+            }
             break;
         }
         if (sent.step == Step::Sent) {
@@ -32,6 +49,8 @@ QCoro::Task<QueueSender::Outcome> QueueSender::sendWaiting(QString owner)
             outcome.conflicts.append(entry);
         }
     }
+    if (!outcome.stopped)
+        m_failedRuns = 0;
     co_return outcome;
 }
 
@@ -61,21 +80,21 @@ QCoro::Task<QueueSender::Sent> QueueSender::send(QueuedCheckIn entry)
         co_return Sent {Step::Sent, {}};
     }
     QString message = failureDisplayText(failure);
-    if (isNoConnectionFailure(failure) || isSignInExpiredFailure(failure)) {
+    if (!isFailureOf<ServiceRefusalFailure>(failure)) {
         log.info(QStringLiteral("send(): entry %1 waits: ").arg(entry.seq) + message);
-        co_return Sent {Step::Stop, message};
+        // An expired sign-in waits for the next one, which sends the queue.
+        if (isSignInExpiredFailure(failure))
+            co_return Sent {Step::Stop, message};
+        co_return Sent {Step::Stop, message, true, retryAfterOf(failure)};
     }
     // The server's own refusal: the guest came in at another door meanwhile,
     // the registration was cancelled, ...
-    const std::optional<QString> serverMessage = [&]() -> std::optional<QString> {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const Failure &refusal) {
-            return refusal.message();
-        } catch (...) {
-            return std::nullopt;
-        }
-    }();
+    std::optional<QString> serverMessage;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ServiceRefusalFailure &refusal) {
+        serverMessage = refusal.message();
+    }
     if (serverMessage)
         message = *serverMessage;
     m_queue.markConflict(entry.seq, message);

@@ -3,9 +3,14 @@
 #include "entities/queued_check_in.h"
 #include "logging.h"
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
+
+#include <chrono>
+#include <optional>
 
 class CheckInQueue;
 class CheckInService;
@@ -15,8 +20,12 @@ class CheckInService;
 // answer. An entry that went out before without an answer (or when the app
 // died) is confirmed by reading the registration first: only persons the
 // server does not have in the wanted state yet are sent, so nothing goes
-// twice. A refusal of the server is a conflict; a lost server stops the run
-// and leaves the rest waiting.
+// twice. Only the service's own refusal (ServiceRefusalFailure) is a
+// conflict; any other failure (no connection, a 5xx, 408, 429, a redirect, a
+// page that is not the service's, an unreadable answer) stops the run and
+// leaves that entry and the rest waiting, to be tried again after a pause
+// that grows with each failed run (RetryPause). While a Retry-After the
+// server sent has not passed, a run sends nothing, whoever starts it.
 class QueueSender
 {
 public:
@@ -28,6 +37,10 @@ public:
         // service (or the sign-in expired); that entry and the rest wait.
         bool stopped = false;
         QString stopReason;
+        // When the run should be tried again; none after a run that did not
+        // stop, or that stopped at an expired sign-in (the next sign-in
+        // sends the queue).
+        std::optional<std::chrono::milliseconds> retryIn;
     };
 
     explicit QueueSender(CheckInQueue &queue);
@@ -42,9 +55,16 @@ private:
         Step step = Step::Stop;
         // Why it was refused or stopped.
         QString message;
+        // A stop that a later try may get past, and the answer's Retry-After.
+        bool retry = false;
+        QByteArray retryAfter;
     };
     QCoro::Task<Sent> send(QueuedCheckIn entry);
 
     CheckInQueue &m_queue;
+    // Runs that stopped one after another for a retry.
+    int m_failedRuns = 0;
+    // Set when the server asked for a pause: no call before it ends.
+    std::optional<QDeadlineTimer> m_notBefore;
     ClassLog log;
 };

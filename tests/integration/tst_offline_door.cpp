@@ -2,14 +2,17 @@
 // over loopback: the local guest list fetched after sign-in and refreshed,
 // admissions from it while the server is unreachable (blue, and refused at
 // the second scan), the durable queue sent exactly once when the server is
-// back, a lost answer confirmed by reading first, refusals as conflicts, the
+// back, a lost answer confirmed by reading first, refusals as conflicts,
+// answers without a verdict tried again on their own after a pause, the
 // tickets the list cannot decide, the question before another event's ticket
 // or a declined registration, and what a logout keeps and deletes.
 #include "app_fixture.h"
 #include "check_in_requests.h"
 #include "locator.h"
+#include "log_tail.h"
 #include "platform/clock.h"
 #include "modules/door_panel_content.h"
+#include "platform/async.h"
 #include "platform/local_database.h"
 #include "server_fixture.h"
 #include "services/auth_service.h"
@@ -79,6 +82,9 @@ private Q_SLOTS:
     void lostAnswerIsConfirmedWithoutASecondSend();
     void refusalOfAQueuedEntryIsAConflict_data();
     void refusalOfAQueuedEntryIsAConflict();
+    void answerWithoutVerdictIsTriedAgainOnItsOwn_data();
+    void answerWithoutVerdictIsTriedAgainOnItsOwn();
+    void retryAfterHoldsBackEveryRun();
     void ticketTheListCannotDecideStaysGrey_data();
     void ticketTheListCannotDecideStaysGrey();
     void modeOffKeepsTheDoorAsItWas();
@@ -359,6 +365,108 @@ void TestOfflineDoor::refusalOfAQueuedEntryIsAConflict()
     // Sent once, never again.
     QTest::qWait(600);
     QCOMPARE(server().requestsTo(checkInOutRoute).size(), 1);
+}
+
+void TestOfflineDoor::answerWithoutVerdictIsTriedAgainOnItsOwn_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("header"); // "name: value", or ""
+    QTest::addColumn<qint64>("pauseMs"); // the first pause planned
+
+    const QByteArray apiError = R"({"errorType": "INTERNAL", "errorMessage": "Bitte später erneut versuchen."})";
+    const QByteArray json = "application/json";
+    const QByteArray html = "text/html";
+    QTest::newRow("500 with a JSON error") << 500 << apiError << json << QByteArray() << qint64(2000);
+    QTest::newRow("503 with a JSON error and Retry-After")
+        << 503 << apiError << json << QByteArray("Retry-After: 3") << qint64(3000);
+    QTest::newRow("502 page of a proxy") << 502 << QByteArray("<html><body>Bad Gateway</body></html>") << html
+                                         << QByteArray() << qint64(2000);
+    QTest::newRow("429 with a JSON error and Retry-After")
+        << 429 << apiError << json << QByteArray("Retry-After: 3") << qint64(3000);
+    QTest::newRow("408 with a JSON error") << 408 << apiError << json << QByteArray() << qint64(2000);
+    QTest::newRow("302 to a portal") << 302 << QByteArray() << html << QByteArray("Location: http://127.0.0.1:9/portal")
+                                     << qint64(2000);
+    QTest::newRow("200 with a portal's page") << 200 << QByteArray("<html><body>Bitte im WLAN anmelden</body></html>")
+                                              << html << QByteArray() << qint64(2000);
+}
+
+void TestOfflineDoor::answerWithoutVerdictIsTriedAgainOnItsOwn()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, header);
+    QFETCH(qint64, pauseMs);
+    startOffline();
+    server().setReachable(false);
+    scanOffline(ticket(SeedData::freshWithTwoEscorts), Kind::Success);
+
+    const LogTail log;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    if (!header.isEmpty())
+        headers.append({header.left(header.indexOf(':')), header.mid(header.indexOf(':') + 1).trimmed()});
+    server().forceResponse(checkInOutRoute, status, body, contentType, headers);
+    QSignalSpy conflicts(&offline(), &OfflineDoor::conflictFound);
+    server().setReachable(true);
+
+    // The answer is no verdict: the entry waits, no conflict, and the next
+    // try is planned.
+    const QString planned =
+        QStringLiteral("[QueueSender]: sendWaiting(): failed run 1, next try in %1 ms").arg(pauseMs);
+    QTRY_VERIFY2(log.text().contains(planned), qPrintable(log.text()));
+    QCOMPARE(offline().waitingCount(), 1);
+    QVERIFY(offline().conflicts().isEmpty());
+    QVERIFY(!visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedIn")).toBool());
+
+    // The service answers again, and nothing else happens (no scan, no
+    // change of the network): the entry goes out on its own.
+    server().clearSwitches();
+    QTRY_COMPARE_WITH_TIMEOUT(offline().waitingCount(), 0, 15000);
+    QVERIFY(visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedIn")).toBool());
+    QVERIFY(offline().conflicts().isEmpty());
+    QCOMPARE(conflicts.size(), 0);
+    // Sent before without a verdict, so read first: the lookup by id came
+    // before the last check-in request.
+    const QList<RecordedRequest> requests = server().requests();
+    qsizetype lastLookup = -1;
+    qsizetype lastCheckIn = -1;
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        if (requests[i].path.endsWith(QStringLiteral("/checkin")))
+            lastLookup = i;
+        else if (requests[i].path.endsWith(QStringLiteral("/checkInOut")))
+            lastCheckIn = i;
+    }
+    QVERIFY(lastLookup >= 0);
+    QVERIFY(lastLookup < lastCheckIn);
+}
+
+void TestOfflineDoor::retryAfterHoldsBackEveryRun()
+{
+    startOffline();
+    server().setReachable(false);
+    scanOffline(ticket(SeedData::freshWithTwoEscorts), Kind::Success);
+
+    const LogTail log;
+    server().forceResponse(checkInOutRoute, 429, R"({"errorType": "RATE_LIMIT", "errorMessage": "Zu viele Anfragen"})",
+                           "application/json", {{QByteArrayLiteral("Retry-After"), QByteArrayLiteral("120")}});
+    server().setReachable(true);
+    QTRY_VERIFY2(
+        log.text().contains(QStringLiteral("[QueueSender]: sendWaiting(): failed run 1, next try in 120000 ms")),
+        qPrintable(log.text()));
+    QTRY_VERIFY(log.text().contains(QStringLiteral("[OfflineDoor]: sendQueue(): 0 sent, 0 conflicts, stopped: ")));
+    QCOMPARE(server().requestsTo(checkInOutRoute).size(), 1);
+
+    // The server asked for two minutes: a run asked for meanwhile (the
+    // network back, the probe) sends nothing, and the entry keeps waiting.
+    server().clearSwitches();
+    Async::waitFor(offline().sendQueue());
+    QCOMPARE(server().requestsTo(checkInOutRoute).size(), 1);
+    QVERIFY(server().requestsTo(lookupByIdRoute).isEmpty());
+    QCOMPARE(offline().waitingCount(), 1);
+    QVERIFY(offline().conflicts().isEmpty());
+    QVERIFY(log.text().contains(QStringLiteral("stopped: the server asked to wait (Retry-After)")));
 }
 
 void TestOfflineDoor::ticketTheListCannotDecideStaysGrey_data()

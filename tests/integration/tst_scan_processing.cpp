@@ -38,6 +38,8 @@ private Q_SLOTS:
     void registrationWithoutGuests();
     void failureResultHoldsWhatWasKnown_data();
     void failureResultHoldsWhatWasKnown();
+    void onlyTheServiceRefusalIsAVerdict_data();
+    void onlyTheServiceRefusalIsAVerdict();
     void unreadableSettingsSendNothing();
     void scanIsLogged();
 
@@ -337,10 +339,10 @@ void TestScanProcessing::failureResultHoldsWhatWasKnown_data()
     // A page that is not JSON is no answer of the service about the ticket.
     QTest::newRow("answer not JSON") << main << lookupRoute << 200 << QByteArray("<html/>")
                                      << "Keine Verbindung zum Server – Ticket nicht geprüft" << 1 << false << false;
-    QTest::newRow("visitorCount 2.0")
-        << main << lookupRoute << 200 << QByteArray(R"({"visitorId": "v-1001", "visitorCount": 2.0})")
-        << "Unerwarteter Feldtyp in der Antwort des Servers: \"visitorCount\" (erwartet: ganze Zahl)" << 1 << false
-        << false;
+    // So is a 200 whose record cannot be read.
+    QTest::newRow("visitorCount 2.0") << main << lookupRoute << 200
+                                      << QByteArray(R"({"visitorId": "v-1001", "visitorCount": 2.0})")
+                                      << "Keine Verbindung zum Server – Ticket nicht geprüft" << 1 << false << false;
     QTest::newRow("expired token in a 200 lookup")
         << main << lookupRoute << 200 << QByteArray(R"({"visitorId": "v-1001", "internalNote": "invalid_token"})")
         << "Anmeldung abgelaufen – bitte neu anmelden" << 1 << false << false;
@@ -394,6 +396,74 @@ void TestScanProcessing::failureResultHoldsWhatWasKnown()
     QCOMPARE(result->labelPath, QString());
     QVERIFY(result->settings);
     QVERIFY(m_navigator->routes.isEmpty());
+}
+
+void TestScanProcessing::onlyTheServiceRefusalIsAVerdict_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("reason"); // "" for a verdict (red), else the grey panel's reason
+
+    const QByteArray apiError = R"({"errorType": "X", "errorMessage": "Nicht erlaubt."})";
+    const QString tooMany = QStringLiteral("Zu viele Anfragen (Status 429) – bitte kurz warten");
+    const QString requestTimeout = QStringLiteral("Zeitüberschreitung beim Server (Status 408)");
+    for (const QString &route : {lookupRoute, checkInOutRoute}) {
+        const QByteArray name = route == lookupRoute ? "lookup: " : "check-in: ";
+        auto row = [&](const char *what) -> QTestData & { return QTest::newRow((name + what).constData()); };
+        // The service's own refusal of this request.
+        row("400 with the API's error") << route << 400 << apiError << "";
+        row("404 with the API's error") << route << 404 << apiError << "";
+        row("409 with {}") << route << 409 << QByteArray("{}") << "";
+        // A gateway's limit, a server fault, or an error body that is not the
+        // API's object: no verdict, whatever the JSON says.
+        row("429 with a JSON error") << route << 429 << apiError << tooMany;
+        row("408 with a JSON error") << route << 408 << apiError << requestTimeout;
+        row("500 with a JSON error") << route << 500 << apiError << "Fehler auf dem Server (Status 500)";
+        row("503 with a JSON error") << route << 503 << apiError << "Server vorübergehend nicht verfügbar (Status 503)";
+        row("403 with a JSON list") << route << 403 << QByteArray("[\"verboten\"]")
+                                    << "Unerwartete Antwort, nicht vom Server (Status 403)";
+    }
+    // A lookup answer that is no readable record.
+    QTest::newRow("lookup: 200 with a list")
+        << lookupRoute << 200 << QByteArray("[]") << "Antwort des Servers ist kein JSON-Objekt";
+    QTest::newRow("lookup: 200 with a bare text")
+        << lookupRoute << 200 << QByteArray("\"ok\"") << "Antwort des Servers ist kein JSON-Objekt";
+    QTest::newRow("lookup: 200 with visitorId 17")
+        << lookupRoute << 200 << QByteArray(R"({"visitorId": 17, "visitorCount": 1})")
+        << "Unerwarteter Feldtyp in der Antwort des Servers: \"visitorId\" (erwartet: Text)";
+    QTest::newRow("lookup: 200 with escortPersons an object")
+        << lookupRoute << 200 << QByteArray(R"({"visitorId": "v-1001", "escortPersons": {}})")
+        << "Unerwarteter Feldtyp in der Antwort des Servers: \"escortPersons\" (erwartet: Liste)";
+}
+
+void TestScanProcessing::onlyTheServiceRefusalIsAVerdict()
+{
+    QFETCH(QString, route);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, reason);
+    server().forceResponse(route, status, body);
+    useSettings(CheckinMode::checkIn, EscortCheckinMode::mainGuestOnly);
+
+    const auto result = scan(ticketOf(SeedData::freshWithTwoEscorts, QStringLiteral("?type=main")));
+    QVERIFY(result);
+    if (reason.isEmpty()) {
+        // Red: the refusal's text, nothing to retry.
+        QVERIFY2(result->errorMessage.startsWith(kNoTicket), qPrintable(result->errorMessage));
+        QCOMPARE(result->connectionLoss, ConnectionLoss::None);
+        QCOMPARE(result->unansweredReason, QString());
+    } else {
+        // Grey: not checked, "Erneut versuchen" offered.
+        const bool atLookup = route == lookupRoute;
+        QCOMPARE(result->connectionLoss, atLookup ? ConnectionLoss::Lookup : ConnectionLoss::CheckInOut);
+        QCOMPARE(result->errorMessage,
+                 atLookup ? QStringLiteral("Keine Verbindung zum Server – Ticket nicht geprüft")
+                          : QStringLiteral("Verbindung unterbrochen – Check-in nicht bestätigt"));
+        QCOMPARE(result->unansweredReason, reason);
+    }
+    QCOMPARE(server().requestsTo(lookupRoute).size(), 1);
+    QCOMPARE(server().requestsTo(checkInOutRoute).size(), route == checkInOutRoute ? 1 : 0);
 }
 
 void TestScanProcessing::unreadableSettingsSendNothing()
