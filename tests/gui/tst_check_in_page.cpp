@@ -366,10 +366,15 @@ void TestCheckInPage::ticketTypedAfterFailureReachesNothing()
     QVERIFY(m_page->showFailureOverlay());
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 
-    // A click into the field opens it again.
+    // A click into the field opens it again and puts the red panel away, as
+    // "Weiter Scannen" does: the next guest's answer shows at once.
     QTest::mouseClick(field(), Qt::LeftButton);
     QVERIFY(!m_page->isInputHeld());
     QTRY_VERIFY(field()->hasFocus());
+    QTRY_VERIFY(!m_page->showFailureOverlay());
+    scan(ticket(SeedData::withNote));
+    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QCOMPARE(labelText(m_page->successOverlay(), "guestName"), QStringLiteral("Jürgen Öztürk"));
 }
 
 void TestCheckInPage::manualSelectionOpensGuestDetails()
