@@ -92,6 +92,20 @@ private:
     bool chance(int percent) { return pick(100) < percent; }
     QString eventOf(const QString &visitorId) const { return m_server.truth().value(visitorId).eventId; }
     void note(const QString &action);
+    // "Weiter Scannen" or a tap on a red or grey panel: its ticket may be
+    // read again at once.
+    // A retry or an admitted question scans the panel's ticket again.
+    void expectRescan()
+    {
+        const QString ticket = m_shift->panel().ticket;
+        m_ticketOf.insert(m_shift->lastNumber() + 1, ticket);
+        ++m_running[ticket];
+    }
+    void forgetShownTicket()
+    {
+        if (m_shift->panel().waitsForStaff())
+            m_endedAt.remove(m_ticketOf.value(m_shift->panel().number));
+    }
 
     std::mt19937_64 m_random;
     TestClock m_clock;
@@ -114,6 +128,13 @@ private:
     QHash<quint64, int> m_ended;
     quint64 m_lastEnded = 0;
     QSet<quint64> m_withdrawn;
+    // The repeat rule: each ticket's scan running, and when its last ended.
+    QHash<quint64, QString> m_ticketOf;
+    QHash<QString, int> m_running;
+    QHash<QString, qint64> m_endedAt;
+    // Outcomes that went to wait behind the panel: each must be shown.
+    QSet<quint64> m_mustShow;
+    QHash<quint64, quint64> m_numberOfEntry;
     quint64 m_lastShown = 0;
     int m_entriesMade = 0;
     // Per registration: when its last read and its last change reached the
@@ -206,6 +227,10 @@ void Simulation::newShift()
     m_context = std::make_unique<QObject>();
     QObject::connect(m_shift.get(), &Shift::scanEnded, m_context.get(),
                      [this](quint64 number, quint64 entryId) { onScanEnded(number, entryId); });
+    QObject::connect(m_shift.get(), &Shift::notice, m_context.get(), [this](const QString &text, bool) {
+        if (text.contains(QStringLiteral("weitere")))
+            m_mustShow.insert(m_lastEnded);
+    });
     // A scan that opens the guest details ends without a panel of its own.
     QObject::connect(m_shift.get(), &Shift::detailsRequested, m_context.get(),
                      [this](const QString &) { m_withdrawn.insert(m_lastEnded); });
@@ -214,6 +239,11 @@ void Simulation::newShift()
     m_history = m_shift->history();
     m_ended.clear();
     m_withdrawn.clear();
+    m_ticketOf.clear();
+    m_running.clear();
+    m_endedAt.clear();
+    m_mustShow.clear();
+    m_numberOfEntry.clear();
     m_lastShown = 0;
     m_entriesMade = 0;
     m_readDelivered.clear();
@@ -249,16 +279,26 @@ void Simulation::step()
         // Staff deal with the panel that waits for them.
         if (panel.kind == DoorPanel::Kind::NoConnection && chance(50)) {
             note(QStringLiteral("retry"));
+            forgetShownTicket();
+            expectRescan();
             m_shift->retry();
         } else if (panel.kind == DoorPanel::Kind::Question) {
             const bool admit = chance(50);
             note(admit ? QStringLiteral("answer yes") : QStringLiteral("answer no"));
+            forgetShownTicket();
+            if (admit)
+                expectRescan();
             m_shift->answerQuestion(admit);
         } else if (chance(30)) {
             note(QStringLiteral("tap"));
+            const DoorPanel before = panel;
+            forgetShownTicket();
             m_shift->tapped();
+            require(!before.endsOnTap() || m_shift->panel().serial != before.serial,
+                    QStringLiteral("a tap into the field left the red or grey panel of scan %1").arg(before.number));
         } else {
             note(QStringLiteral("acknowledge"));
+            forgetShownTicket();
             m_shift->acknowledge();
         }
         return;
@@ -276,6 +316,7 @@ void Simulation::step()
         m_clock.advance(ms);
     } else if (roll < 83) {
         note(QStringLiteral("acknowledge"));
+        forgetShownTicket();
         m_shift->acknowledge();
     } else if (roll < 86) {
         // The newest entry that can be taken back.
@@ -284,7 +325,9 @@ void Simulation::step()
                 const quint64 entryId = m_history->idAt(row);
                 note(QStringLiteral("undo entry %1").arg(entryId));
                 const QString visitorId = m_history->at(row).visitorId;
-                m_shift->undo(entryId, [this, visitorId](UndoOutcome undone) {
+                m_shift->undo(entryId, [this, visitorId, entryId](UndoOutcome undone) {
+                    if (undone.kind == UndoOutcome::Kind::Reversed)
+                        m_mustShow.remove(m_numberOfEntry.value(entryId));
                     if (undone.kind == UndoOutcome::Kind::Reversed && !m_unknown.contains(visitorId))
                         applyTo(m_expected[visitorId], undone.reversed);
                     else if (undone.kind == UndoOutcome::Kind::Failed)
@@ -326,10 +369,27 @@ void Simulation::step()
 void Simulation::scan()
 {
     const QString ticket = chance(2) ? QString() : m_tickets.at(pick(int(m_tickets.size())));
+    const qint64 now = m_clock.steadyMs();
+    const bool repeat = !ticket.isEmpty()
+        && (m_running.value(ticket) > 0 || (m_endedAt.contains(ticket) && now - m_endedAt.value(ticket) < 5000));
+    // Known before the submission: a scan decided from the local list ends
+    // inside it.
+    const quint64 number = m_shift->lastNumber() + 1;
+    m_ticketOf.insert(number, ticket);
+    ++m_running[ticket];
     const Shift::Admission admission = m_shift->submit(ticket);
     note(QStringLiteral("scan %1 -> %2").arg(ticket.isEmpty() ? QStringLiteral("(empty)") : ticket).arg(int(admission)));
-    if (admission == Shift::Admission::Started)
+    require(!repeat || admission == Shift::Admission::DoubleRead,
+            QStringLiteral("%1 was taken again while its scan ran (%2) or within 5 s of its outcome (%3 ms ago)")
+                .arg(ticket)
+                .arg(m_running.value(ticket) - 1)
+                .arg(m_endedAt.contains(ticket) ? now - m_endedAt.value(ticket) : -1));
+    if (admission == Shift::Admission::Started) {
         ++m_scans;
+    } else {
+        m_ticketOf.remove(number);
+        --m_running[ticket];
+    }
 }
 
 void Simulation::deliverSome()
@@ -434,6 +494,8 @@ void Simulation::sendQueue()
                     .arg(entry.visitorId));
         m_unknown.insert(entry.visitorId);
         m_shift->queueConflict(entry);
+        // The conflict's number is no scan's: it never shows on the panel.
+        m_withdrawn.insert(m_shift->lastNumber());
         return;
     }
 }
@@ -460,6 +522,8 @@ void Simulation::settle()
     m_offline.diskFull = false;
     for (int round = 0; round < 2000; ++round) {
         m_server.prune();
+        if (qEnvironmentVariableIsSet("VANTORA_SIM_TRACE"))
+            note(QStringLiteral("settle round %1, holds %2").arg(round).arg(m_shift->holdsInput()));
         checkAlways();
         Call *open = nullptr;
         for (Call &call : m_server.calls()) {
@@ -497,10 +561,17 @@ void Simulation::settle()
         if (queued) {
             sendQueue();
         } else if (panel.kind == DoorPanel::Kind::NoConnection) {
+            note(QStringLiteral("settle: retry"));
+            forgetShownTicket();
+            expectRescan();
             m_shift->retry();
         } else if (panel.kind == DoorPanel::Kind::Question) {
+            note(QStringLiteral("settle: answer no"));
+            forgetShownTicket();
             m_shift->answerQuestion(false);
         } else if (m_shift->holdsInput()) {
+            note(QStringLiteral("settle: acknowledge"));
+            forgetShownTicket();
             m_shift->acknowledge();
         } else {
             return;
@@ -562,6 +633,13 @@ void Simulation::onScanEnded(quint64 number, quint64 entryId)
     require(++m_ended[number] == 1, QStringLiteral("scan %1 ended twice").arg(number));
     m_lastEnded = number;
     if (entryId)
+        m_numberOfEntry.insert(entryId, number);
+    const QString ticket = m_ticketOf.value(number);
+    if (!ticket.isEmpty()) {
+        --m_running[ticket];
+        m_endedAt.insert(ticket, m_clock.steadyMs());
+    }
+    if (entryId)
         ++m_entriesMade;
 }
 
@@ -606,15 +684,17 @@ void Simulation::checkAlways()
         require(panel.number == newest, QStringLiteral("the panel checks scan %1, the newest is %2")
                                             .arg(panel.number)
                                             .arg(newest));
+    m_mustShow.remove(panel.number);
     if (panel.number > 0) {
         require(panel.number >= m_lastShown, QStringLiteral("the panel went back from scan %1 to the older %2")
                                                  .arg(m_lastShown)
                                                  .arg(panel.number));
         m_lastShown = panel.number;
         if (!m_shift->holdsInput())
-            require(panel.number == newest, QStringLiteral("the panel speaks of scan %1, the newest is %2")
+            require(panel.number == newest, QStringLiteral("the panel speaks of scan %1 (kind %3), the newest is %2")
                                                 .arg(panel.number)
-                                                .arg(newest));
+                                                .arg(newest)
+                                                .arg(int(panel.kind)));
     }
     bool quiet = m_shift->scansInFlight() == 0;
     for (const Call &call : m_server.calls())
@@ -632,6 +712,8 @@ void Simulation::checkAlways()
 void Simulation::checkAtRest()
 {
     require(m_shift->scansInFlight() == 0, QStringLiteral("%1 scans never ended").arg(m_shift->scansInFlight()));
+    require(m_mustShow.isEmpty(), QStringLiteral("the outcome of scan %1 waited behind the panel and was never shown")
+                                      .arg(m_mustShow.isEmpty() ? 0 : *m_mustShow.cbegin()));
     for (auto it = m_expected.cbegin(); it != m_expected.cend(); ++it) {
         if (m_unknown.contains(it.key()))
             continue;

@@ -15,6 +15,18 @@ void DoorPanelQueue::submitted(quint64 number)
     show(checking);
 }
 
+void DoorPanelQueue::submittedBehind(quint64 number)
+{
+    if (!m_current.isOutcome()) {
+        submitted(number);
+        return;
+    }
+    m_newest = std::max(m_newest, number);
+    m_pending.insert(number);
+    if (m_changed)
+        m_changed();
+}
+
 DoorPanelQueue::Placement DoorPanelQueue::outcome(DoorPanel panel)
 {
     if (m_pending.remove(panel.number)) {

@@ -42,6 +42,9 @@ public:
     void onChanged(std::function<void()> changed) { m_changed = std::move(changed); }
 
     void submitted(quint64 number);
+    // A submission that comes after the outcome shown now, also one that does
+    // not wait for staff (a retry of a panel that others waited behind).
+    void submittedBehind(quint64 number);
     Placement outcome(DoorPanel panel);
     // The scan ended without an outcome of its own (the guest details
     // opened instead): its "checking" goes.

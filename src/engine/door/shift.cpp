@@ -94,12 +94,15 @@ Shift::Admission Shift::submit(const QString &text)
     return Admission::Started;
 }
 
-void Shift::start(ScanJob job, quint64 replaceEntry)
+void Shift::start(ScanJob job, quint64 replaceEntry, bool behind)
 {
     const quint64 number = ++m_nextNumber;
     m_running.insert(number, m_parts.clock.steadyMs());
     m_repeats.started(job.ticket);
-    m_panel.submitted(number);
+    if (behind)
+        m_panel.submittedBehind(number);
+    else
+        m_panel.submitted(number);
     emit waitingChanged();
     const QString key = ScanPipeline::registrationKeyOf(job.ticket);
     m_pipeline.enqueue(key, [this, number, job, replaceEntry](std::function<void()> finished) {
@@ -248,13 +251,15 @@ void Shift::retry()
     if (shown.kind != DoorPanel::Kind::NoConnection || !shown.result)
         return;
     log.info(QStringLiteral("DoorSession@retry()"));
-    // The grey panel is done with; answers that waited behind it come first.
+    // The grey panel is done with; answers that waited behind it come first,
+    // one by one, and the retry after them.
+    const bool othersWaited = m_panel.waitingCount() > 0;
     m_panel.acknowledged();
     const ScanResult &lost = *shown.result;
     if (lost.connectionLoss == ConnectionLoss::CheckInOut && !lost.visitorId.isEmpty())
-        start(ScanJob {ScanJob::Kind::Confirm, shown.ticket, lost, {}, {}}, shown.entryId);
+        start(ScanJob {ScanJob::Kind::Confirm, shown.ticket, lost, {}, {}}, shown.entryId, othersWaited);
     else
-        start(ScanJob {ScanJob::Kind::Scan, shown.ticket, std::nullopt, {}, {}}, shown.entryId);
+        start(ScanJob {ScanJob::Kind::Scan, shown.ticket, std::nullopt, {}, {}}, shown.entryId, othersWaited);
 }
 
 void Shift::answerQuestion(bool admit)
@@ -263,9 +268,10 @@ void Shift::answerQuestion(bool admit)
     if (shown.kind != DoorPanel::Kind::Question || !shown.result)
         return;
     log.info(QStringLiteral("DoorSession@answerQuestion(): ") + Logging::boolText(admit));
+    const bool othersWaited = m_panel.waitingCount() > 0;
     m_panel.acknowledged();
     if (admit) {
-        start(ScanJob {ScanJob::Kind::Approved, shown.ticket, std::nullopt, {}, {}}, 0);
+        start(ScanJob {ScanJob::Kind::Approved, shown.ticket, std::nullopt, {}, {}}, 0, othersWaited);
         return;
     }
     // Nobody was admitted: the history says so, and the same ticket may be

@@ -90,6 +90,8 @@ public:
     const DoorPanel &panel() const { return m_panel.panel(); }
     // The number of the newest submission.
     quint64 newestNumber() const { return m_panel.newest(); }
+    // The number given last, to a submission or to a conflict of the queue.
+    quint64 lastNumber() const { return m_nextNumber; }
     bool holdsInput() const { return m_panel.holdsInput(); }
     int waitingBehindPanel() const { return m_panel.waitingCount(); }
     int scansInFlight() const { return int(m_running.size()); }
@@ -116,7 +118,8 @@ Q_SIGNALS:
     void scanEnded(quint64 number, quint64 entryId);
 
 private:
-    void start(ScanJob job, quint64 replaceEntry);
+    // `behind`: the scan waits behind the outcome shown now.
+    void start(ScanJob job, quint64 replaceEntry, bool behind = false);
     void onFlowDone(quint64 number, const ScanJob &job, quint64 replaceEntry, const FlowOutcome &flow);
     void onResult(quint64 number, const ScanJob &job, quint64 replaceEntry, const FlowOutcome &flow);
     void onUndoDone(quint64 entryId, const FlowOutcome &flow);
