@@ -134,6 +134,15 @@ private:
     QHash<QString, qint64> m_endedAt;
     // Outcomes that went to wait behind the panel: each must be shown.
     QSet<quint64> m_mustShow;
+    // Per registration: the persons of this shift's change whose answer was
+    // lost, until the door next reports on the registration.
+    QHash<QString, CheckInOutList> m_lostChange;
+    QHash<QString, quint64> m_lostCall;
+    // Change calls the server stored.
+    QSet<quint64> m_storedCalls;
+    // Registrations with an undo under way, and the change calls of undos.
+    QHash<QString, int> m_undoing;
+    QSet<quint64> m_undoCalls;
     QHash<quint64, quint64> m_numberOfEntry;
     quint64 m_lastShown = 0;
     int m_entriesMade = 0;
@@ -244,6 +253,7 @@ void Simulation::newShift()
     m_endedAt.clear();
     m_mustShow.clear();
     m_numberOfEntry.clear();
+    m_lostChange.clear();
     m_lastShown = 0;
     m_entriesMade = 0;
     m_readDelivered.clear();
@@ -266,6 +276,12 @@ DoorSimulation::Outcome Simulation::run(int steps)
     } catch (const Broken &broken) {
         outcome.passed = false;
         outcome.failure = QStringLiteral("step %1: %2\nlast actions:\n  ").arg(outcome.steps).arg(broken.rule)
+            + m_actions.join(QStringLiteral("\n  "));
+    } catch (const std::exception &error) {
+        outcome.passed = false;
+        outcome.failure = QStringLiteral("step %1: the door threw %2\nlast actions:\n  ")
+                              .arg(outcome.steps)
+                              .arg(QString::fromLocal8Bit(error.what()))
             + m_actions.join(QStringLiteral("\n  "));
     }
     outcome.scans = m_scans;
@@ -325,7 +341,11 @@ void Simulation::step()
                 const quint64 entryId = m_history->idAt(row);
                 note(QStringLiteral("undo entry %1").arg(entryId));
                 const QString visitorId = m_history->at(row).visitorId;
+                ++m_undoing[visitorId];
                 m_shift->undo(entryId, [this, visitorId, entryId](UndoOutcome undone) {
+                    --m_undoing[visitorId];
+                    // The undo read the registration and reported on it.
+                    m_lostChange.remove(visitorId);
                     if (undone.kind == UndoOutcome::Kind::Reversed)
                         m_mustShow.remove(m_numberOfEntry.value(entryId));
                     if (undone.kind == UndoOutcome::Kind::Reversed && !m_unknown.contains(visitorId))
@@ -466,6 +486,8 @@ void Simulation::handle(Call &call)
         }
     }
     m_server.handle(call);
+    if (call.stored)
+        m_storedCalls.insert(call.id);
 }
 
 void Simulation::sendQueue()
@@ -584,6 +606,8 @@ void Simulation::onChangeSent(const Call &call)
 {
     const QString &v = call.visitorId;
     m_callShift.insert(call.id, m_generation);
+    if (m_undoing.value(v) > 0)
+        m_undoCalls.insert(call.id);
     for (const Call &other : m_server.calls())
         require(other.visitorId != v || other.delivered,
                 QStringLiteral("a change for %1 was sent while call %2 for it was in flight").arg(v).arg(other.id));
@@ -610,8 +634,14 @@ void Simulation::onDelivered(const Call &call, Delivery delivery)
     const QString event = eventOf(v);
     if (call.kind == Call::Kind::Change) {
         m_changeDelivered[v] = ++m_tick;
-        if (delivery != Delivery::Answer)
+        if (delivery != Delivery::Answer) {
             makeDirty(event);
+            if (m_callShift.value(call.id) == m_generation && !m_undoCalls.contains(call.id))
+            {
+                m_lostChange.insert(v, call.persons);
+                m_lostCall.insert(v, call.id);
+            }
+        }
         return;
     }
     if (delivery != Delivery::Answer || call.readAnswer.verdict != ServerVerdict::Answered)
@@ -651,6 +681,30 @@ void Simulation::onOutcome(const ScanResult &result)
     if (result.connectionLoss == ConnectionLoss::CheckInOut) {
         m_unknown.insert(v);
         return;
+    }
+    // Only the server's refusal is red: never one of persons whom this
+    // door's own lost request has put where the scan wants them.
+    const CheckInOutList lost = m_lostChange.take(v);
+    const bool lostWasStored = m_storedCalls.contains(m_lostCall.take(v));
+    // (The local list decides offline on what it holds; it may be older.)
+    if (!result.isSuccess() && !result.signInExpired && result.connectionLoss == ConnectionLoss::None
+        && !result.decidedOffline && lost.canCheckInOrOut()) {
+        QList<bool> reached = m_server.truth().value(v).present;
+        const QList<bool> before = reached;
+        applyTo(reached, lost);
+        // The refusal speaks of the ticket's person; was it the lost request
+        // that let that person in?
+        const qsizetype row = result.ticketRow.value_or(0);
+        bool letInThatPerson = false;
+        for (const CheckInOutGuest &guest : lost.checkinGuests)
+            letInThatPerson = letInThatPerson || GuestListRules::rowOf(guest) == row;
+        const bool lostLetIn = lostWasStored && letInThatPerson;
+        require(reached != before || !result.refusedAsCheckedIn || !lostLetIn,
+                QStringLiteral("%1 was refused red although this door's own lost request admitted them (%2; lost "
+                               "%3 in, %4 out)")
+                    .arg(v, result.errorMessage)
+                    .arg(lost.checkinGuests.size())
+                    .arg(lost.checkoutGuests.size()));
     }
     if (!result.isSuccess() || !result.guestInfo)
         return;

@@ -60,7 +60,25 @@ void TestDoorSimulation::failingSeedsOfTheFaultsFound_data()
 {
     QTest::addColumn<quint64>("seed");
     QTest::addColumn<int>("steps");
-    QTest::newRow("a quiet shift") << quint64(1) << 50;
+    // Each seed once broke a rule; the rows keep what it found mended.
+    QTest::newRow("a new shift while changes of the old one are under way") << quint64(3) << 400;
+    QTest::newRow("an undo sent online behind waiting offline admissions") << quint64(8) << 400;
+    QTest::newRow("a scan that waited behind the red, then a tap") << quint64(12) << 400;
+    QTest::newRow("waiting outcomes shown in the order they answered") << quint64(29) << 400;
+    QTest::newRow("an offline admission on a stale list") << quint64(52) << 400;
+    QTest::newRow("a queue entry behind one admitted on a stale list") << quint64(72) << 400;
+    QTest::newRow("an undo counted under the event's figures, renamed to its id") << quint64(255) << 400;
+    QTest::newRow("a read and a change of one event handled out of order") << quint64(7) << 400;
+    QTest::newRow("a queued admission sent between two reads of its event") << quint64(618) << 400;
+    QTest::newRow("the guest details opened by the newest scan behind a held panel") << quint64(3080) << 400;
+    QTest::newRow("a retry's own read is the registration it confirms") << quint64(15579) << 400;
+    QTest::newRow("a retry behind a waiting green") << quint64(42) << 400;
+    QTest::newRow("an admitted question behind a waiting outcome") << quint64(302) << 400;
+    QTest::newRow("a conflict's number between two scans") << quint64(802) << 400;
+    QTest::newRow("a lost check-in confirmed by a scan that opens the guest details") << quint64(222) << 400;
+    QTest::newRow("a lost check-in read by an undo") << quint64(16174) << 400;
+    QTest::newRow("a long shift: repeats and holds") << quint64(603) << 4000;
+    QTest::newRow("a long shift: beliefs after retries") << quint64(2) << 4000;
 }
 
 void TestDoorSimulation::failingSeedsOfTheFaultsFound()

@@ -171,20 +171,7 @@ void ScanFlow::planOnline(const RunPtr &run, const GuestInfo &info)
 {
     const QString visitorId = info.visitorId.value_or(QString());
     RegistrationRecord &record = m_ledger.record(visitorId);
-    m_ledger.noteRead(visitorId, info, m_clock.steadyMs());
-    run->outcome.read = info;
-    // A lost request of this door: this read tells whether the server has it.
-    // Either way the door has read since, so it may send again.
-    if (record.unconfirmed.canCheckInOrOut()) {
-        if (RegistrationLedger::isReached(record.unconfirmed, info)) {
-            run->outcome.confirmedEarlier = record.unconfirmed;
-            run->outcome.confirmedEntry = record.unconfirmedEntry;
-        } else {
-            run->resend = true;
-        }
-        record.unconfirmed = {};
-        record.unconfirmedEntry = 0;
-    }
+    noteRead(run, visitorId, info);
     if (!record.queueRead) {
         record.queued = m_offline.waiting(visitorId);
         record.queueRead = true;
@@ -226,6 +213,25 @@ void ScanFlow::planOnline(const RunPtr &run, const GuestInfo &info)
         run->result().decidedOffline = true;
     annotate(run);
     proceed(run);
+}
+
+void ScanFlow::noteRead(const RunPtr &run, const QString &visitorId, const GuestInfo &info)
+{
+    RegistrationRecord &record = m_ledger.record(visitorId);
+    m_ledger.noteRead(visitorId, info, m_clock.steadyMs());
+    run->outcome.read = info;
+    // A lost request of this door: this read tells whether the server has it.
+    // Either way the door has read since, so it may send again.
+    if (!record.unconfirmed.canCheckInOrOut())
+        return;
+    if (RegistrationLedger::isReached(record.unconfirmed, info)) {
+        run->outcome.confirmedEarlier = record.unconfirmed;
+        run->outcome.confirmedEntry = record.unconfirmedEntry;
+    } else {
+        run->resend = true;
+    }
+    record.unconfirmed = {};
+    record.unconfirmedEntry = 0;
 }
 
 void ScanFlow::proceed(const RunPtr &run)
@@ -353,13 +359,10 @@ void ScanFlow::startConfirm(const RunPtr &run)
             leaveUnchecked(run, ConnectionLoss::CheckInOut, answer.failureText);
             return;
         }
-        m_ledger.noteRead(result.visitorId, answer.info, m_clock.steadyMs());
-        run->outcome.read = answer.info;
+        noteRead(run, result.visitorId, answer.info);
         // The registration as it is now; the guest list keeps the state the
         // scan was planned on, which names its action.
         result.guestInfo = RegistrationLedger::withQueuedChanges(answer.info, record);
-        record.unconfirmed = {};
-        record.unconfirmedEntry = 0;
         const GuestInfo doorView = RegistrationLedger::withQueuedChanges(answer.info, record);
         const CheckInOutList missing =
             GuestListRules::missingChanges(result.requestedPersons, m_rules.getGuestList(doorView));
@@ -398,8 +401,7 @@ void ScanFlow::startUndo(const RunPtr &run)
             return;
         }
         RegistrationRecord &record = m_ledger.record(run->job.visitorId);
-        m_ledger.noteRead(run->job.visitorId, answer.info, m_clock.steadyMs());
-        run->outcome.read = answer.info;
+        noteRead(run, run->job.visitorId, answer.info);
         if (!record.queued.isEmpty()) {
             // Taken back online, the change could overtake the waiting
             // offline admissions of the registration.

@@ -102,6 +102,9 @@ private:
     void onLookup(const RunPtr &run, const RegistrationAnswer &answer);
     bool decideOffline(const RunPtr &run);
     void planOnline(const RunPtr &run, const GuestInfo &info);
+    // A read of the registration: the record learns what the server has,
+    // also of this door's lost request.
+    void noteRead(const RunPtr &run, const QString &visitorId, const GuestInfo &info);
     void proceed(const RunPtr &run);
     void send(const RunPtr &run, const CheckInOutList &persons);
     void onChange(const RunPtr &run, const ChangeAnswer &answer);

@@ -117,6 +117,8 @@ void Shift::onFlowDone(quint64 number, const ScanJob &job, quint64 replaceEntry,
 {
     finishRunning(number);
     const qint64 now = m_parts.clock.steadyMs();
+    if (flow.confirmedEntry)
+        confirmEarlier(flow);
     if (flow.kind != FlowOutcome::Kind::Result) {
         // Every read counts, also one that led to no entry of its own.
         const QString countBefore = m_record.attendanceText();
@@ -174,8 +176,6 @@ void Shift::onResult(quint64 number, const ScanJob &job, quint64 replaceEntry, c
     const ScanResult &result = flow.result;
     const QString countBefore = m_record.attendanceText();
     const quint64 entryId = m_record.recordScan(number, flow, replaceEntry);
-    if (flow.confirmedEntry)
-        m_record.confirmEarlier(flow.confirmedEntry, flow.confirmedEarlier);
     noteAttendance(countBefore);
 
     std::optional<RepeatGuard::Admission> admitted;
@@ -201,6 +201,17 @@ void Shift::onResult(quint64 number, const ScanJob &job, quint64 replaceEntry, c
     panel.entryId = entryId;
     panel.ticket = job.ticket;
     showOutcome(std::move(panel), result);
+}
+
+void Shift::confirmEarlier(const FlowOutcome &flow)
+{
+    // This door's lost request was stored after all: its entry is a change
+    // now, and the registration stands as this door's admission left it.
+    m_record.confirmEarlier(flow.confirmedEntry, flow.confirmedEarlier);
+    const ScanHistoryEntry *earlier = m_record.history()->entry(flow.confirmedEntry);
+    RegistrationRecord &record = m_ledger.record(flow.result.visitorId);
+    record.admission = RegistrationRecord::Admission {earlier ? earlier->guestName : QString(), m_parts.clock.now(),
+                                                      flow.confirmedEntry, flow.confirmedEarlier};
 }
 
 void Shift::showOutcome(DoorPanel panel, const ScanResult &result)
@@ -299,6 +310,8 @@ void Shift::undo(quint64 entryId, std::function<void(UndoOutcome)> done)
 
 void Shift::onUndoDone(quint64 entryId, const FlowOutcome &flow)
 {
+    if (flow.confirmedEntry)
+        confirmEarlier(flow);
     const ScanHistoryEntry *entry = m_record.history()->entry(entryId);
     const QString guestName = entry ? entry->guestName : QString();
     const bool wasCheckIn = entry && entry->outcome == ScanHistoryEntry::Outcome::CheckedIn;

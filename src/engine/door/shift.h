@@ -124,6 +124,7 @@ private:
     void onResult(quint64 number, const ScanJob &job, quint64 replaceEntry, const FlowOutcome &flow);
     void onUndoDone(quint64 entryId, const FlowOutcome &flow);
     void showOutcome(DoorPanel panel, const ScanResult &result);
+    void confirmEarlier(const FlowOutcome &flow);
     bool isToggleMode() const;
     void finishRunning(quint64 number);
     void noteAttendance(const QString &before);

@@ -70,7 +70,7 @@ quint64 ShiftRecord::recordScan(quint64 number, const FlowOutcome &flow, quint64
     if (result.isSuccess()) {
         // A scan that only found an earlier lost request stored changed
         // nobody itself: the earlier entry holds the change (and its undo).
-        if (!flow.confirmedEntry)
+        if (!flow.confirmedEntry || flow.confirmedEntry == replaceEntry)
             entry.changed = result.changedPersons;
         entry.labelPath = result.labelPath;
     } else {
