@@ -41,6 +41,25 @@ void RegistrationLedger::noteRead(const QString &visitorId, const GuestInfo &inf
     read.readAtMs = atMs;
 }
 
+RegistrationLedger::LostRequest RegistrationLedger::takeRead(const QString &visitorId, const GuestInfo &info,
+                                                            qint64 atMs)
+{
+    noteRead(visitorId, info, atMs);
+    RegistrationRecord &read = record(visitorId);
+    LostRequest lost;
+    if (!read.unconfirmed.canCheckInOrOut())
+        return lost;
+    if (isReached(read.unconfirmed, info)) {
+        lost.stored = read.unconfirmed;
+        lost.entryId = read.unconfirmedEntry;
+    } else {
+        lost.notStored = true;
+    }
+    read.unconfirmed = {};
+    read.unconfirmedEntry = 0;
+    return lost;
+}
+
 GuestInfo RegistrationLedger::withQueuedChanges(GuestInfo info, const RegistrationRecord &record)
 {
     for (const QueuedCheckIn &entry : record.queued) {

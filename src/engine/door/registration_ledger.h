@@ -52,6 +52,18 @@ public:
     // that an older read's figures never count over a newer one's.
     quint64 nextReadOrder() { return ++m_readOrder; }
     void noteRead(const QString &visitorId, const GuestInfo &info, qint64 atMs);
+    // What a read tells of this door's lost request of the registration.
+    struct LostRequest
+    {
+        // The persons the server has stored after all, and their entry.
+        CheckInOutList stored;
+        quint64 entryId = 0;
+        // The server does not have it: what is sent next is a re-send.
+        bool notStored = false;
+    };
+    // A read of the registration: the record takes what the server has, and
+    // forgets its lost request, which the read has settled either way.
+    LostRequest takeRead(const QString &visitorId, const GuestInfo &info, qint64 atMs);
 
     // `info` with this door's queued changes on top, which the server does
     // not show yet: the state the door decides against.

@@ -1,20 +1,12 @@
 #include "engine/door/scan_flow.h"
 
 #include "entities/failure.h"
-#include "entities/registration_status.h"
 #include "engine/door/scan_pipeline.h"
+#include "engine/door/scan_verdicts.h"
 #include "platform/clock.h"
 #include "services/scan_outcome_text.h"
 #include "services/scanner_input_service.h"
 
-namespace {
-
-const QString kLookupUnreached = QStringLiteral("Keine Verbindung zum Server – Ticket nicht geprüft");
-const QString kCheckInUnconfirmed = QStringLiteral("Verbindung unterbrochen – Check-in nicht bestätigt");
-const QString kRefusalPrefix = QStringLiteral("Kein gültiges Ticket gefunden: ");
-const QString kNotCheckableOffline = QStringLiteral("Ticket offline nicht prüfbar");
-
-} // namespace
 
 struct ScanFlow::Run
 {
@@ -28,7 +20,6 @@ struct ScanFlow::Run
     // The request may repeat one the server already has: a refusal is
     // checked against a read before it counts.
     bool resend = false;
-    CheckInOutList sent;
     bool finished = false;
 
     ScanResult &result() { return outcome.result; }
@@ -42,6 +33,8 @@ ScanFlow::ScanFlow(DoorServer &server, DoorOfflineBook &offline, RegistrationLed
     , m_ledger(ledger)
     , m_rules(rules)
     , m_planner(rules)
+    , m_questions(offline)
+    , m_sender(server, ledger, clock)
     , m_input(input)
     , m_settings(std::move(settings))
     , m_clock(clock)
@@ -72,9 +65,6 @@ void ScanFlow::run(ScanJob job, Finish finish)
         return;
     case ScanJob::Kind::Confirm:
         startConfirm(run);
-        return;
-    case ScanJob::Kind::Undo:
-        startUndo(run);
         return;
     }
 }
@@ -116,7 +106,7 @@ void ScanFlow::onLookup(const RunPtr &run, const RegistrationAnswer &answer)
         return;
     run->result().serviceUnreachable = answer.serviceUnreachable;
     if (offline)
-        run->result().offlineNote = kNotCheckableOffline;
+        run->result().offlineNote = ScanVerdicts::notCheckableOffline();
     leaveUnchecked(run, ConnectionLoss::Lookup, answer.failureText);
 }
 
@@ -144,20 +134,12 @@ bool ScanFlow::decideOffline(const RunPtr &run)
     case ScanPlanner::PlannedScan::Step::OpensDetails:
         // Choosing the persons needs the guest details, which need the server.
         run->result().decidedOffline = false;
-        run->result().offlineNote = kNotCheckableOffline + QStringLiteral(" – Auswahl der Personen nur online");
+        run->result().offlineNote = ScanVerdicts::notCheckableOffline() + QStringLiteral(" – Auswahl der Personen nur online");
         leaveUnchecked(run, ConnectionLoss::Lookup, QString());
         return true;
     case ScanPlanner::PlannedScan::Step::Refused:
         annotate(run);
-        if (const RegistrationRecord *record = m_ledger.find(run->result().visitorId);
-            record && record->admission
-            && RegistrationLedger::isReached(record->admission->persons, registration->guestInfo)) {
-            run->outcome.kind = FlowOutcome::Kind::AlreadyAdmitted;
-            run->outcome.admission = record->admission;
-            finish(run);
-            return true;
-        }
-        refuse(run, failureDisplayText(planned.failure));
+        refuseOrRecall(run, registration->guestInfo, planned.failure);
         return true;
     case ScanPlanner::PlannedScan::Step::Ready:
         break;
@@ -195,12 +177,8 @@ void ScanFlow::planOnline(const RunPtr &run, const GuestInfo &info)
             run->result().requestedPersons = run->outcome.confirmedEarlier;
             run->result().confirmation = true;
             succeed(run);
-        } else if (record.admission && RegistrationLedger::isReached(record.admission->persons, doorView)) {
-            run->outcome.kind = FlowOutcome::Kind::AlreadyAdmitted;
-            run->outcome.admission = record.admission;
-            finish(run);
         } else {
-            refuse(run, failureDisplayText(planned.failure));
+            refuseOrRecall(run, doorView, planned.failure);
         }
         return;
     case ScanPlanner::PlannedScan::Step::Ready:
@@ -217,21 +195,25 @@ void ScanFlow::planOnline(const RunPtr &run, const GuestInfo &info)
 
 void ScanFlow::noteRead(const RunPtr &run, const QString &visitorId, const GuestInfo &info)
 {
-    RegistrationRecord &record = m_ledger.record(visitorId);
-    m_ledger.noteRead(visitorId, info, m_clock.steadyMs());
     run->outcome.read = info;
-    // A lost request of this door: this read tells whether the server has it.
-    // Either way the door has read since, so it may send again.
-    if (!record.unconfirmed.canCheckInOrOut())
+    const RegistrationLedger::LostRequest lost = m_ledger.takeRead(visitorId, info, m_clock.steadyMs());
+    run->outcome.confirmedEarlier = lost.stored;
+    run->outcome.confirmedEntry = lost.entryId;
+    run->resend = run->resend || lost.notStored;
+}
+
+void ScanFlow::refuseOrRecall(const RunPtr &run, const GuestInfo &doorView, std::exception_ptr failure)
+{
+    // Nobody left to change, as this door's own admission left them: the
+    // amber "Bereits gescannt" with whom and when, not the server's red.
+    const RegistrationRecord *record = m_ledger.find(run->result().visitorId);
+    if (record && record->admission && RegistrationLedger::isReached(record->admission->persons, doorView)) {
+        run->outcome.kind = FlowOutcome::Kind::AlreadyAdmitted;
+        run->outcome.admission = record->admission;
+        finish(run);
         return;
-    if (RegistrationLedger::isReached(record.unconfirmed, info)) {
-        run->outcome.confirmedEarlier = record.unconfirmed;
-        run->outcome.confirmedEntry = record.unconfirmedEntry;
-    } else {
-        run->resend = true;
     }
-    record.unconfirmed = {};
-    record.unconfirmedEntry = 0;
+    refuse(run, failureDisplayText(failure));
 }
 
 void ScanFlow::proceed(const RunPtr &run)
@@ -253,84 +235,45 @@ void ScanFlow::proceed(const RunPtr &run)
 
 void ScanFlow::send(const RunPtr &run, const CheckInOutList &persons)
 {
-    RegistrationRecord &record = m_ledger.record(run->result().visitorId);
-    record.requestInFlight = true;
-    run->sent = persons;
-    run->outcome.changeOrder = m_ledger.nextReadOrder();
-    m_server.change(run->result().visitorId, persons, guarded<ChangeAnswer>(run, &ScanFlow::onChange));
+    std::weak_ptr<bool> alive = m_alive;
+    m_sender.send(run->result().visitorId, persons, run->resend, [this, alive, run, persons](SentChange sent) {
+        if (!alive.expired())
+            onSent(run, persons, sent);
+    });
 }
 
-void ScanFlow::onChange(const RunPtr &run, const ChangeAnswer &answer)
+void ScanFlow::onSent(const RunPtr &run, const CheckInOutList &persons, const SentChange &sent)
 {
-    RegistrationRecord &record = m_ledger.record(run->result().visitorId);
-    record.requestInFlight = false;
-    switch (answer.verdict) {
-    case ServerVerdict::Answered:
-        run->result().labelPath = answer.labelPath;
-        run->outcome.movedAfterRead = run->sent;
+    run->outcome.changeOrder = sent.changeOrder;
+    run->outcome.movedAfterRead = persons;
+    if (sent.read) {
+        // Read after the change: its figures hold it, if it was stored.
+        run->outcome.read = sent.read;
+        run->outcome.readOrder = sent.readOrder;
+        run->outcome.movedAfterRead = {};
+        run->result().guestInfo = *sent.read;
+    }
+    switch (sent.kind) {
+    case SentChange::Kind::Stored:
+        run->result().labelPath = sent.labelPath;
         succeed(run);
         return;
-    case ServerVerdict::SignInExpired:
-        expire(run, answer.failureText);
+    case SentChange::Kind::Confirmed:
+        run->result().confirmation = true;
+        succeed(run);
         return;
-    case ServerVerdict::Refused:
-        if (!run->resend) {
-            refuse(run, answer.failureText);
-            return;
-        }
-        // A re-send refused as already done, for exactly the persons asked,
-        // is the confirmation of the first send.
-        confirmByRead(run, [this, run, text = answer.failureText](bool reached) {
-            if (!reached) {
-                refuse(run, text);
-                return;
-            }
-            run->result().confirmation = true;
-            succeed(run);
-        });
+    case SentChange::Kind::Refused:
+        refuse(run, sent.text);
         return;
-    case ServerVerdict::NotChecked:
-        break;
-    }
-    if (!answer.unreadable) {
-        record.unconfirmed = run->sent;
-        run->outcome.leftUnconfirmed = true;
-        leaveUnchecked(run, ConnectionLoss::CheckInOut, answer.failureText);
+    case SentChange::Kind::Expired:
+        expire(run, sent.text);
         return;
-    }
-    // Taken, but the answer cannot be read: what the server stored is asked
-    // before anything is shown; nothing is sent again by itself.
-    confirmByRead(run, [this, run, reason = answer.failureText](bool reached) {
-        if (reached) {
-            succeed(run);
-            return;
-        }
-        m_ledger.record(run->result().visitorId).unconfirmed = run->sent;
-        run->outcome.leftUnconfirmed = true;
-        leaveUnchecked(run, ConnectionLoss::CheckInOut, reason);
-    });
-}
-
-void ScanFlow::confirmByRead(const RunPtr &run, std::function<void(bool reached)> resolve)
-{
-    run->outcome.readOrder = m_ledger.nextReadOrder();
-    std::weak_ptr<bool> alive = m_alive;
-    m_server.read(run->result().visitorId, [this, alive, run, resolve](RegistrationAnswer answer) {
-        if (alive.expired())
-            return;
-        if (answer.verdict != ServerVerdict::Answered) {
-            m_ledger.record(run->result().visitorId).unconfirmed = run->sent;
-            run->outcome.leftUnconfirmed = true;
-            leaveUnchecked(run, ConnectionLoss::CheckInOut, answer.failureText);
-            return;
-        }
-        m_ledger.noteRead(run->result().visitorId, answer.info, m_clock.steadyMs());
-        // The read's figures hold the change, if it was stored.
-        run->outcome.read = answer.info;
-        run->result().guestInfo = answer.info;
+    case SentChange::Kind::Unchecked:
         run->outcome.movedAfterRead = {};
-        resolve(RegistrationLedger::isReached(run->sent, answer.info));
-    });
+        run->outcome.leftUnconfirmed = true;
+        leaveUnchecked(run, ConnectionLoss::CheckInOut, sent.text);
+        return;
+    }
 }
 
 void ScanFlow::startConfirm(const RunPtr &run)
@@ -385,60 +328,6 @@ void ScanFlow::startConfirm(const RunPtr &run)
     });
 }
 
-void ScanFlow::startUndo(const RunPtr &run)
-{
-    run->outcome.kind = FlowOutcome::Kind::Undo;
-    run->result().visitorId = run->job.visitorId;
-    log.info(QStringLiteral("undo(): ") + run->job.visitorId);
-    run->outcome.readOrder = m_ledger.nextReadOrder();
-    std::weak_ptr<bool> alive = m_alive;
-    m_server.read(run->job.visitorId, [this, alive, run](RegistrationAnswer answer) {
-        if (alive.expired())
-            return;
-        if (answer.verdict != ServerVerdict::Answered) {
-            run->outcome.undo = UndoOutcome {UndoOutcome::Kind::Failed, {}, answer.failureText};
-            finish(run);
-            return;
-        }
-        RegistrationRecord &record = m_ledger.record(run->job.visitorId);
-        noteRead(run, run->job.visitorId, answer.info);
-        if (!record.queued.isEmpty()) {
-            // Taken back online, the change could overtake the waiting
-            // offline admissions of the registration.
-            run->outcome.undo = UndoOutcome {
-                UndoOutcome::Kind::Failed, {},
-                QStringLiteral("Nicht rückgängig gemacht: Offline-Check-in wartet noch auf Übertragung")};
-            finish(run);
-            return;
-        }
-        const GuestInfo doorView = RegistrationLedger::withQueuedChanges(answer.info, record);
-        const CheckInOutList missing =
-            GuestListRules::missingChanges(run->job.changed.reversed(), m_rules.getGuestList(doorView));
-        if (!missing.canCheckInOrOut()) {
-            run->outcome.undo = UndoOutcome {UndoOutcome::Kind::NothingLeft, {}, {}};
-            finish(run);
-            return;
-        }
-        record.requestInFlight = true;
-        run->outcome.changeOrder = m_ledger.nextReadOrder();
-        m_server.change(run->job.visitorId, missing, [this, alive, run, missing](ChangeAnswer answer) {
-            if (alive.expired())
-                return;
-            RegistrationRecord &record = m_ledger.record(run->job.visitorId);
-            record.requestInFlight = false;
-            if (answer.verdict == ServerVerdict::Answered) {
-                run->outcome.undo = UndoOutcome {UndoOutcome::Kind::Reversed, missing, {}};
-                run->outcome.movedAfterRead = missing;
-            } else {
-                if (answer.verdict == ServerVerdict::NotChecked)
-                    record.unconfirmed = missing;
-                run->outcome.undo = UndoOutcome {UndoOutcome::Kind::Failed, {}, answer.failureText};
-            }
-            finish(run);
-        });
-    });
-}
-
 void ScanFlow::admitOffline(const RunPtr &run)
 {
     ScanResult &result = run->result();
@@ -450,10 +339,7 @@ void ScanFlow::admitOffline(const RunPtr &run)
         succeed(run);
     } catch (...) {
         // Nothing is admitted that the queue does not hold.
-        result.decidedOffline = false;
-        result.errorMessage = QStringLiteral("Offline-Check-in nicht gespeichert");
-        result.connectionLoss = ConnectionLoss::Lookup;
-        result.unansweredReason = failureDisplayText(std::current_exception());
+        ScanVerdicts::notStored(result, failureDisplayText(std::current_exception()));
         log.info(QStringLiteral("admitOffline(): ") + result.unansweredReason);
         finish(run);
     }
@@ -461,73 +347,37 @@ void ScanFlow::admitOffline(const RunPtr &run)
 
 void ScanFlow::annotate(const RunPtr &run)
 {
-    if (!m_offline.isActive())
-        return;
-    ScanResult &result = run->result();
-    const QString visitorId =
-        result.visitorId.isEmpty() ? ScanPipeline::registrationIdOfTicket(run->job.ticket) : result.visitorId;
-    const std::optional<OfflineRegistration> known = m_offline.registration(visitorId);
-    QString status = known ? known->status : QString();
-    // The lookup's word is the newer one.
-    if (result.guestInfo && result.guestInfo->status)
-        status = *result.guestInfo->status;
-    if (!status.isEmpty() && !RegistrationStatus::admits(status))
-        result.statusWords = RegistrationStatus::words(status);
-    if (!known)
-        return;
-    result.eventName = known->eventName;
-    run->outcome.eventId = known->eventId;
+    run->outcome.eventId = m_questions.annotate(run->result(), run->job.ticket);
 }
 
 QString ScanFlow::questionFor(const RunPtr &run)
 {
-    const ScanResult &planned = run->result();
-    // Letting somebody out is never held up.
-    if (!planned.requestedPersons.canCheckIn())
-        return {};
-    const QString &eventId = run->outcome.eventId;
-    if (!eventId.isEmpty() && !m_offline.admitsEvent(eventId))
-        return QStringLiteral("Anderes Event: ") + planned.eventName + QStringLiteral(" – trotzdem einchecken?");
-    if (!planned.statusWords.isEmpty())
-        return QStringLiteral("Status: ") + planned.statusWords + QStringLiteral(" – trotzdem einchecken?");
-    return {};
+    return m_questions.questionFor(run->result(), run->outcome.eventId);
 }
 
 void ScanFlow::succeed(const RunPtr &run)
 {
-    ScanResult &result = run->result();
-    result.errorMessage.clear();
-    result.connectionLoss = ConnectionLoss::None;
-    result.changedPersons = result.requestedPersons;
+    ScanVerdicts::succeeded(run->result());
     finish(run);
 }
 
 void ScanFlow::refuse(const RunPtr &run, const QString &failureText)
 {
-    ScanResult &result = run->result();
-    result.labelPath.clear();
-    result.errorMessage = kRefusalPrefix + failureText;
-    log.info(result.errorMessage);
+    ScanVerdicts::refused(run->result(), failureText);
+    log.info(run->result().errorMessage);
     finish(run);
 }
 
 void ScanFlow::leaveUnchecked(const RunPtr &run, ConnectionLoss loss, const QString &reason)
 {
-    ScanResult &result = run->result();
-    result.labelPath.clear();
-    result.connectionLoss = loss;
-    result.errorMessage = loss == ConnectionLoss::Lookup ? kLookupUnreached : kCheckInUnconfirmed;
-    result.unansweredReason = reason;
-    log.info(QStringLiteral("no connection: ") + result.errorMessage);
+    ScanVerdicts::unchecked(run->result(), loss, reason);
+    log.info(QStringLiteral("no connection: ") + run->result().errorMessage);
     finish(run);
 }
 
 void ScanFlow::expire(const RunPtr &run, const QString &text)
 {
-    ScanResult &result = run->result();
-    result.labelPath.clear();
-    result.errorMessage = text;
-    result.signInExpired = true;
+    ScanVerdicts::expired(run->result(), text);
     log.info(QStringLiteral("sign-in expired: ") + text);
     finish(run);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/door/admission_questions.h"
+#include "engine/door/change_sender.h"
 #include "engine/door/door_ports.h"
 #include "engine/door/registration_ledger.h"
 #include "engine/door/scan_planner.h"
@@ -29,16 +31,11 @@ struct ScanJob
         // "Erneut versuchen" after a lost check-in/out answer: read, then
         // send only what is still missing.
         Confirm,
-        // Take back what a scan changed.
-        Undo,
     };
     Kind kind = Kind::Scan;
     QString ticket;
     // Confirm: the scan whose answer was lost.
     std::optional<ScanResult> lost;
-    // Undo: the registration and the persons its scan changed.
-    QString visitorId;
-    CheckInOutList changed;
 };
 
 // What came of a job.
@@ -106,13 +103,11 @@ private:
     // also of this door's lost request.
     void noteRead(const RunPtr &run, const QString &visitorId, const GuestInfo &info);
     void proceed(const RunPtr &run);
+    // Nobody would change: the amber recall of this door's admission, or the refusal.
+    void refuseOrRecall(const RunPtr &run, const GuestInfo &doorView, std::exception_ptr failure);
     void send(const RunPtr &run, const CheckInOutList &persons);
-    void onChange(const RunPtr &run, const ChangeAnswer &answer);
-    // Reads the registration after an answer that leaves the change unknown;
-    // `resolve` gets whether the persons sent are in their target state.
-    void confirmByRead(const RunPtr &run, std::function<void(bool reached)> resolve);
+    void onSent(const RunPtr &run, const CheckInOutList &persons, const SentChange &sent);
     void startConfirm(const RunPtr &run);
-    void startUndo(const RunPtr &run);
     void admitOffline(const RunPtr &run);
     void annotate(const RunPtr &run);
     QString questionFor(const RunPtr &run);
@@ -131,6 +126,8 @@ private:
     RegistrationLedger &m_ledger;
     const GuestListRules &m_rules;
     ScanPlanner m_planner;
+    AdmissionQuestions m_questions;
+    ChangeSender m_sender;
     const ScannerInputService &m_input;
     std::function<ScannerSettings()> m_settings;
     const Clock &m_clock;

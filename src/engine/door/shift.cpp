@@ -1,41 +1,16 @@
 #include "engine/door/shift.h"
 
+#include "engine/door/door_notices.h"
 #include "platform/clock.h"
 #include "services/scan_outcome_text.h"
 #include "states/scan_history_model.h"
-
-namespace {
-
-DoorPanel::Kind panelKindOf(const ScanResult &result)
-{
-    if (result.isSuccess())
-        return DoorPanel::Kind::Success;
-    if (result.signInExpired)
-        return DoorPanel::Kind::SignInExpired;
-    if (result.connectionLoss != ConnectionLoss::None)
-        return DoorPanel::Kind::NoConnection;
-    return DoorPanel::Kind::Failure;
-}
-
-QString waitingText(int count)
-{
-    return count == 1 ? QStringLiteral("1 weiteres Ergebnis wartet")
-                      : QString::number(count) + QStringLiteral(" weitere Ergebnisse warten");
-}
-
-QString whomOf(const ScanResult &result)
-{
-    const QString name = ScanOutcomeText::guestName(result);
-    return name.isEmpty() ? QStringLiteral("Gast") : name;
-}
-
-} // namespace
 
 Shift::Shift(ShiftParts parts, ClassLog log)
     : m_parts(std::move(parts))
     , log(log)
     , m_flow(m_parts.server, m_parts.offline, m_ledger, m_parts.rules, m_parts.input, m_parts.settings, m_parts.clock,
              log)
+    , m_undoFlow(m_parts.server, m_ledger, m_parts.rules, m_parts.clock, log)
     , m_record(m_parts.clock)
     , m_badges(m_parts.printer, m_record, m_parts.peekSettings)
 {
@@ -90,7 +65,7 @@ Shift::Admission Shift::submit(const QString &text)
     case RepeatGuard::Verdict::New:
         break;
     }
-    start(ScanJob {ScanJob::Kind::Scan, text, std::nullopt, {}, {}}, 0);
+    start(ScanJob {ScanJob::Kind::Scan, text, std::nullopt}, 0);
     return Admission::Started;
 }
 
@@ -144,7 +119,7 @@ void Shift::onFlowDone(quint64 number, const ScanJob &job, quint64 replaceEntry,
         if (m_panel.outcome(question) == DoorPanelQueue::Placement::Older) {
             // Nobody is admitted without the answer, and a newer guest has the panel.
             entryId = m_record.recordNotAdmitted(number, flow.result, QStringLiteral("Nicht eingecheckt"));
-            emit notice(whomOf(flow.result) + QStringLiteral(": nicht eingecheckt – ") + flow.question, true);
+            emit notice(DoorNotices::unaskedQuestion(flow.result, flow.question), true);
         }
         emit scanEnded(number, entryId);
         return;
@@ -195,7 +170,7 @@ void Shift::onResult(quint64 number, const ScanJob &job, quint64 replaceEntry, c
     emit outcomeArrived(result);
 
     DoorPanel panel;
-    panel.kind = panelKindOf(result);
+    panel.kind = DoorNotices::panelKindOf(result);
     panel.number = number;
     panel.result = result;
     panel.entryId = entryId;
@@ -220,18 +195,16 @@ void Shift::showOutcome(DoorPanel panel, const ScanResult &result)
     case DoorPanelQueue::Placement::Shown:
         return;
     case DoorPanelQueue::Placement::Waiting:
-        emit notice(waitingText(m_panel.waitingCount()), false);
+        emit notice(DoorNotices::waiting(m_panel.waitingCount()), false);
         return;
     case DoorPanelQueue::Placement::Older:
         break;
     }
     // A newer ticket has the panel: this outcome is in the history, and a
     // notice names the guest.
-    if (result.isSuccess())
-        emit notice(ScanOutcomeText::guestName(result) + QStringLiteral(": ") + ScanOutcomeText::actionName(result),
-                    false);
-    else
-        emit notice(whomOf(result) + QStringLiteral(": ") + result.errorMessage, true);
+    bool isError = false;
+    const QString text = DoorNotices::olderOutcome(result, &isError);
+    emit notice(text, isError);
 }
 
 void Shift::acknowledge()
@@ -268,9 +241,9 @@ void Shift::retry()
     m_panel.acknowledged();
     const ScanResult &lost = *shown.result;
     if (lost.connectionLoss == ConnectionLoss::CheckInOut && !lost.visitorId.isEmpty())
-        start(ScanJob {ScanJob::Kind::Confirm, shown.ticket, lost, {}, {}}, shown.entryId, othersWaited);
+        start(ScanJob {ScanJob::Kind::Confirm, shown.ticket, lost}, shown.entryId, othersWaited);
     else
-        start(ScanJob {ScanJob::Kind::Scan, shown.ticket, std::nullopt, {}, {}}, shown.entryId, othersWaited);
+        start(ScanJob {ScanJob::Kind::Scan, shown.ticket, std::nullopt}, shown.entryId, othersWaited);
 }
 
 void Shift::answerQuestion(bool admit)
@@ -282,7 +255,7 @@ void Shift::answerQuestion(bool admit)
     const bool othersWaited = m_panel.waitingCount() > 0;
     m_panel.acknowledged();
     if (admit) {
-        start(ScanJob {ScanJob::Kind::Approved, shown.ticket, std::nullopt, {}, {}}, 0, othersWaited);
+        start(ScanJob {ScanJob::Kind::Approved, shown.ticket, std::nullopt}, 0, othersWaited);
         return;
     }
     // Nobody was admitted: the history says so, and the same ticket may be
@@ -299,9 +272,10 @@ void Shift::undo(quint64 entryId, std::function<void(UndoOutcome)> done)
         return;
     }
     m_undos.insert(entryId, std::move(done));
-    const ScanJob job {ScanJob::Kind::Undo, {}, std::nullopt, entry->visitorId, entry->changed};
-    m_pipeline.enqueue(entry->visitorId, [this, entryId, job](std::function<void()> finished) {
-        m_flow.run(job, [this, entryId, finished](FlowOutcome flow) {
+    const QString visitorId = entry->visitorId;
+    const CheckInOutList changed = entry->changed;
+    m_pipeline.enqueue(visitorId, [this, entryId, visitorId, changed](std::function<void()> finished) {
+        m_undoFlow.run(visitorId, changed, [this, entryId, finished](FlowOutcome flow) {
             onUndoDone(entryId, flow);
             finished();
         });
@@ -315,37 +289,21 @@ void Shift::onUndoDone(quint64 entryId, const FlowOutcome &flow)
     const ScanHistoryEntry *entry = m_record.history()->entry(entryId);
     const QString guestName = entry ? entry->guestName : QString();
     const bool wasCheckIn = entry && entry->outcome == ScanHistoryEntry::Outcome::CheckedIn;
-    const QString whom = guestName.isEmpty() ? QString() : QStringLiteral(" von ") + guestName;
-    if (flow.undo.kind != UndoOutcome::Kind::Reversed) {
-        const QString countBefore = m_record.attendanceText();
-        m_record.noteFlowRead(flow);
-        noteAttendance(countBefore);
-    }
-    switch (flow.undo.kind) {
-    case UndoOutcome::Kind::Reversed: {
-        const QString countBefore = m_record.attendanceText();
+    const QString countBefore = m_record.attendanceText();
+    if (flow.undo.kind == UndoOutcome::Kind::Reversed) {
         m_record.recordUndo(entryId, flow);
-        noteAttendance(countBefore);
         m_repeats.admissionUndone(entryId);
         RegistrationRecord &record = m_ledger.record(flow.result.visitorId);
         if (record.admission && record.admission->entryId == entryId)
             record.admission.reset();
         m_panel.entryUndone(entryId);
-        emit notice((wasCheckIn ? QStringLiteral("Check-in") : QStringLiteral("Check-out")) + whom
-                        + QStringLiteral(" rückgängig gemacht"),
-                    false);
-        break;
+    } else {
+        m_record.noteFlowRead(flow);
     }
-    case UndoOutcome::Kind::NothingLeft:
-        emit notice(QStringLiteral("Nichts rückgängig gemacht: ")
-                        + (guestName.isEmpty() ? QStringLiteral("Gast") : guestName)
-                        + QStringLiteral(" wurde inzwischen anders erfasst"),
-                    true);
-        break;
-    case UndoOutcome::Kind::Failed:
-        emit notice(flow.undo.message, true);
-        break;
-    }
+    noteAttendance(countBefore);
+    bool isError = false;
+    const QString text = DoorNotices::undone(flow.undo, wasCheckIn, guestName, &isError);
+    emit notice(text, isError);
     if (auto done = m_undos.take(entryId))
         done(flow.undo);
 }
@@ -395,8 +353,7 @@ void Shift::queueConflict(const QueuedCheckIn &entry)
 {
     m_record.recordConflict(++m_nextNumber, entry);
     queueChanged();
-    const QString whom = entry.guestName.isEmpty() ? QStringLiteral("Gast") : entry.guestName;
-    emit notice(QStringLiteral("Konflikt: ") + whom + QStringLiteral(" – ") + entry.message, true);
+    emit notice(DoorNotices::conflict(entry), true);
 }
 
 void Shift::resumeAfterSignIn()

@@ -9,6 +9,7 @@
 #include "engine/door/scan_flow.h"
 #include "engine/door/scan_pipeline.h"
 #include "engine/door/shift_record.h"
+#include "engine/door/undo_flow.h"
 #include "logging.h"
 
 #include <QHash>
@@ -134,6 +135,7 @@ private:
     RegistrationLedger m_ledger;
     ScanPipeline m_pipeline;
     ScanFlow m_flow;
+    UndoFlow m_undoFlow;
     DoorPanelQueue m_panel;
     RepeatGuard m_repeats;
     ShiftRecord m_record;
