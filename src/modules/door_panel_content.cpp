@@ -1,5 +1,7 @@
 #include "modules/door_panel_content.h"
 
+#include "services/offline_door.h"
+
 #include "services/scan_outcome_text.h"
 
 namespace {
@@ -162,3 +164,15 @@ QString agoText(const QDateTime &at, const QDateTime &now)
 }
 
 } // namespace DoorPanelContent
+
+QString DoorPanelContent::offlineStatusText(OfflineDoor &offline, const QDateTime &now)
+{
+    OfflineStatus status;
+    status.active = offline.isActive();
+    status.serviceUnreachable = OfflineDoor::isServiceUnreachable();
+    status.refreshing = offline.isRefreshing();
+    status.waiting = offline.waitingCount();
+    if (status.active)
+        status.listStand = offline.listStand();
+    return offlineStatusText(status, now);
+}

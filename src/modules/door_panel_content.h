@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class OfflineDoor;
+
 // What the check-in screen's panels show for a panel of the door session.
 namespace DoorPanelContent {
 
@@ -29,6 +31,8 @@ struct OfflineStatus
     std::optional<QDateTime> listStand;
 };
 QString offlineStatusText(const OfflineStatus &status, const QDateTime &now);
+// The same, of the door's offline mode as it stands.
+QString offlineStatusText(OfflineDoor &offline, const QDateTime &now);
 
 // "Eingecheckt um 19:42" for a check-in date today (local time), with the
 // date for an earlier day.

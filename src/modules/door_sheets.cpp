@@ -3,12 +3,19 @@
 #include "modules/bottom_sheet_route.h"
 #include "modules/camera_scan_view.h"
 #include "modules/scan_history_sheet.h"
+#include "platform/async.h"
+#include "services/door_session.h"
 
 #include <QMediaDevices>
 
-DoorSheets::DoorSheets(QObject *parent)
+DoorSheets::DoorSheets(DoorSession &session, QObject *parent)
     : QObject(parent)
+    , m_session(session)
 {
+    connect(this, &DoorSheets::undoRequested, this, [this](quint64 entryId) {
+        Async::startDetached(m_session.undo(entryId), QStringLiteral("DoorSheets@undo"));
+    });
+    connect(this, &DoorSheets::reprintRequested, this, [this](quint64 entryId) { m_session.reprint(entryId); });
 }
 
 QWidget *DoorSheets::historySheet() const
@@ -16,11 +23,11 @@ QWidget *DoorSheets::historySheet() const
     return m_historySheet;
 }
 
-void DoorSheets::openHistory(ScanHistoryModel *history)
+void DoorSheets::openHistory()
 {
     if (m_historySheet)
         return;
-    auto *sheet = new ScanHistorySheet(history);
+    auto *sheet = new ScanHistorySheet(m_session.history());
     m_historySheet = sheet;
     connect(sheet, &ScanHistorySheet::entryOpened, this, [this, sheet](const QString &visitorId) {
         BottomSheetRoute::closeHolding(sheet);

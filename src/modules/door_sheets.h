@@ -5,6 +5,7 @@
 #include <QString>
 
 class CameraScanView;
+class DoorSession;
 class ScanHistoryModel;
 class ScanHistorySheet;
 class QWidget;
@@ -16,10 +17,11 @@ class DoorSheets : public QObject
 {
     Q_OBJECT
 public:
-    explicit DoorSheets(QObject *parent = nullptr);
+    // Undos and reprints asked for in the history go to `session`.
+    DoorSheets(DoorSession &session, QObject *parent);
 
-    // "Letzte Scans" over `history`.
-    void openHistory(ScanHistoryModel *history);
+    // "Letzte Scans" of the shift.
+    void openHistory();
     void openCamera();
     // A scan came in from the scanner: the history makes way for its panel.
     void closeHistory();
@@ -36,6 +38,7 @@ Q_SIGNALS:
     void scanned(const QString &text);
 
 private:
+    DoorSession &m_session;
     QPointer<ScanHistorySheet> m_historySheet;
     QPointer<CameraScanView> m_cameraView;
 };

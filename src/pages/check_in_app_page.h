@@ -2,6 +2,8 @@
 
 #include "entities/scan_result.h"
 #include "logging.h"
+#include "modules/door_field_gate.h"
+#include "modules/door_panel_stage.h"
 #include "platform/wake_lock.h"
 
 #include <QCoroTask>
@@ -14,6 +16,7 @@
 
 class CameraScanView;
 class DoorSession;
+class DoorFieldGate;
 class DoorSheets;
 class NavigationService;
 class PrintService;
@@ -27,7 +30,6 @@ class ScannerOverlayFailure;
 class ScannerOverlayPanel;
 class ScannerOverlaySuccess;
 class SexyTextField;
-class SnackbarService;
 
 // The check-in screen ("/"), a view of the door session: a keyboard-wedge
 // scanner (or a person) types the ticket text into the "QR-Code Input" field
@@ -40,7 +42,7 @@ class CheckInAppPage : public QWidget
     Q_OBJECT
 public:
     // The pause with no panel between two outcomes.
-    static constexpr int kSwapDelayMs = 100;
+    static constexpr int kSwapDelayMs = DoorPanelStage::kSwapDelayMs;
     // An Enter on the empty field this soon after a submission is the end of
     // the scanner's suffix (CR LF arrives as two Enters), not a person's.
     static constexpr int kScannerSuffixMs = 1500;
@@ -61,18 +63,18 @@ public:
     // The camera sheet; a code it reads is submitted like a scanner's text.
     void openCameraScan();
 
-    bool showDefaultOverlay() const { return m_showDefaultOverlay; }
-    bool showSuccessOverlay() const { return m_showSuccessOverlay; }
-    bool showFailureOverlay() const { return m_showFailureOverlay; }
+    bool showDefaultOverlay() const;
+    bool showSuccessOverlay() const;
+    bool showFailureOverlay() const;
     // The outcome on the panel shown (none on the idle panel).
-    const std::optional<ScanResult> &currentResult() const { return m_currentResult; }
+    const std::optional<ScanResult> &currentResult() const;
     QString lastScannerInput() const;
     // True while typed keys are kept from the field: a red or grey panel
     // waits for "Weiter Scannen" (or a click into the field).
-    bool isInputHeld() const { return m_inputHeld; }
+    bool isInputHeld() const { return m_gate->isHeld(); }
     // True while the credential store has a job open: the field takes no
     // scan until it ends.
-    bool isWaitingForCredentialStore() const { return m_storeBusy; }
+    bool isWaitingForCredentialStore() const { return m_gate->isStoreBusy(); }
     // "Neu anmelden" on the expired sign-in's panel: the login screen, with
     // the e-mail address of the sign-in filled in.
     void openSignIn();
@@ -97,15 +99,10 @@ protected:
 private:
     void onInputSubmitted(const QString &text);
     void emptyField();
-    // Brings the session's panel on screen: a new outcome after the swap
-    // pause, anything else at once.
-    void followSession();
-    void showPanel();
-    void redisplay();
+    // A panel came up: the field is held or takes the next ticket.
+    void onPanelShown();
     void onOutcomeArrived(const ScanResult &result);
     void onWaitingChanged();
-    // The offline mode's lines for the idle panel.
-    QString offlineStatusText() const;
     void updateOfflineStatus();
     void layoutChildren();
     // Back to front: idle, success, failure.
@@ -113,7 +110,6 @@ private:
     void setInputHeld(bool held);
     void onCredentialStoreBusyChanged(bool busy);
     void onHeldScanDropped();
-    void updateScannerReady();
     void undoShown();
     void onCameraScanned(const QString &text);
 
@@ -121,20 +117,11 @@ private:
     NavigationService &m_navigationService;
     DomainService &m_domainService;
     PrintService &m_printService;
-    SnackbarService &m_snackbarService;
 
-    bool m_showDefaultOverlay = true;
-    bool m_showSuccessOverlay = false;
-    bool m_showFailureOverlay = false;
-    std::optional<ScanResult> m_currentResult;
-    // The serial of the session's panel on screen (or coming, after the swap).
-    quint64 m_shownSerial = 0;
-    bool m_inputHeld = false;
-    bool m_storeBusy = false;
-    QTimer *m_swapTimer;
+    DoorPanelStage *m_stage = nullptr;
     QElapsedTimer m_sinceSubmission;
     DoorSheets *m_sheets;
-    ScanKeyRouter *m_keyRouter = nullptr;
+    DoorFieldGate *m_gate = nullptr;
 
     SexyTextField *m_input;
     QLabel *m_hint;

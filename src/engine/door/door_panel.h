@@ -38,6 +38,8 @@ struct DoorPanel
     std::optional<ScanResult> result;
     // The outcome's history entry; 0 when it has none.
     quint64 entryId = 0;
+    // The registration it speaks of ("Gast-Details"); empty for none.
+    QString visitorId;
     // The ticket text, for a retry of its lookup.
     QString ticket;
     // Question: what staff are asked ("Anderes Event: … – trotzdem

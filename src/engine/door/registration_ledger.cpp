@@ -37,7 +37,9 @@ const RegistrationRecord *RegistrationLedger::find(const QString &visitorId) con
 void RegistrationLedger::noteRead(const QString &visitorId, const GuestInfo &info, qint64 atMs)
 {
     RegistrationRecord &read = record(visitorId);
-    read.serverState = info;
+    read.presentAtRead = {info.mainGuestCheckedIn == true && info.mainGuestCheckedOut != true};
+    for (const EscortInfo &escort : info.escortPersons.value_or(QList<EscortInfo> {}))
+        read.presentAtRead << (escort.checkedIn == true && escort.checkedOut != true);
     read.readAtMs = atMs;
 }
 

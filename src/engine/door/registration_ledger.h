@@ -16,8 +16,10 @@
 struct RegistrationRecord
 {
     QString visitorId;
-    // The server's state at the last read, and when it was read.
-    std::optional<GuestInfo> serverState;
+    // Who was inside by the last read (row 0 the main guest), and when it
+    // was read; the rest of the answer is not kept, as a shift sees
+    // thousands of registrations.
+    QList<bool> presentAtRead;
     qint64 readAtMs = 0;
     // A check-in/out request of this door awaits its answer.
     bool requestInFlight = false;

@@ -59,6 +59,8 @@ Shift::Admission Shift::submit(const QString &text)
         amber.guestName = admission.guestName;
         amber.scannedAt = admission.at;
         amber.entryId = admission.entryId;
+        if (const ScanHistoryEntry *entry = m_record.history()->entry(admission.entryId))
+            amber.visitorId = entry->visitorId;
         m_panel.showNotice(amber);
         return Admission::AlreadyScanned;
     }
@@ -114,6 +116,7 @@ void Shift::onFlowDone(quint64 number, const ScanJob &job, quint64 replaceEntry,
         question.number = number;
         question.result = flow.result;
         question.ticket = job.ticket;
+        question.visitorId = flow.result.visitorId;
         question.question = flow.question;
         quint64 entryId = 0;
         if (m_panel.outcome(question) == DoorPanelQueue::Placement::Older) {
@@ -134,6 +137,7 @@ void Shift::onFlowDone(quint64 number, const ScanJob &job, quint64 replaceEntry,
         amber.guestName = flow.admission->guestName;
         amber.scannedAt = flow.admission->at;
         amber.entryId = entryId;
+        amber.visitorId = flow.result.visitorId;
         emit scanEnded(number, entryId);
         if (m_panel.outcome(amber) == DoorPanelQueue::Placement::Older)
             emit notice(flow.admission->guestName + QStringLiteral(": bereits eingecheckt"), false);
@@ -174,6 +178,7 @@ void Shift::onResult(quint64 number, const ScanJob &job, quint64 replaceEntry, c
     panel.number = number;
     panel.result = result;
     panel.entryId = entryId;
+    panel.visitorId = result.visitorId;
     panel.ticket = job.ticket;
     showOutcome(std::move(panel), result);
 }
