@@ -25,9 +25,8 @@ SexyTextField *DoorScanField::make(QWidget *parent, std::function<void(QString)>
 
 QLabel *DoorScanField::makeHint(QWidget *parent)
 {
-    auto *hint =
-        new QLabel(QStringLiteral("Du musst unten auf \"CheckIn\" klicken\num den nächsten Gast einchecken zu können"),
-                   parent);
+    auto *hint = new QLabel(
+        QStringLiteral("Du musst unten auf \"CheckIn\" klicken\num den nächsten Gast einchecken zu können"), parent);
     hint->setObjectName(QStringLiteral("failureHint"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);

@@ -61,7 +61,6 @@ void DoorBadgePrinter::print(const QString &labelPath, const QString &guestName,
                              std::function<void(BadgePrintOutcome)> done)
 {
     Async::startDetached(printBadge(m_printService, DomainService::currentDomain() + labelPath,
-                                    printDeliveryOf(delivery), PrintService::badgeJobName(guestName),
-                                    std::move(done)),
+                                    printDeliveryOf(delivery), PrintService::badgeJobName(guestName), std::move(done)),
                          QStringLiteral("DoorBadgePrinter@print"));
 }

@@ -4,6 +4,7 @@
 #include "platform/async.h"
 #include "platform/clock.h"
 #include "platform/secret_store.h"
+#include "route_names.h"
 #include "services/auth_service.h"
 #include "services/auth_token_service.h"
 #include "services/check_in_service.h"
@@ -16,7 +17,6 @@
 #include "services/scanner_input_service.h"
 #include "services/scanner_settings_service.h"
 #include "services/snackbar_service.h"
-#include "route_names.h"
 
 #include <QTimer>
 

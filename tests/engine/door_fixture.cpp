@@ -28,8 +28,8 @@ void DoorFixture::newShift()
 {
     static const ScannerInputService input;
     shift.reset();
-    ShiftParts parts {server, offline, m_printer, m_rules, input, clock, [this] { return settings; },
-                      [this] { return settings; }};
+    ShiftParts parts {
+        server, offline, m_printer, m_rules, input, clock, [this] { return settings; }, [this] { return settings; }};
     shift = std::make_unique<Shift>(std::move(parts), ClassLog {});
     QObject::connect(shift.get(), &Shift::notice, [this](const QString &text, bool) { notices << text; });
     QObject::connect(shift.get(), &Shift::detailsRequested,
@@ -50,7 +50,8 @@ bool DoorFixture::answer(Call::Kind kind, SimEventServer::Delivery delivery, con
     Call *call = openCall(kind, visitorId);
     if (!call)
         return false;
-    const bool handles = delivery == SimEventServer::Delivery::Answer || delivery == SimEventServer::Delivery::Unreadable;
+    const bool handles =
+        delivery == SimEventServer::Delivery::Answer || delivery == SimEventServer::Delivery::Unreadable;
     if (handles && !call->handled)
         server.handle(*call);
     server.deliver(*call, delivery);

@@ -34,7 +34,10 @@ public:
                 const QString &visitorId = {});
     // Answers every call until none is left.
     void answerAll();
-    int changesSent(const QString &visitorId = {}) const { return visitorId.isEmpty() ? m_changes : m_changesOf.value(visitorId); }
+    int changesSent(const QString &visitorId = {}) const
+    {
+        return visitorId.isEmpty() ? m_changes : m_changesOf.value(visitorId);
+    }
 
     TestClock clock;
     SimEventServer server;
@@ -48,7 +51,8 @@ private:
     class NoPrinter final : public BadgePrinter
     {
     public:
-        void print(const QString &, const QString &, BadgeDelivery, std::function<void(BadgePrintOutcome)> done) override
+        void print(const QString &, const QString &, BadgeDelivery,
+                   std::function<void(BadgePrintOutcome)> done) override
         {
             done(BadgePrintOutcome {BadgePrintOutcome::Kind::Printed, {}});
         }

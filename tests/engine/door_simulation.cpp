@@ -230,7 +230,13 @@ void Simulation::newShift()
     m_context.reset();
     m_shift.reset();
     ++m_generation;
-    ShiftParts parts {m_server, m_offline, m_printer, m_rules, input, m_clock, [this] { return m_settings; },
+    ShiftParts parts {m_server,
+                      m_offline,
+                      m_printer,
+                      m_rules,
+                      input,
+                      m_clock,
+                      [this] { return m_settings; },
                       [this] { return m_settings; }};
     m_shift = std::make_unique<Shift>(std::move(parts), ClassLog {});
     m_context = std::make_unique<QObject>();
@@ -398,7 +404,8 @@ void Simulation::scan()
     m_ticketOf.insert(number, ticket);
     ++m_running[ticket];
     const Shift::Admission admission = m_shift->submit(ticket);
-    note(QStringLiteral("scan %1 -> %2").arg(ticket.isEmpty() ? QStringLiteral("(empty)") : ticket).arg(int(admission)));
+    note(
+        QStringLiteral("scan %1 -> %2").arg(ticket.isEmpty() ? QStringLiteral("(empty)") : ticket).arg(int(admission)));
     require(!repeat || admission == Shift::Admission::DoubleRead,
             QStringLiteral("%1 was taken again while its scan ran (%2) or within 5 s of its outcome (%3 ms ago)")
                 .arg(ticket)
@@ -423,7 +430,8 @@ void Simulation::deliverSome()
         return;
     Call &call = m_server.calls()[waiting.at(pick(int(waiting.size())))];
     static const char *const kinds[] = {"lookup", "read", "change"};
-    const QString id = QStringLiteral("%1 (%2 %3)").arg(call.id).arg(QLatin1String(kinds[int(call.kind)]), call.visitorId);
+    const QString id =
+        QStringLiteral("%1 (%2 %3)").arg(call.id).arg(QLatin1String(kinds[int(call.kind)]), call.visitorId);
     if (!m_server.isNetworkUp()) {
         note(QStringLiteral("call %1: no service").arg(id));
         m_offline.unreachableSeen = true;
@@ -636,8 +644,7 @@ void Simulation::onDelivered(const Call &call, Delivery delivery)
         m_changeDelivered[v] = ++m_tick;
         if (delivery != Delivery::Answer) {
             makeDirty(event);
-            if (m_callShift.value(call.id) == m_generation && !m_undoCalls.contains(call.id))
-            {
+            if (m_callShift.value(call.id) == m_generation && !m_undoCalls.contains(call.id)) {
                 m_lostChange.insert(v, call.persons);
                 m_lostCall.insert(v, call.id);
             }
@@ -735,20 +742,19 @@ void Simulation::checkAlways()
     while (newest > panel.number && m_withdrawn.contains(newest))
         --newest;
     if (panel.kind == DoorPanel::Kind::Checking)
-        require(panel.number == newest, QStringLiteral("the panel checks scan %1, the newest is %2")
-                                            .arg(panel.number)
-                                            .arg(newest));
+        require(panel.number == newest,
+                QStringLiteral("the panel checks scan %1, the newest is %2").arg(panel.number).arg(newest));
     m_mustShow.remove(panel.number);
     if (panel.number > 0) {
-        require(panel.number >= m_lastShown, QStringLiteral("the panel went back from scan %1 to the older %2")
-                                                 .arg(m_lastShown)
-                                                 .arg(panel.number));
+        require(panel.number >= m_lastShown,
+                QStringLiteral("the panel went back from scan %1 to the older %2").arg(m_lastShown).arg(panel.number));
         m_lastShown = panel.number;
         if (!m_shift->holdsInput())
-            require(panel.number == newest, QStringLiteral("the panel speaks of scan %1 (kind %3), the newest is %2")
-                                                .arg(panel.number)
-                                                .arg(newest)
-                                                .arg(int(panel.kind)));
+            require(panel.number == newest,
+                    QStringLiteral("the panel speaks of scan %1 (kind %3), the newest is %2")
+                        .arg(panel.number)
+                        .arg(newest)
+                        .arg(int(panel.kind)));
     }
     bool quiet = m_shift->scansInFlight() == 0;
     for (const Call &call : m_server.calls())
@@ -766,8 +772,9 @@ void Simulation::checkAlways()
 void Simulation::checkAtRest()
 {
     require(m_shift->scansInFlight() == 0, QStringLiteral("%1 scans never ended").arg(m_shift->scansInFlight()));
-    require(m_mustShow.isEmpty(), QStringLiteral("the outcome of scan %1 waited behind the panel and was never shown")
-                                      .arg(m_mustShow.isEmpty() ? 0 : *m_mustShow.cbegin()));
+    require(m_mustShow.isEmpty(),
+            QStringLiteral("the outcome of scan %1 waited behind the panel and was never shown")
+                .arg(m_mustShow.isEmpty() ? 0 : *m_mustShow.cbegin()));
     for (auto it = m_expected.cbegin(); it != m_expected.cend(); ++it) {
         if (m_unknown.contains(it.key()))
             continue;
@@ -778,8 +785,9 @@ void Simulation::checkAtRest()
         QStringList believed;
         for (bool in : *it)
             believed << (in ? QStringLiteral("in") : QStringLiteral("out"));
-        require(truth == *it, QStringLiteral("%1 is %2 on the server, the door's outcomes say %3")
-                                  .arg(it.key(), shown.join(u','), believed.join(u',')));
+        require(truth == *it,
+                QStringLiteral("%1 is %2 on the server, the door's outcomes say %3")
+                    .arg(it.key(), shown.join(u','), believed.join(u',')));
     }
     checkCounts();
 }
@@ -794,10 +802,11 @@ void Simulation::checkCounts()
             count = m_shift->presentCount(SimEventServer::figuresKeyOf(event));
         if (count < 0)
             continue;
-        require(count == m_server.presentIn(event), QStringLiteral("the door counts %1 inside %2, the server %3")
-                                                       .arg(count)
-                                                       .arg(event)
-                                                       .arg(m_server.presentIn(event)));
+        require(count == m_server.presentIn(event),
+                QStringLiteral("the door counts %1 inside %2, the server %3")
+                    .arg(count)
+                    .arg(event)
+                    .arg(m_server.presentIn(event)));
     }
 }
 

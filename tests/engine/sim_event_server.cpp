@@ -80,8 +80,8 @@ void SimEventServer::deliver(Call &call, Delivery delivery)
         const bool unreachable = delivery == Delivery::Unreachable;
         if (delivery != Delivery::TimeOut)
             call.dropped = !call.handled;
-        const QString text = unreachable ? QStringLiteral("Server nicht erreichbar")
-                                         : QStringLiteral("Keine Antwort des Servers");
+        const QString text =
+            unreachable ? QStringLiteral("Server nicht erreichbar") : QStringLiteral("Keine Antwort des Servers");
         read = RegistrationAnswer {ServerVerdict::NotChecked, {}, text, unreachable};
         change = ChangeAnswer {ServerVerdict::NotChecked, {}, text, false};
         break;

@@ -1,8 +1,8 @@
 #include "sim_offline_book.h"
 
+#include "engine/door/guest_list_rules.h"
 #include "entities/failure.h"
 #include "entities/scan_result.h"
-#include "engine/door/guest_list_rules.h"
 
 SimOfflineBook::SimOfflineBook(SimEventServer &server)
     : m_server(server)

@@ -47,8 +47,7 @@ bool BadgeFollowUp::afterCheckIn(Origin origin, quint64 entryId, const QString &
     return delivery.has_value();
 }
 
-void BadgeFollowUp::print(quint64 entryId, const QString &guestName, const QString &labelPath,
-                          BadgeDelivery delivery)
+void BadgeFollowUp::print(quint64 entryId, const QString &guestName, const QString &labelPath, BadgeDelivery delivery)
 {
     if (entryId)
         m_record.setPrintFailure(entryId, QString());

@@ -34,8 +34,8 @@ QList<GuestListElement> GuestListRules::getGuestList(const GuestInfo &guestInfo)
     if (!guestInfo.firstName && !guestInfo.lastName)
         mainGuest.name = guestInfo.email.value_or(QString());
     else
-        mainGuest.name = (guestInfo.firstName.value_or(QString()) + u' ' + guestInfo.lastName.value_or(QString()))
-                             .trimmed();
+        mainGuest.name =
+            (guestInfo.firstName.value_or(QString()) + u' ' + guestInfo.lastName.value_or(QString())).trimmed();
     mainGuest.checkedIn = guestInfo.mainGuestCheckedIn == true && guestInfo.mainGuestCheckedOut != true;
     mainGuest.isEscort = false;
     mainGuest.presentDatesCount = guestInfo.mainGuestPresentDatesCount.value_or(0);
@@ -67,8 +67,8 @@ bool GuestListRules::isEscortCheckedIn(const EscortInfo &escort) const
     return result;
 }
 
-CheckInOutList GuestListRules::buildCheckInAndOutLists(const QList<GuestListElement> &list, bool checkIn,
-                                                       bool checkOut, bool mainGuestOnly) const
+CheckInOutList GuestListRules::buildCheckInAndOutLists(const QList<GuestListElement> &list, bool checkIn, bool checkOut,
+                                                       bool mainGuestOnly) const
 {
     CheckInOutList lists;
     const GuestListElement &mainGuest = mainGuestRow(list);
@@ -128,7 +128,7 @@ CheckInOutList GuestListRules::plannedCheckInGuests(const QList<GuestListElement
 {
     const CheckInOutList lists = buildCheckInAndOutLists(list, checkIn, checkOut, mainGuestOnly);
     const bool submit = (lists.canCheckIn() && checkIn) || (lists.canCheckOut() && checkOut)
-                        || (lists.canCheckInOrOut() && checkIn && checkOut);
+        || (lists.canCheckInOrOut() && checkIn && checkOut);
     if (!submit)
         throw Failure(alreadyCheckedMessage(checkIn, checkOut));
     return lists;

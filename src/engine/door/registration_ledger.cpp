@@ -44,7 +44,7 @@ void RegistrationLedger::noteRead(const QString &visitorId, const GuestInfo &inf
 }
 
 RegistrationLedger::LostRequest RegistrationLedger::takeRead(const QString &visitorId, const GuestInfo &info,
-                                                            qint64 atMs)
+                                                             qint64 atMs)
 {
     noteRead(visitorId, info, atMs);
     RegistrationRecord &read = record(visitorId);

@@ -1,12 +1,11 @@
 #include "engine/door/scan_flow.h"
 
-#include "entities/failure.h"
 #include "engine/door/scan_pipeline.h"
 #include "engine/door/scan_verdicts.h"
+#include "entities/failure.h"
 #include "platform/clock.h"
 #include "services/scan_outcome_text.h"
 #include "services/scanner_input_service.h"
-
 
 struct ScanFlow::Run
 {
@@ -116,8 +115,7 @@ bool ScanFlow::decideOffline(const RunPtr &run)
     const auto registration = m_offline.registration(visitorId);
     if (!registration)
         return false;
-    if (const RegistrationRecord *record = m_ledger.find(visitorId);
-        record && record->unconfirmed.canCheckInOrOut()) {
+    if (const RegistrationRecord *record = m_ledger.find(visitorId); record && record->unconfirmed.canCheckInOrOut()) {
         // The server may have this door's lost request: the list cannot say
         // what to do, and a queued change could repeat it.
         run->result().offlineNote = QStringLiteral("Letzter Check-in unbestätigt – offline nicht prüfbar");
@@ -134,7 +132,8 @@ bool ScanFlow::decideOffline(const RunPtr &run)
     case ScanPlanner::PlannedScan::Step::OpensDetails:
         // Choosing the persons needs the guest details, which need the server.
         run->result().decidedOffline = false;
-        run->result().offlineNote = ScanVerdicts::notCheckableOffline() + QStringLiteral(" – Auswahl der Personen nur online");
+        run->result().offlineNote =
+            ScanVerdicts::notCheckableOffline() + QStringLiteral(" – Auswahl der Personen nur online");
         leaveUnchecked(run, ConnectionLoss::Lookup, QString());
         return true;
     case ScanPlanner::PlannedScan::Step::Refused:

@@ -91,7 +91,7 @@ void ShiftRecord::confirmEarlier(quint64 entryId, const CheckInOutList &persons)
         return;
     ScanHistoryEntry confirmed = *earlier;
     confirmed.outcome = persons.canCheckIn() || !persons.canCheckOut() ? ScanHistoryEntry::Outcome::CheckedIn
-                                                                        : ScanHistoryEntry::Outcome::CheckedOut;
+                                                                       : ScanHistoryEntry::Outcome::CheckedOut;
     confirmed.changed = persons;
     confirmed.message.clear();
     m_history->replace(entryId, std::move(confirmed));

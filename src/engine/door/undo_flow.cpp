@@ -50,8 +50,10 @@ void UndoFlow::onRead(const std::shared_ptr<Run> &run, const RegistrationAnswer 
     run->outcome.confirmedEntry = lost.entryId;
     RegistrationRecord &record = m_ledger.record(run->visitorId);
     if (!record.queued.isEmpty()) {
-        finish(run, UndoOutcome {UndoOutcome::Kind::Failed, {},
-                                 QStringLiteral("Nicht rückgängig gemacht: Offline-Check-in wartet noch auf Übertragung")});
+        finish(run,
+               UndoOutcome {UndoOutcome::Kind::Failed,
+                            {},
+                            QStringLiteral("Nicht rückgängig gemacht: Offline-Check-in wartet noch auf Übertragung")});
         return;
     }
     const GuestInfo doorView = RegistrationLedger::withQueuedChanges(answer.info, record);
