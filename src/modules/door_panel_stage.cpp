@@ -4,6 +4,7 @@
 #include "modules/scanner_overlay_default.h"
 #include "modules/scanner_overlay_failure.h"
 #include "modules/scanner_overlay_success.h"
+#include "platform/clock.h"
 #include "services/door_session.h"
 #include "states/scan_history_model.h"
 
@@ -92,7 +93,7 @@ void DoorPanelStage::redisplay()
     }
     if (m_showFailure) {
         m_failure->setContent(
-            DoorPanelContent::failure(panel, m_session.waitingBehindPanel(), QDateTime::currentDateTime()));
+            DoorPanelContent::failure(panel, m_session.waitingBehindPanel(), Clock::current().now()));
     }
     m_idle->setChecking(panel.kind == DoorPanel::Kind::Checking);
     m_idle->setAttendance(m_session.attendanceText());

@@ -30,11 +30,13 @@ public:
     QDateTime now() const override;
 };
 
-// A clock that moves only when told.
+// A clock that moves only when told. Its wall-clock time starts at the
+// moment it is made, so that texts read against the system's time ("vor 7
+// Minuten") come out as the test moved it.
 class TestClock final : public Clock
 {
 public:
-    explicit TestClock(QDateTime start = QDateTime(QDate(2027, 1, 2), QTime(18, 0)));
+    explicit TestClock(QDateTime start = QDateTime::currentDateTime());
 
     void advance(qint64 ms) { m_ms += ms; }
     void set(qint64 ms) { m_ms = ms; }
