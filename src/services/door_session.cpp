@@ -15,6 +15,7 @@
 #include "services/online_door_server.h"
 #include "services/print_service.h"
 #include "services/scanner_input_service.h"
+#include "services/scanner_service.h"
 #include "services/scanner_settings_service.h"
 #include "services/snackbar_service.h"
 
@@ -58,7 +59,8 @@ void DoorSession::buildShift()
                       locate<ScannerInputService>(),
                       Clock::process(),
                       [&settings] { return settings.readScannerSettings(); },
-                      [&settings] { return settings.peekScannerSettings(); }};
+                      [&settings] { return settings.peekScannerSettings(); },
+                      locate<ScannerService>().classLog()};
     m_shift = std::make_unique<Shift>(std::move(parts), log);
     connect(m_shift.get(), &Shift::panelChanged, this, &DoorSession::panelChanged);
     connect(m_shift.get(), &Shift::waitingChanged, this, &DoorSession::updateWaiting);

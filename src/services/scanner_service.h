@@ -45,6 +45,8 @@ public:
     QCoro::Task<PlannedScan> planScan(QString text);
     QCoro::Task<ScanResult> sendPlanned(ScanResult planned);
     void navigateToGuestDetails(const QString &visitorId);
+    // The log handle of scan processing: the door writes the same lines.
+    const ClassLog &classLog() const { return log; }
 
 private:
     // Reads what the server stored of the scan's request; `sendMissing`

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void groupIsNamedByTheTicketsPerson_data();
     void groupIsNamedByTheTicketsPerson();
     void countIsKeptPerEventAndNewestReadWins();
+    void doorScansWriteTheLinesOfScanProcessing();
     void endOfTheShiftDropsEverything();
     void expiredSignInIsRenewedOnceAndTheScanGoesThrough_data();
     void expiredSignInIsRenewedOnceAndTheScanGoesThrough();
@@ -451,6 +452,22 @@ void TestDoorSession::groupIsNamedByTheTicketsPerson()
     QTEST(ScanOutcomeText::guestName(result).trimmed(), "name");
     QTEST(ScanOutcomeText::subtitle(result), "subtitle");
     QTEST(ScanOutcomeText::groupLine(result), "groupLine");
+}
+
+void TestDoorSession::doorScansWriteTheLinesOfScanProcessing()
+{
+    // A first scan, so that the log handles of the door are set up (what a
+    // class logs before its handle is ready is dropped).
+    session().submit(ticket(SeedData::noBadgeVisitor));
+    QVERIFY(waitForPanel(Kind::Success));
+    const LogTail log;
+    const QString text = ticket(SeedData::freshWithTwoEscorts, QStringLiteral("?type=escort&escort=1"));
+    session().submit(text);
+    QVERIFY(waitForPanel(Kind::Success));
+    QTRY_VERIFY(log.text().contains(QStringLiteral("[ScannerService]: ScannerService@submitScan: ") + text + u'\n'));
+    QVERIFY(log.text().contains(
+        QStringLiteral("[ScannerService]: submitScan(): explicit guest: isEscort: true, escortNr: 1\n")));
+    QVERIFY(log.text().contains(QStringLiteral("[DoorSession]: DoorSession@submit(): ") + text + u'\n'));
 }
 
 void TestDoorSession::countIsKeptPerEventAndNewestReadWins()

@@ -37,9 +37,13 @@ const RegistrationRecord *RegistrationLedger::find(const QString &visitorId) con
 void RegistrationLedger::noteRead(const QString &visitorId, const GuestInfo &info, qint64 atMs)
 {
     RegistrationRecord &read = record(visitorId);
-    read.presentAtRead = {info.mainGuestCheckedIn == true && info.mainGuestCheckedOut != true};
-    for (const EscortInfo &escort : info.escortPersons.value_or(QList<EscortInfo> {}))
-        read.presentAtRead << (escort.checkedIn == true && escort.checkedOut != true);
+    read.insideAtRead = info.mainGuestCheckedIn == true && info.mainGuestCheckedOut != true;
+    quint64 bit = 2;
+    for (const EscortInfo &escort : info.escortPersons.value_or(QList<EscortInfo> {})) {
+        if (escort.checkedIn == true && escort.checkedOut != true)
+            read.insideAtRead |= bit;
+        bit <<= 1;
+    }
     read.readAtMs = atMs;
 }
 

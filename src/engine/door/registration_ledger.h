@@ -16,10 +16,10 @@
 struct RegistrationRecord
 {
     QString visitorId;
-    // Who was inside by the last read (row 0 the main guest), and when it
-    // was read; the rest of the answer is not kept, as a shift sees
-    // thousands of registrations.
-    QList<bool> presentAtRead;
+    // Who was inside by the last read, a bit per guest-list row (bit 0 the
+    // main guest), and when it was read; the rest of the answer is not
+    // kept, as a shift sees thousands of registrations.
+    quint64 insideAtRead = 0;
     qint64 readAtMs = 0;
     // A check-in/out request of this door awaits its answer.
     bool requestInFlight = false;

@@ -18,8 +18,13 @@ std::optional<RepeatGuard::Admission> RepeatGuard::admissionOf(const QString &ti
     return it == m_tickets.cend() ? std::nullopt : it->admission;
 }
 
-void RepeatGuard::started(const QString &ticket)
+void RepeatGuard::started(const QString &ticket, qint64 nowMs)
 {
+    m_tickets.removeIf([nowMs](const QHash<QString, Ticket>::iterator &it) {
+        const Ticket &entry = it.value();
+        return entry.running == 0 && !entry.admission
+            && (!entry.outcomeAtMs || nowMs - *entry.outcomeAtMs >= kWindowMs);
+    });
     ++m_tickets[ticket].running;
 }
 

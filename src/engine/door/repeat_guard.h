@@ -29,7 +29,9 @@ public:
     // Whom the ticket admitted and when (AlreadyScanned).
     std::optional<Admission> admissionOf(const QString &ticket) const;
 
-    void started(const QString &ticket);
+    // Also forgets the tickets that no rule needs any more (ended, outside
+    // the window, nothing admitted).
+    void started(const QString &ticket, qint64 nowMs);
     // The scan ended; `admitted` holds the admission it made, if any.
     void ended(const QString &ticket, qint64 nowMs, std::optional<Admission> admitted);
     // The scan's admission was taken back (an undo): the ticket is new again.

@@ -26,7 +26,7 @@ struct ScanFlow::Run
 
 ScanFlow::ScanFlow(DoorServer &server, DoorOfflineBook &offline, RegistrationLedger &ledger,
                    const GuestListRules &rules, const ScannerInputService &input,
-                   std::function<ScannerSettings()> settings, const Clock &clock, ClassLog log)
+                   std::function<ScannerSettings()> settings, const Clock &clock, ClassLog log, ClassLog scanLog)
     : m_server(server)
     , m_offline(offline)
     , m_ledger(ledger)
@@ -38,6 +38,7 @@ ScanFlow::ScanFlow(DoorServer &server, DoorOfflineBook &offline, RegistrationLed
     , m_settings(std::move(settings))
     , m_clock(clock)
     , log(std::move(log))
+    , m_scanLog(std::move(scanLog))
 {
 }
 
@@ -70,9 +71,14 @@ void ScanFlow::run(ScanJob job, Finish finish)
 
 void ScanFlow::startScan(const RunPtr &run)
 {
+    m_scanLog.info(QStringLiteral("ScannerService@submitScan: ") + run->job.ticket);
     try {
         run->result().settings = m_settings();
         run->explicitGuest = m_input.extractExplicitGuest(run->job.ticket);
+        const std::optional<ExplicitGuest> &guest = run->explicitGuest;
+        m_scanLog.info(QStringLiteral("submitScan(): explicit guest: isEscort: ")
+                       + (guest ? Logging::boolText(guest->isEscort) : QStringLiteral("null"))
+                       + QStringLiteral(", escortNr: ") + Logging::orNull(guest ? guest->escortNr : std::nullopt));
     } catch (...) {
         refuse(run, failureDisplayText(std::current_exception()));
         return;

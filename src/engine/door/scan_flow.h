@@ -87,7 +87,7 @@ public:
 
     ScanFlow(DoorServer &server, DoorOfflineBook &offline, RegistrationLedger &ledger, const GuestListRules &rules,
              const ScannerInputService &input, std::function<ScannerSettings()> settings, const Clock &clock,
-             ClassLog log);
+             ClassLog log, ClassLog scanLog = {});
 
     void run(ScanJob job, Finish finish);
 
@@ -132,5 +132,7 @@ private:
     std::function<ScannerSettings()> m_settings;
     const Clock &m_clock;
     ClassLog log;
+    // The lines of scan processing ("ScannerService@submitScan: …").
+    ClassLog m_scanLog;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -9,7 +9,7 @@ Shift::Shift(ShiftParts parts, ClassLog log)
     : m_parts(std::move(parts))
     , log(log)
     , m_flow(m_parts.server, m_parts.offline, m_ledger, m_parts.rules, m_parts.input, m_parts.settings, m_parts.clock,
-             log)
+             log, m_parts.scanLog)
     , m_undoFlow(m_parts.server, m_ledger, m_parts.rules, m_parts.clock, log)
     , m_record(m_parts.clock)
     , m_badges(m_parts.printer, m_record, m_parts.peekSettings)
@@ -75,7 +75,7 @@ void Shift::start(ScanJob job, quint64 replaceEntry, bool behind)
 {
     const quint64 number = ++m_nextNumber;
     m_running.insert(number, m_parts.clock.steadyMs());
-    m_repeats.started(job.ticket);
+    m_repeats.started(job.ticket, m_parts.clock.steadyMs());
     if (behind)
         m_panel.submittedBehind(number);
     else

@@ -37,6 +37,8 @@ struct ShiftParts
     // and for the door's own checks (silent); both may throw when unreadable.
     std::function<ScannerSettings()> settings;
     std::function<ScannerSettings()> peekSettings;
+    // The log handle of scan processing, for its own lines; none drops them.
+    ClassLog scanLog = {};
 };
 
 // One shift at the door, from a sign-in to its logout or account switch:
