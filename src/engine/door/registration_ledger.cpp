@@ -21,6 +21,34 @@ void setPresent(GuestInfo &info, const CheckInOutGuest &person, bool present)
 
 } // namespace
 
+PersonRows PersonRows::of(const CheckInOutList &change)
+{
+    const auto bitOf = [](const CheckInOutGuest &person) {
+        const qsizetype row = GuestListRules::rowOf(person);
+        return row >= 0 && row < 64 ? quint64(1) << row : quint64(0);
+    };
+    PersonRows rows;
+    for (const CheckInOutGuest &person : change.checkinGuests)
+        rows.in |= bitOf(person);
+    for (const CheckInOutGuest &person : change.checkoutGuests)
+        rows.out |= bitOf(person);
+    return rows;
+}
+
+CheckInOutList PersonRows::toList() const
+{
+    CheckInOutList change;
+    for (int row = 0; row < 64; ++row) {
+        const CheckInOutGuest person =
+            row == 0 ? CheckInOutGuest::forMainGuest() : CheckInOutGuest::forEscortAt(row - 1);
+        if (in & (quint64(1) << row))
+            change.checkinGuests << person;
+        if (out & (quint64(1) << row))
+            change.checkoutGuests << person;
+    }
+    return change;
+}
+
 RegistrationRecord &RegistrationLedger::record(const QString &visitorId)
 {
     RegistrationRecord &record = m_records[visitorId];

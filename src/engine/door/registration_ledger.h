@@ -11,6 +11,17 @@
 
 #include <optional>
 
+// Persons of one registration as bits by guest-list row (bit 0 the main
+// guest): who a change let in and who it let out, in 16 bytes.
+struct PersonRows
+{
+    quint64 in = 0;
+    quint64 out = 0;
+
+    static PersonRows of(const CheckInOutList &change);
+    CheckInOutList toList() const;
+};
+
 // What the door knows of one registration in this shift. Every path that
 // can change a registration reads and updates this one record.
 struct RegistrationRecord
@@ -38,7 +49,7 @@ struct RegistrationRecord
         QString guestName;
         QDateTime at;
         quint64 entryId = 0;
-        CheckInOutList persons;
+        PersonRows persons;
     };
     std::optional<Admission> admission;
 };

@@ -212,7 +212,7 @@ void ScanFlow::refuseOrRecall(const RunPtr &run, const GuestInfo &doorView, std:
     // Nobody left to change, as this door's own admission left them: the
     // amber "Bereits gescannt" with whom and when, not the server's red.
     const RegistrationRecord *record = m_ledger.find(run->result().visitorId);
-    if (record && record->admission && RegistrationLedger::isReached(record->admission->persons, doorView)) {
+    if (record && record->admission && RegistrationLedger::isReached(record->admission->persons.toList(), doorView)) {
         run->outcome.kind = FlowOutcome::Kind::AlreadyAdmitted;
         run->outcome.admission = record->admission;
         finish(run);

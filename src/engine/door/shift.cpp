@@ -162,7 +162,7 @@ void Shift::onResult(quint64 number, const ScanJob &job, quint64 replaceEntry, c
         const QString name = ScanOutcomeText::guestName(result);
         const QDateTime at = m_parts.clock.now();
         RegistrationRecord &record = m_ledger.record(result.visitorId);
-        record.admission = RegistrationRecord::Admission {name, at, entryId, result.changedPersons};
+        record.admission = RegistrationRecord::Admission {name, at, entryId, PersonRows::of(result.changedPersons)};
         if (!isToggleMode())
             admitted = RepeatGuard::Admission {name, at, entryId};
         m_badges.afterCheckIn(BadgeFollowUp::Origin::Scan, entryId, name, result.labelPath);
@@ -191,7 +191,7 @@ void Shift::confirmEarlier(const FlowOutcome &flow)
     const ScanHistoryEntry *earlier = m_record.history()->entry(flow.confirmedEntry);
     RegistrationRecord &record = m_ledger.record(flow.result.visitorId);
     record.admission = RegistrationRecord::Admission {earlier ? earlier->guestName : QString(), m_parts.clock.now(),
-                                                      flow.confirmedEntry, flow.confirmedEarlier};
+                                                      flow.confirmedEntry, PersonRows::of(flow.confirmedEarlier)};
 }
 
 void Shift::showOutcome(DoorPanel panel, const ScanResult &result)
