@@ -1,5 +1,7 @@
 #include "services/offline_door.h"
 
+#include "engine/door/scan_pipeline.h"
+
 #include "entities/failure.h"
 #include "entities/scan_result.h"
 #include "locator.h"
@@ -262,14 +264,7 @@ QCoro::Task<> OfflineDoor::refreshList()
 
 QString OfflineDoor::registrationIdOfTicket(const QString &ticketText)
 {
-    const QUrl url(ticketText.trimmed(), QUrl::StrictMode);
-    if (!url.isValid())
-        return {};
-    const QStringList segments = url.path().split(QLatin1Char('/'));
-    const qsizetype at = segments.indexOf(QStringLiteral("checkin"));
-    if (at < 0 || at + 1 >= segments.size())
-        return {};
-    return segments.at(at + 1);
+    return ScanPipeline::registrationIdOfTicket(ticketText);
 }
 
 std::optional<OfflineRegistration> OfflineDoor::registration(const QString &visitorId)

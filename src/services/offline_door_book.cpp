@@ -34,18 +34,15 @@ QueuedCheckIn OfflineDoorBook::admit(const ScanResult &planned)
     return m_offline.admit(planned);
 }
 
-QList<QueuedCheckIn> OfflineDoorBook::waiting(const QString &visitorId)
+QList<QueuedCheckIn> OfflineDoorBook::waiting()
 {
-    if (visitorId.isEmpty() || m_offline.owner().isEmpty())
+    if (m_offline.owner().isEmpty())
         return {};
-    QList<QueuedCheckIn> entries;
     try {
-        entries = m_offline.queue().waiting(m_offline.owner());
+        return m_offline.queue().waiting(m_offline.owner());
     } catch (const Failure &) {
         // An unreadable queue hides nothing here that the queue would send:
         // it cannot send either.
         return {};
     }
-    entries.removeIf([&visitorId](const QueuedCheckIn &entry) { return entry.visitorId != visitorId; });
-    return entries;
 }

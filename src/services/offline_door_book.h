@@ -15,7 +15,7 @@ public:
     std::optional<OfflineRegistration> registration(const QString &visitorId) override;
     bool admitsEvent(const QString &eventId) override;
     QueuedCheckIn admit(const ScanResult &planned) override;
-    QList<QueuedCheckIn> waiting(const QString &visitorId) override;
+    QList<QueuedCheckIn> waiting() override;
 
 private:
     OfflineDoor &m_offline;

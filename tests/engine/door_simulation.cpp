@@ -621,7 +621,7 @@ void Simulation::onChangeSent(const Call &call)
                 QStringLiteral("a change for %1 was sent while call %2 for it was in flight").arg(v).arg(other.id));
     require(!m_changeDelivered.contains(v) || m_readDelivered.value(v) > m_changeDelivered.value(v),
             QStringLiteral("a change for %1 was sent again without reading the registration first").arg(v));
-    require(m_offline.waiting(v).isEmpty(),
+    require(m_offline.waitingFor(v).isEmpty(),
             QStringLiteral("a change for %1 was sent online while this door's offline admission waits").arg(v));
     const QList<bool> read = m_lastRead.value(v);
     for (const CheckInOutGuest &guest : call.persons.checkinGuests)
@@ -656,7 +656,7 @@ void Simulation::onDelivered(const Call &call, Delivery delivery)
     m_readDelivered[v] = ++m_tick;
     m_lastRead[v] = presenceOf(call.readAnswer.info);
     // A read with nothing else of its event under way shows the count.
-    bool quiet = m_offline.waiting(v).isEmpty() && !m_outOfOrder.contains(call.id);
+    bool quiet = m_offline.waitingFor(v).isEmpty() && !m_outOfOrder.contains(call.id);
     for (const Call &other : m_server.calls())
         quiet = quiet && (other.id == call.id || eventOf(other.visitorId) != event || !other.isOpen());
     for (const QueuedCheckIn &entry : m_offline.queue())

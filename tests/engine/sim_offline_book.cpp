@@ -68,7 +68,7 @@ QueuedCheckIn SimOfflineBook::admit(const ScanResult &planned)
         QList<bool> expected = m_server.truth().value(entry.visitorId).present;
         // and every entry ahead of it was fresh itself.
         bool aheadFresh = true;
-        for (const QueuedCheckIn &earlier : waiting(entry.visitorId)) {
+        for (const QueuedCheckIn &earlier : waitingFor(entry.visitorId)) {
             applyTo(expected, earlier.change);
             aheadFresh = aheadFresh && m_fresh.contains(earlier.seq);
         }
@@ -86,7 +86,14 @@ QueuedCheckIn SimOfflineBook::admit(const ScanResult &planned)
     return entry;
 }
 
-QList<QueuedCheckIn> SimOfflineBook::waiting(const QString &visitorId)
+QList<QueuedCheckIn> SimOfflineBook::waiting()
+{
+    QList<QueuedCheckIn> entries = m_queue;
+    entries.removeIf([](const QueuedCheckIn &entry) { return entry.state != QueuedCheckIn::State::Waiting; });
+    return entries;
+}
+
+QList<QueuedCheckIn> SimOfflineBook::waitingFor(const QString &visitorId)
 {
     QList<QueuedCheckIn> entries;
     for (const QueuedCheckIn &entry : m_queue) {

@@ -36,7 +36,9 @@ public:
     std::optional<OfflineRegistration> registration(const QString &visitorId) override;
     bool admitsEvent(const QString &eventId) override { return !excludedEvents.contains(eventId); }
     QueuedCheckIn admit(const ScanResult &planned) override;
-    QList<QueuedCheckIn> waiting(const QString &visitorId) override;
+    QList<QueuedCheckIn> waiting() override;
+    // The waiting entries of one registration.
+    QList<QueuedCheckIn> waitingFor(const QString &visitorId);
 
 private:
     SimEventServer &m_server;

@@ -25,7 +25,6 @@ void ChangeSender::send(QString visitorId, CheckInOutList persons, bool resend, 
     send->persons = std::move(persons);
     send->resend = resend;
     send->done = std::move(done);
-    m_ledger.record(send->visitorId).requestInFlight = true;
     send->sent.changeOrder = m_ledger.nextReadOrder();
     std::weak_ptr<bool> alive = m_alive;
     m_server.change(send->visitorId, send->persons, [this, alive, send](ChangeAnswer answer) {
@@ -36,7 +35,6 @@ void ChangeSender::send(QString visitorId, CheckInOutList persons, bool resend, 
 
 void ChangeSender::onAnswer(const std::shared_ptr<Send> &send, const ChangeAnswer &answer)
 {
-    m_ledger.record(send->visitorId).requestInFlight = false;
     SentChange &sent = send->sent;
     sent.text = answer.failureText;
     switch (answer.verdict) {

@@ -78,9 +78,9 @@ public:
     // Stores an admission in the queue and the list before anything is
     // shown; throws when it cannot be stored (nothing is admitted then).
     virtual QueuedCheckIn admit(const ScanResult &planned) = 0;
-    // This door's queue entries of that registration that the server does
-    // not have yet, oldest first.
-    virtual QList<QueuedCheckIn> waiting(const QString &visitorId) = 0;
+    // This door's queue entries that the server does not have yet, oldest
+    // first. Read when the queue changes, not at each scan.
+    virtual QList<QueuedCheckIn> waiting() = 0;
 };
 
 // How a badge reaches the printer.

@@ -94,6 +94,14 @@ RegistrationLedger::LostRequest RegistrationLedger::takeRead(const QString &visi
     return lost;
 }
 
+void RegistrationLedger::takeQueue(const QList<QueuedCheckIn> &waiting)
+{
+    for (RegistrationRecord &record : m_records)
+        record.queued.clear();
+    for (const QueuedCheckIn &entry : waiting)
+        record(entry.visitorId).queued.append(entry);
+}
+
 GuestInfo RegistrationLedger::withQueuedChanges(GuestInfo info, const RegistrationRecord &record)
 {
     for (const QueuedCheckIn &entry : record.queued) {
@@ -109,14 +117,6 @@ bool RegistrationLedger::isReached(const CheckInOutList &change, const GuestInfo
 {
     const GuestListRules rules;
     return !GuestListRules::missingChanges(change, rules.getGuestList(info)).canCheckInOrOut();
-}
-
-int RegistrationLedger::unsettledCount() const
-{
-    int count = 0;
-    for (const RegistrationRecord &record : m_records)
-        count += record.requestInFlight || record.unconfirmed.canCheckInOrOut();
-    return count;
 }
 
 void RegistrationLedger::clear()

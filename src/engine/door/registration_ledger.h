@@ -32,17 +32,13 @@ struct RegistrationRecord
     // kept, as a shift sees thousands of registrations.
     quint64 insideAtRead = 0;
     qint64 readAtMs = 0;
-    // A check-in/out request of this door awaits its answer.
-    bool requestInFlight = false;
     // The persons of a request whose answer was lost: the server may have
     // stored them. Nothing is sent for this registration before a read.
     CheckInOutList unconfirmed;
     // The history entry of that request.
     quint64 unconfirmedEntry = 0;
-    // This door's offline admissions that the server does not have yet, and
-    // whether they were read from the queue in this shift.
+    // This door's offline admissions that the server does not have yet.
     QList<QueuedCheckIn> queued;
-    bool queueRead = false;
     // The last admission this door made of the registration in this shift.
     struct Admission
     {
@@ -78,15 +74,14 @@ public:
     // forgets its lost request, which the read has settled either way.
     LostRequest takeRead(const QString &visitorId, const GuestInfo &info, qint64 atMs);
 
+    // The queue as it stands now: each record's waiting offline admissions.
+    void takeQueue(const QList<QueuedCheckIn> &waiting);
     // `info` with this door's queued changes on top, which the server does
     // not show yet: the state the door decides against.
     static GuestInfo withQueuedChanges(GuestInfo info, const RegistrationRecord &record);
     // Whether the persons of `change` are all in its target state by `info`.
     static bool isReached(const CheckInOutList &change, const GuestInfo &info);
 
-    // Requests in flight or unconfirmed, for the shift's end question.
-    int unsettledCount() const;
-    QList<QString> visitorIds() const { return m_records.keys(); }
     void clear();
 
 private:

@@ -159,10 +159,6 @@ void ScanFlow::planOnline(const RunPtr &run, const GuestInfo &info)
     const QString visitorId = info.visitorId.value_or(QString());
     RegistrationRecord &record = m_ledger.record(visitorId);
     noteRead(run, visitorId, info);
-    if (!record.queueRead) {
-        record.queued = m_offline.waiting(visitorId);
-        record.queueRead = true;
-    }
     const bool queuedBefore = !record.queued.isEmpty();
     const GuestInfo doorView = RegistrationLedger::withQueuedChanges(info, record);
     ScanResult planning = run->result();

@@ -17,6 +17,8 @@ Shift::Shift(ShiftParts parts, ClassLog log)
     m_panel.onChanged([this] { emit panelChanged(); });
     m_badges.onNotice([this](const QString &text, bool isError) { emit notice(text, isError); });
     m_badges.onPrintedNoteChanged([this] { emit printedNoteChanged(); });
+    // Entries left by an earlier shift of the account wait too.
+    queueChanged();
 }
 
 Shift::~Shift()
@@ -347,11 +349,7 @@ void Shift::noteRegistrationRead(const GuestInfo &info)
 
 void Shift::queueChanged()
 {
-    for (const QString &visitorId : m_ledger.visitorIds()) {
-        RegistrationRecord &record = m_ledger.record(visitorId);
-        if (record.queueRead && !record.queued.isEmpty())
-            record.queued = m_parts.offline.waiting(visitorId);
-    }
+    m_ledger.takeQueue(m_parts.offline.waiting());
 }
 
 void Shift::queueConflict(const QueuedCheckIn &entry)

@@ -104,7 +104,6 @@ public:
     QString attendanceText() const { return m_record.attendanceText(); }
     qint64 presentCount(const QString &eventKey) const { return m_record.presentCount(eventKey); }
     const QString &printedNote() const { return m_badges.printedNote(); }
-    const RegistrationLedger &ledger() const { return m_ledger; }
 
 Q_SIGNALS:
     void panelChanged();

@@ -62,7 +62,6 @@ void UndoFlow::onRead(const std::shared_ptr<Run> &run, const RegistrationAnswer 
         finish(run, UndoOutcome {UndoOutcome::Kind::NothingLeft, {}, {}});
         return;
     }
-    record.requestInFlight = true;
     run->outcome.changeOrder = m_ledger.nextReadOrder();
     std::weak_ptr<bool> alive = m_alive;
     m_server.change(run->visitorId, run->reversal, [this, alive, run](ChangeAnswer answer) {
@@ -74,7 +73,6 @@ void UndoFlow::onRead(const std::shared_ptr<Run> &run, const RegistrationAnswer 
 void UndoFlow::onChange(const std::shared_ptr<Run> &run, const ChangeAnswer &answer)
 {
     RegistrationRecord &record = m_ledger.record(run->visitorId);
-    record.requestInFlight = false;
     if (answer.verdict == ServerVerdict::Answered) {
         run->outcome.movedAfterRead = run->reversal;
         finish(run, UndoOutcome {UndoOutcome::Kind::Reversed, run->reversal, {}});
