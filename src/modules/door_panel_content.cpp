@@ -58,6 +58,9 @@ ScannerOverlaySuccessContent success(const DoorPanel &panel, const QString &atte
         content.actionName = ScanOutcomeText::isCheckOut(result)
             ? QStringLiteral("Offline ausgecheckt – wird übertragen")
             : QStringLiteral("Offline eingecheckt – wird übertragen");
+    } else if (result.confirmation && !content.actionName.isEmpty()) {
+        // A send whose answer was lost, found stored by the server.
+        content.actionName += QStringLiteral(" – bestätigt");
     }
     content.guestName = ScanOutcomeText::guestName(result);
     content.eventName = result.eventName;

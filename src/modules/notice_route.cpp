@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,23 +47,38 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        // The card is drawn once per size: panels sliding beneath a notice
+        // repaint it on every frame, and its shadow rings are costly to fill.
+        const qreal ratio = devicePixelRatioF();
+        if (m_card.isNull() || m_card.deviceIndependentSize() != QSizeF(size()) || m_card.devicePixelRatio() != ratio)
+            m_card = drawCard(size(), ratio);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(rect()).adjusted(kNoticeShadow, kNoticeShadow, -kNoticeShadow, -kNoticeShadow);
-        // A soft shadow drawn in a few widening, fading rings.
-        for (int i = kNoticeShadow; i > 0; --i) {
-            QColor shade(0, 0, 0, 10);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(shade);
-            painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), kNoticeRadius + i, kNoticeRadius + i);
-        }
-        painter.setBrush(m_background);
-        painter.drawRoundedRect(card, kNoticeRadius, kNoticeRadius);
+        painter.drawPixmap(0, 0, m_card);
     }
 
 private:
+    QPixmap drawCard(const QSize &size, qreal ratio) const
+    {
+        QPixmap card(size * ratio);
+        card.setDevicePixelRatio(ratio);
+        card.fill(Qt::transparent);
+        QPainter painter(&card);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QRectF face = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(kNoticeShadow, kNoticeShadow, -kNoticeShadow, -kNoticeShadow);
+        // A soft shadow drawn in a few widening, fading rings.
+        for (int i = kNoticeShadow; i > 0; --i) {
+            painter.setBrush(QColor(0, 0, 0, 10));
+            painter.drawRoundedRect(face.adjusted(-i, -i + 2, i, i + 2), kNoticeRadius + i, kNoticeRadius + i);
+        }
+        painter.setBrush(m_background);
+        painter.drawRoundedRect(face, kNoticeRadius, kNoticeRadius);
+        return card;
+    }
+
     QColor m_background;
     QLabel *m_label;
+    QPixmap m_card;
 };
 
 } // namespace

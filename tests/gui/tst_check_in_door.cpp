@@ -440,14 +440,14 @@ void TestCheckInDoor::lostCheckInAnswerOffersDetailsAndRetry()
     QVERIFY(server.visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedIn")).toBool());
 
     // The retry reads the registration first: the check-in is there, so
-    // nothing is sent again and the panel turns green.
+    // nothing is sent again and the panel turns green, saying so.
     server.clearSwitches();
     server.clearRequests();
     QTest::mouseClick(panel->retryButton(), Qt::LeftButton);
     QTRY_VERIFY(m_page->showSuccessOverlay());
     QCOMPARE(server.requestsTo(kCheckInOutRoute).size(), 0);
     QCOMPARE(server.requestsTo(kLookupRoute).size(), 0);
-    QCOMPARE(m_page->successOverlay()->content().actionName, QStringLiteral("Eingecheckt"));
+    QCOMPARE(m_page->successOverlay()->content().actionName, QStringLiteral("Eingecheckt – bestätigt"));
     QCOMPARE(m_page->successOverlay()->content().guestName, QStringLiteral("Anna Schmidt"));
     QCOMPARE(m_page->history()->rowCount(), 1);
     QCOMPARE(m_page->history()->at(0).outcome, ScanHistoryEntry::Outcome::CheckedIn);
