@@ -23,7 +23,7 @@ Event Event::fromJson(simdjson::dom::object object)
     event.visibility = json.string("visibility");
     json.validateInteger("maxVisitor");
     event.useDate = json.boolean("useDate");
-    json.validateInteger("startDate");
+    event.startDate = json.integer("startDate");
     event.endDate = json.integer("endDate");
     json.validateInteger("registrationUntil");
     json.validateInteger("registrationFrom");

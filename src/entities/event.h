@@ -18,7 +18,8 @@ struct Event
     std::optional<QString> status;
     std::optional<QString> visibility;
     std::optional<bool> useDate;
-    // End of the event, milliseconds since 1970-01-01 UTC.
+    // Start and end of the event, milliseconds since 1970-01-01 UTC.
+    std::optional<qint64> startDate;
     std::optional<qint64> endDate;
 
     // An event stays on offer this long after its end.

@@ -38,3 +38,10 @@ std::optional<OfflineRegistration> OfflineRegistration::fromSearchHit(const Gues
     info.mainGuestCheckedOut = mainOut;
     return registration;
 }
+
+bool OfflineEvent::isRunning(qint64 nowMs) const
+{
+    // An event without a start runs until its end.
+    const bool started = startDate <= 0 || nowMs >= startDate - kRunsBeforeStartMs;
+    return started && !hasEnded(nowMs);
+}

@@ -15,6 +15,11 @@ struct OfflineRegistration
 {
     QString eventId;
     QString eventName;
+    // The event's end, ms since 1970 UTC; 0 when unknown.
+    qint64 eventEndDate = 0;
+    // The list holds what an offline admission needs (names, escorts); with
+    // the offline mode off it keeps only registration, event and status.
+    bool admissible = false;
     // The registration's status as the server spells it ("CONFIRMED", ...).
     QString status;
     // As a visitor lookup would answer it, without the event's figures. The
@@ -34,8 +39,12 @@ struct OfflineEvent
 {
     QString id;
     QString name;
-    // End of the event, ms since 1970 UTC.
+    // Start and end of the event, ms since 1970 UTC; 0 when unknown.
+    qint64 startDate = 0;
     qint64 endDate = 0;
+    // Its registrations are kept with names and escorts, for offline
+    // admission; otherwise only registration, event and status.
+    bool personal = true;
     // Registrations kept, and how many the server has in all (its paging
     // total; the count kept when it names none).
     qint64 kept = 0;
@@ -45,4 +54,10 @@ struct OfflineEvent
 
     // The one page the search answers holds every registration.
     bool isComplete() const { return kept >= total; }
+
+    // A door admits without a question while the event runs: from this long
+    // before its start to its end.
+    static constexpr qint64 kRunsBeforeStartMs = qint64(3) * 60 * 60 * 1000;
+    bool isRunning(qint64 nowMs) const;
+    bool hasEnded(qint64 nowMs) const { return endDate > 0 && nowMs > endDate; }
 };

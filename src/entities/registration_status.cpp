@@ -5,8 +5,8 @@ namespace RegistrationStatus {
 bool admits(const QString &status)
 {
     const QString upper = status.trimmed().toUpper();
-    return upper != QStringLiteral("DECLINED") && !upper.contains(QStringLiteral("WAIT"))
-        && !upper.startsWith(QStringLiteral("CANCEL"));
+    return upper != QStringLiteral("DECLINED") && upper != QStringLiteral("INVITED")
+        && !upper.contains(QStringLiteral("WAIT")) && !upper.startsWith(QStringLiteral("CANCEL"));
 }
 
 QString words(const QString &status)

@@ -6,8 +6,9 @@
 // let a guest in.
 namespace RegistrationStatus {
 
-// Confirmed, appeared, added, open or invited: the guest is expected. An
-// unknown or empty status is not questioned either; the server decides.
+// Confirmed, appeared, added or open: the guest is expected. Declined, on
+// the waiting list, cancelled, or invited without a reply: staff are asked
+// first. An unknown or empty status is not questioned; the server decides.
 bool admits(const QString &status);
 // "Abgesagt" for "DECLINED", "Warteliste" for a waiting list, "Storniert"
 // for a cancellation; other statuses as the server spells them.

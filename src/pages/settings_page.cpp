@@ -76,7 +76,8 @@ const QString kSoundDescription =
 const QString kOfflineModeDescription =
     QStringLiteral("Bei Verbindungsausfall prüft die App Tickets mit einer lokalen Gästeliste der aktuellen Events "
                    "und überträgt die Check-ins, sobald der Server wieder erreichbar ist.");
-const QString kDoorEventsPending = QStringLiteral("Die Events erscheinen, sobald die Offline-Liste geladen ist.");
+const QString kDoorEventsPending = QStringLiteral("Die Events erscheinen, sobald die Gästeliste geladen ist.");
+const QString kRunningEventsLabel = QStringLiteral("Laufende Events (ab 3 Stunden vor Beginn bis zum Ende)");
 const QString kDoorEventsDescription =
     QStringLiteral("Bei Tickets anderer Events fragt die App vor dem Einchecken nach. Mindestens ein Event bleibt "
                    "ausgewählt.");
@@ -319,6 +320,15 @@ QWidget *SettingsPage::buildDoorEventsSection()
         greyLabel(QStringLiteral("Events an diesem Eingang"), AppTheme::baseFont(17, QFont::Medium), m_doorEvents);
     title->setObjectName(QStringLiteral("doorEventsTitle"));
     layout->addWidget(title);
+    // The default, which follows the clock: checked while no event is chosen.
+    m_runningEventsRow = new CheckRow(kRunningEventsLabel, m_doorEvents);
+    m_runningEventsRow->setObjectName(QStringLiteral("runningEventsRow"));
+    connect(m_runningEventsRow, &QAbstractButton::clicked, this, [this] {
+        log.info(QStringLiteral("onRunningEventsClicked"));
+        OfflineSettings::instance().setDoorEventIds({});
+        showDoorEvents();
+    });
+    layout->addWidget(m_runningEventsRow);
     m_doorEventRowsLayout = new QVBoxLayout;
     m_doorEventRowsLayout->setContentsMargins(0, 0, 0, 0);
     m_doorEventRowsLayout->setSpacing(0);
@@ -336,9 +346,7 @@ void SettingsPage::showDoorEvents()
 {
     if (!m_doorEvents)
         return;
-    const OfflineSettings &settings = OfflineSettings::instance();
-    const bool automatic = settings.isAutomatic();
-    const QList<OfflineEvent> events = automatic ? m_offlineDoor.events() : QList<OfflineEvent>();
+    const QList<OfflineEvent> events = m_offlineDoor.events();
     QStringList ids;
     QStringList names;
     for (const OfflineEvent &event : events) {
@@ -370,13 +378,22 @@ void SettingsPage::showDoorEvents()
     }
     for (qsizetype i = 0; i < m_doorEventRows.size(); ++i)
         m_doorEventRows[i]->setChecked(m_offlineDoor.admitsEvent(m_doorEventIds[i]));
+    const bool byClock = !m_offlineDoor.hasChosenEvents();
+    m_runningEventsRow->setChecked(byClock);
+    // Chosen by unchecking the own choice's events, never by unchecking it.
+    m_runningEventsRow->setEnabled(!byClock);
     lockLastCheckedEvent();
     m_doorEventsPending->setVisible(events.isEmpty());
-    m_doorEvents->setVisible(automatic);
 }
 
 void SettingsPage::lockLastCheckedEvent()
 {
+    // The running events may be none at all: nothing to lock then.
+    if (!m_offlineDoor.hasChosenEvents()) {
+        for (CheckRow *row : std::as_const(m_doorEventRows))
+            row->setEnabled(true);
+        return;
+    }
     qsizetype checked = 0;
     for (const CheckRow *row : std::as_const(m_doorEventRows))
         checked += row->isChecked() ? 1 : 0;
@@ -427,16 +444,16 @@ void SettingsPage::onDoorEventClicked()
         if (m_doorEventRows[i]->isChecked())
             checked.append(m_doorEventIds[i]);
     }
-    // Unchecking the last one is locked; an empty list would mean every event.
-    if (checked.isEmpty())
+    // Unchecking the last one is locked; an empty list would mean the
+    // running events. Under the default, unchecking the only running event
+    // leaves nothing chosen: the default stays.
+    if (checked.isEmpty()) {
+        showDoorEvents();
         return;
-    // Every event checked is stored as the empty list, which also takes in
-    // events that become current later.
-    const bool every = checked.size() == m_doorEventRows.size();
-    log.info(QStringLiteral("onDoorEventClicked: ")
-             + (every ? QStringLiteral("every event") : checked.join(QLatin1Char(','))));
-    OfflineSettings::instance().setDoorEventIds(every ? QStringList() : checked);
-    lockLastCheckedEvent();
+    }
+    log.info(QStringLiteral("onDoorEventClicked: ") + checked.join(QLatin1Char(',')));
+    OfflineSettings::instance().setDoorEventIds(checked);
+    showDoorEvents();
 }
 
 void SettingsPage::saveCurrentScannerSettings()

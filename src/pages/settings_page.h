@@ -56,6 +56,7 @@ public:
     QWidget *doorEventsSection() const { return m_doorEvents; }
     QList<CheckRow *> doorEventRows() const { return m_doorEventRows; }
     QLabel *doorEventsPendingLabel() const { return m_doorEventsPending; }
+    CheckRow *runningEventsRow() const { return m_runningEventsRow; }
     QAbstractButton *closeButton() const { return m_closeButton; }
     // The stored badge printer, or "Noch keiner gewählt"; "Drucker ändern".
     QLabel *badgePrinterLabel() const { return m_badgePrinter; }
@@ -95,6 +96,7 @@ private:
     QWidget *m_doorEvents = nullptr;
     QVBoxLayout *m_doorEventRowsLayout = nullptr;
     QLabel *m_doorEventsPending = nullptr;
+    CheckRow *m_runningEventsRow = nullptr;
     QList<CheckRow *> m_doorEventRows;
     // The event id of each row.
     QStringList m_doorEventIds;

@@ -6,10 +6,13 @@
 #include "entities/scan_result.h"
 #include "locator.h"
 #include "platform/async.h"
+#include "platform/clock.h"
 #include "services/auth_service.h"
 #include "services/auth_token_service.h"
 #include "services/check_in_api_service.h"
 #include "services/check_in_queue.h"
+#include "services/guest_service.h"
+#include "entities/guest.h"
 #include "services/offline_guest_list.h"
 #include "services/offline_list_sync.h"
 #include "services/offline_settings.h"
@@ -52,7 +55,7 @@ OfflineDoor::OfflineDoor()
     m_refreshTimer->setInterval(intervals().refreshMs);
     m_probeTimer->setInterval(intervals().probeMs);
     connect(m_refreshTimer, &QTimer::timeout, this, [this] {
-        if (isActive() && !isServiceUnreachable())
+        if (keepsList() && !isServiceUnreachable())
             Async::startDetached(refreshList(), QStringLiteral("OfflineDoor@refresh"));
     });
     connect(m_probeTimer, &QTimer::timeout, this, &OfflineDoor::probe);
@@ -97,6 +100,7 @@ void OfflineDoor::onAuthEvent(bool loggedIn)
         log.info(QStringLiteral("onAuthEvent(): logout: the list goes, waiting entries stay"));
         stop();
         m_owner.clear();
+        m_listTried = false;
         deleteList();
         m_conflicts.clear();
         try {
@@ -113,6 +117,7 @@ void OfflineDoor::onAuthEvent(bool loggedIn)
     if (owner != m_owner) {
         m_conflicts.clear();
         deleteList();
+        m_listTried = false;
     }
     m_owner = owner;
     emit activeChanged();
@@ -124,11 +129,19 @@ void OfflineDoor::onModeChanged()
 {
     log.info(QStringLiteral("onModeChanged(): ") + OfflineSettings::modeText(OfflineSettings::instance().mode()));
     if (isActive()) {
+        // Names and escorts are fetched for offline admission.
         start();
     } else {
-        stop();
-        // Without the mode nobody reads the list: it goes, as at logout.
-        deleteList();
+        m_probeTimer->stop();
+        // The list stays for the door's checks, without names.
+        m_lastRead.reset();
+        try {
+            m_list->forgetPersonalData();
+        } catch (const Failure &failure) {
+            log.info(QStringLiteral("onModeChanged(): ") + failure.displayText());
+            deleteList();
+        }
+        emit listChanged();
     }
     emit activeChanged();
 }
@@ -139,8 +152,6 @@ void OfflineDoor::start()
         return;
     // Entries of this account left by a crash go out whatever the mode.
     Async::startDetached(sendQueue(), QStringLiteral("OfflineDoor@sendQueue"));
-    if (!isActive())
-        return;
     if (QFile::exists(m_list->path())) {
         m_lastRead.reset();
         try {
@@ -150,7 +161,7 @@ void OfflineDoor::start()
         }
     }
     m_refreshTimer->start();
-    if (isServiceUnreachable())
+    if (isActive() && isServiceUnreachable())
         m_probeTimer->start();
     Async::startDetached(refreshList(), QStringLiteral("OfflineDoor@refresh"));
 }
@@ -177,8 +188,9 @@ void OfflineDoor::accountSwitched()
 {
     log.info(QStringLiteral("accountSwitched(): the list is fetched anew"));
     m_conflicts.clear();
+    m_listTried = false;
     deleteList();
-    if (isActive())
+    if (keepsList())
         Async::startDetached(refreshList(), QStringLiteral("OfflineDoor@refresh"));
 }
 
@@ -242,20 +254,34 @@ QList<OfflineEvent> OfflineDoor::incompleteEvents()
 
 QCoro::Task<> OfflineDoor::refreshList()
 {
-    if (m_refreshing || !isActive())
+    if (m_refreshing || !keepsList())
         co_return;
     m_refreshing = true;
     emit refreshingChanged();
     const QString owner = m_owner;
-    const OfflineListSync::Outcome outcome = co_await m_sync->refresh(owner);
+    const bool personal = isActive();
+    const OfflineListSync::Outcome outcome = co_await m_sync->refresh(owner, personal);
+    // Retired meanwhile: the files are another door's now.
+    if (m_retired)
+        co_return;
     m_refreshing = false;
+    m_listTried = owner == m_owner;
     m_lastRead.reset();
-    // A logout, a switch or the mode turned off meanwhile: what was stored
-    // is not a list anybody keeps.
-    if (owner != m_owner || !isActive()) {
+    // A logout or a switch meanwhile: what was stored is not a list anybody
+    // keeps.
+    if (owner != m_owner) {
         deleteList();
         emit refreshingChanged();
         co_return;
+    }
+    if (personal && !isActive()) {
+        // The mode was turned off meanwhile: no names stay.
+        try {
+            m_list->forgetPersonalData();
+        } catch (const Failure &failure) {
+            log.info(QStringLiteral("refreshList(): ") + failure.displayText());
+            deleteList();
+        }
     }
     m_refreshFailure = outcome.complete ? QString() : outcome.failure;
     emit refreshingChanged();
@@ -269,7 +295,7 @@ QString OfflineDoor::registrationIdOfTicket(const QString &ticketText)
 
 std::optional<OfflineRegistration> OfflineDoor::registration(const QString &visitorId)
 {
-    if (visitorId.isEmpty() || !isActive())
+    if (visitorId.isEmpty() || !keepsList())
         return std::nullopt;
     if (m_lastRead && m_lastRead->first == visitorId)
         return m_lastRead->second;
@@ -282,15 +308,66 @@ std::optional<OfflineRegistration> OfflineDoor::registration(const QString &visi
     }
 }
 
+QCoro::Task<> OfflineDoor::findRegistration(QString visitorId, GuestInfo info,
+                                            std::function<void(std::optional<OfflineRegistration>)> done)
+{
+    // The search finds guests by name or e-mail address.
+    QString text = info.lastName.value_or(QString()).trimmed();
+    if (text.isEmpty())
+        text = info.email.value_or(QString()).trimmed();
+    if (text.isEmpty())
+        text = info.firstName.value_or(QString()).trimmed();
+    std::optional<OfflineRegistration> found;
+    const QString owner = m_owner;
+    const QList<OfflineEvent> current = text.isEmpty() ? QList<OfflineEvent>() : events();
+    for (const OfflineEvent &event : current) {
+        QList<Guest> hits;
+        try {
+            hits = co_await locate<GuestService>().searchGuests(event.id, text);
+        } catch (...) {
+            log.info(QStringLiteral("findRegistration(): ") + failureDisplayText(std::current_exception()));
+            break;
+        }
+        if (owner != m_owner)
+            break;
+        for (const Guest &guest : std::as_const(hits)) {
+            if (guest.id == visitorId)
+                found = OfflineRegistration::fromSearchHit(guest, event.id);
+        }
+        if (!found)
+            continue;
+        found->eventName = event.name;
+        found->eventEndDate = event.endDate;
+        found->admissible = event.personal;
+        try {
+            m_lastRead.reset();
+            m_list->keepRegistration(*found);
+        } catch (const Failure &failure) {
+            log.info(QStringLiteral("findRegistration(): ") + failure.displayText());
+        }
+        break;
+    }
+    log.info(QStringLiteral("findRegistration(): %1 %2")
+                 .arg(visitorId, found ? QStringLiteral("in ") + found->eventId : QStringLiteral("in no current event")));
+    done(found);
+}
+
+bool OfflineDoor::hasChosenEvents()
+{
+    const QStringList chosen = OfflineSettings::instance().doorEventIds();
+    const QList<OfflineEvent> current = events();
+    return std::any_of(current.cbegin(), current.cend(),
+                       [&chosen](const OfflineEvent &event) { return chosen.contains(event.id); });
+}
+
 bool OfflineDoor::admitsEvent(const QString &eventId)
 {
-    const OfflineSettings &settings = OfflineSettings::instance();
-    if (settings.admitsEvent(eventId))
-        return true;
-    const QStringList chosen = settings.doorEventIds();
+    if (hasChosenEvents())
+        return OfflineSettings::instance().doorEventIds().contains(eventId);
     const QList<OfflineEvent> current = events();
-    return std::none_of(current.cbegin(), current.cend(),
-                        [&chosen](const OfflineEvent &event) { return chosen.contains(event.id); });
+    const auto event = std::find_if(current.cbegin(), current.cend(),
+                                    [&eventId](const OfflineEvent &each) { return each.id == eventId; });
+    return event != current.cend() && event->isRunning(Clock::current().now().toMSecsSinceEpoch());
 }
 
 QueuedCheckIn OfflineDoor::admit(const ScanResult &planned)
@@ -360,6 +437,8 @@ QCoro::Task<> OfflineDoor::sendQueue()
 
 void OfflineDoor::retire()
 {
+    m_sync->stop();
+    m_retired = true;
     stop();
     m_retryTimer->stop();
     disconnect();

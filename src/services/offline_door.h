@@ -1,10 +1,12 @@
 #pragma once
 
+#include "entities/guest_info.h"
 #include "entities/offline_registration.h"
 #include "entities/queued_check_in.h"
 #include "logging.h"
 
 #include <QCoroTask>
+#include <functional>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -21,10 +23,12 @@ class QTimer;
 class QueueSender;
 struct ScanResult;
 
-// The door's offline mode, while "Offline-Betrieb" is "Bei
-// Verbindungsausfall" and somebody is signed in: keeps the local guest list
-// (after sign-in, every 5 minutes while the service answers, and on
-// demand), admits from it while the service cannot be reached, keeps the
+// The door's local guest list and offline mode. While somebody is signed in
+// it keeps the local list (after sign-in, every 5 minutes while the service
+// answers, and on demand), which tells the door each registration's event
+// and status. While "Offline-Betrieb" is "Bei Verbindungsausfall" the list
+// also holds names and escorts, and the door admits from it while the
+// service cannot be reached, keeps the
 // admissions in the durable queue and sends them, in order, once the service
 // answers again (any call, or the probe every 10 s), and after a run that
 // got no verdict, again after the sender's pause. Refusals of queued
@@ -43,7 +47,9 @@ public:
     OfflineDoor();
     ~OfflineDoor() override;
 
-    // The mode is on and somebody is signed in.
+    // Somebody is signed in: the list is kept.
+    bool keepsList() const { return !m_owner.isEmpty(); }
+    // The mode is on and somebody is signed in: the door admits offline.
     bool isActive() const;
     // Whose list and queue entries these are ("origin|email"); empty while
     // nobody is signed in.
@@ -59,6 +65,8 @@ public:
     // search answers: the list lacks some of their guests.
     QList<OfflineEvent> incompleteEvents();
     bool isRefreshing() const { return m_refreshing; }
+    // A fetch of the list has ended since the sign-in, stored or not.
+    bool hasTriedList() const { return m_listTried; }
     // Why the last refresh did not complete; empty when it did.
     const QString &refreshFailure() const { return m_refreshFailure; }
     // Fetches the list now ("Offline-Liste aktualisieren"); a refresh under
@@ -70,11 +78,20 @@ public:
     // the text has none.
     static QString registrationIdOfTicket(const QString &ticketText);
     std::optional<OfflineRegistration> registration(const QString &visitorId);
+    // A registration the list lacks (new since the list was fetched): the
+    // guest search of each current event, by the guest's name as the server
+    // answered it. Kept in the list when found; `done` gets it, or none.
+    QCoro::Task<> findRegistration(QString visitorId, GuestInfo info,
+                                   std::function<void(std::optional<OfflineRegistration>)> done);
 
-    // Whether this door admits guests of that event: the events chosen in
-    // the settings, or every event where none is chosen. A choice none of
-    // whose events is current any more counts as none.
+    // Whether this door admits guests of that event without a question: the
+    // events chosen in the settings, or, where none is chosen, the events
+    // that are running. A choice none of whose events is current any more
+    // counts as none.
     bool admitsEvent(const QString &eventId);
+    // Whether the door's events are its own choice rather than the running
+    // events.
+    bool hasChosenEvents();
 
     // Writes an offline check-in/out, planned like an online one, to the
     // queue and the local list before anything is shown. Fails with a
@@ -130,6 +147,8 @@ private:
     // Whose list and queue entries these are; empty while nobody is signed in.
     QString m_owner;
     bool m_refreshing = false;
+    bool m_listTried = false;
+    bool m_retired = false;
     bool m_sending = false;
     QString m_refreshFailure;
     QList<QueuedCheckIn> m_conflicts;

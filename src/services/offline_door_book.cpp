@@ -2,6 +2,7 @@
 
 #include "entities/failure.h"
 #include "services/check_in_queue.h"
+#include "platform/async.h"
 #include "services/offline_door.h"
 
 OfflineDoorBook::OfflineDoorBook(OfflineDoor &offline)
@@ -22,6 +23,20 @@ bool OfflineDoorBook::isServiceKnownUnreachable()
 std::optional<OfflineRegistration> OfflineDoorBook::registration(const QString &visitorId)
 {
     return m_offline.registration(visitorId);
+}
+
+bool OfflineDoorBook::hasList()
+{
+    // Until a fetch has stored every current event, a registration the
+    // list lacks may simply not be stored yet.
+    return m_offline.hasTriedList() && m_offline.refreshFailure().isEmpty() && !m_offline.events().isEmpty();
+}
+
+void OfflineDoorBook::findRegistration(const QString &visitorId, const GuestInfo &info,
+                                       std::function<void(std::optional<OfflineRegistration>)> done)
+{
+    Async::startDetached(m_offline.findRegistration(visitorId, info, std::move(done)),
+                         QStringLiteral("OfflineDoorBook@findRegistration"));
 }
 
 bool OfflineDoorBook::admitsEvent(const QString &eventId)

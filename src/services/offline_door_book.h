@@ -13,6 +13,9 @@ public:
     bool isActive() override;
     bool isServiceKnownUnreachable() override;
     std::optional<OfflineRegistration> registration(const QString &visitorId) override;
+    bool hasList() override;
+    void findRegistration(const QString &visitorId, const GuestInfo &info,
+                          std::function<void(std::optional<OfflineRegistration>)> done) override;
     bool admitsEvent(const QString &eventId) override;
     QueuedCheckIn admit(const ScanResult &planned) override;
     QList<QueuedCheckIn> waiting() override;

@@ -60,6 +60,12 @@ QList<EscortInfo> escortsFromJson(const QByteArray &json)
     return escorts;
 }
 
+bool hasColumn(LocalDatabase &database, const QString &table, const QString &column)
+{
+    QSqlQuery query = database.run(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), {table, column});
+    return query.next();
+}
+
 QVariant textOrNull(const std::optional<QString> &text)
 {
     return text ? QVariant(*text) : QVariant(QMetaType(QMetaType::QString));
@@ -96,7 +102,14 @@ void OfflineGuestList::createTables(LocalDatabase &database)
 {
     database.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT)"));
     database.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS events(id TEXT PRIMARY KEY, name TEXT, end_date INTEGER, "
-                                 "kept INTEGER, total INTEGER, fetched_at INTEGER)"));
+                                 "kept INTEGER, total INTEGER, fetched_at INTEGER, start_date INTEGER, "
+                                 "personal INTEGER NOT NULL DEFAULT 1)"));
+    // A list stored by an earlier version lacks the newer columns.
+    for (const auto &[column, type] : {std::pair {QStringLiteral("start_date"), QStringLiteral("INTEGER")},
+                                       std::pair {QStringLiteral("personal"), QStringLiteral("INTEGER NOT NULL DEFAULT 1")}}) {
+        if (!hasColumn(database, QStringLiteral("events"), column))
+            database.exec(QStringLiteral("ALTER TABLE events ADD COLUMN ") + column + QLatin1Char(' ') + type);
+    }
     database.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS registrations(visitor_id TEXT PRIMARY KEY, event_id TEXT NOT NULL, status TEXT, "
         "first_name TEXT, last_name TEXT, email TEXT, visitor_count INTEGER, checkin_count INTEGER, "
@@ -114,8 +127,8 @@ std::optional<OfflineRegistration> OfflineGuestList::registration(const QString 
 {
     QSqlQuery &query = db().runKept(
         QStringLiteral("SELECT r.event_id, e.name, r.status, r.first_name, r.last_name, r.email, r.visitor_count, "
-                       "r.checkin_count, r.checkout_count, r.main_in, r.main_out, r.escorts, r.offline_checkin_at "
-                       "FROM registrations r LEFT JOIN events e ON e.id = r.event_id WHERE r.visitor_id = ?"),
+                       "r.checkin_count, r.checkout_count, r.main_in, r.main_out, r.escorts, r.offline_checkin_at, "
+                       "e.end_date, e.personal FROM registrations r LEFT JOIN events e ON e.id = r.event_id WHERE r.visitor_id = ?"),
         {visitorId});
     if (!query.next()) {
         query.finish();
@@ -145,6 +158,8 @@ std::optional<OfflineRegistration> OfflineGuestList::registration(const QString 
         registration.offlineCheckinAt = query.value(12).toLongLong();
         info.mainGuestCheckinDate = registration.offlineCheckinAt;
     }
+    registration.eventEndDate = query.value(13).toLongLong();
+    registration.admissible = !query.value(14).isNull() && query.value(14).toBool();
     query.finish();
     return registration;
 }
@@ -152,7 +167,8 @@ std::optional<OfflineRegistration> OfflineGuestList::registration(const QString 
 QList<OfflineEvent> OfflineGuestList::events()
 {
     QSqlQuery query = db().run(
-        QStringLiteral("SELECT id, name, end_date, kept, total, fetched_at FROM events ORDER BY end_date, name"));
+        QStringLiteral("SELECT id, name, end_date, kept, total, fetched_at, start_date, personal FROM events "
+                       "ORDER BY end_date, name"));
     QList<OfflineEvent> events;
     while (query.next()) {
         OfflineEvent event;
@@ -162,6 +178,8 @@ QList<OfflineEvent> OfflineGuestList::events()
         event.kept = query.value(3).toLongLong();
         event.total = query.value(4).toLongLong();
         event.fetchedAt = query.value(5).toLongLong();
+        event.startDate = query.value(6).toLongLong();
+        event.personal = query.value(7).toBool();
         events.append(event);
     }
     return events;
@@ -255,6 +273,47 @@ void OfflineGuestList::keepOnlyEvents(const QStringList &eventIds)
     write.commit();
 }
 
+void OfflineGuestList::insertRegistration(LocalDatabase &database, const OfflineRegistration &registration,
+                                          bool personal)
+{
+    const auto kept = [personal](const std::optional<QString> &text) {
+        return textOrNull(personal ? text : std::nullopt);
+    };
+    const GuestInfo &info = registration.guestInfo;
+    QSqlQuery &insert = database.runKept(
+        QStringLiteral("INSERT OR REPLACE INTO registrations(visitor_id, event_id, status, first_name, last_name, "
+                       "email, visitor_count, checkin_count, checkout_count, main_in, main_out, escorts) "
+                       "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {*info.visitorId, registration.eventId, registration.status, kept(info.firstName), kept(info.lastName),
+         kept(info.email),
+         info.visitorCount ? QVariant(*info.visitorCount) : QVariant(QMetaType(QMetaType::LongLong)),
+         info.checkinCount.value_or(0), info.checkoutCount.value_or(0), info.mainGuestCheckedIn.value_or(false),
+         info.mainGuestCheckedOut.value_or(false),
+         personal ? QVariant(escortsJson(info.escortPersons.value_or(QList<EscortInfo>())))
+                  : QVariant(QMetaType(QMetaType::QByteArray))});
+    insert.finish();
+}
+
+void OfflineGuestList::keepRegistration(const OfflineRegistration &registration)
+{
+    LocalDatabase::Transaction write(db());
+    QSqlQuery query = db().run(QStringLiteral("SELECT personal FROM events WHERE id = ?"), {registration.eventId});
+    const bool personal = query.next() && query.value(0).toBool();
+    query.finish();
+    insertRegistration(db(), registration, personal);
+    write.commit();
+}
+
+void OfflineGuestList::forgetPersonalData()
+{
+    LocalDatabase::Transaction write(db());
+    db().exec(QStringLiteral("UPDATE registrations SET first_name = NULL, last_name = NULL, email = NULL, escorts = NULL"));
+    db().exec(QStringLiteral("UPDATE events SET personal = 0"));
+    write.commit();
+    // Nor in the write-ahead log.
+    db().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
 void OfflineGuestList::deleteAll()
 {
     m_db.reset();
@@ -290,23 +349,12 @@ OfflineEvent OfflineGuestList::storeSearchAnswer(const QString &path, const QStr
     stored.finish();
     database.run(QStringLiteral("INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)"), {kOwnerKey, owner});
     database.run(QStringLiteral("DELETE FROM registrations WHERE event_id = ?"), {event.id});
-    database.run(QStringLiteral("INSERT OR REPLACE INTO events(id, name, end_date, kept, total, fetched_at) "
-                                "VALUES(?, ?, ?, ?, ?, ?)"),
-                 {event.id, event.name, event.endDate, event.kept, event.total, event.fetchedAt});
-    QSqlQuery insert =
-        database.prepare(QStringLiteral("INSERT OR REPLACE INTO registrations(visitor_id, event_id, status, "
-                                        "first_name, last_name, email, visitor_count, checkin_count, checkout_count, "
-                                        "main_in, main_out, escorts) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const OfflineRegistration &registration : registrations) {
-        const GuestInfo &info = registration.guestInfo;
-        database.runPrepared(
-            insert,
-            {*info.visitorId, event.id, registration.status, textOrNull(info.firstName), textOrNull(info.lastName),
-             textOrNull(info.email),
-             info.visitorCount ? QVariant(*info.visitorCount) : QVariant(QMetaType(QMetaType::LongLong)),
-             info.checkinCount.value_or(0), info.checkoutCount.value_or(0), info.mainGuestCheckedIn.value_or(false),
-             info.mainGuestCheckedOut.value_or(false), escortsJson(*info.escortPersons)});
-    }
+    database.run(QStringLiteral("INSERT OR REPLACE INTO events(id, name, end_date, kept, total, fetched_at, "
+                                "start_date, personal) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {event.id, event.name, event.endDate, event.kept, event.total, event.fetchedAt, event.startDate,
+                  event.personal});
+    for (const OfflineRegistration &registration : registrations)
+        insertRegistration(database, registration, event.personal);
     // What this door did offline and the server does not know yet stays.
     for (const QueuedCheckIn &entry : waiting) {
         if (entry.eventId == event.id)

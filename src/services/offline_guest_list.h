@@ -14,7 +14,9 @@
 class LocalDatabase;
 
 // The door's local copy of the registrations of the account's current
-// events, in an SQLite file of its own (owner-only, write-ahead log).
+// events, in an SQLite file of its own (owner-only, write-ahead log). It
+// tells the door each registration's event and status in every mode; with
+// the offline mode on it also holds names and escorts, for admission.
 // Offline check-ins and check-outs change it at once, so that a second scan
 // of the same ticket is refused. A power cut may take its last changes; the
 // queue keeps them on disk, and applyWaiting() puts them back at the start.
@@ -46,6 +48,12 @@ public:
     // Events other than these (no longer current, or no longer listed) go,
     // with their registrations.
     void keepOnlyEvents(const QStringList &eventIds);
+    // One registration found since the list was fetched, kept in it (with
+    // names and escorts only where its event keeps them).
+    void keepRegistration(const OfflineRegistration &registration);
+    // Keeps only registration, event and status of every row (the offline
+    // mode was turned off); rows so kept admit nobody offline.
+    void forgetPersonalData();
     // Closes and deletes the file (logout, account switch).
     void deleteAll();
     // Closes the connection; the next use opens it again.
@@ -63,6 +71,7 @@ private:
     static void createTables(LocalDatabase &database);
     static void applyChange(LocalDatabase &database, const QString &visitorId, const CheckInOutList &change,
                             qint64 atMs);
+    static void insertRegistration(LocalDatabase &database, const OfflineRegistration &registration, bool personal);
 
     QString m_path;
     std::unique_ptr<LocalDatabase> m_db;

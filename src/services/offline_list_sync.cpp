@@ -19,7 +19,7 @@ OfflineListSync::OfflineListSync(QString listPath, CheckInQueue &queue)
     log.init(QStringLiteral("OfflineListSync"), QStringLiteral("initLog()"));
 }
 
-QCoro::Task<OfflineListSync::Outcome> OfflineListSync::refresh(QString owner)
+QCoro::Task<OfflineListSync::Outcome> OfflineListSync::refresh(QString owner, bool personal)
 {
     Outcome outcome;
     EventService &eventService = locate<EventService>();
@@ -45,7 +45,13 @@ QCoro::Task<OfflineListSync::Outcome> OfflineListSync::refresh(QString owner)
         OfflineEvent wanted;
         wanted.id = *event.id;
         wanted.name = event.displayName.value_or(QStringLiteral("Event ohne Namen"));
-        wanted.endDate = event.endDate.value_or(0);
+        // An event that does not use its dates runs all the time.
+        const bool dated = event.useDate.value_or(false);
+        wanted.startDate = dated ? event.startDate.value_or(0) : 0;
+        wanted.endDate = dated ? event.endDate.value_or(0) : 0;
+        wanted.personal = personal;
+        if (m_stopped)
+            break;
         const EventOutcome fetched = co_await fetchEvent(owner, wanted);
         if (fetched.event) {
             outcome.events.append(*fetched.event);
@@ -57,7 +63,7 @@ QCoro::Task<OfflineListSync::Outcome> OfflineListSync::refresh(QString owner)
         if (outcome.unreachable)
             break;
     }
-    if (outcome.complete) {
+    if (outcome.complete && !m_stopped) {
         OfflineGuestList list(m_listPath);
         list.keepOnlyEvents(currentIds);
     }
@@ -77,6 +83,10 @@ QCoro::Task<OfflineListSync::EventOutcome> OfflineListSync::fetchEvent(QString o
     }
     if (!outcome.failure.isEmpty()) {
         log.info(QStringLiteral("refresh(): ") + wanted.name + QStringLiteral(" not read: ") + outcome.failure);
+        co_return outcome;
+    }
+    if (m_stopped) {
+        outcome.failure = QStringLiteral("beendet");
         co_return outcome;
     }
     // The changes still waiting stay on top of the fresh state.

@@ -33,8 +33,12 @@ public:
     OfflineListSync(QString listPath, CheckInQueue &queue);
 
     // Events no longer current leave the list; a list of another owner is
-    // replaced.
-    QCoro::Task<Outcome> refresh(QString owner);
+    // replaced. Without `personal`, only registration, event and status of
+    // each registration are stored.
+    QCoro::Task<Outcome> refresh(QString owner, bool personal);
+    // A refresh under way stores nothing more; for a door that is retired
+    // while a task may still resume on it.
+    void stop() { m_stopped = true; }
 
 private:
     struct EventOutcome
@@ -48,5 +52,6 @@ private:
 
     QString m_listPath;
     CheckInQueue &m_queue;
+    bool m_stopped = false;
     ClassLog log;
 };

@@ -47,12 +47,6 @@ void OfflineSettings::setDoorEventIds(const QStringList &eventIds)
     emit doorEventsChanged();
 }
 
-bool OfflineSettings::admitsEvent(const QString &eventId) const
-{
-    const QStringList chosen = doorEventIds();
-    return chosen.isEmpty() || chosen.contains(eventId);
-}
-
 QString OfflineSettings::modeText(OfflineMode mode)
 {
     return mode == OfflineMode::Automatic ? kAutomatic : kOff;

@@ -10,7 +10,7 @@ enum class OfflineMode { Off, Automatic };
 
 // The offline settings in the preferences store: "offline_mode" ("off" or
 // "auto") and "door_events", the ids of the events this door admits,
-// separated by ","; absent or empty means every current event. Announces
+// separated by ","; absent or empty means the events that are running. Announces
 // each change, so that the door starts or stops keeping its list at once.
 class OfflineSettings : public QObject
 {
@@ -25,9 +25,6 @@ public:
 
     QStringList doorEventIds() const;
     void setDoorEventIds(const QStringList &eventIds);
-    // Whether this door admits guests of that event.
-    bool admitsEvent(const QString &eventId) const;
-
     static QString modeText(OfflineMode mode);
 
 Q_SIGNALS:

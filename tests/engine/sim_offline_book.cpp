@@ -33,9 +33,11 @@ void SimOfflineBook::refresh()
 std::optional<OfflineRegistration> SimOfflineBook::registration(const QString &visitorId)
 {
     const auto it = m_list.constFind(visitorId);
-    if (!active || it == m_list.cend())
+    // The list is kept in every mode; only the offline mode admits from it.
+    if (it == m_list.cend())
         return std::nullopt;
     OfflineRegistration registration;
+    registration.admissible = active;
     registration.eventId = it->eventId;
     registration.eventName = it->eventId == QLatin1String("e1") ? QStringLiteral("Gala") : QStringLiteral("Workshop");
     registration.status = it->status;

@@ -34,6 +34,14 @@ public:
     bool isActive() override { return active; }
     bool isServiceKnownUnreachable() override { return !m_server.isNetworkUp() && unreachableSeen; }
     std::optional<OfflineRegistration> registration(const QString &visitorId) override;
+    bool hasList() override { return !m_list.isEmpty(); }
+    // The simulated list holds every registration of the server: none is
+    // found that it lacks.
+    void findRegistration(const QString &, const GuestInfo &,
+                          std::function<void(std::optional<OfflineRegistration>)> done) override
+    {
+        done(std::nullopt);
+    }
     bool admitsEvent(const QString &eventId) override { return !excludedEvents.contains(eventId); }
     QueuedCheckIn admit(const ScanResult &planned) override;
     QList<QueuedCheckIn> waiting() override;

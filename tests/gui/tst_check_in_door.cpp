@@ -177,6 +177,9 @@ CheckInAppPage *TestCheckInDoor::openPage()
     if (!m_window->waitForStack() || !m_window->waitForSettled())
         return nullptr;
     m_page = m_window->topPage<CheckInAppPage>();
+    // The panels name the registration's event from the door's list; tests
+    // whose server is gone go on without it.
+    AppFixture::waitForDoorList();
     return m_page;
 }
 
@@ -255,8 +258,10 @@ void TestCheckInDoor::refusalOfAGuestInsideShowsTheTime()
                              .value(QStringLiteral("mainGuestCheckinDate"))
                              .toInteger();
     QVERIFY(since > 0);
+    // The time first, then the registration's event, as on every panel.
     QCOMPARE(m_page->failureOverlay()->detail(),
-             DoorPanelContent::checkedInSinceText(since, QDateTime::currentDateTime()));
+             DoorPanelContent::checkedInSinceText(since, QDateTime::currentDateTime())
+                 + QStringLiteral("\nJahresempfang der Handelskammer Köln"));
     QVERIFY(m_page->failureOverlay()->detail().startsWith(QStringLiteral("Eingecheckt")));
 
     // A refusal for a guest who is not inside adds nothing.
@@ -596,22 +601,32 @@ void TestCheckInDoor::serverRefusesTicketsOfClosedOrForeignEvents_data()
 {
     QTest::addColumn<QString>("visitorId");
     QTest::addColumn<QString>("message");
+    // Of no current event of this account: the door asks first.
+    QTest::addColumn<bool>("asked");
     QTest::newRow("cancelled event") << "v-7001"
-                                     << "wurde abgesagt.";
+                                     << "wurde abgesagt." << true;
     QTest::newRow("event over") << "v-3003"
-                                << "ist bereits beendet.";
+                                << "ist bereits beendet." << false;
     QTest::newRow("another agency's event") << "v-9003"
-                                            << "gehört zu einer Veranstaltung eines anderen Veranstalters.";
+                                            << "gehört zu einer Veranstaltung eines anderen Veranstalters." << true;
 }
 
 void TestCheckInDoor::serverRefusesTicketsOfClosedOrForeignEvents()
 {
     QFETCH(QString, visitorId);
     QFETCH(QString, message);
+    QFETCH(bool, asked);
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(visitorId));
     QTRY_VERIFY(m_page->showFailureOverlay());
+    if (asked) {
+        QCOMPARE(m_page->failureOverlay()->message(),
+                 QStringLiteral("Event unbekannt – nicht in der Gästeliste – trotzdem einchecken?"));
+        QCOMPARE(m_server->server().requestsTo(kCheckInOutRoute).size(), 0);
+        QTest::mouseClick(m_page->failureOverlay()->admitButton(), Qt::LeftButton);
+        QTRY_VERIFY(m_page->failureOverlay()->message().endsWith(message));
+    }
     QVERIFY2(m_page->failureOverlay()->message().endsWith(message), qPrintable(m_page->failureOverlay()->message()));
     QCOMPARE(m_page->failureOverlay()->color(), AppTheme::color(AppTheme::kRed));
     QVERIFY(!m_server->server().visitor(visitorId).value(QStringLiteral("mainGuestCheckedIn")).toBool());

@@ -438,7 +438,9 @@ void TestDoorScreens::firstSignInTakesNoScanUntilItIsStored()
     QTRY_VERIFY(!notices.isEmpty()
                 && notices.last().first().toString()
                     == QStringLiteral("Scan nicht verarbeitet – Anmeldung wird gespeichert …"));
-    QVERIFY(server.requests().isEmpty());
+    // Nothing of the ticket reached the server (the door's list may load).
+    QVERIFY(server.requestsTo(lookupRoute).isEmpty());
+    QVERIFY(server.requestsTo(checkInOutRoute).isEmpty());
     QCOMPARE(field()->text(), QString());
     QCOMPARE(door()->history()->rowCount(), 0);
 

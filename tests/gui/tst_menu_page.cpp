@@ -665,9 +665,19 @@ void TestMenuPage::footerFollowsASwitchedAccount()
     QTRY_COMPARE(reloaded.size(), 1);
     QCOMPARE(footer->agencyText(), QStringLiteral("Spreeforum Veranstaltungen"));
     QCOMPARE(footer->userText(), QStringLiteral("Lea Hoffmann"));
-    // Asked after the switch was answered, not before.
+    // Asked after the switch was answered, not before (the door's list of
+    // the new agency is fetched meanwhile too).
     const QList<RecordedRequest> calls = m_server->server().requests();
-    QCOMPARE(calls.last().path, kUserDetailsRoute);
+    qsizetype selected = -1;
+    qsizetype askedAfter = -1;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        if (calls[i].path.startsWith(QStringLiteral("auth/select/")))
+            selected = i;
+        else if (calls[i].path == kUserDetailsRoute && selected >= 0)
+            askedAfter = i;
+    }
+    QVERIFY(selected >= 0);
+    QVERIFY(askedAfter > selected);
 
     // The next menu asks the server again and names the new agency.
     m_window->topNavbar()->onMorePressed();

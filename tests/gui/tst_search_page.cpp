@@ -139,6 +139,11 @@ SearchPage *TestSearchPage::openPage()
         m_window = std::make_unique<Window>();
         if (!m_window->waitForStack() || !m_window->waitForSettled())
             return nullptr;
+        // The door fetches its guest list beside the screens; what the
+        // search asks is counted from here.
+        if (!AppFixture::waitForDoorList())
+            return nullptr;
+        m_server->server().clearRequests();
     }
     QTest::mouseClick(m_window->topNavbar()->itemButton(CustomNavbar::SearchIndex), Qt::LeftButton);
     if (!QTest::qWaitFor([this] { return m_window->topPage<SearchPage>() != nullptr; }) || !m_window->waitForSettled())

@@ -35,6 +35,7 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
+#include <QPointer>
 #include <QFile>
 #include <QJsonObject>
 #include <QLabel>
@@ -240,15 +241,18 @@ SettingsPage *TestSettingsPage::openSettingsWithDoorEvents()
 
 SettingsPage *TestSettingsPage::reopenSettings(SettingsPage *page)
 {
+    QPointer<SettingsPage> closed(page);
     QTest::mouseClick(page->closeButton(), Qt::LeftButton);
     if (!m_window->waitForSettled()
-        || !QTest::qWaitFor([this] { return m_window->stack()->routeNames() == QStringList {"/"}; }))
+        || !QTest::qWaitFor([this] { return m_window->stack()->routeNames() == QStringList {"/"}; })
+        || !QTest::qWaitFor([&closed] { return closed.isNull(); }))
         return nullptr;
     locate<NavigationService>().navigateToNamedRoute(QStringLiteral("/settings"));
     if (!m_window->waitForSettled())
         return nullptr;
     SettingsPage *again = m_window->topPage<SettingsPage>();
-    if (!again || again == page || !QTest::qWaitFor([again] { return again->selects().size() == 5; }))
+    // The closed page is gone (a new one may take its address).
+    if (!again || !closed.isNull() || !QTest::qWaitFor([again] { return again->selects().size() == 5; }))
         return nullptr;
     return again;
 }
@@ -295,8 +299,8 @@ void TestSettingsPage::emptyStoreShowsDefaults()
     QCOMPARE(firstHelp[2], QStringLiteral("Ein- oder Auschecken: Je nach Status des Gastes wird er ein- oder ausgecheckt"));
     QVERIFY(!selects[2]->descriptionLabel()->text().contains(QLatin1Char('\n')));
 
-    // The offline mode is off until somebody turns it on; without it no
-    // events of the door show.
+    // The offline mode is off until somebody turns it on; the door's events
+    // show all the same, by default the running ones.
     QCOMPARE(selects[4]->objectName(), QStringLiteral("offlineModeSelect"));
     QCOMPARE(selects[4]->titleLabel()->text(), QStringLiteral("Offline-Betrieb"));
     QCOMPARE(selects[4]->selectedLabel(), QStringLiteral("    Aus"));
@@ -308,8 +312,8 @@ void TestSettingsPage::emptyStoreShowsDefaults()
     QCOMPARE(selects[4]->items()[1].label, QStringLiteral("    Bei Verbindungsausfall"));
     QVERIFY(selects[4]->descriptionLabel()->text().startsWith(QStringLiteral("Bei Verbindungsausfall prüft")));
     QVERIFY(page->doorEventsSection());
-    QVERIFY(!page->doorEventsSection()->isVisible());
-    QVERIFY(page->doorEventRows().isEmpty());
+    QVERIFY(page->doorEventsSection()->isVisible());
+    QVERIFY(page->runningEventsRow()->isChecked());
 
     // Reading wrote nothing.
     QCOMPARE(stored(kCheckinKey), QStringLiteral("<absent>"));
@@ -577,15 +581,15 @@ void TestSettingsPage::offlineModeIsStoredAndReadBack()
     CustomSelect *select = page->findChild<CustomSelect *>(QStringLiteral("offlineModeSelect"));
     QVERIFY(select);
     QCOMPARE(select, page->selects().constLast());
-    QCOMPARE(page->doorEventsSection()->isVisible(), !storedBefore.isEmpty());
+    // The door's events show in every mode.
+    QVERIFY(page->doorEventsSection()->isVisible());
 
     choose(select, steps);
     QTRY_COMPARE(stored(kOfflineModeKey), expected);
     QCOMPARE(OfflineSettings::instance().isAutomatic(), expected == QStringLiteral("auto"));
     QCOMPARE(page->selectedOfflineMode(), expected);
     QCOMPARE(select->selectedLabel(), expectedLabel);
-    // The door's events show while the mode is on, and only then.
-    QCOMPARE(page->doorEventsSection()->isVisible(), expected == QStringLiteral("auto"));
+    QVERIFY(page->doorEventsSection()->isVisible());
     // The other settings are left as they were.
     QCOMPARE(stored(kCheckinKey), QStringLiteral("<absent>"));
 
@@ -594,45 +598,63 @@ void TestSettingsPage::offlineModeIsStoredAndReadBack()
     QVERIFY(again);
     QCOMPARE(again->selectedOfflineMode(), expected);
     QCOMPARE(again->selects().constLast()->selectedLabel(), expectedLabel);
-    QCOMPARE(again->doorEventsSection()->isVisible(), expected == QStringLiteral("auto"));
+    QVERIFY(again->doorEventsSection()->isVisible());
     QCOMPARE(stored(kOfflineModeKey), expected);
 }
 
 void TestSettingsPage::doorEventsShowTheLocalList()
 {
+    // With the offline mode off, as by default: the door keeps its list all
+    // the same, for the event of each ticket.
+    QCOMPARE(stored(kOfflineModeKey), QStringLiteral("<absent>"));
     SettingsPage *page = openSettings();
     QVERIFY(page);
     QTRY_COMPARE(page->selects().size(), 5);
-    choose(page->selects().constLast(), 1);
-    QCOMPARE(stored(kOfflineModeKey), QStringLiteral("auto"));
 
-    // The door starts fetching its list now; until it is there, one line says so.
     QWidget *section = page->doorEventsSection();
     QVERIFY(section->isVisible());
     auto *title = section->findChild<QLabel *>(QStringLiteral("doorEventsTitle"));
     QVERIFY(title);
     QCOMPARE(title->text(), QStringLiteral("Events an diesem Eingang"));
-    QVERIFY(page->doorEventRows().isEmpty());
-    QVERIFY(page->doorEventsPendingLabel()->isVisible());
-    QCOMPARE(page->doorEventsPendingLabel()->text(),
-             QStringLiteral("Die Events erscheinen, sobald die Offline-Liste geladen ist."));
 
-    // The list arrives while the screen is open: one checked row per event,
-    // in the list's order, by name.
+    // The list arrives while the screen is open: one row per current event,
+    // in the list's order, by name; the running ones are checked.
     QTRY_VERIFY_WITH_TIMEOUT(listShown(page), kListTimeoutMs);
     QVERIFY(m_window->waitForSettled());
     const QList<OfflineEvent> events = locate<OfflineDoor>().events();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QStringList names;
-    for (const OfflineEvent &event : events)
+    QStringList running;
+    for (const OfflineEvent &event : events) {
         names << event.name;
-    QVERIFY(names.contains(QStringLiteral("Jahresempfang der Handelskammer Köln")));
+        if (event.isRunning(now))
+            running << event.name;
+    }
+    QVERIFY(running.contains(QStringLiteral("Jahresempfang der Handelskammer Köln")));
+    // Ended days ago: current, but not running.
+    QVERIFY(names.contains(QStringLiteral("Sommerfest der Belegschaft")));
+    QVERIFY(!running.contains(QStringLiteral("Sommerfest der Belegschaft")));
+    // Its dates long past, but it does not use them.
+    QVERIFY(running.contains(QStringLiteral("Werksführungen (Dauerangebot)")));
     QCOMPARE(labelsOf(page->doorEventRows()), names);
-    QCOMPARE(checkedLabelsOf(page->doorEventRows()), names);
+    QCOMPARE(checkedLabelsOf(page->doorEventRows()), running);
     QVERIFY(!page->doorEventsPendingLabel()->isVisible());
-    // Every event is this door's: nothing is stored for that.
+    // The running events are the default: nothing is stored for it, and its
+    // row is checked and cannot be unchecked.
     QCOMPARE(stored(kDoorEventsKey), QStringLiteral("<absent>"));
+    QVERIFY(page->runningEventsRow()->isChecked());
+    QVERIFY(!page->runningEventsRow()->isEnabled());
     for (const OfflineEvent &event : events)
-        QVERIFY(OfflineSettings::instance().admitsEvent(event.id));
+        QCOMPARE(locate<OfflineDoor>().admitsEvent(event.id), event.isRunning(now));
+
+    // Without names: the offline mode is off.
+    const std::optional<OfflineRegistration> kept =
+        locate<OfflineDoor>().registration(SeedData::freshWithTwoEscorts);
+    QVERIFY(kept);
+    QVERIFY(!kept->eventId.isEmpty());
+    QVERIFY(!kept->admissible);
+    QVERIFY(!kept->guestInfo.lastName);
+    QVERIFY(!kept->guestInfo.email);
 
     // Rows a finger can hit, their names whole.
     for (CheckRow *row : page->doorEventRows()) {
@@ -647,20 +669,19 @@ void TestSettingsPage::doorEventsShowTheLocalList()
 
 void TestSettingsPage::doorEventsStoreTheCheckedOnes_data()
 {
-    // Rows by position in the list; -1 is the last one.
-    QTest::addColumn<QList<int>>("clicks");
-    QTest::addColumn<QList<int>>("unchecked");
-    QTest::newRow("one unchecked") << QList<int> {1} << QList<int> {1};
-    QTest::newRow("two unchecked") << QList<int> {0, 2} << QList<int> {0, 2};
-    QTest::newRow("the last one unchecked") << QList<int> {-1} << QList<int> {-1};
-    QTest::newRow("unchecked and checked again") << QList<int> {1, 1} << QList<int> {};
-    QTest::newRow("two unchecked, both checked again") << QList<int> {0, 2, 2, 0} << QList<int> {};
+    // Rows by position in the list; -1 is the last one. A click toggles the
+    // row; "running" is the default's row.
+    QTest::addColumn<QStringList>("clicks");
+    QTest::newRow("one toggled") << QStringList {"1"};
+    QTest::newRow("two toggled") << QStringList {"0", "2"};
+    QTest::newRow("the last one toggled") << QStringList {"-1"};
+    QTest::newRow("toggled and back") << QStringList {"1", "1"};
+    QTest::newRow("toggled, then the default again") << QStringList {"0", "2", "running"};
 }
 
 void TestSettingsPage::doorEventsStoreTheCheckedOnes()
 {
-    QFETCH(QList<int>, clicks);
-    QFETCH(QList<int>, unchecked);
+    QFETCH(QStringList, clicks);
     SettingsPage *page = openSettingsWithDoorEvents();
     QVERIFY(page);
     const QList<CheckRow *> rows = page->doorEventRows();
@@ -669,23 +690,36 @@ void TestSettingsPage::doorEventsStoreTheCheckedOnes()
     QVERIFY(rows.size() >= 3);
     const auto at = [&rows](int index) { return index < 0 ? int(rows.size()) + index : index; };
 
-    for (int click : clicks)
-        clickRow(page, rows[at(click)]);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QList<bool> expected;
+    for (const OfflineEvent &event : events)
+        expected << event.isRunning(now);
+    bool byClock = true;
+    for (const QString &click : clicks) {
+        if (click == QStringLiteral("running")) {
+            clickRow(page, page->runningEventsRow());
+            byClock = true;
+            for (int i = 0; i < events.size(); ++i)
+                expected[i] = events[i].isRunning(now);
+            continue;
+        }
+        const int row = at(click.toInt());
+        clickRow(page, rows[row]);
+        expected[row] = !expected[row];
+        byClock = false;
+    }
 
     QStringList expectedIds;
     for (int i = 0; i < events.size(); ++i) {
-        bool off = false;
-        for (int index : unchecked)
-            off = off || at(index) == i;
-        QCOMPARE(rows[i]->isChecked(), !off);
-        QCOMPARE(OfflineSettings::instance().admitsEvent(events[i].id), !off);
-        if (!off)
+        QCOMPARE(rows[i]->isChecked(), expected[i]);
+        QCOMPARE(locate<OfflineDoor>().admitsEvent(events[i].id), expected[i]);
+        if (expected[i])
             expectedIds << events[i].id;
     }
-    // Every event checked again is stored as none chosen: every current event.
-    QCOMPARE(stored(kDoorEventsKey),
-             unchecked.isEmpty() ? QStringLiteral("<absent>") : expectedIds.join(QLatin1Char(',')));
-    QCOMPARE(OfflineSettings::instance().doorEventIds(), unchecked.isEmpty() ? QStringList() : expectedIds);
+    // A choice is stored as it is, also where it equals today's running
+    // events: tomorrow it does not.
+    QCOMPARE(stored(kDoorEventsKey), byClock ? QStringLiteral("<absent>") : expectedIds.join(QLatin1Char(',')));
+    QCOMPARE(page->runningEventsRow()->isChecked(), byClock);
 
     // Opened again, the screen shows the stored choice.
     SettingsPage *again = reopenSettings(page);
@@ -706,6 +740,12 @@ void TestSettingsPage::lastCheckedEventStays()
     const QList<CheckRow *> rows = page->doorEventRows();
     const QList<OfflineEvent> events = locate<OfflineDoor>().events();
     QVERIFY(rows.size() >= 2);
+    // Every event chosen by hand first.
+    QStringList every;
+    for (const OfflineEvent &event : events)
+        every << event.id;
+    OfflineSettings::instance().setDoorEventIds(every);
+    QTRY_COMPARE(checkedLabelsOf(rows).size(), rows.size());
     for (qsizetype i = 0; i + 1 < rows.size(); ++i)
         clickRow(page, rows[i]);
     QCOMPARE(stored(kDoorEventsKey), events.constLast().id);
@@ -726,8 +766,8 @@ void TestSettingsPage::lastCheckedEventStays()
     clickRow(page, last);
     QVERIFY(last->isChecked());
     QCOMPARE(stored(kDoorEventsKey), events.constLast().id);
-    QVERIFY(OfflineSettings::instance().admitsEvent(events.constLast().id));
-    QVERIFY(!OfflineSettings::instance().admitsEvent(events.constFirst().id));
+    QVERIFY(locate<OfflineDoor>().admitsEvent(events.constLast().id));
+    QVERIFY(!locate<OfflineDoor>().admitsEvent(events.constFirst().id));
 
     // A second one checked, both can be unchecked again.
     clickRow(page, rows[0]);
@@ -783,22 +823,31 @@ void TestSettingsPage::doorEventsFollowTheList()
     QTRY_COMPARE(page->doorEventRows().size(), before + 1);
     QVERIFY(labelsOf(page->doorEventRows()).contains(QStringLiteral("Spätvorstellung")));
     QVERIFY(!checkedLabelsOf(page->doorEventRows()).contains(QStringLiteral("Spätvorstellung")));
-    QVERIFY(!OfflineSettings::instance().admitsEvent(QStringLiteral("ev-spaet")));
+    QVERIFY(!locate<OfflineDoor>().admitsEvent(QStringLiteral("ev-spaet")));
     QCOMPARE(stored(kDoorEventsKey), chosen);
 
-    // Turned off, the section goes with the door's list; the choice is kept.
+    // Turned off, the section stays with the door's list, now without
+    // names; the choice is kept.
     choose(page->selects().constLast(), -1);
     QCOMPARE(stored(kOfflineModeKey), QStringLiteral("off"));
-    QVERIFY(!page->doorEventsSection()->isVisible());
-    QTRY_VERIFY(page->doorEventRows().isEmpty());
+    QVERIFY(page->doorEventsSection()->isVisible());
+    QCOMPARE(page->doorEventRows().size(), before + 1);
     QCOMPARE(stored(kDoorEventsKey), chosen);
+    const std::optional<OfflineRegistration> kept =
+        locate<OfflineDoor>().registration(SeedData::freshWithTwoEscorts);
+    QVERIFY(kept);
+    QVERIFY(!kept->admissible);
+    QVERIFY(!kept->guestInfo.lastName);
 
-    // On again, the list is fetched anew and the choice shows again.
+    // On again, the list is fetched anew with names, and the choice shows.
     choose(page->selects().constLast(), 1);
     QVERIFY(page->doorEventsSection()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(listShown(page), kListTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(locate<OfflineDoor>().registration(SeedData::freshWithTwoEscorts)
+                                 .value_or(OfflineRegistration {})
+                                 .admissible,
+                             kListTimeoutMs);
     QCOMPARE(page->doorEventRows().size(), before + 1);
-    QCOMPARE(checkedLabelsOf(page->doorEventRows()).size(), before - 1);
+    QCOMPARE(checkedLabelsOf(page->doorEventRows()).size(), chosen.split(QLatin1Char(',')).size());
 }
 
 VANTORA_TEST_MAIN(TestSettingsPage)

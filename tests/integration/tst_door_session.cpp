@@ -646,6 +646,9 @@ void TestDoorSession::refreshTokenNeverLeavesItsOrigin_data()
 void TestDoorSession::refreshTokenNeverLeavesItsOrigin()
 {
     QFETCH(bool, expiryPassed);
+    // The door has fetched its list from the server that signed in.
+    session();
+    QVERIFY(AppFixture::waitForDoorList());
     // The address now names another server than the one that signed in.
     RecordingPeer elsewhere(invalidTokenAnswer());
     PreferencesStore::instance().setString(QStringLiteral("current_domain"), elsewhere.url(QString()));

@@ -42,6 +42,8 @@ namespace {
 const QString kNoConnection = QStringLiteral("Keine Verbindung zum Server – Ticket nicht geprüft");
 const QString kMainEventName = QStringLiteral("Jahresempfang der Handelskammer Köln");
 const QString kOtherEventName = QStringLiteral("Fachtagung Digitale Verwaltung");
+const QString kLaterEventName = QStringLiteral("Frühjahrsempfang");
+const QString kLaterGuest = QStringLiteral("v-uebermorgen-1");
 const QString kSearchRoute = QStringLiteral("apiExtern/events/{event}/visitors/search");
 
 // The permission bits of a file, as the system keeps them.
@@ -87,11 +89,14 @@ private Q_SLOTS:
     void retryAfterHoldsBackEveryRun();
     void ticketTheListCannotDecideStaysGrey_data();
     void ticketTheListCannotDecideStaysGrey();
-    void modeOffKeepsTheDoorAsItWas();
+    void modeOffKeepsTheListWithoutNames();
     void otherEventIsAskedBeforeAnythingIsSent_data();
     void otherEventIsAskedBeforeAnythingIsSent();
     void staleChoiceOfEventsAsksNothing();
     void declinedRegistrationSaysSo();
+    void registrationIsHeededInEveryMode_data();
+    void registrationIsHeededInEveryMode();
+    void endedEventIsRefusedOffline();
     void panelsNameTheEvent();
     void logoutDeletesTheListAndKeepsWaitingEntries();
 
@@ -507,14 +512,24 @@ void TestOfflineDoor::ticketTheListCannotDecideStaysGrey()
     QCOMPARE(session().history()->at(0).outcome, Outcome::NoConnection);
 }
 
-void TestOfflineDoor::modeOffKeepsTheDoorAsItWas()
+void TestOfflineDoor::modeOffKeepsTheListWithoutNames()
 {
+    // Off, as by default: the door keeps its list for the event and status
+    // of each ticket, without names, e-mail addresses or escorts.
     session();
-    QTest::qWait(300);
     QVERIFY(!offline().isActive());
-    QVERIFY(server().requestsTo(kSearchRoute).isEmpty());
-    QVERIFY(!QFile::exists(offline().guestList().path()));
+    QTRY_VERIFY(!offline().events().isEmpty());
+    QTRY_VERIFY(!offline().isRefreshing());
+    const auto withoutNames = [this] {
+        const std::optional<OfflineRegistration> kept = offline().registration(SeedData::freshWithTwoEscorts);
+        return kept && kept->eventId == SeedData::mainEventId && !kept->admissible && !kept->guestInfo.firstName
+            && !kept->guestInfo.lastName && !kept->guestInfo.email && kept->guestInfo.escortPersons->isEmpty();
+    };
+    QVERIFY(withoutNames());
+    for (const OfflineEvent &event : offline().events())
+        QVERIFY(!event.personal);
 
+    // Nobody is admitted from it.
     server().setReachable(false);
     session().submit(ticket(SeedData::freshWithTwoEscorts));
     QVERIFY(waitForPanel(Kind::NoConnection));
@@ -522,13 +537,15 @@ void TestOfflineDoor::modeOffKeepsTheDoorAsItWas()
     QVERIFY(!session().panel().result->decidedOffline);
     QCOMPARE(offline().waitingCount(), 0);
 
-    // Turned on, the list comes; turned off again, it goes.
+    // Turned on, the names come; turned off again, they go, the list stays.
     server().setReachable(true);
     OfflineSettings::instance().setMode(OfflineMode::Automatic);
-    QTRY_VERIFY(!offline().events().isEmpty());
+    QTRY_VERIFY(offline().registration(SeedData::freshWithTwoEscorts).value_or(OfflineRegistration {}).admissible);
     QTRY_VERIFY(!offline().isRefreshing());
+    QCOMPARE(offline().registration(SeedData::freshWithTwoEscorts)->guestInfo.lastName, QStringLiteral("Schmidt"));
     OfflineSettings::instance().setMode(OfflineMode::Off);
-    QVERIFY(!QFile::exists(offline().guestList().path()));
+    QVERIFY(withoutNames());
+    QVERIFY(QFile::exists(offline().guestList().path()));
 }
 
 void TestOfflineDoor::otherEventIsAskedBeforeAnythingIsSent_data()
@@ -618,6 +635,101 @@ void TestOfflineDoor::declinedRegistrationSaysSo()
     const ScannerOverlaySuccessContent shown = DoorPanelContent::success(session().panel(), QString(), false);
     QCOMPARE(shown.statusLine, QStringLiteral("Status: Abgesagt"));
     QCOMPARE(shown.eventName, kMainEventName);
+}
+
+void TestOfflineDoor::registrationIsHeededInEveryMode_data()
+{
+    QTest::addColumn<bool>("offlineMode");
+    QTest::addColumn<QString>("visitorId");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("eventName");
+    for (const bool on : {false, true}) {
+        const char *mode = on ? "mode on" : "mode off";
+        QTest::addRow("declined, %s", mode) << on << QStringLiteral("v-1010")
+                                            << QStringLiteral("Status: Abgesagt – trotzdem einchecken?")
+                                            << kMainEventName;
+        // The guest search lists no waiting list: its event is not known,
+        // its status is.
+        QTest::addRow("waiting list, %s", mode) << on << QStringLiteral("v-1024")
+                                                << QStringLiteral("Status: Warteliste – trotzdem einchecken?")
+                                                << QString();
+        QTest::addRow("invited without a reply, %s", mode)
+            << on << QStringLiteral("v-1019") << QStringLiteral("Status: Eingeladen – trotzdem einchecken?")
+            << kMainEventName;
+        // By default the door admits the running events only; this one
+        // starts the day after tomorrow.
+        QTest::addRow("an event that is not running yet, %s", mode)
+            << on << kLaterGuest
+            << QStringLiteral("Anderes Event: ") + kLaterEventName + QStringLiteral(" – trotzdem einchecken?")
+            << kLaterEventName;
+    }
+}
+
+void TestOfflineDoor::registrationIsHeededInEveryMode()
+{
+    QFETCH(bool, offlineMode);
+    QFETCH(QString, visitorId);
+    QFETCH(QString, question);
+    QFETCH(QString, eventName);
+    if (visitorId == kLaterGuest) {
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() + qint64(2) * 24 * 3600 * 1000;
+        server().putEvent(QJsonObject {{"id", "ev-uebermorgen"},
+                                       {"displayName", kLaterEventName},
+                                       {"status", "OK"},
+                                       {"useDate", true},
+                                       {"startDate", start},
+                                       {"endDate", start + 4 * 3600 * 1000}});
+        QJsonObject guest = visitor(SeedData::freshWithTwoEscorts);
+        guest.insert(QStringLiteral("visitorId"), kLaterGuest);
+        server().putVisitor(guest, QStringLiteral("ev-uebermorgen"));
+    }
+    if (offlineMode) {
+        startOffline();
+    } else {
+        session();
+        QVERIFY(AppFixture::waitForDoorList());
+    }
+    // The server answers: the lookup's status and the list's event decide
+    // before anything is sent.
+    session().submit(ticket(visitorId));
+    QVERIFY(waitForPanel(Kind::Question));
+    QCOMPARE(session().panel().question, question);
+    QCOMPARE(session().panel().result->eventName, eventName);
+    if (!eventName.isEmpty()) {
+        QVERIFY(DoorPanelContent::failure(session().panel(), 0, QDateTime::currentDateTime())
+                    .detail.contains(eventName));
+    }
+    QTest::qWait(200);
+    QVERIFY(sentCheckInOuts(server()).isEmpty());
+    session().answerQuestion(false);
+    QVERIFY(waitForPanel(Kind::Idle));
+    QTest::qWait(100);
+    QVERIFY(sentCheckInOuts(server()).isEmpty());
+    QCOMPARE(offline().waitingCount(), 0);
+}
+
+void TestOfflineDoor::endedEventIsRefusedOffline()
+{
+    // Chosen for this door, so no question comes first.
+    const QString sommerfest = QStringLiteral("ev-sommerfest");
+    OfflineSettings::instance().setDoorEventIds({SeedData::mainEventId, sommerfest});
+    startOffline();
+    qint64 end = 0;
+    for (const OfflineEvent &event : offline().events()) {
+        if (event.id == sommerfest)
+            end = event.endDate;
+    }
+    QVERIFY(end > 0);
+    server().setReachable(false);
+    scanOffline(ticket(QStringLiteral("v-3003")), Kind::Failure);
+    QCOMPARE(session().panel().result->errorMessage,
+             QStringLiteral("Sommerfest der Belegschaft – beendet am ")
+                 + QDateTime::fromMSecsSinceEpoch(end).toLocalTime().toString(QStringLiteral("dd.MM., HH:mm")));
+    QCOMPARE(offline().waitingCount(), 0);
+
+    // A guest of a running event is admitted offline as before.
+    scanOffline(ticket(SeedData::freshWithTwoEscorts), Kind::Success);
+    QCOMPARE(offline().waitingCount(), 1);
 }
 
 void TestOfflineDoor::panelsNameTheEvent()

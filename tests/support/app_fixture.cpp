@@ -13,6 +13,7 @@
 #include "test_certificate.h"
 
 #include <QFile>
+#include <QTest>
 
 namespace AppFixture {
 
@@ -103,4 +104,12 @@ std::optional<QString> RecordingNavigator::currentRouteName() const
     if (routes.isEmpty())
         return std::nullopt;
     return routes.last();
+}
+
+bool AppFixture::waitForDoorList()
+{
+    OfflineDoor &door = locate<OfflineDoor>();
+    return QTest::qWaitFor(
+        [&door] { return door.hasTriedList() && !door.isRefreshing(); },
+        10000);
 }

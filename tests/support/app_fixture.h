@@ -29,6 +29,11 @@ QString preferencesFile();
 void storeScannerModes(const QString &checkinMode, const QString &escortMode,
                        const QString &printMode = QStringLiteral("PrintMode.Manual"));
 
+// Waits until the door's first fetch of its local list has ended (stored
+// or failed), so that a scan knows the registration's event. False when it
+// did not end in time.
+bool waitForDoorList();
+
 } // namespace AppFixture
 
 // A navigation stack stand-in for tests of services that navigate or show

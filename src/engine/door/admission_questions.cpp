@@ -10,10 +10,8 @@ AdmissionQuestions::AdmissionQuestions(DoorOfflineBook &offline)
 {
 }
 
-QString AdmissionQuestions::annotate(ScanResult &result, const QString &ticket)
+AdmissionQuestions::EventOfScan AdmissionQuestions::annotate(ScanResult &result, const QString &ticket)
 {
-    if (!m_offline.isActive())
-        return {};
     const QString visitorId =
         result.visitorId.isEmpty() ? ScanPipeline::registrationIdOfTicket(ticket) : result.visitorId;
     const std::optional<OfflineRegistration> known = m_offline.registration(visitorId);
@@ -24,18 +22,26 @@ QString AdmissionQuestions::annotate(ScanResult &result, const QString &ticket)
     if (!status.isEmpty() && !RegistrationStatus::admits(status))
         result.statusWords = RegistrationStatus::words(status);
     if (!known)
-        return {};
-    result.eventName = known->eventName;
-    return known->eventId;
+        return {QString(), 0, !visitorId.isEmpty() && m_offline.hasList()};
+    return found(result, *known);
 }
 
-QString AdmissionQuestions::questionFor(const ScanResult &planned, const QString &eventId)
+AdmissionQuestions::EventOfScan AdmissionQuestions::found(ScanResult &result, const OfflineRegistration &registration)
+{
+    result.eventName = registration.eventName;
+    return {registration.eventId, registration.eventEndDate, false};
+}
+
+QString AdmissionQuestions::questionFor(const ScanResult &planned, const EventOfScan &event, const QDateTime &now)
 {
     if (!planned.requestedPersons.canCheckIn())
         return {};
-    if (!eventId.isEmpty() && !m_offline.admitsEvent(eventId))
+    const bool ended = event.endDate > 0 && now.toMSecsSinceEpoch() > event.endDate;
+    if (!event.id.isEmpty() && !ended && !m_offline.admitsEvent(event.id))
         return QStringLiteral("Anderes Event: ") + planned.eventName + QStringLiteral(" – trotzdem einchecken?");
     if (!planned.statusWords.isEmpty())
         return QStringLiteral("Status: ") + planned.statusWords + QStringLiteral(" – trotzdem einchecken?");
+    if (event.missingFromList)
+        return QStringLiteral("Event unbekannt – nicht in der Gästeliste – trotzdem einchecken?");
     return {};
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 class DoorOfflineBook;
+struct OfflineRegistration;
 struct ScanResult;
 
 // What the door asks staff before it admits: a guest of an event this door
@@ -13,12 +15,28 @@ class AdmissionQuestions
 public:
     explicit AdmissionQuestions(DoorOfflineBook &offline);
 
+    // What the door knows of a registration's event.
+    struct EventOfScan
+    {
+        // "" when unknown.
+        QString id;
+        // Its end, ms since 1970 UTC; 0 when unknown.
+        qint64 endDate = 0;
+        // The local list lacks the registration although it holds the
+        // current events.
+        bool missingFromList = false;
+    };
+
     // Names the registration's event and a status that does not admit, by
-    // the local list (and the lookup's newer word on the status); returns
-    // the event's id, "" when unknown.
-    QString annotate(ScanResult &result, const QString &ticket);
-    // The question for a planned scan; "" for none.
-    QString questionFor(const ScanResult &planned, const QString &eventId);
+    // the local list (and the lookup's newer word on the status).
+    EventOfScan annotate(ScanResult &result, const QString &ticket);
+    // The registration found after all: its event.
+    static EventOfScan found(ScanResult &result, const OfflineRegistration &registration);
+    // The question for a planned scan; "" for none. A known event the door
+    // does not admit comes first, then a status that does not admit, then
+    // an event that none of the current ones is. An event that has ended is
+    // not asked about: the server refuses it (offline, the door does).
+    QString questionFor(const ScanResult &planned, const EventOfScan &event, const QDateTime &now);
 
 private:
     DoorOfflineBook &m_offline;

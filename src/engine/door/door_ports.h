@@ -74,6 +74,14 @@ public:
     // The last call found no service: do not wait for the lookup's time-out.
     virtual bool isServiceKnownUnreachable() = 0;
     virtual std::optional<OfflineRegistration> registration(const QString &visitorId) = 0;
+    // The list holds the current events: a registration it lacks is either
+    // new since the list was fetched, or of no current event.
+    virtual bool hasList() = 0;
+    // Looks for a registration the list lacks among the current events (by
+    // the guest's name as the server answered it), and keeps it in the list
+    // when found. Ends in exactly one call of `done`; none when not found.
+    virtual void findRegistration(const QString &visitorId, const GuestInfo &info,
+                                  std::function<void(std::optional<OfflineRegistration>)> done) = 0;
     virtual bool admitsEvent(const QString &eventId) = 0;
     // Stores an admission in the queue and the list before anything is
     // shown; throws when it cannot be stored (nothing is admitted then).

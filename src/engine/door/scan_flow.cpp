@@ -119,7 +119,8 @@ bool ScanFlow::decideOffline(const RunPtr &run)
 {
     const QString visitorId = ScanPipeline::registrationIdOfTicket(run->job.ticket);
     const auto registration = m_offline.registration(visitorId);
-    if (!registration)
+    // A list kept without names and escorts admits nobody.
+    if (!registration || !registration->admissible)
         return false;
     if (const RegistrationRecord *record = m_ledger.find(visitorId); record && record->unconfirmed.canCheckInOrOut()) {
         // The server may have this door's lost request: the list cannot say
@@ -150,6 +151,14 @@ bool ScanFlow::decideOffline(const RunPtr &run)
         break;
     }
     annotate(run);
+    if (const QString ended = ScanVerdicts::endedEvent(*registration, run->result(), Clock::current().now());
+        !ended.isEmpty()) {
+        // Online the server refuses it; offline the door does the same.
+        ScanVerdicts::refusedOffline(run->result(), ended);
+        log.info(ended);
+        finish(run);
+        return true;
+    }
     proceed(run);
     return true;
 }
@@ -191,6 +200,25 @@ void ScanFlow::planOnline(const RunPtr &run, const GuestInfo &info)
     if (queuedBefore)
         run->result().decidedOffline = true;
     annotate(run);
+    proceedOnceFound(run, info);
+}
+
+void ScanFlow::proceedOnceFound(const RunPtr &run, const GuestInfo &info)
+{
+    // Approved by staff: nothing more to ask.
+    if (!run->outcome.event.missingFromList || run->job.kind == ScanJob::Kind::Approved
+        || !run->result().requestedPersons.canCheckIn()) {
+        proceed(run);
+        return;
+    }
+    m_offline.findRegistration(info.visitorId.value_or(QString()), info,
+                               guarded<std::optional<OfflineRegistration>>(run, &ScanFlow::onFound));
+}
+
+void ScanFlow::onFound(const RunPtr &run, const std::optional<OfflineRegistration> &registration)
+{
+    if (registration)
+        run->outcome.event = AdmissionQuestions::found(run->result(), *registration);
     proceed(run);
 }
 
@@ -348,12 +376,12 @@ void ScanFlow::admitOffline(const RunPtr &run)
 
 void ScanFlow::annotate(const RunPtr &run)
 {
-    run->outcome.eventId = m_questions.annotate(run->result(), run->job.ticket);
+    run->outcome.event = m_questions.annotate(run->result(), run->job.ticket);
 }
 
 QString ScanFlow::questionFor(const RunPtr &run)
 {
-    return m_questions.questionFor(run->result(), run->outcome.eventId);
+    return m_questions.questionFor(run->result(), run->outcome.event, m_clock.now());
 }
 
 void ScanFlow::succeed(const RunPtr &run)

@@ -59,8 +59,8 @@ struct FlowOutcome
     QString question;
     std::optional<RegistrationRecord::Admission> admission;
     UndoOutcome undo;
-    // The event the registration belongs to by the local list; "" unknown.
-    QString eventId;
+    // The event the registration belongs to by the local list.
+    AdmissionQuestions::EventOfScan event;
     // The last read of the registration, when it started, and what this job
     // changed after it: the count of the event moves by that.
     std::optional<GuestInfo> read;
@@ -110,6 +110,9 @@ private:
     void startConfirm(const RunPtr &run);
     void admitOffline(const RunPtr &run);
     void annotate(const RunPtr &run);
+    // A registration the list lacks is looked for before the questions.
+    void proceedOnceFound(const RunPtr &run, const GuestInfo &info);
+    void onFound(const RunPtr &run, const std::optional<OfflineRegistration> &registration);
     QString questionFor(const RunPtr &run);
 
     void succeed(const RunPtr &run);

@@ -38,6 +38,24 @@ void ScanVerdicts::notStored(ScanResult &result, const QString &reason)
     result.unansweredReason = reason;
 }
 
+void ScanVerdicts::refusedOffline(ScanResult &result, const QString &text)
+{
+    result.labelPath.clear();
+    result.errorMessage = text;
+}
+
+QString ScanVerdicts::endedEvent(const OfflineRegistration &registration, const ScanResult &planned,
+                                 const QDateTime &now)
+{
+    if (!planned.requestedPersons.canCheckIn() || registration.eventEndDate <= 0
+        || now.toMSecsSinceEpoch() <= registration.eventEndDate)
+        return {};
+    const QString end = QDateTime::fromMSecsSinceEpoch(registration.eventEndDate)
+                            .toLocalTime()
+                            .toString(QStringLiteral("dd.MM., HH:mm"));
+    return registration.eventName + QStringLiteral(" – beendet am ") + end;
+}
+
 QString ScanVerdicts::notCheckableOffline()
 {
     return QStringLiteral("Ticket offline nicht prüfbar");

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "entities/offline_registration.h"
 #include "entities/scan_result.h"
 
+#include <QDateTime>
 #include <QString>
 
 // What a scan's result says at its end: the texts and flags of each kind of
@@ -18,6 +20,13 @@ void unchecked(ScanResult &result, ConnectionLoss loss, const QString &reason);
 void expired(ScanResult &result, const QString &text);
 // The offline admission could not be stored: nothing was admitted.
 void notStored(ScanResult &result, const QString &reason);
+
+// The door's own refusal while offline (red), in the words given.
+void refusedOffline(ScanResult &result, const QString &text);
+// Offline, a check-in for an event that has ended, as the server would
+// refuse it: "Frühlingsball – beendet am 01.01., 23:00". Empty while the
+// event runs, and for a scan that admits nobody.
+QString endedEvent(const OfflineRegistration &registration, const ScanResult &planned, const QDateTime &now);
 
 // "Ticket offline nicht prüfbar", the local list's note when it cannot decide.
 QString notCheckableOffline();

@@ -53,7 +53,7 @@ void ShiftRecord::applyFlow(const FlowOutcome &flow, ScanHistoryEntry &entry)
 {
     if (!flow.read)
         return;
-    entry.eventKey = eventKey(*flow.read, flow.eventId);
+    entry.eventKey = eventKey(*flow.read, flow.event.id);
     m_attendance.applyRead(entry.eventKey, *flow.read, flow.readOrder);
     m_attendance.applyChange(entry.eventKey, AttendanceBook::personsMoved(flow.movedAfterRead), flow.changeOrder);
 }
@@ -116,7 +116,7 @@ void ShiftRecord::recordUndo(quint64 entryId, const FlowOutcome &flow)
         return;
     // The event's key of now: an entry's key may be the figures' key from
     // before the door learnt the event's id.
-    const QString key = eventKey(*flow.read, flow.eventId);
+    const QString key = eventKey(*flow.read, flow.event.id);
     m_attendance.applyRead(key, *flow.read, flow.readOrder);
     // The reversal's own direction: a check-in taken back moves guests out.
     m_attendance.applyChange(key, AttendanceBook::personsMoved(flow.movedAfterRead), flow.changeOrder);
