@@ -81,15 +81,16 @@ QCoro::Task<HttpReply> AuthService::authenticateWithPw(QString username, QString
         if (!BearerApi::isJsonBody(reply.body)) {
             // No token endpoint answers a page: a captive portal took the
             // request.
-            log.error(QStringLiteral("Error: Failed to Authenticate with Pw!"),
-                      QStringLiteral("the answer is no JSON (a network login page?): ")
-                          + QString::fromLatin1(reply.header("content-type")));
+            log.error(QStringLiteral("Error: Failed to Authenticate with Pw!"));
+            log.info(QStringLiteral("The token answer is no JSON (a network login page?): ")
+                     + QString::fromLatin1(reply.header("content-type")));
             co_return localFailureReply(LoginFailure::NetworkLoginRequired);
         }
         token = tokenFromReply(reply);
         if (expiresTooSoon(token, Clock::current().now().toMSecsSinceEpoch())) {
-            log.error(QStringLiteral("Error: Failed to Authenticate with Pw!"),
-                      QStringLiteral("the sign-in expires in %1 s and has no refresh token").arg(token.expiresIn));
+            log.error(QStringLiteral("Error: Failed to Authenticate with Pw!"));
+            log.info(QStringLiteral("Not signed in: the sign-in expires in %1 s and has no refresh token")
+                         .arg(token.expiresIn));
             co_return localFailureReply(LoginFailure::SignInExpiresTooSoon);
         }
     } catch (const ConnectionFailure &error) {
