@@ -110,8 +110,9 @@ void AccountService::reportFailure(const QString &logLine, const QString &notice
     const QString description = failureDisplayText(error);
     log.info(logLine);
     log.info(QStringLiteral("Ex: ") + description);
-    // An untrusted certificate is for staff to act on (a changed proxy, a
-    // wrong address), so the notice says so.
-    const QString shown = isTlsFailure(error) ? notice + u' ' + description : notice;
+    // An untrusted certificate, or a network that wants a login first, is
+    // for staff to act on (a changed proxy, a wrong address, a portal), so
+    // the notice says so.
+    const QString shown = isTlsFailure(error) || isNetworkLoginFailure(error) ? notice + u' ' + description : notice;
     Async::startDetached(m_snackbarService.showSnackBar(shown, true), QStringLiteral("AccountService notice"));
 }
