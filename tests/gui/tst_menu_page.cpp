@@ -11,6 +11,7 @@
 #include "log_tail.h"
 #include "modules/account_switcher.h"
 #include "modules/app_info_footer.h"
+#include "modules/bottom_sheet_route.h"
 #include "modules/custom_button.h"
 #include "modules/material_icon.h"
 #include "modules/menu_entry.h"
@@ -539,7 +540,9 @@ void TestMenuPage::noSheetWithoutTheServer()
     QVERIFY(m_window->waitForSettled());
     // One notice says why; no sheet, empty or not, and no question for the user's details.
     QCOMPARE(m_notices, (QList<QPair<QString, bool>> {{notice, true}}));
-    QCOMPARE(m_window->stack()->routeCount(), routesBefore);
+    QCOMPARE(m_window->stack()->routeCount(), routesBefore + int(m_window->notices().size()));
+    for (Route *route : m_window->stack()->routes())
+        QVERIFY(!qobject_cast<BottomSheetRoute *>(route));
     QVERIFY(!switcher->sheetContent());
     QVERIFY(server.requestsTo(kUserDetailsRoute).isEmpty());
 
