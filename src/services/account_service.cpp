@@ -70,22 +70,20 @@ QCoro::Task<AccountChoice> AccountService::getAccountChoice()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        const bool offline = ServiceReachability::isUnreachableFailure(failure);
-        if (!offline && !isNetworkLoginFailure(failure)) {
-            reportFailure(QStringLiteral("Error: Failed to get accounts!"),
-                          QStringLiteral("Fehler beim laden der Accounts."), failure);
-        } else {
-            // No server to ask: the user's details would fail alike, and an
-            // empty list would look like a user without agencies.
-            log.info(QStringLiteral("Error: Failed to get accounts!"));
-            log.info(QStringLiteral("Ex: ") + failureDisplayText(failure));
-            choice.unavailable = offline ? offlineText() : failureDisplayText(failure);
-            Async::startDetached(m_snackbarService.showSnackBar(*choice.unavailable, true),
-                                 QStringLiteral("AccountService notice"));
-            co_return choice;
-        }
+    const bool offline = failure && ServiceReachability::isUnreachableFailure(failure);
+    if (offline || isNetworkLoginFailure(failure)) {
+        // No server to ask: the user's details would fail alike, and an
+        // empty sheet would look like a user without agencies.
+        log.info(QStringLiteral("Error: Failed to get accounts!"));
+        log.info(QStringLiteral("Ex: ") + failureDisplayText(failure));
+        choice.unavailable = offline ? offlineText() : failureDisplayText(failure);
+        Async::startDetached(m_snackbarService.showSnackBar(*choice.unavailable, true),
+                             QStringLiteral("AccountService notice"));
+        co_return choice;
     }
+    if (failure)
+        reportFailure(QStringLiteral("Error: Failed to get accounts!"), QStringLiteral("Fehler beim laden der Accounts."),
+                      failure);
     choice.user = co_await getCurrentAccount();
     co_return choice;
 }
