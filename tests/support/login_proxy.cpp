@@ -55,8 +55,8 @@ void LoginProxy::take(QTcpSocket *client)
                 authorized = line.mid(colon + 1).trimmed() == expected;
         }
         if (!authorized) {
-            client->write(answer("407 Proxy Authentication Required",
-                                 "Proxy-Authenticate: Basic realm=\"Firmennetz\"\r\n"));
+            client->write(
+                answer("407 Proxy Authentication Required", "Proxy-Authenticate: Basic realm=\"Firmennetz\"\r\n"));
             client->disconnectFromHost();
             return;
         }

@@ -27,14 +27,15 @@ void TestProxyEnvironment::httpsProxyAddressesAreNamed_data()
     QTest::addColumn<QByteArray>("variable");
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QStringList>("lines");
-    const QString line = QStringLiteral("Proxy setting not used: %1 names https://proxy.example:3128; a proxy is spoken "
-                                        "to in plain HTTP, write http://proxy.example:3128 (credentials as "
-                                        "user:password@ before the host)");
-    QTest::newRow("https:// with credentials") << QByteArray("https_proxy")
-                                               << QByteArray("https://kasse:Geheim-17@proxy.example:3128")
-                                               << QStringList{line.arg(QStringLiteral("https_proxy"))};
+    const QString line =
+        QStringLiteral("Proxy setting not used: %1 names https://proxy.example:3128; a proxy is spoken "
+                       "to in plain HTTP, write http://proxy.example:3128 (credentials as "
+                       "user:password@ before the host)");
+    QTest::newRow("https:// with credentials")
+        << QByteArray("https_proxy") << QByteArray("https://kasse:Geheim-17@proxy.example:3128")
+        << QStringList {line.arg(QStringLiteral("https_proxy"))};
     QTest::newRow("in capitals") << QByteArray("HTTPS_PROXY") << QByteArray("https://proxy.example:3128")
-                                 << QStringList{line.arg(QStringLiteral("HTTPS_PROXY"))};
+                                 << QStringList {line.arg(QStringLiteral("HTTPS_PROXY"))};
     QTest::newRow("http:// is used") << QByteArray("https_proxy")
                                      << QByteArray("http://kasse:Geheim-17@proxy.example:3128") << QStringList();
     QTest::newRow("without a scheme") << QByteArray("http_proxy") << QByteArray("proxy.example:3128") << QStringList();
