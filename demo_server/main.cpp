@@ -132,8 +132,15 @@ int main(int argc, char *argv[])
         QStringLiteral("offline-for"),
         QStringLiteral("With --offline-after: be reachable again after SECONDS (default: only on SIGUSR1)."),
         QStringLiteral("SECONDS"));
-    parser.addOptions(
-        {portOption, dataOption, listOption, exitOption, baseUrlOption, offlineAfterOption, offlineForOption});
+    QCommandLineOption tokenLifetimeOption(
+        QStringLiteral("token-lifetime"),
+        QStringLiteral("The lifetime the token endpoint announces (\"expires_in\", default 43199), as of OAuth "
+                       "servers that issue short-lived access tokens."),
+        QStringLiteral("SECONDS"));
+    QCommandLineOption noRefreshOption(QStringLiteral("no-refresh-tokens"),
+                                       QStringLiteral("Sign-ins come without a refresh token."));
+    parser.addOptions({portOption, dataOption, listOption, exitOption, baseUrlOption, offlineAfterOption,
+                       offlineForOption, tokenLifetimeOption, noRefreshOption});
     parser.process(app);
 
     bool portOk = false;
@@ -178,6 +185,17 @@ int main(int argc, char *argv[])
     DemoServer server;
     if (parser.isSet(dataOption) && !server.loadData(parser.value(dataOption)))
         return 2;
+    if (parser.isSet(tokenLifetimeOption)) {
+        bool lifetimeOk = false;
+        const qint64 lifetime = parser.value(tokenLifetimeOption).toLongLong(&lifetimeOk);
+        if (!lifetimeOk || lifetime < 1) {
+            std::fprintf(stderr, "vantora-demo-server: invalid --token-lifetime %s (seconds, 1 or more)\n",
+                         qPrintable(parser.value(tokenLifetimeOption)));
+            return 2;
+        }
+        server.setTokenLifetime(lifetime);
+    }
+    server.setIssuesRefreshTokens(!parser.isSet(noRefreshOption));
     QTextStream out(stdout);
     if (listedBase) {
         out << *listedBase << Qt::endl;

@@ -4,6 +4,7 @@
 #include "logging.h"
 #include "modules/app_theme.h"
 #include "platform/async.h"
+#include "platform/proxy_environment.h"
 #include "platform/ui_language.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@ void prepare(QApplication &app)
     logger->info(QStringLiteral("This is MAIN!!!"));
     logger->warning(QStringLiteral("This is a Warning"));
     logger->error(QStringLiteral("This is an Error!"));
+    for (const QString &line : ProxyEnvironment::unusedSettings())
+        logger->warning(line);
 
     Async::startDetached(Logging::deleteOutdatedLogs(), QStringLiteral("deleteOutdatedLogs"));
 }

@@ -303,6 +303,16 @@ void DemoServer::revokeRefreshTokens()
     m_tokens.revokeRefreshTokens();
 }
 
+void DemoServer::setTokenLifetime(qint64 expiresInSeconds)
+{
+    m_tokens.setSignInLifetime(expiresInSeconds);
+}
+
+void DemoServer::setIssuesRefreshTokens(bool issues)
+{
+    m_tokens.setIssuesRefreshTokens(issues);
+}
+
 // ---------------------------------------------------------------- switches
 
 void DemoServer::setDelay(const QString &route, int milliseconds)

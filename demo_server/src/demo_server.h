@@ -56,6 +56,12 @@ public:
     // Every refresh token issued so far is refused (400 "invalid_grant"), as
     // after the server ended the session.
     void revokeRefreshTokens();
+    // What the token endpoint issues from now on, at a sign-in and at a
+    // refresh: the lifetime it announces ("expires_in", 43199 unless told;
+    // each token works a second longer), and whether a refresh token comes
+    // with it (as with OAuth servers that issue none).
+    void setTokenLifetime(qint64 expiresInSeconds);
+    void setIssuesRefreshTokens(bool issues);
 
     // Switches
     // The answer waits that long (0 removes the delay).

@@ -19,16 +19,20 @@ static bool clientAuthorized(const RouteContext &context)
     return credentials == context.clientId + QLatin1Char(':') + context.clientSecret;
 }
 
-static DemoResponse tokenReply(const TokenIssuer::Issued &issued)
+// The sign-in's lifetime as the endpoint announces it; the token itself
+// works a second longer, so that a client that counts from the answer never
+// sends one the server already takes for expired.
+static DemoResponse tokenReply(const TokenIssuer &tokens, const TokenIssuer::Issued &issued)
 {
-    return DemoResponse::json(200,
-                              QJsonObject {
-                                  {"access_token"_L1, issued.accessToken},
-                                  {"token_type"_L1, u"bearer"_s},
-                                  {"refresh_token"_L1, issued.refreshToken},
-                                  {"expires_in"_L1, issued.lifetimeSeconds - 1},
-                                  {"scope"_L1, u"app"_s},
-                              });
+    QJsonObject body {
+        {"access_token"_L1, issued.accessToken},
+        {"token_type"_L1, u"bearer"_s},
+        {"expires_in"_L1, issued.lifetimeSeconds - 1},
+        {"scope"_L1, u"app"_s},
+    };
+    if (tokens.issuesRefreshTokens())
+        body.insert("refresh_token"_L1, issued.refreshToken);
+    return DemoResponse::json(200, body);
 }
 
 // Each refresh token works once and gives a new one (rotation).
@@ -36,10 +40,11 @@ static DemoResponse refreshGrant(RouteContext &context, const QList<QPair<QStrin
 {
     QString refreshToken;
     FormCodec::value(fields, u"refresh_token"_s, &refreshToken);
-    const std::optional<TokenIssuer::Issued> issued = context.tokens.refresh(refreshToken, 43200);
+    const std::optional<TokenIssuer::Issued> issued =
+        context.tokens.refresh(refreshToken, context.tokens.signInLifetime() + 1);
     if (!issued)
         return DemoResponse::oauthError(400, u"invalid_grant"_s, u"Invalid refresh token"_s);
-    return tokenReply(*issued);
+    return tokenReply(context.tokens, *issued);
 }
 
 DemoResponse token(RouteContext &context)
@@ -73,7 +78,7 @@ DemoResponse token(RouteContext &context)
                                         tfaCode.isEmpty() ? u"Two-factor code required"_s
                                                           : u"Invalid two-factor code"_s);
 
-    return tokenReply(context.tokens.issue(user->email, 43200));
+    return tokenReply(context.tokens, context.tokens.issue(user->email, context.tokens.signInLifetime() + 1));
 }
 
 DemoResponse userDetails(RouteContext &context)

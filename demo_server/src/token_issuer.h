@@ -18,6 +18,13 @@ public:
     };
 
     Issued issue(const QString &email, qint64 lifetimeSeconds);
+    // What the token endpoint hands out at a sign-in and a refresh: tokens
+    // of this lifetime in seconds (the answer's "expires_in"; 43199 unless
+    // told), and a refresh token or none.
+    void setSignInLifetime(qint64 seconds) { m_signInLifetime = seconds; }
+    qint64 signInLifetime() const { return m_signInLifetime; }
+    void setIssuesRefreshTokens(bool issues) { m_issuesRefreshTokens = issues; }
+    bool issuesRefreshTokens() const { return m_issuesRefreshTokens; }
     // The OAuth refresh grant: new tokens for a refresh token issued before,
     // which is used up by it. Nothing for an unknown, used or revoked one.
     std::optional<Issued> refresh(const QString &refreshToken, qint64 lifetimeSeconds);
@@ -38,4 +45,6 @@ private:
     QHash<QString, Entry> m_tokens;
     // Refresh token -> e-mail address.
     QHash<QString, QString> m_refreshTokens;
+    qint64 m_signInLifetime = 43199;
+    bool m_issuesRefreshTokens = true;
 };

@@ -15,8 +15,9 @@ struct AuthToken
 
     bool operator==(const AuthToken &other) const = default;
 
-    // Reads the token endpoint's answer of a successful sign-in: both tokens
-    // must be texts, "expires_in" an integer (-1 when absent); the expiry is
+    // Reads the token endpoint's answer of a successful sign-in: the access
+    // token must be a text, the refresh token a text or absent (empty then),
+    // "expires_in" an integer (-1 when absent); the expiry is
     // `now` plus the lifetime. Fails with JsonDecodeFailure or
     // TypeMismatchFailure.
     static AuthToken fromTokenReply(const QByteArray &body, const QDateTime &now);

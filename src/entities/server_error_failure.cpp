@@ -1,5 +1,7 @@
 #include "entities/server_error_failure.h"
 
+#include "platform/transport_error_text.h"
+
 ServerErrorFailure::ServerErrorFailure(int status, QByteArray retryAfter)
     : m_status(status)
     , m_retryAfter(std::move(retryAfter))
@@ -16,6 +18,8 @@ QString ServerErrorFailure::displayText() const
         return QStringLiteral("Server vorübergehend nicht verfügbar (Status 503)");
     case 504:
         return QStringLiteral("Server antwortet nicht rechtzeitig (Status 504)");
+    case 511:
+        return TransportErrorText::forNetworkLogin();
     default:
         return QStringLiteral("Fehler auf dem Server (Status %1)").arg(m_status);
     }
@@ -45,6 +49,8 @@ QString UncheckedAnswerFailure::displayText() const
         return QStringLiteral("Zu viele Anfragen (Status 429) – bitte kurz warten");
     if (m_status == 408)
         return QStringLiteral("Zeitüberschreitung beim Server (Status 408)");
+    if (m_status == 407)
+        return TransportErrorText::forProxyLogin();
     return QStringLiteral("Unerwartete Antwort, nicht vom Server (Status %1)").arg(m_status);
 }
 
@@ -69,6 +75,23 @@ bool isNoConnectionFailure(std::exception_ptr error)
     return isFailureOf<ConnectionFailure>(error) || isFailureOf<TransportFailure>(error)
         || isFailureOf<UncheckedAnswerFailure>(error) || isFailureOf<ServerErrorFailure>(error)
         || isFailureOf<UnreadableConfirmationFailure>(error);
+}
+
+bool isNetworkLoginFailure(std::exception_ptr error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerErrorFailure &failure) {
+        return failure.status() == 511;
+    } catch (const UncheckedAnswerFailure &failure) {
+        return failure.status() == 407;
+    } catch (const TransportFailure &failure) {
+        return failure.networkError() == QNetworkReply::ProxyAuthenticationRequiredError;
+    } catch (...) {
+        return false;
+    }
 }
 
 QByteArray retryAfterOf(std::exception_ptr error)

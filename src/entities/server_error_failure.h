@@ -60,11 +60,11 @@ public:
     explicit ServiceRefusalFailure(int status, std::optional<QString> message = std::nullopt);
     int status() const { return m_status; }
 
-    // 401 asks for a renewed sign-in, 408 and 429 to come back later: none
-    // of them is an answer about the request.
+    // 401 asks for a renewed sign-in, 407 comes from a proxy, 408 and 429
+    // ask to come back later: none of them is an answer about the request.
     static bool isRefusalStatus(int status)
     {
-        return status >= 400 && status <= 499 && status != 401 && status != 408 && status != 429;
+        return status >= 400 && status <= 499 && status != 401 && status != 407 && status != 408 && status != 429;
     }
 
 private:
@@ -91,6 +91,11 @@ private:
 // its own, or confirmed a change unreadably. Anything else is an answer about
 // the request. Decided by the failure's type, never by its text.
 bool isNoConnectionFailure(std::exception_ptr error);
+
+// Whether the network in front of the server answered in its place because it
+// wants a login first: a captive portal's 511, or a proxy's 407 (also to the
+// tunnel of an https address). The failure's display text says which.
+bool isNetworkLoginFailure(std::exception_ptr error);
 
 // The Retry-After header of the answer a failure stands for; "" when the
 // failure has none (or got no answer at all).

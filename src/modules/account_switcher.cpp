@@ -34,12 +34,18 @@ AccountSwitcher::AccountSwitcher(QWidget *parent)
 void AccountSwitcher::onOpenAccountSwitcher()
 {
     // Both lists are fetched one after the other; the sheet opens only if
-    // the switcher is still on screen by then.
+    // the switcher is still on screen by then, and the server answered.
     auto load = [](QPointer<AccountSwitcher> self, AccountService *service) -> QCoro::Task<> {
-        const QList<Account> accounts = co_await service->getAccounts();
-        const std::optional<UserInfo> user = co_await service->getCurrentAccount();
+        const AccountChoice choice = co_await service->getAccountChoice();
+        // Without the server there is nothing to choose from: its notice
+        // has said so, and no empty sheet opens.
+        if (choice.unavailable) {
+            if (self)
+                Q_EMIT self->choiceUnavailable();
+            co_return;
+        }
         if (self && self->isVisible())
-            self->openSheet(accounts, user);
+            self->openSheet(choice.accounts, choice.user);
     };
     Async::startDetached(load(QPointer<AccountSwitcher>(this), &m_accountService),
                          QStringLiteral("AccountSwitcher@onOpenAccountSwitcher"));

@@ -18,7 +18,7 @@ class SnackbarService;
 // accounts (agencies) in a bottom sheet, the current one in green, and asks
 // the server to switch to the one tapped. Another agency, while check-ins
 // the door made offline still wait to be sent, is asked about first
-// ("Trotzdem wechseln").
+// ("Trotzdem wechseln"). Without a connection it says so and opens no sheet.
 class AccountSwitcher : public QWidget
 {
     Q_OBJECT
@@ -39,6 +39,8 @@ public:
 Q_SIGNALS:
     // The sheet has opened (after both calls have ended).
     void sheetOpened();
+    // No sheet opens: the server cannot be reached (a notice says so).
+    void choiceUnavailable();
     // The server has answered a switch, whatever it said.
     void switchAnswered();
 

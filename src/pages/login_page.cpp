@@ -13,6 +13,7 @@
 #include "pages/login_layout.h"
 #include "platform/async.h"
 #include "platform/json.h"
+#include "platform/transport_error_text.h"
 #include "services/auth_service.h"
 #include "services/browser_service.h"
 #include "services/domain_service.h"
@@ -248,7 +249,7 @@ QCoro::Task<> LoginPage::onLoginButtonPressed()
         co_return;
     }
     showNotice(loginErrorText(reply.status, error), true);
-    if (error == QStringLiteral("invalid_grant"))
+    if (error == QStringLiteral("invalid_grant") || error == QStringLiteral("invalid_request"))
         offerPasswordForCorrection();
 }
 
@@ -280,14 +281,30 @@ std::optional<QString> LoginPage::errorMemberText(const QByteArray &body)
 
 QString LoginPage::loginErrorText(int status, const std::optional<QString> &error)
 {
+    // What the network in front of the server answered, whatever the body.
+    if (status == 407 || error == QStringLiteral("ProxyAuthenticationRequired"))
+        return TransportErrorText::forProxyLogin();
+    if (status == 511 || error == QStringLiteral("NetworkLoginRequired"))
+        return TransportErrorText::forNetworkLogin();
     if (!error) {
-        // Not a JSON object at all, for example the error page of a proxy.
+        // Not a JSON object at all: a portal's page (or its redirect to
+        // one); a gateway's error page for a 5xx.
+        if (status < 500)
+            return TransportErrorText::forNetworkLogin();
         return QStringLiteral("Fehler beim Einloggen: unerwartete Antwort des Servers (HTTP %1)").arg(status);
     }
     if (*error == QStringLiteral("invalid_grant"))
         return QStringLiteral("Passwort ungültig");
     if (*error == QStringLiteral("unauthorized"))
         return QStringLiteral("Email ungültig");
+    // Servers that do not tell the two apart.
+    if (*error == QStringLiteral("invalid_request"))
+        return QStringLiteral("E-Mail oder Passwort ungültig");
+    // The app's client id or secret does not match the server's.
+    if (*error == QStringLiteral("invalid_client"))
+        return QStringLiteral("App falsch eingerichtet – bitte Support kontaktieren");
+    if (*error == QStringLiteral("SignInExpiresTooSoon"))
+        return QStringLiteral("Anmeldung läuft zu bald ab");
     if (*error == QStringLiteral("NoInternet"))
         return QStringLiteral("Kein Internet");
     if (*error == QStringLiteral("InsecureConnection"))

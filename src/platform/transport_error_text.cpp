@@ -39,7 +39,7 @@ QString forNetworkError(QNetworkReply::NetworkError error)
     case QNetworkReply::ProxyTimeoutError:
         return QStringLiteral("Zeitüberschreitung beim Proxy");
     case QNetworkReply::ProxyAuthenticationRequiredError:
-        return QStringLiteral("Proxy verlangt eine Anmeldung");
+        return forProxyLogin();
     case QNetworkReply::UnknownProxyError:
         return QStringLiteral("Unbekannter Proxy-Fehler");
     case QNetworkReply::ProtocolUnknownError:
@@ -58,6 +58,16 @@ QString forNetworkError(QNetworkReply::NetworkError error)
 QString forTimeOut()
 {
     return QStringLiteral("Zeitüberschreitung – der Server hat nicht rechtzeitig geantwortet");
+}
+
+QString forNetworkLogin()
+{
+    return QStringLiteral("Netzwerk verlangt eine Anmeldung (WLAN-Portal?) – bitte im Browser anmelden");
+}
+
+QString forProxyLogin()
+{
+    return QStringLiteral("Proxy verlangt eine Anmeldung");
 }
 
 QString forJsonProblem(JsonProblem problem)

@@ -13,6 +13,12 @@ QString forNetworkError(QNetworkReply::NetworkError error);
 // A call that received nothing within its time-out.
 QString forTimeOut();
 
+// The network in front of the server wants a login first: a captive portal
+// (status 511, or its own page in place of the server's answer).
+QString forNetworkLogin();
+// A proxy on the way wants credentials (status 407).
+QString forProxyLogin();
+
 // Why an answer could not be read as JSON.
 enum class JsonProblem {
     NotUtf8,

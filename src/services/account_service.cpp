@@ -1,11 +1,13 @@
 #include "services/account_service.h"
 
 #include "entities/failure.h"
+#include "entities/server_error_failure.h"
 #include "locator.h"
 #include "platform/async.h"
 #include "platform/json.h"
 #include "services/door_session.h"
 #include "services/offline_door.h"
+#include "services/service_reachability.h"
 
 AccountService::AccountService()
     : m_accountApiService(locate<AccountApiService>())
@@ -28,25 +30,62 @@ QCoro::Task<std::optional<UserInfo>> AccountService::getCurrentAccount()
     co_return std::nullopt;
 }
 
+QCoro::Task<QList<Account>> AccountService::fetchAccounts()
+{
+    const HttpReply reply = co_await m_accountApiService.getAccounts();
+    if (reply.status != 200)
+        co_return QList<Account>();
+    QList<Account> accounts;
+    for (const simdjson::dom::element element : Json::parseArray(reply.body)) {
+        simdjson::dom::object object;
+        if (element.get_object().get(object))
+            throw JsonDecodeFailure(QStringLiteral("Antwort des Servers: Account ist kein JSON-Objekt"));
+        accounts.append(Account::fromJson(object));
+    }
+    co_return accounts;
+}
+
 QCoro::Task<QList<Account>> AccountService::getAccounts()
 {
     try {
-        const HttpReply reply = co_await m_accountApiService.getAccounts();
-        if (reply.status != 200)
-            co_return QList<Account>();
-        QList<Account> accounts;
-        for (const simdjson::dom::element element : Json::parseArray(reply.body)) {
-            simdjson::dom::object object;
-            if (element.get_object().get(object))
-                throw JsonDecodeFailure(QStringLiteral("Antwort des Servers: Account ist kein JSON-Objekt"));
-            accounts.append(Account::fromJson(object));
-        }
-        co_return accounts;
+        co_return co_await fetchAccounts();
     } catch (...) {
         reportFailure(QStringLiteral("Error: Failed to get accounts!"), QStringLiteral("Fehler beim laden der Accounts."),
                       std::current_exception());
     }
     co_return QList<Account>();
+}
+
+QString AccountService::offlineText()
+{
+    return QStringLiteral("Agentur kann offline nicht gewechselt werden – keine Verbindung zum Server");
+}
+
+QCoro::Task<AccountChoice> AccountService::getAccountChoice()
+{
+    AccountChoice choice;
+    std::exception_ptr failure;
+    try {
+        choice.accounts = co_await fetchAccounts();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const bool offline = failure && ServiceReachability::isUnreachableFailure(failure);
+    if (offline || isNetworkLoginFailure(failure)) {
+        // No server to ask: the user's details would fail alike, and an
+        // empty sheet would look like a user without agencies.
+        log.info(QStringLiteral("Error: Failed to get accounts!"));
+        log.info(QStringLiteral("Ex: ") + failureDisplayText(failure));
+        choice.unavailable = offline ? offlineText() : failureDisplayText(failure);
+        Async::startDetached(m_snackbarService.showSnackBar(*choice.unavailable, true),
+                             QStringLiteral("AccountService notice"));
+        co_return choice;
+    }
+    if (failure)
+        reportFailure(QStringLiteral("Error: Failed to get accounts!"), QStringLiteral("Fehler beim laden der Accounts."),
+                      failure);
+    choice.user = co_await getCurrentAccount();
+    co_return choice;
 }
 
 QCoro::Task<> AccountService::setAccount(QString id)
@@ -69,8 +108,9 @@ void AccountService::reportFailure(const QString &logLine, const QString &notice
     const QString description = failureDisplayText(error);
     log.info(logLine);
     log.info(QStringLiteral("Ex: ") + description);
-    // An untrusted certificate is for staff to act on (a changed proxy, a
-    // wrong address), so the notice says so.
-    const QString shown = isTlsFailure(error) ? notice + u' ' + description : notice;
+    // An untrusted certificate, or a network that wants a login first, is
+    // for staff to act on (a changed proxy, a wrong address, a portal), so
+    // the notice says so.
+    const QString shown = isTlsFailure(error) || isNetworkLoginFailure(error) ? notice + u' ' + description : notice;
     Async::startDetached(m_snackbarService.showSnackBar(shown, true), QStringLiteral("AccountService notice"));
 }

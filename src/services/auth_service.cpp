@@ -1,9 +1,19 @@
 #include "services/auth_service.h"
 
+#include "app_config.h"
 #include "entities/failure.h"
 #include "entities/sign_in_account.h"
 #include "platform/async.h"
+#include "platform/clock.h"
 #include "platform/json.h"
+#include "services/bearer_api.h"
+
+namespace {
+
+// A sign-in without a refresh token must last a shift's two hours.
+constexpr qint64 kShortestSignInMs = 7200LL * 1000;
+
+} // namespace
 
 AuthEventStream &AuthEventStream::instance()
 {
@@ -29,16 +39,22 @@ QCoro::Task<AuthToken> AuthService::getAuthTokenFromLocalStorage()
 
 bool AuthService::isLoggedIn(const AuthToken &token)
 {
-    return isLoggedIn(token, QDateTime::currentMSecsSinceEpoch());
+    return isLoggedIn(token, Clock::current().now().toMSecsSinceEpoch());
 }
 
 bool AuthService::isLoggedIn(const AuthToken &token, qint64 nowMsSinceEpoch)
 {
     log.info(QStringLiteral("ExpiresIn: ") + QString::number(token.expiresIn));
     log.info(QStringLiteral("Current Date: ") + QString::number(nowMsSinceEpoch));
-    if (token.accessToken.isEmpty() || token.refreshToken.isEmpty() || token.expiresIn == -1)
+    if (token.accessToken.isEmpty() || token.expiresIn == -1)
         return false;
-    return token.expirationDate.toMSecsSinceEpoch() > nowMsSinceEpoch + 7200LL * 1000;
+    return !expiresTooSoon(token, nowMsSinceEpoch);
+}
+
+bool AuthService::expiresTooSoon(const AuthToken &token, qint64 nowMsSinceEpoch)
+{
+    return token.refreshToken.isEmpty() && token.expiresIn != -1
+        && token.expirationDate.toMSecsSinceEpoch() <= nowMsSinceEpoch + kShortestSignInMs;
 }
 
 QCoro::Task<> AuthService::clearAuthTokenFromLocalStorage()
@@ -57,16 +73,38 @@ QCoro::Task<HttpReply> AuthService::authenticateWithPw(QString username, QString
     const QString origin = SignInAccount::originOf(DomainService::currentDomain());
     try {
         reply = co_await m_authApiService.sendManagerPwAuthRequest(username, password, tfaCode);
-        printRes(reply);
-        if (reply.status != 200)
+        printRes(reply, password);
+        if (reply.status != 200) {
+            logRefusal(reply, password);
             co_return reply;
+        }
+        if (!BearerApi::isJsonBody(reply.body)) {
+            // No token endpoint answers a page: a captive portal took the
+            // request.
+            log.error(QStringLiteral("Error: Failed to Authenticate with Pw!"));
+            log.info(QStringLiteral("The token answer is no JSON (a network login page?): ")
+                     + QString::fromLatin1(reply.header("content-type")));
+            co_return localFailureReply(LoginFailure::NetworkLoginRequired);
+        }
         token = tokenFromReply(reply);
+        if (expiresTooSoon(token, Clock::current().now().toMSecsSinceEpoch())) {
+            log.error(QStringLiteral("Error: Failed to Authenticate with Pw!"));
+            log.info(QStringLiteral("Not signed in: the sign-in expires in %1 s and has no refresh token")
+                         .arg(token.expiresIn));
+            co_return localFailureReply(LoginFailure::SignInExpiresTooSoon);
+        }
     } catch (const ConnectionFailure &error) {
         log.error(QStringLiteral("Error: Failed to Connect with Auth Server!"), error.displayText());
         failure = LoginFailure::NoInternet;
     } catch (const TlsFailure &error) {
         log.error(QStringLiteral("Error: Failed to Connect with Auth Server!"), error.detail());
         failure = LoginFailure::InsecureConnection;
+    } catch (const TransportFailure &error) {
+        log.error(QStringLiteral("Error: Failed to Authenticate with Pw!"), error.detail());
+        // The proxy's 407 to the tunnel of an https address: no HTTP status.
+        failure = error.networkError() == QNetworkReply::ProxyAuthenticationRequiredError
+            ? LoginFailure::ProxyAuthenticationRequired
+            : LoginFailure::UnexpectedError;
     } catch (...) {
         log.error(QStringLiteral("Error: Failed to Authenticate with Pw!"), failureDisplayText(std::current_exception()));
         failure = LoginFailure::UnexpectedError;
@@ -86,7 +124,7 @@ QCoro::Task<HttpReply> AuthService::authenticateWithPw(QString username, QString
 
 AuthToken AuthService::tokenFromReply(const HttpReply &reply)
 {
-    return AuthToken::fromTokenReply(reply.body, QDateTime::currentDateTime());
+    return AuthToken::fromTokenReply(reply.body, Clock::current().now());
 }
 
 HttpReply AuthService::localFailureReply(LoginFailure failure)
@@ -100,6 +138,15 @@ HttpReply AuthService::localFailureReply(LoginFailure failure)
     case LoginFailure::InsecureConnection:
         reply.body = QByteArrayLiteral(R"({"error":"InsecureConnection"})");
         break;
+    case LoginFailure::ProxyAuthenticationRequired:
+        reply.body = QByteArrayLiteral(R"({"error":"ProxyAuthenticationRequired"})");
+        break;
+    case LoginFailure::NetworkLoginRequired:
+        reply.body = QByteArrayLiteral(R"({"error":"NetworkLoginRequired"})");
+        break;
+    case LoginFailure::SignInExpiresTooSoon:
+        reply.body = QByteArrayLiteral(R"({"error":"SignInExpiresTooSoon"})");
+        break;
     case LoginFailure::UnexpectedError:
         reply.body = QByteArrayLiteral(R"({"error":"UnexpectedError"})");
         break;
@@ -107,12 +154,37 @@ HttpReply AuthService::localFailureReply(LoginFailure failure)
     return reply;
 }
 
-void AuthService::printRes(const HttpReply &reply)
+void AuthService::printRes(const HttpReply &reply, const QString &password)
 {
     log.info(QStringLiteral("Headers: ") + reply.headersText());
     log.info(QStringLiteral("Status: ") + QString::number(reply.status));
     if (reply.status != 200)
-        log.info(QStringLiteral("Body: ") + reply.bodyText());
+        log.info(QStringLiteral("Body: ") + withoutSecrets(reply.bodyText(), password));
+}
+
+QString AuthService::withoutSecrets(QString text, const QString &password)
+{
+    for (const QString &secret : {password, QString::fromUtf8(AppConfig::oauthClientSecret)}) {
+        if (!secret.isEmpty())
+            text.replace(secret, QStringLiteral("<redacted>"));
+    }
+    return text;
+}
+
+void AuthService::logRefusal(const HttpReply &reply, const QString &password)
+{
+    try {
+        const JsonObjectReader reader(Json::parseObject(reply.body));
+        const std::optional<QString> error = reader.string("error");
+        const std::optional<QString> description = reader.string("error_description");
+        if (!error && !description)
+            return;
+        log.info(withoutSecrets(QStringLiteral("Login refused: ") + error.value_or(QStringLiteral("null"))
+                                    + (description ? QStringLiteral(" (") + *description + u')' : QString()),
+                                password));
+    } catch (const Failure &) {
+        // Not the service's JSON (or members of other types): the body line says it all.
+    }
 }
 
 void AuthService::logOut()

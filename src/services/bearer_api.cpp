@@ -40,7 +40,9 @@ void BearerApi::requireServiceAnswer(const HttpReply &reply, const ClassLog &log
     // Every answer of the service is JSON; an error page in another form
     // comes from a proxy in front of it (or a web server in its place).
     const bool foreignError = reply.status >= 400 && !isJsonBody(reply.body);
-    if (!redirect && !foreignError)
+    // Only the network in front of a server answers these, whatever the body.
+    const bool networkAnswer = reply.status == 407 || reply.status == 511;
+    if (!redirect && !foreignError && !networkAnswer)
         return;
     log.info(QStringLiteral("res: %1 is no answer of the service: %2 %3")
                  .arg(reply.status)
@@ -77,6 +79,8 @@ QCoro::Task<HttpReply> BearerApi::send(Transfer transfer, QString path, QByteArr
     SessionRenewal &renewal = locate<SessionRenewal>();
     if (SessionRenewal::hasExpired(token))
         token = co_await renewal.renew(token);
+    else if (SessionRenewal::isDueForRenewal(token))
+        token = co_await renewal.renewAhead(token);
     const HttpReply reply = co_await call(transfer, url, headers(token, contentType), body, kind);
     // Without a sign-in there is nothing to renew.
     if (token.accessToken.isEmpty() || !SessionRenewal::rejectsToken(reply))

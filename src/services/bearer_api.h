@@ -22,7 +22,8 @@ class DomainService;
 // whose body is not JSON (a proxy's page), fails with UncheckedAnswerFailure
 // (ServerErrorFailure for a 5xx), so that no caller takes it for a verdict.
 //
-// A token whose stored expiry has passed is renewed before the call; a call
+// A token whose stored expiry has passed, or that runs out within two hours
+// (SessionRenewal::isDueForRenewal), is renewed before the call; a call
 // whose token the server no longer takes ("invalid_token") is made once
 // more after renewing it (SessionRenewal). A renewal that the server
 // refuses fails the call with SignInExpiredFailure.

@@ -4,6 +4,7 @@
 #include "platform/async.h"
 #include "platform/http_client.h"
 #include "platform/pdf_printer.h"
+#include "platform/transport_error_text.h"
 #include "services/bearer_api.h"
 #include "services/print_queue.h"
 
@@ -87,6 +88,15 @@ QCoro::Task<PrintOutcome> PrintService::printUsingPrintingWithAuth(QString url, 
 QCoro::Task<PrintOutcome> PrintService::printFetched(quint64 place, HttpReply reply)
 {
     PrintQueue &queue = m_queue;
+    // The network in front of the server answered: staff must act on it.
+    if (reply.status == 407 || reply.status == 511) {
+        log.info(QStringLiteral("printFetched(): no document, the network answered ") + QString::number(reply.status));
+        queue.withdraw(place);
+        const QString text =
+            reply.status == 407 ? TransportErrorText::forProxyLogin() : TransportErrorText::forNetworkLogin();
+        Async::startDetached(m_snackbarService.showSnackBar(text, true), QStringLiteral("showSnackBar"));
+        co_return PrintOutcome {PrintOutcome::Kind::NothingToPrint, {}};
+    }
     // A web page instead of a document: the server has nothing to print.
     if (bodyAsText(reply).contains(QStringLiteral("doctype"))) {
         log.info(QStringLiteral("printFetched(): answer is a web page, status ") + QString::number(reply.status));

@@ -5,6 +5,7 @@
 #include "entities/sign_in_expired_failure.h"
 #include "locator.h"
 #include "platform/async.h"
+#include "platform/clock.h"
 #include "platform/json.h"
 #include "services/auth_api_service.h"
 #include "services/auth_token_service.h"
@@ -22,8 +23,30 @@ SessionRenewal::SessionRenewal()
 
 bool SessionRenewal::hasExpired(const AuthToken &token)
 {
-    return !token.accessToken.isEmpty() && token.expiresIn != -1
-        && token.expirationDate <= QDateTime::currentDateTime();
+    return !token.accessToken.isEmpty() && token.expiresIn != -1 && token.expirationDate <= Clock::current().now();
+}
+
+bool SessionRenewal::isDueForRenewal(const AuthToken &token)
+{
+    if (token.accessToken.isEmpty() || token.refreshToken.isEmpty() || token.expiresIn <= 0)
+        return false;
+    const qint64 aheadSeconds = qMin<qint64>(7200, token.expiresIn / 2);
+    return token.expirationDate <= Clock::current().now().addSecs(aheadSeconds);
+}
+
+QCoro::Task<AuthToken> SessionRenewal::renewAhead(AuthToken current)
+{
+    if (current.refreshToken == m_refusedAhead)
+        co_return current;
+    try {
+        co_return co_await renew(current);
+    } catch (...) {
+        // The access token still works; the call goes on with it, and the
+        // renewal after its expiry reports what went wrong.
+        log.info(QStringLiteral("renewAhead(): not renewed: ") + failureDisplayText(std::current_exception()));
+        m_refusedAhead = current.refreshToken;
+    }
+    co_return current;
 }
 
 bool SessionRenewal::rejectsToken(const HttpReply &reply)
@@ -127,6 +150,6 @@ AuthToken SessionRenewal::tokenFromReply(const HttpReply &reply, const QString &
     token.accessToken = *accessToken;
     token.refreshToken = reader.string("refresh_token").value_or(previousRefreshToken);
     token.expiresIn = reader.integer("expires_in").value_or(-1);
-    token.expirationDate = QDateTime::currentDateTime().addSecs(token.expiresIn);
+    token.expirationDate = Clock::current().now().addSecs(token.expiresIn);
     return token;
 }

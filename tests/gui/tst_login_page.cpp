@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 #include "browser_recorder.h"
 #include "locator.h"
+#include "login_proxy.h"
 #include "modules/bottom_sheet_route.h"
 #include "modules/custom_button.h"
 #include "modules/sexy_otp_textfield.h"
@@ -25,6 +26,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -61,6 +63,10 @@ private Q_SLOTS:
     void aRedirectToHttpsNamesTheAddress_data();
     void aRedirectToHttpsNamesTheAddress();
     void pressingLoginTwiceSendsTwoRequests();
+    void shortLivedSignIns_data();
+    void shortLivedSignIns();
+    void proxyThatWantsALogin_data();
+    void proxyThatWantsALogin();
     void twoFactorStep();
     void wrongTwoFactorCodeKeepsTheStep();
     void backResetsTheForm();
@@ -204,6 +210,27 @@ void TestLoginPage::loginErrorNotices_data()
     QTest::newRow("not JSON") << 502 << QByteArray("<html>Bad Gateway</html>")
                               << QStringLiteral("Fehler beim Einloggen: unerwartete Antwort des Servers (HTTP 502)");
     QTest::newRow("unreachable") << 0 << QByteArray() << QStringLiteral("Kein Internet");
+
+    // OAuth refusals in German; the server's "error_description" is never shown.
+    QTest::newRow("invalid_request") << 400
+                                     << QByteArray(R"({"error":"invalid_request","error_description":"Bad credentials"})")
+                                     << QStringLiteral("E-Mail oder Passwort ungültig");
+    QTest::newRow("invalid_client") << 401
+                                    << QByteArray(R"({"error":"invalid_client","error_description":"Unknown client"})")
+                                    << QStringLiteral("App falsch eingerichtet – bitte Support kontaktieren");
+    QTest::newRow("invalid_grant with a description")
+        << 400 << QByteArray(R"({"error":"invalid_grant","error_description":"Bad credentials"})")
+        << QStringLiteral("Passwort ungültig");
+
+    // What a network that wants a login answers in the server's place.
+    const QString portal = QStringLiteral("Netzwerk verlangt eine Anmeldung (WLAN-Portal?) – bitte im Browser anmelden");
+    QTest::newRow("proxy's 407 page") << 407 << QByteArray("<html><h1>407 Proxy Authentication Required</h1></html>")
+                                      << QStringLiteral("Proxy verlangt eine Anmeldung");
+    QTest::newRow("portal's 511 page") << 511 << QByteArray("<html><h1>Bitte anmelden</h1></html>") << portal;
+    QTest::newRow("511 with a JSON body") << 511 << QByteArray(R"({"error":"login"})") << portal;
+    QTest::newRow("portal's own page as a 200") << 200 << QByteArray("<html><h1>Willkommen im Gäste-WLAN</h1></html>")
+                                                << portal;
+    QTest::newRow("portal's page as a 403") << 403 << QByteArray("<html><h1>Zugang gesperrt</h1></html>") << portal;
 }
 
 void TestLoginPage::loginErrorNotices()
@@ -265,11 +292,12 @@ void TestLoginPage::aRedirectToHttpsNamesTheAddress_data()
     QTest::newRow("301") << 301 << QStringLiteral("{https}auth/oauth/token") << named;
     QTest::newRow("308") << 308 << QStringLiteral("{https}auth/oauth/token") << named;
     // Only a lasting move to the same host is named.
-    QTest::newRow("302") << 302 << QStringLiteral("{https}auth/oauth/token")
-                         << QStringLiteral("Fehler beim Einloggen: unerwartete Antwort des Servers (HTTP 302)");
-    QTest::newRow("301 to another host") << 301 << QStringLiteral("https://events.example/auth/oauth/token")
-                                         << QStringLiteral(
-                                                "Fehler beim Einloggen: unerwartete Antwort des Servers (HTTP 301)");
+    // Any other redirect, without the service's JSON: what a captive portal
+    // does with a request it holds back.
+    const QString portal = QStringLiteral("Netzwerk verlangt eine Anmeldung (WLAN-Portal?) – bitte im Browser anmelden");
+    QTest::newRow("302") << 302 << QStringLiteral("{https}auth/oauth/token") << portal;
+    QTest::newRow("301 to another host") << 301 << QStringLiteral("https://events.example/auth/oauth/token") << portal;
+    QTest::newRow("302 to a portal") << 302 << QStringLiteral("http://portal.example/login?url=auth") << portal;
 }
 
 void TestLoginPage::aRedirectToHttpsNamesTheAddress()
@@ -324,6 +352,106 @@ void TestLoginPage::wrongPasswordAtTheRealServer()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_COMPARE(m_server->server().requestsTo(QStringLiteral("auth/oauth/token")).size(), 2);
     QTRY_VERIFY(m_window->topPage<CheckInAppPage>());
+}
+
+void TestLoginPage::shortLivedSignIns_data()
+{
+    QTest::addColumn<qint64>("expiresIn");
+    QTest::addColumn<bool>("refreshToken");
+    QTest::addColumn<QString>("notice"); // empty: signed in
+    QTest::newRow("one hour, with a refresh token") << qint64(3600) << true << QString();
+    QTest::newRow("one minute, with a refresh token") << qint64(60) << true << QString();
+    QTest::newRow("one hour, no refresh token") << qint64(3600) << false << QStringLiteral("Anmeldung läuft zu bald ab");
+    QTest::newRow("two hours, no refresh token") << qint64(7200) << false
+                                                 << QStringLiteral("Anmeldung läuft zu bald ab");
+    QTest::newRow("twelve hours, no refresh token") << qint64(43199) << false << QString();
+}
+
+void TestLoginPage::shortLivedSignIns()
+{
+    QFETCH(qint64, expiresIn);
+    QFETCH(bool, refreshToken);
+    QFETCH(QString, notice);
+    QVERIFY(m_page);
+    m_server->server().setTokenLifetime(expiresIn);
+    m_server->server().setIssuesRefreshTokens(refreshToken);
+    typeCredentials(SeedCredentials::demoEmail, SeedCredentials::demoPassword);
+
+    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+
+    if (notice.isEmpty()) {
+        QTRY_VERIFY(m_window->router()->loggedIn());
+        QVERIFY(m_window->waitForStack());
+        QVERIFY(m_window->topPage<CheckInAppPage>());
+        QCOMPARE(notices().first().message, QStringLiteral("Erfolgreich eingelogt."));
+        return;
+    }
+    // The form stays as it was, and says why; nothing is stored.
+    QTRY_COMPARE(m_notices->size(), 1);
+    QCOMPARE(notices().first().message, notice);
+    QVERIFY(notices().first().isError);
+    QCOMPARE(m_page->emailField()->text(), SeedCredentials::demoEmail);
+    QCOMPARE(m_page->passwordField()->text(), SeedCredentials::demoPassword);
+    QTest::qWait(300);
+    QVERIFY(!m_window->router()->loggedIn());
+    QCOMPARE(m_window->topPage<LoginPage>(), m_page);
+    QVERIFY(Async::waitFor(locate<AuthService>().getAuthTokenFromLocalStorage()).accessToken.isEmpty());
+}
+
+void TestLoginPage::proxyThatWantsALogin_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<bool>("credentials");
+    QTest::addColumn<QString>("notice"); // empty: signed in
+    const QString proxyText = QStringLiteral("Proxy verlangt eine Anmeldung");
+    // An https address is tunnelled: the proxy refuses the CONNECT.
+    QTest::newRow("https address, no credentials") << "https" << false << proxyText;
+    QTest::newRow("http address, no credentials") << "http" << false << proxyText;
+    // As the README tells: the credentials in the proxy's address.
+    QTest::newRow("https address, credentials in the environment") << "https" << true << QString();
+}
+
+void TestLoginPage::proxyThatWantsALogin()
+{
+    QFETCH(QString, scheme);
+    QFETCH(bool, credentials);
+    QFETCH(QString, notice);
+    QVERIFY(m_page);
+    // Loopback never goes through a proxy: the server gets a name that only
+    // the proxy knows (it passes such requests on to the stand-in server).
+    const TestCertificate certificate;
+    ServerFixture secure(certificate);
+    certificate.trustInThisProcess();
+    auto untrust = qScopeGuard([] { TestCertificate::restoreSystemTrust(); });
+    const bool https = scheme == QLatin1String("https");
+    DemoServer &server = https ? secure.server() : m_server->server();
+    LoginProxy proxy("kasse", "Geheim-17", m_server->server().port(), secure.server().port());
+    const QString base = scheme + QStringLiteral("://vantora-test.invalid:%1/").arg(server.port());
+    PreferencesStore::instance().setString(QStringLiteral("current_domain"), base);
+    qunsetenv("no_proxy");
+    qputenv("http_proxy", proxy.address(credentials));
+    qputenv("https_proxy", proxy.address(credentials));
+    auto unsetProxy = qScopeGuard([] {
+        qunsetenv("http_proxy");
+        qunsetenv("https_proxy");
+    });
+    typeCredentials(SeedCredentials::demoEmail, SeedCredentials::demoPassword);
+
+    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+
+    if (notice.isEmpty()) {
+        QTRY_VERIFY(m_window->router()->loggedIn());
+        QVERIFY(proxy.authorizedRequests() >= 1);
+        QCOMPARE(server.requestsTo(QStringLiteral("auth/oauth/token")).size(), 1);
+        return;
+    }
+    QTRY_COMPARE(m_notices->size(), 1);
+    QCOMPARE(notices().first().message, notice);
+    QVERIFY(notices().first().isError);
+    QVERIFY(!proxy.requestLines().isEmpty());
+    QCOMPARE(proxy.requestLines().first().startsWith("CONNECT "), https);
+    QVERIFY(server.requestsTo(QStringLiteral("auth/oauth/token")).isEmpty());
+    QVERIFY(!m_window->router()->loggedIn());
 }
 
 void TestLoginPage::pressingLoginTwiceSendsTwoRequests()

@@ -11,6 +11,7 @@
 #include "log_tail.h"
 #include "modules/account_switcher.h"
 #include "modules/app_info_footer.h"
+#include "modules/bottom_sheet_route.h"
 #include "modules/custom_button.h"
 #include "modules/material_icon.h"
 #include "modules/menu_entry.h"
@@ -147,6 +148,8 @@ private Q_SLOTS:
     void logoutKeepsTheChosenServer();
     void accountSheet_data();
     void accountSheet();
+    void noSheetWithoutTheServer_data();
+    void noSheetWithoutTheServer();
     void switchingWithRealClicks();
     void refusedSwitchIsReportedAfterTheSheetClosed();
     void accountWithoutIdKeepsTheSheetOpen();
@@ -427,8 +430,8 @@ void TestMenuPage::accountSheet_data()
         << QList<bool>{true, false} << QStringList();
     QTest::newRow("list refused with 401: empty sheet, no notice")
         << "401" << "seed" << QStringList() << QList<bool>() << QStringList();
-    QTest::newRow("connection dropped while the list loads")
-        << "dropped" << "seed" << QStringList() << QList<bool>()
+    QTest::newRow("list unreadable: empty sheet and the notice")
+        << "<html>" << "seed" << QStringList() << QList<bool>()
         << QStringList{QStringLiteral("Fehler beim laden der Accounts.")};
 
     const QJsonArray nameless{account("acc-1", "Eventhaus"), account("acc-2", QJsonValue::Undefined)};
@@ -499,6 +502,55 @@ void TestMenuPage::accountSheet()
     }
     order.removeDuplicates(); // a dropped connection is sent again by Qt itself
     QCOMPARE(order, (QStringList{kAccountsRoute, kUserDetailsRoute}));
+}
+
+void TestMenuPage::noSheetWithoutTheServer_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("notice");
+    const QString offline = QStringLiteral("Agentur kann offline nicht gewechselt werden – keine Verbindung zum Server");
+    QTest::newRow("server unreachable") << "unreachable" << offline;
+    QTest::newRow("connection dropped while the list loads") << "dropped" << offline;
+    QTest::newRow("gateway's 502 page") << "502" << offline;
+    QTest::newRow("captive portal's 511")
+        << "511" << QStringLiteral("Netzwerk verlangt eine Anmeldung (WLAN-Portal?) – bitte im Browser anmelden");
+}
+
+void TestMenuPage::noSheetWithoutTheServer()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, notice);
+    DemoServer &server = m_server->server();
+    QVERIFY(openMenu());
+    QVERIFY(waitForFooter());
+    server.clearRequests();
+    if (fault == QLatin1String("unreachable"))
+        QVERIFY(server.setReachable(false));
+    else if (fault == QLatin1String("dropped"))
+        server.dropConnection(kAccountsRoute);
+    else
+        server.forceResponse(kAccountsRoute, fault.toInt(), "<html><body>Bitte anmelden</body></html>", "text/html");
+    AccountSwitcher *switcher = m_menu->accountSwitcher();
+    QSignalSpy unavailable(switcher, &AccountSwitcher::choiceUnavailable);
+    const int routesBefore = m_window->stack()->routeCount();
+
+    QTest::mouseClick(switcher->findChild<CustomButton *>(QStringLiteral("accountSwitcherButton")), Qt::LeftButton);
+
+    QTRY_COMPARE(unavailable.size(), 1);
+    QVERIFY(m_window->waitForSettled());
+    // One notice says why; no sheet, empty or not, and no question for the user's details.
+    QCOMPARE(m_notices, (QList<QPair<QString, bool>> {{notice, true}}));
+    QCOMPARE(m_window->stack()->routeCount(), routesBefore + int(m_window->notices().size()));
+    for (Route *route : m_window->stack()->routes())
+        QVERIFY(!qobject_cast<BottomSheetRoute *>(route));
+    QVERIFY(!switcher->sheetContent());
+    QVERIFY(server.requestsTo(kUserDetailsRoute).isEmpty());
+
+    // With the server back, the same button lists the agencies.
+    server.clearSwitches();
+    QVERIFY(server.setReachable(true));
+    QVERIFY(openSheet());
+    QCOMPARE(sheetButtons(switcher).size(), 2);
 }
 
 void TestMenuPage::switchingWithRealClicks()

@@ -84,6 +84,11 @@ private Q_SLOTS:
     void unusableTokenReplyIsUnexpectedError();
     void tokenWithoutUsableLifetimeIsStoredButNotValid_data();
     void tokenWithoutUsableLifetimeIsStoredButNotValid();
+    void pageInPlaceOfTheTokenIsANetworkLogin_data();
+    void pageInPlaceOfTheTokenIsANetworkLogin();
+    void shortSignInsAtTheRealServer_data();
+    void shortSignInsAtTheRealServer();
+    void refusalDescriptionGoesToTheLogWithoutSecrets();
     void secretsNeverReachTheLog();
     void logOutRemovesTokenBeforeAnnouncingFalse_data();
     void logOutRemovesTokenBeforeAnnouncingFalse();
@@ -351,7 +356,6 @@ void TestAuthService::unusableTokenReplyIsUnexpectedError_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("access token missing") << QByteArray(R"({"refresh_token":"r","expires_in":43199})");
-    QTest::newRow("refresh token missing") << QByteArray(R"({"access_token":"a","expires_in":43199})");
     QTest::newRow("access token null") << QByteArray(R"({"access_token":null,"refresh_token":"r"})");
     QTest::newRow("access token a number") << QByteArray(R"({"access_token":1,"refresh_token":"r"})");
     QTest::newRow("refresh token an object") << QByteArray(R"({"access_token":"a","refresh_token":{}})");
@@ -360,9 +364,6 @@ void TestAuthService::unusableTokenReplyIsUnexpectedError_data()
     QTest::newRow("lifetime with fraction")
         << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":43199.0})");
     QTest::newRow("JSON but not an object") << QByteArray(R"(["a","r",43199])");
-    QTest::newRow("not JSON") << QByteArray("<html><body>Willkommen</body></html>");
-    QTest::newRow("not UTF-8") << QByteArray("{\"access_token\":\"\xff\",\"refresh_token\":\"r\"}");
-    QTest::newRow("empty body") << QByteArray();
 }
 
 void TestAuthService::unusableTokenReplyIsUnexpectedError()
@@ -394,8 +395,6 @@ void TestAuthService::tokenWithoutUsableLifetimeIsStoredButNotValid_data()
     QTest::newRow("lifetime absent") << QByteArray(R"({"access_token":"a","refresh_token":"r"})") << qint64(-1);
     QTest::newRow("lifetime null") << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":null})")
                                    << qint64(-1);
-    QTest::newRow("two hours exactly")
-        << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_in":7200,"scope":"app"})") << qint64(7200);
 }
 
 void TestAuthService::tokenWithoutUsableLifetimeIsStoredButNotValid()
@@ -416,6 +415,99 @@ void TestAuthService::tokenWithoutUsableLifetimeIsStoredButNotValid()
     QVERIFY(!locate<AuthService>().isLoggedIn(token));
     QTRY_COMPARE(m_authEvents->size(), 1);
     QCOMPARE(m_authEvents->at(0).at(0).toBool(), true);
+}
+
+void TestAuthService::pageInPlaceOfTheTokenIsANetworkLogin_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("a portal's page") << QByteArray("<html><body>Willkommen im Gäste-WLAN</body></html>");
+    QTest::newRow("not UTF-8") << QByteArray("{\"access_token\":\"\xff\",\"refresh_token\":\"r\"}");
+    QTest::newRow("empty body") << QByteArray();
+}
+
+void TestAuthService::pageInPlaceOfTheTokenIsANetworkLogin()
+{
+    QFETCH(QByteArray, body);
+    m_server->server().forceResponse(kTokenRoute, 200, body, "text/html");
+    signInAsEarlierUser();
+    const AuthToken earlier = storedToken();
+
+    const HttpReply reply = Async::waitFor(locate<AuthService>().authenticateWithPw(
+        SeedCredentials::demoEmail, SeedCredentials::demoPassword, QString()));
+
+    QCOMPARE(reply.status, 400);
+    QCOMPARE(reply.body, QByteArray(R"({"error":"NetworkLoginRequired"})"));
+    QCOMPARE(storedToken(), earlier);
+    QTest::qWait(0);
+    QCOMPARE(m_authEvents->size(), 0);
+    QCOMPARE(m_notices->size(), 0);
+}
+
+void TestAuthService::shortSignInsAtTheRealServer_data()
+{
+    QTest::addColumn<qint64>("expiresIn");
+    QTest::addColumn<bool>("refreshToken");
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("one hour with a refresh token") << qint64(3600) << true << true;
+    QTest::newRow("two hours with a refresh token") << qint64(7200) << true << true;
+    QTest::newRow("one hour without") << qint64(3600) << false << false;
+    QTest::newRow("two hours without") << qint64(7200) << false << false;
+    QTest::newRow("two hours and a second without") << qint64(7202) << false << true;
+}
+
+void TestAuthService::shortSignInsAtTheRealServer()
+{
+    QFETCH(qint64, expiresIn);
+    QFETCH(bool, refreshToken);
+    QFETCH(bool, signedIn);
+    m_server->server().setTokenLifetime(expiresIn);
+    m_server->server().setIssuesRefreshTokens(refreshToken);
+    waitForServiceLog();
+    const LogTail log;
+
+    const HttpReply reply = Async::waitFor(locate<AuthService>().authenticateWithPw(
+        SeedCredentials::demoEmail, SeedCredentials::demoPassword, QString()));
+
+    const AuthToken token = storedToken();
+    if (!signedIn) {
+        // Nothing stored, nothing announced: the login screen says why.
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(errorCodeOf(reply), QStringLiteral("SignInExpiresTooSoon"));
+        QVERIFY(token.accessToken.isEmpty());
+        QTRY_VERIFY2(log.text().contains(
+                         QStringLiteral("the sign-in expires in %1 s and has no refresh token").arg(expiresIn)),
+                     qPrintable(log.text()));
+        QTest::qWait(0);
+        QCOMPARE(m_authEvents->size(), 0);
+        return;
+    }
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(token.expiresIn, expiresIn);
+    QCOMPARE(token.refreshToken.isEmpty(), !refreshToken);
+    QVERIFY(locate<AuthService>().isLoggedIn(token));
+    QTRY_COMPARE(m_authEvents->size(), 1);
+    QCOMPARE(m_authEvents->at(0).at(0).toBool(), true);
+}
+
+void TestAuthService::refusalDescriptionGoesToTheLogWithoutSecrets()
+{
+    const QString password = QStringLiteral("Sommer-Passwort-99");
+    m_server->server().forceResponse(
+        kTokenRoute, 400,
+        QStringLiteral(R"js({"error":"invalid_request","error_description":"Bad credentials for %1 (client %2)"})js")
+            .arg(password, QString::fromUtf8(AppConfig::oauthClientSecret))
+            .toUtf8());
+    waitForServiceLog();
+    const LogTail log;
+
+    const HttpReply reply = Async::waitFor(
+        locate<AuthService>().authenticateWithPw(SeedCredentials::demoEmail, password, QString()));
+
+    QCOMPARE(reply.status, 400);
+    QTRY_VERIFY(log.text().contains(
+        QStringLiteral("Login refused: invalid_request (Bad credentials for <redacted> (client <redacted>))")));
+    QVERIFY(!log.text().contains(password));
+    QVERIFY(!log.text().contains(QString::fromUtf8(AppConfig::oauthClientSecret)));
 }
 
 void TestAuthService::secretsNeverReachTheLog()

@@ -1,6 +1,7 @@
 // The stand-in server's command line, run as the demo runs it: the ticket
 // listing for a server that already runs elsewhere, going unreachable and
-// back on a timer or on SIGUSR1, and what it refuses.
+// back on a timer or on SIGUSR1, the sign-ins it issues, and what it refuses.
+#include "app_config.h"
 #include "demo_server.h"
 #include "test_main.h"
 
@@ -130,6 +131,8 @@ private Q_SLOTS:
     void reachabilityFollowsTheOptionsAndTheSignal();
     void refusesOfflineTimesItCannotUse_data();
     void refusesOfflineTimesItCannotUse();
+    void issuesTheSignInsItIsToldTo_data();
+    void issuesTheSignInsItIsToldTo();
 };
 
 void TestDemoServerCli::listsTicketsOfAnotherServer_data()
@@ -283,6 +286,42 @@ void TestDemoServerCli::refusesOfflineTimesItCannotUse()
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.lines.isEmpty());
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+}
+
+void TestDemoServerCli::issuesTheSignInsItIsToldTo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("expiresIn");
+    QTest::addColumn<bool>("refreshToken");
+    QTest::newRow("as the service") << QStringList() << 43199 << true;
+    QTest::newRow("short-lived") << QStringList {u"--token-lifetime"_s, u"3600"_s} << 3600 << true;
+    QTest::newRow("without refresh tokens")
+        << QStringList {u"--token-lifetime"_s, u"3600"_s, u"--no-refresh-tokens"_s} << 3600 << false;
+}
+
+void TestDemoServerCli::issuesTheSignInsItIsToldTo()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, expiresIn);
+    QFETCH(bool, refreshToken);
+    RunningServer server(arguments);
+    QVERIFY(!server.baseUrl().isEmpty());
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(socket.waitForConnected(10000));
+    const QByteArray body = "username=demo%40vantora.example&password=Vantora-Demo-2024&scope=app&grant_type=password"
+                            "&tfaCode=";
+    const QByteArray client = QByteArray(AppConfig::oauthClientId) + ':' + AppConfig::oauthClientSecret;
+    socket.write("POST /auth/oauth/token HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                 "Content-Type: application/x-www-form-urlencoded\r\nAuthorization: Basic "
+                 + client.toBase64() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QByteArray received;
+    while (socket.waitForReadyRead(10000))
+        received += socket.readAll();
+    QVERIFY2(received.startsWith("HTTP/1.1 200"), received.constData());
+    const QByteArray json = received.mid(received.indexOf("\r\n\r\n") + 4);
+    QVERIFY2(json.contains("\"expires_in\":" + QByteArray::number(expiresIn)), json.constData());
+    QCOMPARE(json.contains("\"refresh_token\""), refreshToken);
 }
 
 VANTORA_TEST_GUILESS_MAIN(TestDemoServerCli)

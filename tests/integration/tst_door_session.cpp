@@ -86,6 +86,8 @@ private Q_SLOTS:
     void expiredSignInIsRenewedOnceAndTheScanGoesThrough();
     void refusedRenewalShowsTheExpiredSignIn_data();
     void refusedRenewalShowsTheExpiredSignIn();
+    void signInIsRenewedBeforeItRunsOut_data();
+    void signInIsRenewedBeforeItRunsOut();
     void refreshTokenNeverLeavesItsOrigin_data();
     void refreshTokenNeverLeavesItsOrigin();
     void sameAccountSigningInAgainKeepsTheShift();
@@ -592,6 +594,67 @@ void TestDoorSession::expiredSignInIsRenewedOnceAndTheScanGoesThrough()
     const QString logged = log.text();
     for (const QString &secret : {before.accessToken, before.refreshToken, after.accessToken, after.refreshToken})
         QVERIFY(!logged.contains(secret));
+}
+
+void TestDoorSession::signInIsRenewedBeforeItRunsOut_data()
+{
+    QTest::addColumn<qint64>("expiresIn"); // of the password sign-in and of each refresh
+    QTest::addColumn<qint64>("elapsed");   // seconds on the door's clock before the first scan
+    QTest::addColumn<bool>("refreshRefused");
+    QTest::addColumn<int>("renewals");
+    QTest::newRow("12 h sign-in, just made") << qint64(43199) << qint64(0) << false << 0;
+    QTest::newRow("12 h sign-in, 2 h 1 min left") << qint64(43199) << qint64(43199 - 7260) << false << 0;
+    QTest::newRow("12 h sign-in, 1 h 59 min left") << qint64(43199) << qint64(43199 - 7140) << false << 1;
+    // Tokens that never live two hours are renewed once half of their
+    // lifetime has passed, not at every call.
+    QTest::newRow("1 h sign-in, just made") << qint64(3600) << qint64(0) << false << 0;
+    QTest::newRow("1 h sign-in, 31 min left") << qint64(3600) << qint64(1740) << false << 0;
+    QTest::newRow("1 h sign-in, 29 min left") << qint64(3600) << qint64(1860) << false << 1;
+    QTest::newRow("1 h sign-in, run out") << qint64(3600) << qint64(3700) << false << 1;
+    // The access token still works: the scan goes through with it, and the
+    // refused refresh is not sent again at the next scan.
+    QTest::newRow("1 h sign-in, 29 min left, refresh refused") << qint64(3600) << qint64(1860) << true << 1;
+}
+
+void TestDoorSession::signInIsRenewedBeforeItRunsOut()
+{
+    QFETCH(qint64, expiresIn);
+    QFETCH(qint64, elapsed);
+    QFETCH(bool, refreshRefused);
+    QFETCH(int, renewals);
+    DemoServer &server = m_server->server();
+    server.setTokenLifetime(expiresIn);
+    const HttpReply signIn = Async::waitFor(locate<AuthService>().authenticateWithPw(
+        SeedCredentials::demoEmail, SeedCredentials::demoPassword, QString()));
+    QCOMPARE(signIn.status, 200);
+    const AuthToken signedIn = Async::waitFor(AuthTokenService().getAuthToken());
+    QCOMPARE(signedIn.expiresIn, expiresIn);
+    if (refreshRefused)
+        server.revokeRefreshTokens();
+    server.clearRequests();
+    m_clock.advance(elapsed * 1000);
+
+    QCOMPARE(session().submit(ticket(SeedData::freshWithTwoEscorts)), DoorSession::Admission::Started);
+    QTRY_COMPARE(session().scansInFlight(), 0);
+    QCOMPARE(session().panel().kind, Kind::Success);
+    QCOMPARE(refreshRequests().size(), renewals);
+    // The lookup went with the renewed token, never with one the server
+    // was just asked to replace.
+    const AuthToken used = Async::waitFor(AuthTokenService().getAuthToken());
+    const bool renewed = renewals == 1 && !refreshRefused;
+    QCOMPARE(used.accessToken != signedIn.accessToken, renewed);
+    const QList<RecordedRequest> lookups = server.requestsTo(lookupRoute);
+    QCOMPARE(lookups.size(), 1);
+    QCOMPARE(lookups.first().header("authorization"), "Bearer " + used.accessToken.toUtf8());
+    // Counted from the door's clock, like the sign-in's.
+    if (renewed)
+        QVERIFY(used.expirationDate >= m_clock.now().addSecs(expiresIn - 1));
+
+    // The next scan needs no renewal of its own.
+    QCOMPARE(session().submit(ticket(SeedData::noBadgeVisitor)), DoorSession::Admission::Started);
+    QTRY_COMPARE(session().scansInFlight(), 0);
+    QCOMPARE(session().panel().kind, Kind::Success);
+    QCOMPARE(refreshRequests().size(), renewals);
 }
 
 void TestDoorSession::refusedRenewalShowsTheExpiredSignIn_data()

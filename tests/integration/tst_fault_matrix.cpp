@@ -72,6 +72,10 @@ enum class Fault {
     Html429,
     Html502,
     MovedToHttps,
+    // A network that wants a login first.
+    Portal511,
+    PortalPage200,
+    Proxy407,
 };
 
 struct CallInfo
@@ -147,6 +151,12 @@ const char *nameOf(Fault fault)
         return "a proxy's 502 page";
     case Fault::MovedToHttps:
         return "301 to https";
+    case Fault::Portal511:
+        return "a captive portal's 511";
+    case Fault::PortalPage200:
+        return "a captive portal's page as a 200";
+    case Fault::Proxy407:
+        return "a proxy's 407";
     }
     return "";
 }
@@ -205,6 +215,8 @@ const QString kUntrusted = QStringLiteral("Sichere Verbindung fehlgeschlagen –
 const QString kProxy404 = QStringLiteral("Unerwartete Antwort, nicht vom Server (Status 404)");
 const QString kProxy429 = QStringLiteral("Zu viele Anfragen (Status 429) – bitte kurz warten");
 const QString kProxy502 = QStringLiteral("Server nicht erreichbar (Status 502)");
+const QString kPortal = QStringLiteral("Netzwerk verlangt eine Anmeldung (WLAN-Portal?) – bitte im Browser anmelden");
+const QString kProxyLogin = QStringLiteral("Proxy verlangt eine Anmeldung");
 QString movedText(int status)
 {
     return QStringLiteral("Server leitet um (Status %1) – Server-Adresse prüfen").arg(status);
@@ -400,6 +412,18 @@ void TestFaultMatrix::applyFault(Call call, Fault fault)
         server().forceResponse(
             route, 502, "<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>\n", "text/html");
         break;
+    case Fault::Portal511:
+        server().forceResponse(route, 511, "<html><head><title>Anmeldung</title></head><body>WLAN</body></html>\n",
+                               "text/html");
+        break;
+    case Fault::PortalPage200:
+        server().forceResponse(route, 200, "<html><head><title>Willkommen</title></head><body>WLAN</body></html>\n",
+                               "text/html");
+        break;
+    case Fault::Proxy407:
+        server().forceResponse(route, 407, "<html><head><title>407</title></head><body>squid</body></html>\n",
+                               "text/html", {{"Proxy-Authenticate", "Basic realm=\"proxy\""}});
+        break;
     case Fault::MovedToHttps: {
         // The same service over https: a proxy that wants TLS now.
         const QString path = call == Call::Token ? QStringLiteral("auth/oauth/token") : QStringLiteral("moved");
@@ -542,13 +566,13 @@ void TestFaultMatrix::everyCallSurvivesEveryFault_data()
                                  Fault::Stalled};
     auto rows = [&](Call call, const QStringList &shown) { addFaultRows(faults, call, shown); };
 
-    // The login screen reads "NoInternet" as "Kein Internet" and any other
-    // code as "Fehler beim Einloggen: " + code; a POST gets a redirect as
-    // its reply.
+    // The login screen reads "NoInternet" as "Kein Internet", a 200 that is
+    // no JSON as a network login ("NetworkLoginRequired") and any other code
+    // as "Fehler beim Einloggen: " + code; a POST gets a redirect as its reply.
     rows(Call::Token,
          {QStringLiteral("reply 400 NoInternet"), QStringLiteral("reply 400 NoInternet"),
           QStringLiteral("reply 400 NoInternet"), QStringLiteral("reply 400 NoInternet"), QStringLiteral("reply 500"),
-          QStringLiteral("reply 400 UnexpectedError"), QStringLiteral("reply 400 UnexpectedError"),
+          QStringLiteral("reply 400 NetworkLoginRequired"), QStringLiteral("reply 400 UnexpectedError"),
           QStringLiteral("reply 200"), QStringLiteral("reply 401 invalid_token"), QStringLiteral("reply 302"),
           QStringLiteral("reply 400 NoInternet")});
 
@@ -635,33 +659,44 @@ void TestFaultMatrix::onlyTheServiceGivesAVerdict_data()
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("shown");
 
-    const QList<Fault> faults = {Fault::UntrustedCertificate, Fault::Html404, Fault::Html429, Fault::Html502,
-                                 Fault::MovedToHttps};
+    const QList<Fault> faults = {Fault::UntrustedCertificate, Fault::Html404,   Fault::Html429,
+                                 Fault::Html502,              Fault::MovedToHttps, Fault::Portal511,
+                                 Fault::PortalPage200,        Fault::Proxy407};
     auto rows = [&](Call call, const QStringList &shown) { addFaultRows(faults, call, shown); };
 
     // The login screen shows its own text for each (see tst_login_page).
     rows(Call::Token,
          {QStringLiteral("reply 400 InsecureConnection"), QStringLiteral("reply 404"), QStringLiteral("reply 429"),
-          QStringLiteral("reply 502"), QStringLiteral("reply 301")});
+          QStringLiteral("reply 502"), QStringLiteral("reply 301"), QStringLiteral("reply 511"),
+          QStringLiteral("reply 400 NetworkLoginRequired"), QStringLiteral("reply 407")});
     const QString userInfoNotice = notice(QStringLiteral("Fehler beim laden der UserInfo."));
     rows(Call::UserDetails,
          {notice(QStringLiteral("Fehler beim laden der UserInfo. ") + kUntrusted), userInfoNotice, userInfoNotice,
-          userInfoNotice, userInfoNotice});
+          userInfoNotice, userInfoNotice, notice(QStringLiteral("Fehler beim laden der UserInfo. ") + kPortal),
+          userInfoNotice, notice(QStringLiteral("Fehler beim laden der UserInfo. ") + kProxyLogin)});
 
     // A lookup that the service did not answer is no verdict on the ticket:
     // the scan shows the grey panel with its reason, and a retry.
     // (A GET follows no redirect to another scheme.)
-    rows(Call::LookupByTicket, {kUntrusted, kProxy404, kProxy429, kProxy502, movedText(301)});
-    rows(Call::LookupById, {kUntrusted, kProxy404, kProxy429, kProxy502, kRedirect});
+    // A network that wants a login says so wherever it answers.
+    const QString unreadable200 = QStringLiteral("Unlesbare Antwort (Status 200)");
+    rows(Call::LookupByTicket,
+         {kUntrusted, kProxy404, kProxy429, kProxy502, movedText(301), kPortal, unreadable200, kProxyLogin});
+    rows(Call::LookupById,
+         {kUntrusted, kProxy404, kProxy429, kProxy502, kRedirect, kPortal, unreadable200, kProxyLogin});
     rows(Call::CheckIn,
          {grey(kLookupUnreached, kUntrusted), grey(kCheckInUnconfirmed, kProxy404),
           grey(kCheckInUnconfirmed, kProxy429), grey(kCheckInUnconfirmed, kProxy502),
-          grey(kCheckInUnconfirmed, movedText(301))});
+          grey(kCheckInUnconfirmed, movedText(301)), grey(kCheckInUnconfirmed, kPortal),
+          grey(kCheckInUnconfirmed, QStringLiteral("Antwort des Servers unlesbar – Check-in nicht bestätigt")),
+          grey(kCheckInUnconfirmed, kProxyLogin)});
     for (const auto &[call, heading] : {std::pair {Call::Events, ListFailureTexts::events},
                                         std::pair {Call::GuestSearch, ListFailureTexts::search}}) {
         auto failed = [heading = heading](const QString &reason) { return listFailure(heading, reason); };
         rows(call,
-             {failed(kUntrusted), failed(kProxy404), failed(kProxy429), failed(kProxy502), failed(movedText(301))});
+             {failed(kUntrusted), failed(kProxy404), failed(kProxy429), failed(kProxy502), failed(movedText(301)),
+              failed(kPortal), failed(QStringLiteral("Antwort des Servers ist kein gültiges JSON")),
+              failed(kProxyLogin)});
     }
 }
 

@@ -72,6 +72,21 @@ const ScreenshotScene untrustedCertificateScene(
         return scene.waitFor([&scene] { return scene.stack()->routeCount() == 2; }) && scene.settle();
     });
 
+const ScreenshotScene networkLoginScene(
+    QStringLiteral("11-login-network-login"), ScreenshotScene::SignedOut, [](SceneContext &scene) {
+        LoginPage *login = scene.loginPage();
+        if (!login)
+            return false;
+        // A venue's WLAN that wants its terms accepted first.
+        scene.server()->forceResponse(QStringLiteral("auth/oauth/token"), 511,
+                                      "<html><body><h1>Willkommen im Gäste-WLAN</h1></body></html>", "text/html");
+        scene.type(SeedCredentials::demoEmail);
+        scene.pressKey(Qt::Key_Tab);
+        scene.type(SeedCredentials::demoPassword);
+        scene.pressKey(Qt::Key_Return);
+        return scene.waitFor([&scene] { return scene.stack()->routeCount() == 2; }) && scene.settle();
+    });
+
 const ScreenshotScene twoFactorScene(
     QStringLiteral("12-login-two-factor"), ScreenshotScene::SignedOut, [](SceneContext &scene) {
         LoginPage *login = scene.loginPage();

@@ -27,7 +27,7 @@ TestCertificate::TestCertificate()
                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
                    QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=IP:127.0.0.1,IP:::1,DNS:localhost"), QStringLiteral("-keyout"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1,IP:::1,DNS:localhost,DNS:vantora-test.invalid"), QStringLiteral("-keyout"),
                    keyFile(), QStringLiteral("-out"), certificateFile()});
     if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
         qFatal("TestCertificate: openssl failed: %s", openssl.readAll().constData());

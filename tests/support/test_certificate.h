@@ -3,7 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A self-signed certificate for 127.0.0.1 and localhost, with its key, made
+// A self-signed certificate for 127.0.0.1 and localhost (and the name
+// vantora-test.invalid, which only a test proxy resolves), with its key, made
 // by the openssl tool into a temporary folder that lives as long as this
 // object. Each one is new: two of them stand for a server whose certificate
 // was changed.

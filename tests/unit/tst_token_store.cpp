@@ -160,19 +160,26 @@ void TestTokenStore::validityRule_data()
     QTest::addColumn<bool>("valid");
     const qint64 now = 1'800'000'000'000;
     const qint64 twoHours = 7200LL * 1000;
-    QTest::newRow("exactly 7200 s ahead") << sampleToken(now + twoHours) << false;
-    QTest::newRow("7200 s and 1 ms ahead") << sampleToken(now + twoHours + 1) << true;
-    QTest::newRow("7201 s ahead") << sampleToken(now + twoHours + 1000) << true;
-    QTest::newRow("already expired") << sampleToken(now - 1) << false;
+    auto withoutRefresh = [](AuthToken token) {
+        token.refreshToken.clear();
+        return token;
+    };
+    // A sign-in that cannot be renewed must last two hours more.
+    QTest::newRow("no refresh token, exactly 7200 s ahead") << withoutRefresh(sampleToken(now + twoHours)) << false;
+    QTest::newRow("no refresh token, 7200 s and 1 ms ahead")
+        << withoutRefresh(sampleToken(now + twoHours + 1)) << true;
+    QTest::newRow("no refresh token, 7201 s ahead") << withoutRefresh(sampleToken(now + twoHours + 1000)) << true;
+    QTest::newRow("no refresh token, already expired") << withoutRefresh(sampleToken(now - 1)) << false;
+    // One that can is renewed before it runs out, whatever is left of it.
+    QTest::newRow("refresh token, exactly 7200 s ahead") << sampleToken(now + twoHours) << true;
+    QTest::newRow("refresh token, one hour ahead") << sampleToken(now + twoHours / 2) << true;
+    QTest::newRow("refresh token, already expired") << sampleToken(now - 1) << true;
     AuthToken noLifetime = sampleToken(now + 10 * twoHours);
     noLifetime.expiresIn = -1;
     QTest::newRow("lifetime -1") << noLifetime << false;
     AuthToken noAccess = sampleToken(now + 10 * twoHours);
     noAccess.accessToken.clear();
     QTest::newRow("no access token") << noAccess << false;
-    AuthToken noRefresh = sampleToken(now + 10 * twoHours);
-    noRefresh.refreshToken.clear();
-    QTest::newRow("no refresh token") << noRefresh << false;
 }
 
 void TestTokenStore::validityRule()
