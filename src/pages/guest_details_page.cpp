@@ -1,5 +1,6 @@
 #include "pages/guest_details_page.h"
 
+#include "modules/admission_question_sheet.h"
 #include "entities/failure.h"
 #include "entities/server_error_failure.h"
 #include "locator.h"
@@ -328,7 +329,7 @@ QCoro::Task<> GuestDetailsPage::onCheckInAllPressed()
     log.info(QStringLiteral("GuestDetailsPage@onCheckInAllPressed()"));
     if (m_actionRunning)
         co_return;
-    co_await runAction(m_checkInService.checkInGuests(m_guestList, true, false, false, m_visitorId));
+    checkInAfterQuestion([this] { return m_checkInService.checkInGuests(m_guestList, true, false, false, m_visitorId); });
 }
 
 QCoro::Task<> GuestDetailsPage::onCheckOutAllPressed()
@@ -344,7 +345,40 @@ QCoro::Task<> GuestDetailsPage::onCheckInSelectedPressed()
     log.info(QStringLiteral("GuestDetailsPage@onCheckInSelectedPressed()"));
     if (!m_canCheckInSelection || m_actionRunning)
         co_return;
-    co_await runAction(m_checkInService.checkInSelectedGuests(m_guestList, m_visitorId));
+    checkInAfterQuestion([this] { return m_checkInService.checkInSelectedGuests(m_guestList, m_visitorId); });
+}
+
+void GuestDetailsPage::checkInAfterQuestion(std::function<QCoro::Task<QString>()> action)
+{
+    const QString what = QStringLiteral("GuestDetailsPage@checkIn");
+    if (!m_guestInfo) {
+        Async::startDetached(runAction(action()), what);
+        return;
+    }
+    // Locked while the door decides and staff answer: one press, one action.
+    setActionRunning(true);
+    QPointer<GuestDetailsPage> self(this);
+    locate<DoorSession>().questionBeforeCheckIn(*m_guestInfo, [self, action, what](const QString &question) {
+        if (!self)
+            return;
+        if (question.isEmpty()) {
+            Async::startDetached(self->runAction(action()), what);
+            return;
+        }
+        self->log.info(QStringLiteral("GuestDetailsPage@ask(): ") + question);
+        AdmissionQuestionSheet *sheet = AdmissionQuestionSheet::ask(question, self->mainGuestName());
+        if (!sheet) {
+            self->setActionRunning(false);
+            return;
+        }
+        connect(sheet, &AdmissionQuestionSheet::answered, self, [self, action, what](bool admit) {
+            if (!admit) {
+                self->setActionRunning(false);
+                return;
+            }
+            Async::startDetached(self->runAction(action()), what);
+        });
+    });
 }
 
 QCoro::Task<> GuestDetailsPage::onCheckOutSelectedPressed()

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class BrowserService;
@@ -92,6 +93,8 @@ private:
     // The check-in actions' common end: onSuccess with the label path, or
     // onFailure with the failure's text.
     QCoro::Task<> runAction(QCoro::Task<QString> action);
+    // A check-in runs once the door's question, if any, is answered yes.
+    void checkInAfterQuestion(std::function<QCoro::Task<QString>()> action);
     // The escort number of a row's documents (0 for the main guest's row).
     static qint64 escortNumberOf(const GuestListElement &element, int row);
     void startPrintWithAuth(const QString &handler, QCoro::Task<QString> urlTask, QString jobName);

@@ -157,6 +157,11 @@ void DoorSession::noteRegistrationRead(const GuestInfo &info)
     m_shift->noteRegistrationRead(info);
 }
 
+void DoorSession::questionBeforeCheckIn(const GuestInfo &info, std::function<void(QString)> done)
+{
+    m_shift->questionBeforeCheckIn(info, std::move(done));
+}
+
 void DoorSession::end()
 {
     log.info(QStringLiteral("DoorSession@end()"));

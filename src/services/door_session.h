@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 
 class AuthTokenService;
@@ -65,6 +67,10 @@ public:
     void printBadgeOf(const QString &guestName, const QString &labelPath, PrintDelivery delivery);
     const QString &printedNote() const { return m_shift->printedNote(); }
     void noteRegistrationRead(const GuestInfo &info);
+    // The amber question before the guest details check guests of this
+    // registration in ("" for none), as the door asks at a scan; `done` is
+    // not called when the shift ends first.
+    void questionBeforeCheckIn(const GuestInfo &info, std::function<void(QString)> done);
     // The end of the shift (logout, account switch): a new, empty one starts.
     void end();
 

@@ -9,6 +9,7 @@
 #include "entities/failure.h"
 #include "locator.h"
 #include "log_tail.h"
+#include "modules/admission_question_sheet.h"
 #include "modules/app_theme.h"
 #include "modules/bottom_sheet_route.h"
 #include "modules/custom_button.h"
@@ -26,6 +27,7 @@
 #include "server_fixture.h"
 #include "services/check_in_service.h"
 #include "services/navigation_service.h"
+#include "services/offline_settings.h"
 #include "services/print_queue.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
@@ -106,6 +108,8 @@ private Q_SLOTS:
     void rowPrintButtonSurvivesAReload();
     void onlyTheLatestLoadIsShown();
     void outsideTextIsPlain();
+    void checkInAsksAsTheDoorDoes_data();
+    void checkInAsksAsTheDoorDoes();
 
 private:
     GuestDetailsPage *openDetails(const QString &visitorId);
@@ -798,6 +802,67 @@ void TestGuestDetailsPage::outsideTextIsPlain()
     auto *note = m_page->findChild<WrappingLabel *>(QStringLiteral("internalNote"));
     QCOMPARE(note->text(), QStringLiteral("<img src=x> & <i>nicht kursiv</i>"));
     QCOMPARE(note->textFormat(), Qt::PlainText);
+}
+
+void TestGuestDetailsPage::checkInAsksAsTheDoorDoes_data()
+{
+    QTest::addColumn<QString>("visitorId");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("doorEvents");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("declined, Alle Einchecken")
+        << QStringLiteral("v-1010") << "checkInAllButton" << QStringList()
+        << QStringLiteral("Status: Abgesagt – trotzdem einchecken?");
+    QTest::newRow("another event, Alle Einchecken")
+        << SeedData::freshWithTwoEscorts << "checkInAllButton" << QStringList {SeedData::noBadgeEventId}
+        << QStringLiteral("Anderes Event: Jahresempfang der Handelskammer Köln – trotzdem einchecken?");
+}
+
+void TestGuestDetailsPage::checkInAsksAsTheDoorDoes()
+{
+    QFETCH(QString, visitorId);
+    QFETCH(QString, button);
+    QFETCH(QStringList, doorEvents);
+    QFETCH(QString, question);
+    OfflineSettings::instance().setDoorEventIds(doorEvents);
+    QVERIFY(openDetails(visitorId));
+    QVERIFY(AppFixture::waitForDoorList());
+    auto *press = m_page->findChild<CustomButton *>(button);
+    QVERIFY(press);
+
+    // Asked first; a second press meanwhile does nothing.
+    QTest::mouseClick(press, Qt::LeftButton);
+    const auto shownSheet = [this] {
+        BottomSheetRoute *route = qobject_cast<BottomSheetRoute *>(m_window->top());
+        return route ? route->view()->findChild<AdmissionQuestionSheet *>() : nullptr;
+    };
+    QTRY_VERIFY(shownSheet());
+    QVERIFY(m_window->waitForSettled());
+    AdmissionQuestionSheet *sheet = shownSheet();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->question(), question);
+    QVERIFY(!press->isEnabled());
+    QTest::qWait(100);
+    QVERIFY(sentCheckInOuts().isEmpty());
+
+    // "Abbrechen": nothing is sent, the buttons are free again.
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    QVERIFY(m_window->waitForSettled());
+    QTRY_VERIFY(press->isEnabled());
+    QTest::qWait(100);
+    QVERIFY(sentCheckInOuts().isEmpty());
+
+    // "Trotzdem einchecken": sent once.
+    QTest::mouseClick(press, Qt::LeftButton);
+    QTRY_VERIFY(shownSheet());
+    QVERIFY(m_window->waitForSettled());
+    sheet = shownSheet();
+    QVERIFY(sheet);
+    QTest::mouseClick(sheet->admitButton(), Qt::LeftButton);
+    QTRY_COMPARE(sentCheckInOuts().size(), 1);
+    QTRY_VERIFY(press->isEnabled() || m_page->guestList().first().checkedIn);
+    QTest::qWait(100);
+    QCOMPARE(sentCheckInOuts().size(), 1);
 }
 
 VANTORA_TEST_MAIN(TestGuestDetailsPage)

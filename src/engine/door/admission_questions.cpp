@@ -45,3 +45,29 @@ QString AdmissionQuestions::questionFor(const ScanResult &planned, const EventOf
         return QStringLiteral("Event unbekannt – nicht in der Gästeliste – trotzdem einchecken?");
     return {};
 }
+
+void AdmissionQuestions::askBeforeCheckIn(const GuestInfo &info, const QDateTime &now,
+                                          std::function<void(QString)> done)
+{
+    auto planned = std::make_shared<ScanResult>();
+    planned->visitorId = info.visitorId.value_or(QString());
+    planned->guestInfo = info;
+    // Somebody is to come in; who does not change the question.
+    CheckInOutGuest mainGuest;
+    mainGuest.mainGuest = true;
+    planned->requestedPersons.checkinGuests.append(mainGuest);
+    const EventOfScan event = annotate(*planned, QString());
+    if (!event.missingFromList) {
+        done(questionFor(*planned, event, now));
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    m_offline.findRegistration(planned->visitorId, info,
+                               [this, alive, planned, now, done](std::optional<OfflineRegistration> found) {
+                                   if (alive.expired())
+                                       return;
+                                   const EventOfScan known =
+                                       found ? AdmissionQuestions::found(*planned, *found) : EventOfScan {QString(), 0, true};
+                                   done(questionFor(*planned, known, now));
+                               });
+}

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "entities/guest_info.h"
+
 #include <QDateTime>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 class DoorOfflineBook;
 struct OfflineRegistration;
@@ -38,6 +43,12 @@ public:
     // not asked about: the server refuses it (offline, the door does).
     QString questionFor(const ScanResult &planned, const EventOfScan &event, const QDateTime &now);
 
+    // The question before guests of a registration are checked in elsewhere
+    // than at the door (the guest details): the same as for a scan. `done`
+    // gets "" for none; it is not called once this object is gone.
+    void askBeforeCheckIn(const GuestInfo &info, const QDateTime &now, std::function<void(QString)> done);
+
 private:
     DoorOfflineBook &m_offline;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -13,6 +13,7 @@ Shift::Shift(ShiftParts parts, ClassLog log)
     , m_undoFlow(m_parts.server, m_ledger, m_parts.rules, m_parts.clock, log)
     , m_record(m_parts.clock)
     , m_badges(m_parts.printer, m_record, m_parts.peekSettings)
+    , m_detailsQuestions(m_parts.offline)
 {
     m_panel.onChanged([this] { emit panelChanged(); });
     m_badges.onNotice([this](const QString &text, bool isError) { emit notice(text, isError); });

@@ -11,6 +11,7 @@
 #include "engine/door/shift_record.h"
 #include "engine/door/undo_flow.h"
 #include "logging.h"
+#include "platform/clock.h"
 
 #include <QHash>
 #include <QMap>
@@ -20,7 +21,7 @@
 
 #include <functional>
 
-class Clock;
+
 class ScanHistoryModel;
 class ScannerInputService;
 
@@ -82,6 +83,12 @@ public:
     // A check-in made on the guest details: its badge follows as at the door.
     bool badgeAfterDetailsCheckIn(const QString &guestName, const QString &labelPath);
     void printBadge(const QString &guestName, const QString &labelPath, BadgeDelivery delivery);
+    // The amber question before the guest details check guests in, as for
+    // a scan ("" for none); not answered once the shift has ended.
+    void questionBeforeCheckIn(const GuestInfo &info, std::function<void(QString)> done)
+    {
+        m_detailsQuestions.askBeforeCheckIn(info, m_parts.clock.now(), std::move(done));
+    }
     // A registration was read elsewhere (the guest details).
     void noteRegistrationRead(const GuestInfo &info);
     // The offline queue changed (entries sent or refused).
@@ -141,6 +148,7 @@ private:
     RepeatGuard m_repeats;
     ShiftRecord m_record;
     BadgeFollowUp m_badges;
+    AdmissionQuestions m_detailsQuestions;
     quint64 m_nextNumber = 0;
     // Scans running, by number: when each started (steady ms).
     QMap<quint64, qint64> m_running;
