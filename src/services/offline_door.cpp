@@ -319,7 +319,11 @@ QCoro::Task<> OfflineDoor::findRegistration(QString visitorId, GuestInfo info,
         text = info.firstName.value_or(QString()).trimmed();
     std::optional<OfflineRegistration> found;
     const QString owner = m_owner;
-    const QList<OfflineEvent> current = text.isEmpty() ? QList<OfflineEvent>() : events();
+    QList<OfflineEvent> current = text.isEmpty() ? QList<OfflineEvent>() : events();
+    // Most new registrations are for an event running now: those first.
+    const qint64 now = Clock::current().now().toMSecsSinceEpoch();
+    std::stable_partition(current.begin(), current.end(),
+                          [now](const OfflineEvent &event) { return event.isRunning(now); });
     for (const OfflineEvent &event : current) {
         QList<Guest> hits;
         try {
