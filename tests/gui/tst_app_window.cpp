@@ -9,6 +9,7 @@
 #include "shell_test_support.h"
 #include "vantora_scanner.h"
 #include "window_geometry_keeper.h"
+#include "window_screen_fit.h"
 #include "test_main.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ struct AppRun
         : window(std::make_unique<VantoraScanner>())
     {
         new WindowGeometryKeeper(window.get());
+        new WindowScreenFit(window.get());
         window->show();
     }
 
@@ -37,6 +39,16 @@ struct AppRun
 void startNextRun()
 {
     PreferencesStore::resetForTests();
+}
+
+// The upright phone size, as much of it as the screen has room for.
+bool hasThePhoneSize(const QWidget &window)
+{
+    const QRect available = window.screen()->availableGeometry();
+    return window.width() == VantoraScanner::kWidth
+           && (window.height() == VantoraScanner::kHeight
+               || (window.height() < VantoraScanner::kHeight && window.height() > available.height() - 60))
+           && available.contains(window.geometry());
 }
 
 std::optional<QString> storedGeometry()
@@ -99,7 +111,8 @@ void TestAppWindow::windowHasTheIconAndTitle()
 void TestAppWindow::firstStartKeepsThePhoneSize()
 {
     AppRun run;
-    QCOMPARE(run.window->size(), QSize(VantoraScanner::kWidth, VantoraScanner::kHeight));
+    // (tst_window_on_screens checks it on laptop screens.)
+    QVERIFY2(hasThePhoneSize(*run.window), qPrintable(QStringLiteral("%1x%2").arg(run.window->width()).arg(run.window->height())));
     QVERIFY(!storedGeometry());
 }
 
@@ -153,7 +166,7 @@ void TestAppWindow::unreadableStoredGeometryIsIgnored()
     startNextRun();
 
     AppRun run;
-    QCOMPARE(run.window->size(), QSize(VantoraScanner::kWidth, VantoraScanner::kHeight));
+    QVERIFY(hasThePhoneSize(*run.window));
 }
 
 void TestAppWindow::windowLeftOffScreenComesBackOnScreen()
