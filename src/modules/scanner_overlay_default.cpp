@@ -55,6 +55,10 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
     m_modes->setFont(AppTheme::baseFont(18));
     setTextColor(m_modes, QColor(255, 255, 255, 190));
     m_modes->setText(modesText());
+    // "Ein- / Auschecken  |  Expliziter Gast" is wider than the room beside
+    // the buttons: the second name goes to a second line, never cut.
+    m_modes->setTextFormat(Qt::PlainText);
+    m_modes->setWordWrap(true);
 
     connect(m_historyButton, &QToolButton::clicked, this, &ScannerOverlayDefault::historyPressed);
     connect(m_cameraButton, &QToolButton::clicked, this, &ScannerOverlayDefault::cameraPressed);
@@ -126,8 +130,7 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
     Async::startDetached(loadSettings(), QStringLiteral("ScannerOverlayDefault@loadSettings"));
 }
 
-QToolButton *ScannerOverlayDefault::roundButton(const QString &objectName, const QString &icon,
-                                               const QString &toolTip)
+QToolButton *ScannerOverlayDefault::roundButton(const QString &objectName, const QString &icon, const QString &toolTip)
 {
     auto *button = new QToolButton(contentWidget());
     button->setObjectName(objectName);

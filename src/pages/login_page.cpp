@@ -115,9 +115,11 @@ LoginPage::LoginPage(const QString &email, QWidget *parent)
     m_passwordField->setObjectName(QStringLiteral("passwordField"));
     column->addWidget(m_passwordField);
 
-    m_tfaField = new SexyOTPTextField([this](const QString &) {
-        Async::startDetached(onLoginButtonPressed(), QStringLiteral("LoginPage@onLoginButtonPressed"));
-    }, form);
+    m_tfaField = new SexyOTPTextField(
+        [this](const QString &) {
+            Async::startDetached(onLoginButtonPressed(), QStringLiteral("LoginPage@onLoginButtonPressed"));
+        },
+        form);
     m_tfaField->setObjectName(QStringLiteral("tfaField"));
     column->addWidget(m_tfaField);
 
@@ -145,8 +147,9 @@ LoginPage::LoginPage(const QString &email, QWidget *parent)
     m_loginButton->setObjectName(QStringLiteral("loginButton"));
     column->addWidget(m_loginButton);
 
-    m_backButton = new CustomButton(QStringLiteral("Zurück"), [this] { resetLoginForm(); },
-                                    QColor::fromRgba(AppTheme::kLightGrey), Qt::white, true, form);
+    m_backButton = new CustomButton(
+        QStringLiteral("Zurück"), [this] { resetLoginForm(); }, QColor::fromRgba(AppTheme::kLightGrey), Qt::white, true,
+        form);
     m_backButton->setObjectName(QStringLiteral("backButton"));
     column->addWidget(m_backButton);
 
@@ -154,9 +157,8 @@ LoginPage::LoginPage(const QString &email, QWidget *parent)
     links->setContentsMargins(0, 4, 0, 0);
     m_pwForgottenButton = textButton(QStringLiteral("Passwort vergessen"), AppTheme::kLightGrey, form);
     m_pwForgottenButton->setObjectName(QStringLiteral("pwForgottenButton"));
-    connect(m_pwForgottenButton, &QToolButton::clicked, this, [this] {
-        Async::startDetached(onPwForgottenPressed(), QStringLiteral("LoginPage@onPwForgottenPressed"));
-    });
+    connect(m_pwForgottenButton, &QToolButton::clicked, this,
+            [this] { Async::startDetached(onPwForgottenPressed(), QStringLiteral("LoginPage@onPwForgottenPressed")); });
     m_infoButton = iconButton(QStringLiteral("info_outline"), AppTheme::kGrey, 26, form);
     m_infoButton->setObjectName(QStringLiteral("infoButton"));
     m_infoButton->setToolTip(QStringLiteral("Info"));
@@ -228,11 +230,16 @@ QCoro::Task<> LoginPage::onLoginButtonPressed()
     const std::optional<QString> error = errorMemberText(reply.body);
     if (reply.status == 400 && error == QStringLiteral("tfa_required")) {
         log.info(QStringLiteral("Error sending password, tfa required"));
-        if (m_tfaField->text().isEmpty())
-            showNotice(QStringLiteral("Sicherheitscode benötigt!"), false);
-        else
+        const bool wrongCode = !m_tfaField->text().isEmpty();
+        if (wrongCode)
             showNotice(QStringLiteral("Sicherheitscode ungültig"), true);
+        else
+            showNotice(QStringLiteral("Sicherheitscode benötigt!"), false);
         showTfa();
+        // As the password after "Passwort ungültig": the next code is typed
+        // straight over the wrong one.
+        if (wrongCode)
+            m_tfaField->lineEdit()->selectAll();
         co_return;
     }
     DomainService &domainService = m_domainService;

@@ -62,8 +62,7 @@ QString labelText(QWidget *panel, const QString &name)
     return label && label->isVisibleTo(panel) ? label->text() : QString();
 }
 
-template<typename Button>
-Button *visibleButton(QWidget *panel, const QString &name)
+template<typename Button> Button *visibleButton(QWidget *panel, const QString &name)
 {
     for (Button *button : panel->findChildren<Button *>(name)) {
         if (button->isVisibleTo(panel))
@@ -131,7 +130,9 @@ void TestCheckInPage::init()
     PdfPrinter::setDialogHandlerForTests([this](const PdfPrintRequest &request) { m_dialogs << request; });
     WakeLock::setRecorderForTests([this](bool inhibit) { m_wakeLockSwitches << inhibit; });
     m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
-                                 [this](const QString &message, bool isError) { m_notices.append({message, isError}); });
+                                 [this](const QString &message, bool isError) {
+                                     m_notices.append({message, isError});
+                                 });
 }
 
 void TestCheckInPage::cleanup()
@@ -174,31 +175,40 @@ void TestCheckInPage::successPanelShowsTheOutcome_data()
     QTest::addColumn<QString>("icon");
     QTest::addColumn<bool>("badgeButton");
 
-    const QStringList explicitCheckIn{"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"};
+    const QStringList explicitCheckIn {"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"};
     QTest::newRow("check-in, green") << explicitCheckIn << SeedData::freshWithTwoEscorts << -1 << "Eingecheckt"
-                                     << "Anna Schmidt" << "" << "" << AppTheme::kGreen << "person_add" << true;
-    QTest::newRow("explicit escort ticket")
-        << explicitCheckIn << SeedData::freshWithTwoEscorts << 1 << "Eingecheckt" << "Lena Schmidt"
-        << "( Begleitung von Anna Schmidt )" << "" << AppTheme::kGreen << "person_add" << true;
+                                     << "Anna Schmidt"
+                                     << ""
+                                     << "" << AppTheme::kGreen << "person_add" << true;
+    QTest::newRow("explicit escort ticket") << explicitCheckIn << SeedData::freshWithTwoEscorts << 1 << "Eingecheckt"
+                                            << "Lena Schmidt"
+                                            << "( Begleitung von Anna Schmidt )"
+                                            << "" << AppTheme::kGreen << "person_add" << true;
     QTest::newRow("internal note") << explicitCheckIn << SeedData::withNote << -1 << "Eingecheckt"
                                    << QStringLiteral("Jürgen Öztürk") << ""
                                    << QStringLiteral("Rollstuhlfahrer – bitte den Aufzug am Seiteneingang zeigen.")
                                    << AppTheme::kGreen << "person_add" << true;
     QTest::newRow("e-mail address as name") << explicitCheckIn << SeedData::emailOnly << -1 << "Eingecheckt"
-                                            << "gast.ohne.namen@mail.example" << "" << "" << AppTheme::kGreen
-                                            << "person_add" << true;
-    QTest::newRow("no name badge for the event")
-        << explicitCheckIn << SeedData::noBadgeVisitor << -1 << "Eingecheckt" << "" << "" << "" << AppTheme::kGreen
-        << "person_add" << false;
-    QTest::newRow("check-out, orange")
-        << QStringList{"CheckinMode.checkOut", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
-        << SeedData::checkedInWithEscort << -1 << "Ausgecheckt" << "Michael Becker" << "" << ""
-        << AppTheme::kOrange << "person_remove" << false; // a check-out answer names no badge
+                                            << "gast.ohne.namen@mail.example"
+                                            << ""
+                                            << "" << AppTheme::kGreen << "person_add" << true;
+    QTest::newRow("no name badge for the event") << explicitCheckIn << SeedData::noBadgeVisitor << -1 << "Eingecheckt"
+                                                 << ""
+                                                 << ""
+                                                 << "" << AppTheme::kGreen << "person_add" << false;
+    QTest::newRow("check-out, orange") << QStringList {"CheckinMode.checkOut", "EscortCheckinMode.explicitGuest",
+                                                       "PrintMode.Manual"}
+                                       << SeedData::checkedInWithEscort << -1 << "Ausgecheckt"
+                                       << "Michael Becker"
+                                       << ""
+                                       << "" << AppTheme::kOrange << "person_remove"
+                                       << false; // a check-out answer names no badge
     QTest::newRow("in and out for all, mixed registration")
-        << QStringList{"CheckinMode.checkInAndOut", "EscortCheckinMode.all", "PrintMode.Manual"}
-        << SeedData::vipWithFourEscorts << -1 << "Ein und Ausgecheckt" << "Friedrich Hoffmann" << ""
-        << QStringLiteral("VIP – Vorstand. Bitte persönlich begrüßen und zur Lounge begleiten.") << AppTheme::kGreen
-        << "person_add" << true;
+        << QStringList {"CheckinMode.checkInAndOut", "EscortCheckinMode.all", "PrintMode.Manual"}
+        << SeedData::vipWithFourEscorts << -1 << "Ein und Ausgecheckt"
+        << "Friedrich Hoffmann"
+        << "" << QStringLiteral("VIP – Vorstand. Bitte persönlich begrüßen und zur Lounge begleiten.")
+        << AppTheme::kGreen << "person_add" << true;
 }
 
 void TestCheckInPage::successPanelShowsTheOutcome()
@@ -312,7 +322,7 @@ void TestCheckInPage::duplicateIsRefusedWithoutRequest()
 
     scan(text);
 
-    QCOMPARE(m_notices, (QList<QPair<QString, bool>>{{QStringLiteral("Ticket bereits eingescannt"), false}}));
+    QCOMPARE(m_notices, (QList<QPair<QString, bool>> {{QStringLiteral("Ticket bereits eingescannt"), false}}));
     QVERIFY(field()->text().isEmpty());
     QTRY_VERIFY(field()->hasFocus());
     QVERIFY(m_page->showSuccessOverlay()); // the panel stays as it is
@@ -411,24 +421,25 @@ void TestCheckInPage::guestDetailsShowTheRegistration_data()
     QTest::addColumn<QString>("visitorId");
     QTest::addColumn<QStringList>("names");
 
-    const QStringList vip{QStringLiteral("Friedrich Hoffmann"), QStringLiteral("Ursula Hoffmann"),
-                          QStringLiteral("Dirk Neumann"), QStringLiteral("Greta Vogel"), QStringLiteral("Kai Lorenz")};
-    const QStringList schmidt{QStringLiteral("Anna Schmidt"), QStringLiteral("Thomas Schmidt"),
-                              QStringLiteral("Lena Schmidt")};
-    QTest::newRow("manual selection")
-        << QStringList{"CheckinMode.checkIn", "EscortCheckinMode.manualSelection", "PrintMode.Manual"}
-        << SeedData::vipWithFourEscorts + QStringLiteral("?type=main") << "" << SeedData::vipWithFourEscorts << vip;
+    const QStringList vip {QStringLiteral("Friedrich Hoffmann"), QStringLiteral("Ursula Hoffmann"),
+                           QStringLiteral("Dirk Neumann"), QStringLiteral("Greta Vogel"), QStringLiteral("Kai Lorenz")};
+    const QStringList schmidt {QStringLiteral("Anna Schmidt"), QStringLiteral("Thomas Schmidt"),
+                               QStringLiteral("Lena Schmidt")};
+    QTest::newRow("manual selection") << QStringList {"CheckinMode.checkIn", "EscortCheckinMode.manualSelection",
+                                                      "PrintMode.Manual"}
+                                      << SeedData::vipWithFourEscorts + QStringLiteral("?type=main") << ""
+                                      << SeedData::vipWithFourEscorts << vip;
     QTest::newRow("explicit guest, ticket names nobody")
-        << QStringList{"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
+        << QStringList {"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
         << SeedData::freshWithTwoEscorts << "" << SeedData::freshWithTwoEscorts << schmidt;
     QTest::newRow("Gast-Details of the success panel")
-        << QStringList{"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
+        << QStringList {"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
         << SeedData::freshWithTwoEscorts + QStringLiteral("?type=main") << "success" << SeedData::freshWithTwoEscorts
         << schmidt;
     QTest::newRow("Gast-Details of the failure panel")
-        << QStringList{"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
+        << QStringList {"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
         << SeedData::checkedInWithEscort + QStringLiteral("?type=main") << "failure" << SeedData::checkedInWithEscort
-        << QStringList{QStringLiteral("Michael Becker"), QStringLiteral("Claudia Becker")};
+        << QStringList {QStringLiteral("Michael Becker"), QStringLiteral("Claudia Becker")};
 }
 
 void TestCheckInPage::guestDetailsShowTheRegistration()
@@ -552,7 +563,7 @@ void TestCheckInPage::secondTicketWhileFirstIsWaiting()
         bodies << QString::fromUtf8(QByteArray::fromBase64(data));
     }
     bodies.sort();
-    QCOMPARE(bodies, (QStringList{first, second}));
+    QCOMPARE(bodies, (QStringList {first, second}));
 
     // The last outcome to arrive is the one that stays.
     QTRY_VERIFY_WITH_TIMEOUT(m_page->showSuccessOverlay()
@@ -603,8 +614,27 @@ void TestCheckInPage::idlePanelShowsModesAndOpensSettings()
 
     auto *settings = idle->findChild<QAbstractButton *>(QStringLiteral("settingsButton"));
     QVERIFY(settings);
+    // The longest pair of names is shown whole, beside the buttons.
+    storeSettings(QStringLiteral("CheckinMode.checkInAndOut"), QStringLiteral("EscortCheckinMode.explicitGuest"),
+                  QStringLiteral("PrintMode.Manual"));
+    QVERIFY(openPage());
+    idle = m_page->defaultOverlay();
+    auto *modes = idle->findChild<QLabel *>(QStringLiteral("scannerModes"));
+    QVERIFY(modes);
+    QTRY_COMPARE(modes->text(), QStringLiteral("Ein- / Auschecken  |  Expliziter Gast"));
+    QTRY_VERIFY(modes->isVisible() && modes->width() > 0);
+    const QRect needed =
+        modes->fontMetrics().boundingRect(QRect(0, 0, modes->width(), 1000), Qt::TextWordWrap, modes->text());
+    QVERIFY2(needed.width() <= modes->width() && needed.height() <= modes->height(),
+             qPrintable(QStringLiteral("needs %1x%2, has %3x%4")
+                            .arg(needed.width())
+                            .arg(needed.height())
+                            .arg(modes->width())
+                            .arg(modes->height())));
+    settings = idle->findChild<QAbstractButton *>(QStringLiteral("settingsButton"));
+    QVERIFY(!modes->geometry().intersects(settings->geometry()));
     QTest::mouseClick(settings, Qt::LeftButton);
-    QTRY_COMPARE(m_window->stack()->routeNames(), (QStringList{"/", "/settings"}));
+    QTRY_COMPARE(m_window->stack()->routeNames(), (QStringList {"/", "/settings"}));
     QTRY_VERIFY(m_window->topPage<SettingsPage>());
 }
 
@@ -612,36 +642,40 @@ void TestCheckInPage::wakeLockFollowsTheScreen()
 {
     QVERIFY(openPage());
     QVERIFY(m_page->isKeepingDisplayAwake());
-    QCOMPARE(m_wakeLockSwitches, QList<bool>{true});
+    QCOMPARE(m_wakeLockSwitches, QList<bool> {true});
 
     // The "CHECKIN" tab opens a fresh screen: the display stays awake.
     m_window->topNavbar()->onCheckinPressed();
     QTRY_VERIFY(m_window->waitForSettled());
     QTRY_VERIFY(m_window->topPage<CheckInAppPage>() && m_window->topPage<CheckInAppPage>() != m_page);
-    QCOMPARE(m_wakeLockSwitches, QList<bool>{true});
+    QCOMPARE(m_wakeLockSwitches, QList<bool> {true});
 
     m_window.reset();
-    QCOMPARE(m_wakeLockSwitches, (QList<bool>{true, false}));
+    QCOMPARE(m_wakeLockSwitches, (QList<bool> {true, false}));
 }
 
 void TestCheckInPage::outsideTextIsShownAsTyped_data()
 {
     QTest::addColumn<QJsonObject>("visitor"); // put on the server as "v-markup" when not empty
-    QTest::addColumn<QString>("scanned");     // the ticket's path after the server's base URL
+    QTest::addColumn<QString>("scanned"); // the ticket's path after the server's base URL
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("shown");
 
-    const QJsonObject markupName{{"visitorId", "v-markup"}, {"firstName", "<b>Anna</b>"}, {"visitorCount", 1}};
-    QTest::newRow("guest name") << markupName << "checkin/v-markup?type=main" << "guestName" << "<b>Anna</b>";
-    const QJsonObject markupNote{{"visitorId", "v-markup"},
-                                 {"firstName", "Anna"},
-                                 {"visitorCount", 1},
-                                 {"internalNote", "<img src=\"file:///etc/hostname\"> Aufzug zeigen"}};
-    QTest::newRow("internal note") << markupNote << "checkin/v-markup?type=main" << "internalNote"
+    const QJsonObject markupName {{"visitorId", "v-markup"}, {"firstName", "<b>Anna</b>"}, {"visitorCount", 1}};
+    QTest::newRow("guest name") << markupName << "checkin/v-markup?type=main"
+                                << "guestName"
+                                << "<b>Anna</b>";
+    const QJsonObject markupNote {{"visitorId", "v-markup"},
+                                  {"firstName", "Anna"},
+                                  {"visitorCount", 1},
+                                  {"internalNote", "<img src=\"file:///etc/hostname\"> Aufzug zeigen"}};
+    QTest::newRow("internal note") << markupNote << "checkin/v-markup?type=main"
+                                   << "internalNote"
                                    << "<img src=\"file:///etc/hostname\"> Aufzug zeigen";
     // The failure of an escort number that is no number quotes the ticket.
     QTest::newRow("failure message") << QJsonObject() << "checkin/v-1001?type=escort&escort=<i>1</i>"
-                                     << "failureMessage" << "<i>1</i>";
+                                     << "failureMessage"
+                                     << "<i>1</i>";
 }
 
 void TestCheckInPage::outsideTextIsShownAsTyped()
@@ -670,7 +704,7 @@ void TestCheckInPage::outsideTextIsShownAsTyped()
 void TestCheckInPage::onlyTheLastOutcomeComesUp_data()
 {
     QTest::addColumn<QStringList>("steps"); // "empty" (Enter without text) or "reset", back to back
-    QTest::addColumn<QString>("panel");     // the one panel up afterwards
+    QTest::addColumn<QString>("panel"); // the one panel up afterwards
 
     QTest::newRow("failure, then Weiter Scannen") << QStringList {"empty", "reset"} << "idle";
     QTest::newRow("failure, Weiter Scannen, failure") << QStringList {"empty", "reset", "empty"} << "failure";

@@ -199,8 +199,8 @@ void TestLoginPage::loginErrorNotices_data()
                                 << QStringLiteral("Fehler beim Einloggen: account_locked");
     QTest::newRow("missing code") << 500 << QByteArray(R"({"message":"kaputt"})")
                                   << QStringLiteral("Fehler beim Einloggen: null");
-    QTest::newRow("tfa_required with another status") << 401 << QByteArray(R"({"error":"tfa_required"})")
-                                                       << QStringLiteral("Fehler beim Einloggen: tfa_required");
+    QTest::newRow("tfa_required with another status")
+        << 401 << QByteArray(R"({"error":"tfa_required"})") << QStringLiteral("Fehler beim Einloggen: tfa_required");
     QTest::newRow("not JSON") << 502 << QByteArray("<html>Bad Gateway</html>")
                               << QStringLiteral("Fehler beim Einloggen: unerwartete Antwort des Servers (HTTP 502)");
     QTest::newRow("unreachable") << 0 << QByteArray() << QStringLiteral("Kein Internet");
@@ -382,6 +382,12 @@ void TestLoginPage::wrongTwoFactorCodeKeepsTheStep()
     QCOMPARE(m_page->loginButton()->text(), QStringLiteral("Bestätigen"));
     QVERIFY(m_page->tfaField()->lineEdit()->hasFocus());
     QVERIFY(!m_window->router()->loggedIn());
+    // The wrong code is selected: the right one is typed straight over it.
+    QCOMPARE(m_page->tfaField()->lineEdit()->selectedText(), QStringLiteral("000000"));
+    QTest::keyClicks(QApplication::focusWidget(), SeedCredentials::tfaCode);
+    QCOMPARE(m_page->tfaField()->text(), SeedCredentials::tfaCode);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(m_window->router()->loggedIn());
 }
 
 void TestLoginPage::backResetsTheForm()
