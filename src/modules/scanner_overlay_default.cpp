@@ -194,7 +194,10 @@ QString ScannerOverlayDefault::modesText() const
 {
     if (!m_settings)
         return kLoading + kSeparator + kLoading;
-    return checkinModeName(m_settings->checkinMode) + kSeparator + escortCheckinModeName(m_settings->escortCheckinMode);
+    // A line that wraps breaks between the two names, not inside one.
+    const auto unbroken = [](QString name) { return name.replace(QLatin1Char(' '), QChar::Nbsp); };
+    return unbroken(checkinModeName(m_settings->checkinMode)) + kSeparator
+        + unbroken(escortCheckinModeName(m_settings->escortCheckinMode));
 }
 
 QCoro::Task<> ScannerOverlayDefault::loadSettings()

@@ -610,7 +610,9 @@ void TestCheckInPage::idlePanelShowsModesAndOpensSettings()
     ScannerOverlayDefault *idle = m_page->defaultOverlay();
     QCOMPARE(idle->targetHeight(), 200);
     QCOMPARE(labelText(idle, "idleTitle"), QStringLiteral("Bitte QR-Code scannen"));
-    QTRY_COMPARE(labelText(idle, "scannerModes"), QStringLiteral("Ein- / Auschecken  |  Nur Hauptgast"));
+    // (Each name's blanks do not break: a wrapped line breaks between them.)
+    QTRY_COMPARE(labelText(idle, "scannerModes").replace(QChar::Nbsp, QLatin1Char(' ')),
+                 QStringLiteral("Ein- / Auschecken  |  Nur Hauptgast"));
 
     auto *settings = idle->findChild<QAbstractButton *>(QStringLiteral("settingsButton"));
     QVERIFY(settings);
@@ -621,7 +623,8 @@ void TestCheckInPage::idlePanelShowsModesAndOpensSettings()
     idle = m_page->defaultOverlay();
     auto *modes = idle->findChild<QLabel *>(QStringLiteral("scannerModes"));
     QVERIFY(modes);
-    QTRY_COMPARE(modes->text(), QStringLiteral("Ein- / Auschecken  |  Expliziter Gast"));
+    QTRY_COMPARE(modes->text().replace(QChar::Nbsp, QLatin1Char(' ')),
+                 QStringLiteral("Ein- / Auschecken  |  Expliziter Gast"));
     QTRY_VERIFY(modes->isVisible() && modes->width() > 0);
     const QRect needed =
         modes->fontMetrics().boundingRect(QRect(0, 0, modes->width(), 1000), Qt::TextWordWrap, modes->text());
