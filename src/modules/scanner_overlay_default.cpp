@@ -130,7 +130,8 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
     Async::startDetached(loadSettings(), QStringLiteral("ScannerOverlayDefault@loadSettings"));
 }
 
-QToolButton *ScannerOverlayDefault::roundButton(const QString &objectName, const QString &icon, const QString &toolTip)
+QToolButton *ScannerOverlayDefault::roundButton(const QString &objectName, const QString &icon,
+                                               const QString &toolTip)
 {
     auto *button = new QToolButton(contentWidget());
     button->setObjectName(objectName);

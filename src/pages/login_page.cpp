@@ -115,11 +115,9 @@ LoginPage::LoginPage(const QString &email, QWidget *parent)
     m_passwordField->setObjectName(QStringLiteral("passwordField"));
     column->addWidget(m_passwordField);
 
-    m_tfaField = new SexyOTPTextField(
-        [this](const QString &) {
-            Async::startDetached(onLoginButtonPressed(), QStringLiteral("LoginPage@onLoginButtonPressed"));
-        },
-        form);
+    m_tfaField = new SexyOTPTextField([this](const QString &) {
+        Async::startDetached(onLoginButtonPressed(), QStringLiteral("LoginPage@onLoginButtonPressed"));
+    }, form);
     m_tfaField->setObjectName(QStringLiteral("tfaField"));
     column->addWidget(m_tfaField);
 
@@ -147,9 +145,8 @@ LoginPage::LoginPage(const QString &email, QWidget *parent)
     m_loginButton->setObjectName(QStringLiteral("loginButton"));
     column->addWidget(m_loginButton);
 
-    m_backButton = new CustomButton(
-        QStringLiteral("Zurück"), [this] { resetLoginForm(); }, QColor::fromRgba(AppTheme::kLightGrey), Qt::white, true,
-        form);
+    m_backButton = new CustomButton(QStringLiteral("Zurück"), [this] { resetLoginForm(); },
+                                    QColor::fromRgba(AppTheme::kLightGrey), Qt::white, true, form);
     m_backButton->setObjectName(QStringLiteral("backButton"));
     column->addWidget(m_backButton);
 
@@ -157,8 +154,9 @@ LoginPage::LoginPage(const QString &email, QWidget *parent)
     links->setContentsMargins(0, 4, 0, 0);
     m_pwForgottenButton = textButton(QStringLiteral("Passwort vergessen"), AppTheme::kLightGrey, form);
     m_pwForgottenButton->setObjectName(QStringLiteral("pwForgottenButton"));
-    connect(m_pwForgottenButton, &QToolButton::clicked, this,
-            [this] { Async::startDetached(onPwForgottenPressed(), QStringLiteral("LoginPage@onPwForgottenPressed")); });
+    connect(m_pwForgottenButton, &QToolButton::clicked, this, [this] {
+        Async::startDetached(onPwForgottenPressed(), QStringLiteral("LoginPage@onPwForgottenPressed"));
+    });
     m_infoButton = iconButton(QStringLiteral("info_outline"), AppTheme::kGrey, 26, form);
     m_infoButton->setObjectName(QStringLiteral("infoButton"));
     m_infoButton->setToolTip(QStringLiteral("Info"));

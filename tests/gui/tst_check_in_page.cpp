@@ -62,7 +62,8 @@ QString labelText(QWidget *panel, const QString &name)
     return label && label->isVisibleTo(panel) ? label->text() : QString();
 }
 
-template<typename Button> Button *visibleButton(QWidget *panel, const QString &name)
+template<typename Button>
+Button *visibleButton(QWidget *panel, const QString &name)
 {
     for (Button *button : panel->findChildren<Button *>(name)) {
         if (button->isVisibleTo(panel))
@@ -130,9 +131,7 @@ void TestCheckInPage::init()
     PdfPrinter::setDialogHandlerForTests([this](const PdfPrintRequest &request) { m_dialogs << request; });
     WakeLock::setRecorderForTests([this](bool inhibit) { m_wakeLockSwitches << inhibit; });
     m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
-                                 [this](const QString &message, bool isError) {
-                                     m_notices.append({message, isError});
-                                 });
+                                 [this](const QString &message, bool isError) { m_notices.append({message, isError}); });
 }
 
 void TestCheckInPage::cleanup()
@@ -175,40 +174,31 @@ void TestCheckInPage::successPanelShowsTheOutcome_data()
     QTest::addColumn<QString>("icon");
     QTest::addColumn<bool>("badgeButton");
 
-    const QStringList explicitCheckIn {"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"};
+    const QStringList explicitCheckIn{"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"};
     QTest::newRow("check-in, green") << explicitCheckIn << SeedData::freshWithTwoEscorts << -1 << "Eingecheckt"
-                                     << "Anna Schmidt"
-                                     << ""
-                                     << "" << AppTheme::kGreen << "person_add" << true;
-    QTest::newRow("explicit escort ticket") << explicitCheckIn << SeedData::freshWithTwoEscorts << 1 << "Eingecheckt"
-                                            << "Lena Schmidt"
-                                            << "( Begleitung von Anna Schmidt )"
-                                            << "" << AppTheme::kGreen << "person_add" << true;
+                                     << "Anna Schmidt" << "" << "" << AppTheme::kGreen << "person_add" << true;
+    QTest::newRow("explicit escort ticket")
+        << explicitCheckIn << SeedData::freshWithTwoEscorts << 1 << "Eingecheckt" << "Lena Schmidt"
+        << "( Begleitung von Anna Schmidt )" << "" << AppTheme::kGreen << "person_add" << true;
     QTest::newRow("internal note") << explicitCheckIn << SeedData::withNote << -1 << "Eingecheckt"
                                    << QStringLiteral("Jürgen Öztürk") << ""
                                    << QStringLiteral("Rollstuhlfahrer – bitte den Aufzug am Seiteneingang zeigen.")
                                    << AppTheme::kGreen << "person_add" << true;
     QTest::newRow("e-mail address as name") << explicitCheckIn << SeedData::emailOnly << -1 << "Eingecheckt"
-                                            << "gast.ohne.namen@mail.example"
-                                            << ""
-                                            << "" << AppTheme::kGreen << "person_add" << true;
-    QTest::newRow("no name badge for the event") << explicitCheckIn << SeedData::noBadgeVisitor << -1 << "Eingecheckt"
-                                                 << ""
-                                                 << ""
-                                                 << "" << AppTheme::kGreen << "person_add" << false;
-    QTest::newRow("check-out, orange") << QStringList {"CheckinMode.checkOut", "EscortCheckinMode.explicitGuest",
-                                                       "PrintMode.Manual"}
-                                       << SeedData::checkedInWithEscort << -1 << "Ausgecheckt"
-                                       << "Michael Becker"
-                                       << ""
-                                       << "" << AppTheme::kOrange << "person_remove"
-                                       << false; // a check-out answer names no badge
+                                            << "gast.ohne.namen@mail.example" << "" << "" << AppTheme::kGreen
+                                            << "person_add" << true;
+    QTest::newRow("no name badge for the event")
+        << explicitCheckIn << SeedData::noBadgeVisitor << -1 << "Eingecheckt" << "" << "" << "" << AppTheme::kGreen
+        << "person_add" << false;
+    QTest::newRow("check-out, orange")
+        << QStringList{"CheckinMode.checkOut", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
+        << SeedData::checkedInWithEscort << -1 << "Ausgecheckt" << "Michael Becker" << "" << ""
+        << AppTheme::kOrange << "person_remove" << false; // a check-out answer names no badge
     QTest::newRow("in and out for all, mixed registration")
-        << QStringList {"CheckinMode.checkInAndOut", "EscortCheckinMode.all", "PrintMode.Manual"}
-        << SeedData::vipWithFourEscorts << -1 << "Ein und Ausgecheckt"
-        << "Friedrich Hoffmann"
-        << "" << QStringLiteral("VIP – Vorstand. Bitte persönlich begrüßen und zur Lounge begleiten.")
-        << AppTheme::kGreen << "person_add" << true;
+        << QStringList{"CheckinMode.checkInAndOut", "EscortCheckinMode.all", "PrintMode.Manual"}
+        << SeedData::vipWithFourEscorts << -1 << "Ein und Ausgecheckt" << "Friedrich Hoffmann" << ""
+        << QStringLiteral("VIP – Vorstand. Bitte persönlich begrüßen und zur Lounge begleiten.") << AppTheme::kGreen
+        << "person_add" << true;
 }
 
 void TestCheckInPage::successPanelShowsTheOutcome()
@@ -322,7 +312,7 @@ void TestCheckInPage::duplicateIsRefusedWithoutRequest()
 
     scan(text);
 
-    QCOMPARE(m_notices, (QList<QPair<QString, bool>> {{QStringLiteral("Ticket bereits eingescannt"), false}}));
+    QCOMPARE(m_notices, (QList<QPair<QString, bool>>{{QStringLiteral("Ticket bereits eingescannt"), false}}));
     QVERIFY(field()->text().isEmpty());
     QTRY_VERIFY(field()->hasFocus());
     QVERIFY(m_page->showSuccessOverlay()); // the panel stays as it is
@@ -421,25 +411,24 @@ void TestCheckInPage::guestDetailsShowTheRegistration_data()
     QTest::addColumn<QString>("visitorId");
     QTest::addColumn<QStringList>("names");
 
-    const QStringList vip {QStringLiteral("Friedrich Hoffmann"), QStringLiteral("Ursula Hoffmann"),
-                           QStringLiteral("Dirk Neumann"), QStringLiteral("Greta Vogel"), QStringLiteral("Kai Lorenz")};
-    const QStringList schmidt {QStringLiteral("Anna Schmidt"), QStringLiteral("Thomas Schmidt"),
-                               QStringLiteral("Lena Schmidt")};
-    QTest::newRow("manual selection") << QStringList {"CheckinMode.checkIn", "EscortCheckinMode.manualSelection",
-                                                      "PrintMode.Manual"}
-                                      << SeedData::vipWithFourEscorts + QStringLiteral("?type=main") << ""
-                                      << SeedData::vipWithFourEscorts << vip;
+    const QStringList vip{QStringLiteral("Friedrich Hoffmann"), QStringLiteral("Ursula Hoffmann"),
+                          QStringLiteral("Dirk Neumann"), QStringLiteral("Greta Vogel"), QStringLiteral("Kai Lorenz")};
+    const QStringList schmidt{QStringLiteral("Anna Schmidt"), QStringLiteral("Thomas Schmidt"),
+                              QStringLiteral("Lena Schmidt")};
+    QTest::newRow("manual selection")
+        << QStringList{"CheckinMode.checkIn", "EscortCheckinMode.manualSelection", "PrintMode.Manual"}
+        << SeedData::vipWithFourEscorts + QStringLiteral("?type=main") << "" << SeedData::vipWithFourEscorts << vip;
     QTest::newRow("explicit guest, ticket names nobody")
-        << QStringList {"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
+        << QStringList{"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
         << SeedData::freshWithTwoEscorts << "" << SeedData::freshWithTwoEscorts << schmidt;
     QTest::newRow("Gast-Details of the success panel")
-        << QStringList {"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
+        << QStringList{"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
         << SeedData::freshWithTwoEscorts + QStringLiteral("?type=main") << "success" << SeedData::freshWithTwoEscorts
         << schmidt;
     QTest::newRow("Gast-Details of the failure panel")
-        << QStringList {"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
+        << QStringList{"CheckinMode.checkIn", "EscortCheckinMode.explicitGuest", "PrintMode.Manual"}
         << SeedData::checkedInWithEscort + QStringLiteral("?type=main") << "failure" << SeedData::checkedInWithEscort
-        << QStringList {QStringLiteral("Michael Becker"), QStringLiteral("Claudia Becker")};
+        << QStringList{QStringLiteral("Michael Becker"), QStringLiteral("Claudia Becker")};
 }
 
 void TestCheckInPage::guestDetailsShowTheRegistration()
@@ -563,7 +552,7 @@ void TestCheckInPage::secondTicketWhileFirstIsWaiting()
         bodies << QString::fromUtf8(QByteArray::fromBase64(data));
     }
     bodies.sort();
-    QCOMPARE(bodies, (QStringList {first, second}));
+    QCOMPARE(bodies, (QStringList{first, second}));
 
     // The last outcome to arrive is the one that stays.
     QTRY_VERIFY_WITH_TIMEOUT(m_page->showSuccessOverlay()
@@ -637,7 +626,7 @@ void TestCheckInPage::idlePanelShowsModesAndOpensSettings()
     settings = idle->findChild<QAbstractButton *>(QStringLiteral("settingsButton"));
     QVERIFY(!modes->geometry().intersects(settings->geometry()));
     QTest::mouseClick(settings, Qt::LeftButton);
-    QTRY_COMPARE(m_window->stack()->routeNames(), (QStringList {"/", "/settings"}));
+    QTRY_COMPARE(m_window->stack()->routeNames(), (QStringList{"/", "/settings"}));
     QTRY_VERIFY(m_window->topPage<SettingsPage>());
 }
 
@@ -645,40 +634,36 @@ void TestCheckInPage::wakeLockFollowsTheScreen()
 {
     QVERIFY(openPage());
     QVERIFY(m_page->isKeepingDisplayAwake());
-    QCOMPARE(m_wakeLockSwitches, QList<bool> {true});
+    QCOMPARE(m_wakeLockSwitches, QList<bool>{true});
 
     // The "CHECKIN" tab opens a fresh screen: the display stays awake.
     m_window->topNavbar()->onCheckinPressed();
     QTRY_VERIFY(m_window->waitForSettled());
     QTRY_VERIFY(m_window->topPage<CheckInAppPage>() && m_window->topPage<CheckInAppPage>() != m_page);
-    QCOMPARE(m_wakeLockSwitches, QList<bool> {true});
+    QCOMPARE(m_wakeLockSwitches, QList<bool>{true});
 
     m_window.reset();
-    QCOMPARE(m_wakeLockSwitches, (QList<bool> {true, false}));
+    QCOMPARE(m_wakeLockSwitches, (QList<bool>{true, false}));
 }
 
 void TestCheckInPage::outsideTextIsShownAsTyped_data()
 {
     QTest::addColumn<QJsonObject>("visitor"); // put on the server as "v-markup" when not empty
-    QTest::addColumn<QString>("scanned"); // the ticket's path after the server's base URL
+    QTest::addColumn<QString>("scanned");     // the ticket's path after the server's base URL
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("shown");
 
-    const QJsonObject markupName {{"visitorId", "v-markup"}, {"firstName", "<b>Anna</b>"}, {"visitorCount", 1}};
-    QTest::newRow("guest name") << markupName << "checkin/v-markup?type=main"
-                                << "guestName"
-                                << "<b>Anna</b>";
-    const QJsonObject markupNote {{"visitorId", "v-markup"},
-                                  {"firstName", "Anna"},
-                                  {"visitorCount", 1},
-                                  {"internalNote", "<img src=\"file:///etc/hostname\"> Aufzug zeigen"}};
-    QTest::newRow("internal note") << markupNote << "checkin/v-markup?type=main"
-                                   << "internalNote"
+    const QJsonObject markupName{{"visitorId", "v-markup"}, {"firstName", "<b>Anna</b>"}, {"visitorCount", 1}};
+    QTest::newRow("guest name") << markupName << "checkin/v-markup?type=main" << "guestName" << "<b>Anna</b>";
+    const QJsonObject markupNote{{"visitorId", "v-markup"},
+                                 {"firstName", "Anna"},
+                                 {"visitorCount", 1},
+                                 {"internalNote", "<img src=\"file:///etc/hostname\"> Aufzug zeigen"}};
+    QTest::newRow("internal note") << markupNote << "checkin/v-markup?type=main" << "internalNote"
                                    << "<img src=\"file:///etc/hostname\"> Aufzug zeigen";
     // The failure of an escort number that is no number quotes the ticket.
     QTest::newRow("failure message") << QJsonObject() << "checkin/v-1001?type=escort&escort=<i>1</i>"
-                                     << "failureMessage"
-                                     << "<i>1</i>";
+                                     << "failureMessage" << "<i>1</i>";
 }
 
 void TestCheckInPage::outsideTextIsShownAsTyped()
@@ -707,7 +692,7 @@ void TestCheckInPage::outsideTextIsShownAsTyped()
 void TestCheckInPage::onlyTheLastOutcomeComesUp_data()
 {
     QTest::addColumn<QStringList>("steps"); // "empty" (Enter without text) or "reset", back to back
-    QTest::addColumn<QString>("panel"); // the one panel up afterwards
+    QTest::addColumn<QString>("panel");     // the one panel up afterwards
 
     QTest::newRow("failure, then Weiter Scannen") << QStringList {"empty", "reset"} << "idle";
     QTest::newRow("failure, Weiter Scannen, failure") << QStringList {"empty", "reset", "empty"} << "failure";

@@ -199,8 +199,8 @@ void TestLoginPage::loginErrorNotices_data()
                                 << QStringLiteral("Fehler beim Einloggen: account_locked");
     QTest::newRow("missing code") << 500 << QByteArray(R"({"message":"kaputt"})")
                                   << QStringLiteral("Fehler beim Einloggen: null");
-    QTest::newRow("tfa_required with another status")
-        << 401 << QByteArray(R"({"error":"tfa_required"})") << QStringLiteral("Fehler beim Einloggen: tfa_required");
+    QTest::newRow("tfa_required with another status") << 401 << QByteArray(R"({"error":"tfa_required"})")
+                                                       << QStringLiteral("Fehler beim Einloggen: tfa_required");
     QTest::newRow("not JSON") << 502 << QByteArray("<html>Bad Gateway</html>")
                               << QStringLiteral("Fehler beim Einloggen: unerwartete Antwort des Servers (HTTP 502)");
     QTest::newRow("unreachable") << 0 << QByteArray() << QStringLiteral("Kein Internet");
