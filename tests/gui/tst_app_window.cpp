@@ -74,6 +74,8 @@ private Q_SLOTS:
     void unreadableStoredGeometryIsIgnored_data();
     void unreadableStoredGeometryIsIgnored();
     void windowLeftOffScreenComesBackOnScreen();
+    void fittedGeometryLiesInTheRoom_data();
+    void fittedGeometryLiesInTheRoom();
 };
 
 void TestAppWindow::initTestCase()
@@ -184,6 +186,36 @@ void TestAppWindow::windowLeftOffScreenComesBackOnScreen()
     QVERIFY2(screen.intersects(next.window->geometry()),
              qPrintable(QStringLiteral("%1,%2").arg(next.window->x()).arg(next.window->y())));
     QCOMPARE(next.window->size(), QSize(360, 560));
+}
+
+void TestAppWindow::fittedGeometryLiesInTheRoom_data()
+{
+    // A laptop's free area below a 27-point panel, and a window manager's
+    // frame of a 20-point title bar and 1-point borders.
+    QTest::addColumn<QRect>("wanted");
+    QTest::addColumn<QRect>("fitted");
+    QTest::newRow("fits: stays") << QRect(100, 60, 400, 600) << QRect(100, 60, 400, 600);
+    QTest::newRow("too tall: as tall as the room, moved up")
+        << QRect(100, 60, 400, 820) << QRect(100, 48, 400, 719);
+    QTest::newRow("under the panel: moved below it")
+        << QRect(100, 0, 400, 600) << QRect(100, 48, 400, 600);
+    QTest::newRow("off the right edge: moved in")
+        << QRect(1200, 60, 400, 600) << QRect(965, 60, 400, 600);
+    QTest::newRow("wider and taller than the room")
+        << QRect(-50, -50, 2000, 1000) << QRect(1, 48, 1364, 719);
+}
+
+void TestAppWindow::fittedGeometryLiesInTheRoom()
+{
+    QFETCH(QRect, wanted);
+    QFETCH(QRect, fitted);
+    const QRect available(0, 27, 1366, 741);
+    const QMargins frame(1, 21, 1, 1);
+    QCOMPARE(WindowScreenFit::fitted(wanted, frame, available), fitted);
+    QVERIFY(available.contains(fitted.marginsAdded(frame)));
+    // A minimum taller than the room is cut to it; one that fits is kept.
+    QCOMPARE(WindowScreenFit::boundedMinimum(QSize(320, 560), frame, available), QSize(320, 560));
+    QCOMPARE(WindowScreenFit::boundedMinimum(QSize(320, 1120), frame, available), QSize(320, 719));
 }
 
 VANTORA_TEST_MAIN(TestAppWindow)
