@@ -8,7 +8,10 @@
 // CPUs: on a virtual machine, the host at times takes one away for tens of
 // milliseconds, and no app can answer faster than that. Each outcome's sound
 // goes the real way, to a PulseAudio null sink where the machine has no audio
-// device; the UI thread's time to start each sound is measured.
+// device, whose monitor is recorded: before the next ticket, the shift waits
+// until the outcome's sound has been heard to its end (outside the measured
+// times), as at a door where each guest hears theirs. The UI thread's time
+// to start each sound is measured.
 #include "app_fixture.h"
 #include "bench_support.h"
 #include "check_in_requests.h"
@@ -28,6 +31,7 @@
 #include "platform/wake_lock.h"
 #include "server_fixture.h"
 #include "services/scanner_settings_service.h"
+#include "sink_recording.h"
 #include "vantora_scanner.h"
 
 #include <QApplication>
@@ -127,12 +131,18 @@ double residentMegabytes()
     return -1;
 }
 
-// The real sound output, with the UI thread's time for each start noted.
+// A sound is heard when the recording holds it to at least this length
+// (the shortest sound's tones, less their fades).
+constexpr qint64 kShortestHeardMs = 200;
+
+// The real sound output, with the UI thread's time for each start noted, and
+// where the recording stood at each start.
 class TimedSoundOutput : public SoundOutput
 {
 public:
-    explicit TimedSoundOutput(EffectSoundOutput &real)
+    TimedSoundOutput(EffectSoundOutput &real, const SinkRecording &recording)
         : m_real(real)
+        , m_recording(recording)
     {
         QObject::connect(&real, &EffectSoundOutput::started, &real,
                          [this](ScanSound, bool audible) { ++(audible ? audibleStarts : silentStarts); });
@@ -142,6 +152,7 @@ public:
 
     void play(ScanSound sound) override
     {
+        playedAtMs.push_back(m_recording.positionMs());
         const auto from = Bench::MachineStallWatch::Clock::now();
         m_real.play(sound);
         startMs.push_back(
@@ -149,11 +160,13 @@ public:
     }
 
     std::vector<double> startMs;
+    std::vector<qint64> playedAtMs;
     int audibleStarts = 0;
     int silentStarts = 0;
 
 private:
     EffectSoundOutput &m_real;
+    const SinkRecording &m_recording;
 };
 
 } // namespace
@@ -178,7 +191,12 @@ int main(int argc, char **argv)
     auto *realSound = dynamic_cast<EffectSoundOutput *>(&SoundOutput::instance());
     if (!realSound)
         qFatal("the real sound output is not in use");
-    TimedSoundOutput sound(*realSound);
+    SinkRecording recording(audio);
+    TimedSoundOutput sound(*realSound, recording);
+    size_t soundsChecked = 0;
+    int soundsHeard = 0;
+    int soundsCutShort = 0;
+    QStringList soundsNotHeard;
 
     AppFixture::resetAll();
     ServerFixture fixture;
@@ -306,6 +324,15 @@ int main(int argc, char **argv)
                 server.clearRequests();
             });
             lastTicket = ticket;
+            // The outcome's sound, heard to its end before the next guest.
+            if (recording.isRecording() && sound.playedAtMs.size() > soundsChecked) {
+                soundsChecked = sound.playedAtMs.size();
+                const std::optional<SinkRecording::Sound> heard = recording.waitForSound(sound.playedAtMs.back(), 1500);
+                if (!heard)
+                    soundsNotHeard << QString::number(sound.playedAtMs.size());
+                else
+                    ++(heard->lengthMs < kShortestHeardMs ? soundsCutShort : soundsHeard);
+            }
 
             if (page->showFailureOverlay()) {
                 ++failures;
@@ -354,14 +381,21 @@ int main(int argc, char **argv)
                                       : " (the stall watch had no real-time priority: the app's own threads "
                                         "could hold it up too)");
     std::printf("  slowest scan on the monotonic clock: %.6f to %.6f s\n", slowestStartedAt, slowestEndedAt);
-    // The last sounds handed over may still be on their way to the sink.
-    Bench::spinFor(300);
     std::printf("  sounds: %zu started; UI thread per start: median %.3f ms, p99 %.3f ms, slowest %.3f ms; "
-                "%d reached %s, %d found no output%s\n",
+                "%d found no output\n",
                 sound.startMs.size(), Bench::median(sound.startMs), Bench::percentile(sound.startMs, 0.99),
                 sound.startMs.empty() ? 0.0 : *std::max_element(sound.startMs.begin(), sound.startMs.end()),
-                sound.audibleStarts, audio.isRunning() ? "the PulseAudio null sink" : "an output", sound.silentStarts,
-                audio.isRunning() ? "" : qPrintable(QStringLiteral(" (no null sink: ") + audio.problem() + u')'));
+                sound.silentStarts);
+    if (recording.isRecording()) {
+        std::printf("  sounds heard on the PulseAudio null sink's monitor: %d of %zu to their end, %d cut short, "
+                    "%lld not heard%s%s\n",
+                    soundsHeard, sound.playedAtMs.size(), soundsCutShort, qlonglong(soundsNotHeard.size()),
+                    soundsNotHeard.isEmpty() ? "" : " (sounds ",
+                    soundsNotHeard.isEmpty() ? ""
+                                             : qPrintable(soundsNotHeard.mid(0, 20).join(QStringLiteral(", ")) + u')'));
+    } else {
+        std::printf("  sounds were not recorded: %s\n", qPrintable(recording.problem()));
+    }
     std::printf("  UI thread CPU time per scan: median %.3f ms, p99 %.3f ms; the slowest scan used %.3f ms\n",
                 Bench::median(cpuMs), Bench::percentile(cpuMs, 0.99), slowestCpuMs);
     // Where the tail comes from.

@@ -3,6 +3,7 @@
 #include "platform/async.h"
 #include "vantora_scanner.h"
 #include "window_geometry_keeper.h"
+#include "window_screen_fit.h"
 
 #include <QApplication>
 
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
     {
         VantoraScanner root;
         new WindowGeometryKeeper(&root);
+        // After the stored geometry: one stored on a larger screen fits too.
+        new WindowScreenFit(&root);
         root.show();
         exitCode = app.exec();
     }

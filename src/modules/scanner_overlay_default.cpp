@@ -55,6 +55,10 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
     m_modes->setFont(AppTheme::baseFont(18));
     setTextColor(m_modes, QColor(255, 255, 255, 190));
     m_modes->setText(modesText());
+    // "Ein- / Auschecken  |  Expliziter Gast" is wider than the room beside
+    // the buttons: the second name goes to a second line, never cut.
+    m_modes->setTextFormat(Qt::PlainText);
+    m_modes->setWordWrap(true);
 
     connect(m_historyButton, &QToolButton::clicked, this, &ScannerOverlayDefault::historyPressed);
     connect(m_cameraButton, &QToolButton::clicked, this, &ScannerOverlayDefault::cameraPressed);
@@ -191,7 +195,10 @@ QString ScannerOverlayDefault::modesText() const
 {
     if (!m_settings)
         return kLoading + kSeparator + kLoading;
-    return checkinModeName(m_settings->checkinMode) + kSeparator + escortCheckinModeName(m_settings->escortCheckinMode);
+    // A line that wraps breaks between the two names, not inside one.
+    const auto unbroken = [](QString name) { return name.replace(QLatin1Char(' '), QChar::Nbsp); };
+    return unbroken(checkinModeName(m_settings->checkinMode)) + kSeparator
+        + unbroken(escortCheckinModeName(m_settings->escortCheckinMode));
 }
 
 QCoro::Task<> ScannerOverlayDefault::loadSettings()

@@ -17,10 +17,10 @@ namespace {
 constexpr int kCornerRadius = 28;
 }
 
-ScannerOverlayPanel::ScannerOverlayPanel(const QColor &color, int shownHeight, QWidget *parent)
+ScannerOverlayPanel::ScannerOverlayPanel(const QColor &color, int fullHeight, QWidget *parent)
     : QWidget(parent)
     , m_color(color)
-    , m_shownHeight(shownHeight)
+    , m_shownHeight(fullHeight)
     , m_scroll(new QScrollArea(this))
     , m_content(new QWidget)
     , m_contentLayout(new QVBoxLayout(m_content))
@@ -82,10 +82,26 @@ void ScannerOverlayPanel::setShownHeight(int height)
     if (height == m_shownHeight)
         return;
     m_shownHeight = height;
-    if (!m_shown)
+    resizeShown();
+}
+
+void ScannerOverlayPanel::setHeightLimit(int limit)
+{
+    limit = std::max(0, limit);
+    if (limit == m_heightLimit)
         return;
+    m_heightLimit = limit;
+    resizeShown();
+}
+
+void ScannerOverlayPanel::resizeShown()
+{
+    if (!m_shown) {
+        placeInParent();
+        return;
+    }
     m_animation->stop();
-    setCurrentHeight(height);
+    setCurrentHeight(shownHeight());
     fitContent();
 }
 
@@ -102,7 +118,7 @@ void ScannerOverlayPanel::setCurrentHeight(int height)
     m_currentHeight = height;
     placeInParent();
     // Content taller than the panel scrolls once the panel is all there.
-    const bool settledShown = m_shown && m_currentHeight == m_shownHeight;
+    const bool settledShown = m_shown && m_currentHeight == shownHeight();
     const Qt::ScrollBarPolicy policy = settledShown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     if (m_scroll->verticalScrollBarPolicy() != policy)
         m_scroll->setVerticalScrollBarPolicy(policy);
@@ -117,8 +133,8 @@ void ScannerOverlayPanel::placeInParent()
     // The scroll area keeps the panel's full height while the panel slides,
     // so it shows a scroll bar only for content that exceeds the shown panel;
     // the panel's edge clips the rest.
-    if (m_scroll->size() != QSize(width(), m_shownHeight)) {
-        m_scroll->setGeometry(0, 0, width(), m_shownHeight);
+    if (m_scroll->size() != QSize(width(), shownHeight())) {
+        m_scroll->setGeometry(0, 0, width(), shownHeight());
         fitContent();
     }
     setVisible(m_currentHeight > 0);

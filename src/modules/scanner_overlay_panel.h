@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QWidget>
 
+#include <algorithm>
+#include <limits>
+
 class QLabel;
 class QScrollArea;
 class QVariantAnimation;
@@ -19,12 +22,12 @@ class ScannerOverlayPanel : public QWidget
 public:
     static constexpr int kHeightAnimationMs = 500;
 
-    ScannerOverlayPanel(const QColor &color, int shownHeight, QWidget *parent = nullptr);
+    ScannerOverlayPanel(const QColor &color, int fullHeight, QWidget *parent = nullptr);
 
     void setShown(bool shown);
     bool isShown() const { return m_shown; }
     // The height the panel is sliding to (shown height or 0).
-    int targetHeight() const { return m_shown ? m_shownHeight : 0; }
+    int targetHeight() const { return m_shown ? shownHeight() : 0; }
 
     QColor color() const { return m_color; }
     void setColor(const QColor &color);
@@ -40,6 +43,9 @@ public:
     bool showsScrollBar() const;
     // A new height for the shown panel; a shown panel grows or shrinks to it.
     void setShownHeight(int height);
+    // The most the panel may take of its parent (a short window on a
+    // laptop): a taller panel is cut to it and its content scrolls.
+    void setHeightLimit(int limit);
 
 protected:
     // The column that holds the panel's content.
@@ -49,6 +55,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    int shownHeight() const { return std::min(m_shownHeight, m_heightLimit); }
+    void resizeShown();
     void setCurrentHeight(int height);
     // Gives the content the viewport's width and the height it needs there.
     void fitContent();
@@ -56,6 +64,7 @@ private:
 
     QColor m_color;
     int m_shownHeight;
+    int m_heightLimit = std::numeric_limits<int>::max();
     bool m_shown = false;
     int m_currentHeight = 0;
     QScrollArea *m_scroll;

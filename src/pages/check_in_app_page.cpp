@@ -37,6 +37,10 @@
 namespace {
 constexpr int kFieldTop = 28;
 constexpr int kHintGap = 18;
+// In a short window (a laptop at 1.5 times the size) a result panel rises
+// over the field rather than hide its name or buttons: the field keeps the
+// keys beneath it.
+constexpr int kPanelTopMargin = 8;
 } // namespace
 
 CheckInAppPage::CheckInAppPage(QWidget *parent)
@@ -155,8 +159,10 @@ void CheckInAppPage::layoutChildren()
     m_input->setGeometry(side, kFieldTop, width() - 2 * side, fieldHeight);
     const int hintTop = kFieldTop + fieldHeight + kHintGap;
     m_hint->setGeometry(side, hintTop, width() - 2 * side, m_hint->heightForWidth(width() - 2 * side));
-    for (ScannerOverlayPanel *panel : panels())
+    for (ScannerOverlayPanel *panel : panels()) {
+        panel->setHeightLimit(height() - kPanelTopMargin);
         panel->placeInParent();
+    }
 }
 
 void CheckInAppPage::paintEvent(QPaintEvent *)

@@ -229,11 +229,16 @@ QCoro::Task<> LoginPage::onLoginButtonPressed()
     const std::optional<QString> error = errorMemberText(reply.body);
     if (reply.status == 400 && error == QStringLiteral("tfa_required")) {
         log.info(QStringLiteral("Error sending password, tfa required"));
-        if (m_tfaField->text().isEmpty())
-            showNotice(QStringLiteral("Sicherheitscode benötigt!"), false);
-        else
+        const bool wrongCode = !m_tfaField->text().isEmpty();
+        if (wrongCode)
             showNotice(QStringLiteral("Sicherheitscode ungültig"), true);
+        else
+            showNotice(QStringLiteral("Sicherheitscode benötigt!"), false);
         showTfa();
+        // As the password after "Passwort ungültig": the next code is typed
+        // straight over the wrong one.
+        if (wrongCode)
+            m_tfaField->lineEdit()->selectAll();
         co_return;
     }
     DomainService &domainService = m_domainService;

@@ -5,9 +5,16 @@
 #include <QSoundEffect>
 
 #include <map>
-#include <memory>
 
 // Lives on the sound thread: creates the effects there and starts them.
+//
+// Each effect plays once. Qt 6.4's PulseAudio output asks each new stream of
+// an effect for the buffer length its previous stream was granted, which
+// shrinks with every play, until no chunk fits and the effect is silent for
+// the rest of the run (the fifth play, and every one from the eighth on).
+// So an effect goes when it has played, and the next one for that sound is
+// made at once from the sample Qt's cache still holds, ready for the next
+// result.
 class ScanSoundPlayer : public QObject
 {
     Q_OBJECT
@@ -16,8 +23,12 @@ public:
     {
         const bool audible = !QMediaDevices::defaultAudioOutput().isNull();
         // Without a device QSoundEffect would only complain on the console.
-        if (audible)
-            effectFor(sound).play();
+        if (audible) {
+            QSoundEffect *effect = takeReady(sound);
+            // A play() before the sample is ready starts once it is.
+            effect->play();
+            prepare(sound);
+        }
         Q_EMIT started(sound, audible);
     }
 
@@ -25,21 +36,40 @@ Q_SIGNALS:
     void started(ScanSound sound, bool audible);
 
 private:
-    QSoundEffect &effectFor(ScanSound sound)
+    QSoundEffect *takeReady(ScanSound sound)
     {
-        auto found = m_effects.find(sound);
-        if (found == m_effects.end()) {
-            // Loaded from the resources by QSoundEffect itself; a play()
-            // before the sample is ready starts once it is.
-            auto effect = std::make_unique<QSoundEffect>();
-            effect->setSource(EffectSoundOutput::sourceOf(sound));
-            effect->setVolume(0.8f);
-            found = m_effects.emplace(sound, std::move(effect)).first;
-        }
-        return *found->second;
+        auto found = m_ready.find(sound);
+        if (found == m_ready.end())
+            return makeEffect(sound);
+        QSoundEffect *effect = found->second;
+        m_ready.erase(found);
+        return effect;
     }
 
-    std::map<ScanSound, std::unique_ptr<QSoundEffect>> m_effects;
+    void prepare(ScanSound sound) { m_ready.emplace(sound, makeEffect(sound)); }
+
+    QSoundEffect *makeEffect(ScanSound sound)
+    {
+        auto *effect = new QSoundEffect(this);
+        effect->setSource(EffectSoundOutput::sourceOf(sound));
+        effect->setVolume(0.8f);
+        // Played to its end (or failed to load): gone.
+        connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
+            if (!effect->isPlaying())
+                effect->deleteLater();
+        });
+        connect(effect, &QSoundEffect::statusChanged, effect, [this, effect, sound] {
+            if (effect->status() != QSoundEffect::Error)
+                return;
+            if (auto ready = m_ready.find(sound); ready != m_ready.end() && ready->second == effect)
+                m_ready.erase(ready);
+            effect->deleteLater();
+        });
+        return effect;
+    }
+
+    // Per sound, the effect that plays next, its sample loaded.
+    std::map<ScanSound, QSoundEffect *> m_ready;
 };
 
 EffectSoundOutput::EffectSoundOutput(QObject *parent)

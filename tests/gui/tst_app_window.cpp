@@ -9,6 +9,7 @@
 #include "shell_test_support.h"
 #include "vantora_scanner.h"
 #include "window_geometry_keeper.h"
+#include "window_screen_fit.h"
 #include "test_main.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ struct AppRun
         : window(std::make_unique<VantoraScanner>())
     {
         new WindowGeometryKeeper(window.get());
+        new WindowScreenFit(window.get());
         window->show();
     }
 
@@ -37,6 +39,16 @@ struct AppRun
 void startNextRun()
 {
     PreferencesStore::resetForTests();
+}
+
+// The upright phone size, as much of it as the screen has room for.
+bool hasThePhoneSize(const QWidget &window)
+{
+    const QRect available = window.screen()->availableGeometry();
+    return window.width() == VantoraScanner::kWidth
+           && (window.height() == VantoraScanner::kHeight
+               || (window.height() < VantoraScanner::kHeight && window.height() > available.height() - 60))
+           && available.contains(window.geometry());
 }
 
 std::optional<QString> storedGeometry()
@@ -62,6 +74,8 @@ private Q_SLOTS:
     void unreadableStoredGeometryIsIgnored_data();
     void unreadableStoredGeometryIsIgnored();
     void windowLeftOffScreenComesBackOnScreen();
+    void fittedGeometryLiesInTheRoom_data();
+    void fittedGeometryLiesInTheRoom();
 };
 
 void TestAppWindow::initTestCase()
@@ -99,7 +113,8 @@ void TestAppWindow::windowHasTheIconAndTitle()
 void TestAppWindow::firstStartKeepsThePhoneSize()
 {
     AppRun run;
-    QCOMPARE(run.window->size(), QSize(VantoraScanner::kWidth, VantoraScanner::kHeight));
+    // (tst_window_on_screens checks it on laptop screens.)
+    QVERIFY2(hasThePhoneSize(*run.window), qPrintable(QStringLiteral("%1x%2").arg(run.window->width()).arg(run.window->height())));
     QVERIFY(!storedGeometry());
 }
 
@@ -153,7 +168,7 @@ void TestAppWindow::unreadableStoredGeometryIsIgnored()
     startNextRun();
 
     AppRun run;
-    QCOMPARE(run.window->size(), QSize(VantoraScanner::kWidth, VantoraScanner::kHeight));
+    QVERIFY(hasThePhoneSize(*run.window));
 }
 
 void TestAppWindow::windowLeftOffScreenComesBackOnScreen()
@@ -171,6 +186,36 @@ void TestAppWindow::windowLeftOffScreenComesBackOnScreen()
     QVERIFY2(screen.intersects(next.window->geometry()),
              qPrintable(QStringLiteral("%1,%2").arg(next.window->x()).arg(next.window->y())));
     QCOMPARE(next.window->size(), QSize(360, 560));
+}
+
+void TestAppWindow::fittedGeometryLiesInTheRoom_data()
+{
+    // A laptop's free area below a 27-point panel, and a window manager's
+    // frame of a 20-point title bar and 1-point borders.
+    QTest::addColumn<QRect>("wanted");
+    QTest::addColumn<QRect>("fitted");
+    QTest::newRow("fits: stays") << QRect(100, 60, 400, 600) << QRect(100, 60, 400, 600);
+    QTest::newRow("too tall: as tall as the room, moved up")
+        << QRect(100, 60, 400, 820) << QRect(100, 48, 400, 719);
+    QTest::newRow("under the panel: moved below it")
+        << QRect(100, 0, 400, 600) << QRect(100, 48, 400, 600);
+    QTest::newRow("off the right edge: moved in")
+        << QRect(1200, 60, 400, 600) << QRect(965, 60, 400, 600);
+    QTest::newRow("wider and taller than the room")
+        << QRect(-50, -50, 2000, 1000) << QRect(1, 48, 1364, 719);
+}
+
+void TestAppWindow::fittedGeometryLiesInTheRoom()
+{
+    QFETCH(QRect, wanted);
+    QFETCH(QRect, fitted);
+    const QRect available(0, 27, 1366, 741);
+    const QMargins frame(1, 21, 1, 1);
+    QCOMPARE(WindowScreenFit::fitted(wanted, frame, available), fitted);
+    QVERIFY(available.contains(fitted.marginsAdded(frame)));
+    // A minimum taller than the room is cut to it; one that fits is kept.
+    QCOMPARE(WindowScreenFit::boundedMinimum(QSize(320, 560), frame, available), QSize(320, 560));
+    QCOMPARE(WindowScreenFit::boundedMinimum(QSize(320, 1120), frame, available), QSize(320, 719));
 }
 
 VANTORA_TEST_MAIN(TestAppWindow)

@@ -599,10 +599,32 @@ void TestCheckInPage::idlePanelShowsModesAndOpensSettings()
     ScannerOverlayDefault *idle = m_page->defaultOverlay();
     QCOMPARE(idle->targetHeight(), 200);
     QCOMPARE(labelText(idle, "idleTitle"), QStringLiteral("Bitte QR-Code scannen"));
-    QTRY_COMPARE(labelText(idle, "scannerModes"), QStringLiteral("Ein- / Auschecken  |  Nur Hauptgast"));
+    // (Each name's blanks do not break: a wrapped line breaks between them.)
+    QTRY_COMPARE(labelText(idle, "scannerModes").replace(QChar::Nbsp, QLatin1Char(' ')),
+                 QStringLiteral("Ein- / Auschecken  |  Nur Hauptgast"));
 
     auto *settings = idle->findChild<QAbstractButton *>(QStringLiteral("settingsButton"));
     QVERIFY(settings);
+    // The longest pair of names is shown whole, beside the buttons.
+    storeSettings(QStringLiteral("CheckinMode.checkInAndOut"), QStringLiteral("EscortCheckinMode.explicitGuest"),
+                  QStringLiteral("PrintMode.Manual"));
+    QVERIFY(openPage());
+    idle = m_page->defaultOverlay();
+    auto *modes = idle->findChild<QLabel *>(QStringLiteral("scannerModes"));
+    QVERIFY(modes);
+    QTRY_COMPARE(modes->text().replace(QChar::Nbsp, QLatin1Char(' ')),
+                 QStringLiteral("Ein- / Auschecken  |  Expliziter Gast"));
+    QTRY_VERIFY(modes->isVisible() && modes->width() > 0);
+    const QRect needed =
+        modes->fontMetrics().boundingRect(QRect(0, 0, modes->width(), 1000), Qt::TextWordWrap, modes->text());
+    QVERIFY2(needed.width() <= modes->width() && needed.height() <= modes->height(),
+             qPrintable(QStringLiteral("needs %1x%2, has %3x%4")
+                            .arg(needed.width())
+                            .arg(needed.height())
+                            .arg(modes->width())
+                            .arg(modes->height())));
+    settings = idle->findChild<QAbstractButton *>(QStringLiteral("settingsButton"));
+    QVERIFY(!modes->geometry().intersects(settings->geometry()));
     QTest::mouseClick(settings, Qt::LeftButton);
     QTRY_COMPARE(m_window->stack()->routeNames(), (QStringList{"/", "/settings"}));
     QTRY_VERIFY(m_window->topPage<SettingsPage>());

@@ -510,6 +510,12 @@ void TestLoginPage::wrongTwoFactorCodeKeepsTheStep()
     QCOMPARE(m_page->loginButton()->text(), QStringLiteral("Bestätigen"));
     QVERIFY(m_page->tfaField()->lineEdit()->hasFocus());
     QVERIFY(!m_window->router()->loggedIn());
+    // The wrong code is selected: the right one is typed straight over it.
+    QCOMPARE(m_page->tfaField()->lineEdit()->selectedText(), QStringLiteral("000000"));
+    QTest::keyClicks(QApplication::focusWidget(), SeedCredentials::tfaCode);
+    QCOMPARE(m_page->tfaField()->text(), SeedCredentials::tfaCode);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(m_window->router()->loggedIn());
 }
 
 void TestLoginPage::backResetsTheForm()

@@ -1,10 +1,13 @@
 // The check-in screen's sounds on the real path: read from the application's
 // resources and started on the sound thread, on a PulseAudio null sink where
-// the machine has no audio device; no file is written for them.
+// the machine has no audio device; no file is written for them. What the
+// sink plays is recorded from its monitor, so that a sound counts only when
+// it was heard, to its end.
 
 #include "null_audio_server.h"
 #include "platform/effect_sound_output.h"
 #include "platform/sound_output.h"
+#include "sink_recording.h"
 #include "test_main.h"
 
 #include <QDir>
@@ -14,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -39,6 +43,28 @@ QString resourcePathOf(ScanSound sound)
     return QLatin1Char(':') + EffectSoundOutput::sourceOf(sound).path();
 }
 
+QString nameOf(ScanSound sound)
+{
+    switch (sound) {
+    case ScanSound::CheckIn:
+        return QStringLiteral("check-in");
+    case ScanSound::CheckOut:
+        return QStringLiteral("check-out");
+    case ScanSound::Failure:
+        return QStringLiteral("failure");
+    }
+    return {};
+}
+
+// How long each sound is to be heard: its tones, from the first to the last
+// (assets/sounds/render), less what the fades leave below the loudness a
+// recording counts.
+qint64 heardLengthOf(ScanSound sound)
+{
+    constexpr qint64 kFades = 30;
+    return (sound == ScanSound::Failure ? 160 + 70 + 220 : 90 + 140) - kFades;
+}
+
 } // namespace
 
 class TestSoundOutput : public QObject
@@ -50,6 +76,7 @@ private Q_SLOTS:
     void soundsComeFromTheResources_data();
     void soundsComeFromTheResources();
     void playingWritesNoFileAndReturnsAtOnce();
+    void everyResultOfAShiftIsHeard();
 
 private:
     std::unique_ptr<NullAudioServer> m_audio;
@@ -89,6 +116,15 @@ void TestSoundOutput::soundsComeFromTheResources()
     QCOMPARE(bytes.mid(20, 4), QByteArray("\x01\x00\x01\x00", 4));
     QCOMPARE(bytes.mid(34, 2), QByteArray("\x10\x00", 2));
     QVERIFY(bytes.size() > 44 + 4000);
+    // It ends in at least 150 ms of silence: where the output is stopped
+    // before the sound server has played all it holds, silence is cut, not
+    // the tone.
+    quint32 rate = 0;
+    std::memcpy(&rate, bytes.constData() + 24, 4);
+    const qsizetype tailBytes = qsizetype(rate) * 150 / 1000 * 2;
+    QVERIFY(bytes.size() > 44 + tailBytes);
+    const QByteArray tail = bytes.right(tailBytes);
+    QCOMPARE(tail.count('\0'), tail.size());
 }
 
 void TestSoundOutput::playingWritesNoFileAndReturnsAtOnce()
@@ -113,8 +149,61 @@ void TestSoundOutput::playingWritesNoFileAndReturnsAtOnce()
         QCOMPARE(started.at(i).at(1).toBool(), m_audio->isRunning());
     }
     // Let them sound to their end.
-    QTest::qWait(600);
+    QTest::qWait(900);
     QCOMPARE(waveFilesInTemp() - before, QSet<QString>());
+}
+
+void TestSoundOutput::everyResultOfAShiftIsHeard()
+{
+    SinkRecording recording(*m_audio);
+    if (!recording.isRecording())
+        QSKIP(qPrintable(recording.problem()));
+    auto *output = dynamic_cast<EffectSoundOutput *>(&SoundOutput::instance());
+    QVERIFY(output);
+    // What earlier cases played has died away.
+    QVERIFY(recording.waitForQuiet(5000));
+    const std::size_t before = recording.sounds().size();
+
+    // Half an hour at a door, one result every 12 s: 150 results, most of
+    // them check-ins, each sound many times over. Whatever an effect keeps
+    // from one play to the next (Qt 6.4's stream buffer shrank with every
+    // play) builds up with the number of plays, not with the hours, so the
+    // results follow each other as soon as the last one has been heard,
+    // spaced a little apart.
+    constexpr int kResults = 150;
+    const std::array<ScanSound, 10> pattern = {
+        ScanSound::CheckIn, ScanSound::CheckIn, ScanSound::CheckOut, ScanSound::CheckIn, ScanSound::Failure,
+        ScanSound::CheckIn, ScanSound::CheckIn, ScanSound::CheckOut, ScanSound::CheckIn, ScanSound::Failure};
+    std::map<ScanSound, int> plays;
+    QStringList silent;
+    QStringList cutShort;
+    for (int result = 0; result < kResults; ++result) {
+        const ScanSound sound = pattern[size_t(result) % pattern.size()];
+        const int play = ++plays[sound];
+        const qint64 playedAt = recording.positionMs();
+        output->play(sound);
+        const std::optional<SinkRecording::Sound> heard = recording.waitForSound(playedAt, 1500);
+        const QString which = QStringLiteral("%1 play %2 (result %3)").arg(nameOf(sound)).arg(play).arg(result + 1);
+        if (!heard) {
+            silent << which;
+            // Gone quiet for good: the rest of the shift would only say so
+            // again.
+            if (silent.size() >= 12)
+                break;
+            continue;
+        }
+        if (heard->lengthMs < heardLengthOf(sound))
+            cutShort << which + QStringLiteral(": %1 ms").arg(heard->lengthMs);
+        // A pause of 0, 100 or 200 ms before the next result.
+        QTest::qWait(100 * (result % 3));
+    }
+    QVERIFY2(
+        silent.isEmpty(),
+        qPrintable(QStringLiteral("%1 results not heard: ").arg(silent.size()) + silent.join(QStringLiteral(", "))));
+    QVERIFY2(cutShort.isEmpty(), qPrintable(QStringLiteral("cut short: ") + cutShort.join(QStringLiteral(", "))));
+    QVERIFY(plays[ScanSound::CheckIn] > 8 && plays[ScanSound::CheckOut] > 8 && plays[ScanSound::Failure] > 8);
+    // Nothing played that was not asked for.
+    QCOMPARE(int(recording.sounds().size() - before), kResults);
 }
 
 VANTORA_TEST_MAIN(TestSoundOutput)

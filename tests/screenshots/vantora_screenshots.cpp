@@ -14,11 +14,13 @@
 #include "screenshot_scene.h"
 #include "server_fixture.h"
 #include "vantora_scanner.h"
+#include "window_screen_fit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
@@ -126,6 +128,8 @@ bool runScene(const ScreenshotScene &scene, const QDir &output)
         server.signInAs();
 
     VantoraScanner window;
+    // As main opens it: inside the screen, whatever its size and scale.
+    new WindowScreenFit(&window);
     window.show();
     window.activateWindow();
     (void)QTest::qWaitForWindowActive(&window);
@@ -142,7 +146,11 @@ bool runScene(const ScreenshotScene &scene, const QDir &output)
     (void)context.settle();
     context.pause(150);
     const QString file = output.filePath(scene.name + QStringLiteral(".png"));
-    if (!window.grab().save(file)) {
+    // On a desktop with a window manager the whole screen is saved, frame
+    // and all, to show how the window sits on it.
+    const bool wholeScreen = qEnvironmentVariableIsSet("VANTORA_SHOTS_WHOLE_SCREEN");
+    const QPixmap shot = wholeScreen ? window.screen()->grabWindow(0) : window.grab();
+    if (!shot.save(file)) {
         std::fprintf(stderr, "%s: could not write %s\n", qPrintable(scene.name), qPrintable(file));
         return false;
     }

@@ -20,6 +20,8 @@ public:
     bool isRunning() const { return m_running; }
     // What went wrong, for a skip message.
     QString problem() const { return m_problem; }
+    // The source that carries what the sink plays (see SinkRecording).
+    static QString monitorSource() { return QStringLiteral("null_output.monitor"); }
 
 private:
     QTemporaryDir m_dir;
