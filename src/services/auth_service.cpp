@@ -52,9 +52,11 @@ QCoro::Task<HttpReply> AuthService::authenticateWithPw(QString username, QString
     HttpReply reply;
     AuthToken token;
     std::optional<LoginFailure> failure;
-    // The server the request goes to (read here in the same turn as the
-    // request reads it): the origin that issues the tokens, and the address
-    // the door keeps for its shift.
+    // A sign-in begins a shift: the address is read anew. The server the
+    // request goes to (read here in the same turn as the request reads it)
+    // is the origin that issues the tokens, and the address the door keeps
+    // for its shift.
+    DomainService::endShift();
     const QString domain = DomainService::currentDomain();
     const QString origin = SignInAccount::originOf(domain);
     try {
