@@ -12,6 +12,10 @@
 
 namespace {
 
+// The columns readWaiting() reads, in its order.
+const QString kWaitingColumns = QStringLiteral("SELECT seq, visitor_id, event_id, guest_name, body, checkin, checkout, "
+                                               "created_at, attempts, agency_id, agency_name FROM entries ");
+
 QByteArray personsJson(const QList<CheckInOutGuest> &persons)
 {
     return QByteArray::fromStdString(CheckInOutList::toJsonArray(persons).dump());
@@ -78,15 +82,9 @@ void CheckInQueue::add(QueuedCheckIn &entry)
     entry.state = QueuedCheckIn::State::Waiting;
 }
 
-namespace {
-const QString kWaitingColumns = QStringLiteral("SELECT seq, visitor_id, event_id, guest_name, body, checkin, checkout, "
-                                               "created_at, attempts, agency_id, agency_name FROM entries ");
-} // namespace
-
 QList<QueuedCheckIn> CheckInQueue::waiting(const QString &owner)
 {
-    QSqlQuery query =
-        db().run(kWaitingColumns + QStringLiteral("WHERE owner = ? AND state = 0 ORDER BY seq"), {owner});
+    QSqlQuery query = db().run(kWaitingColumns + QStringLiteral("WHERE owner = ? AND state = 0 ORDER BY seq"), {owner});
     return readWaiting(query, owner);
 }
 

@@ -38,7 +38,8 @@ QStringList windowIds(const QString &propertyLine)
 std::optional<QString> windowOf(qint64 pid)
 {
     for (const QString &window : windowIds(xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")}))) {
-        if (xprop({QStringLiteral("-id"), window, QStringLiteral("_NET_WM_PID")}).endsWith(QStringLiteral(" = ") + QString::number(pid)))
+        if (xprop({QStringLiteral("-id"), window, QStringLiteral("_NET_WM_PID")})
+                .endsWith(QStringLiteral(" = ") + QString::number(pid)))
             return window;
     }
     return std::nullopt;
@@ -74,9 +75,9 @@ void TestSingleInstanceWindow::initTestCase()
     m_windowManager.setStandardErrorFile(QProcess::nullDevice());
     m_windowManager.start(QStringLiteral("openbox"), {});
     QVERIFY(m_windowManager.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}).contains(QStringLiteral("not found")),
-        10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                  .contains(QStringLiteral("not found")),
+                             10000);
 }
 
 void TestSingleInstanceWindow::cleanupTestCase()

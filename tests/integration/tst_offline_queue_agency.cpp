@@ -198,8 +198,9 @@ void TestOfflineQueueAgency::switchKeepsEntriesForTheirAgency()
     switchTo(kRheinlandAccount);
     QTRY_COMPARE(offline().queue().waitingCount(owner()), 0);
     QTest::qWait(300);
-    QCOMPARE(sentCheckInOuts(server()), QStringList({SeedData::freshWithTwoEscorts + QStringLiteral(" in:m out:"),
-                                                     SeedData::lastNameOnly + QStringLiteral(" in:m out:")}));
+    QCOMPARE(sentCheckInOuts(server()),
+             QStringList({SeedData::freshWithTwoEscorts + QStringLiteral(" in:m out:"),
+                          SeedData::lastNameOnly + QStringLiteral(" in:m out:")}));
     QVERIFY(offline().conflicts().isEmpty());
     QVERIFY(checkedIn(SeedData::freshWithTwoEscorts));
     QVERIFY(checkedIn(SeedData::lastNameOnly));

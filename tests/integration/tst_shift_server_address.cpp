@@ -69,7 +69,8 @@ void TestShiftServerAddress::signedInDoorKeepsItsServer()
 
     QCOMPARE(Async::waitFor(locate<DomainService>().getDomain()), own.baseUrl());
     DoorSession &door = locate<DoorSession>();
-    door.submit(own.baseUrl() + QStringLiteral("checkin/") + SeedData::freshWithTwoEscorts + QStringLiteral("?type=main"));
+    door.submit(own.baseUrl() + QStringLiteral("checkin/") + SeedData::freshWithTwoEscorts
+                + QStringLiteral("?type=main"));
     QTRY_COMPARE(door.panel().kind, DoorPanel::Kind::Success);
     QCOMPARE(sentCheckInOuts(own.server()),
              QStringList({SeedData::freshWithTwoEscorts + QStringLiteral(" in:m out:")}));

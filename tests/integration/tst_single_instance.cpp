@@ -25,8 +25,8 @@ const QString kBroughtToFront =
 
 QString todaysLogFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/vantora-checkin/logs/")
-        + Logging::logFileNameFor(QDate::currentDate());
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+        + QStringLiteral("/vantora-checkin/logs/") + Logging::logFileNameFor(QDate::currentDate());
 }
 
 qsizetype logLinesEndingWith(const QString &text)
@@ -86,8 +86,7 @@ QProcess *TestSingleInstance::start(bool untilReady, const QProcessEnvironment &
     app->start();
     if (!app->waitForStarted())
         return nullptr;
-    if (untilReady
-        && !QTest::qWaitFor([readyBefore] { return logLinesEndingWith(kRouterReady) > readyBefore; }, 20000))
+    if (untilReady && !QTest::qWaitFor([readyBefore] { return logLinesEndingWith(kRouterReady) > readyBefore; }, 20000))
         return nullptr;
     m_apps.push_back(std::move(app));
     return m_apps.back().get();
@@ -104,7 +103,8 @@ void TestSingleInstance::secondStartSaysSoAndBringsTheFirstForward()
     QVERIFY(second->waitForFinished(20000));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 1);
-    QVERIFY(QString::fromUtf8(second->readAllStandardError()).contains(QStringLiteral("vantora-checkin läuft bereits")));
+    QVERIFY(
+        QString::fromUtf8(second->readAllStandardError()).contains(QStringLiteral("vantora-checkin läuft bereits")));
     // It built no window of its own, and the first one came forward.
     QCOMPARE(logLinesEndingWith(kRouterReady), 1);
     QTRY_COMPARE(logLinesEndingWith(kBroughtToFront), 1);

@@ -22,12 +22,15 @@ void TestServiceTicketForm::matchesTheServiceTicketsOnly_data()
     QTest::addColumn<bool>("matches");
     const QString server = QStringLiteral("https://checkin.example/");
     const QStringList hosts {QStringLiteral("tickets.example"), QStringLiteral("Einlass.Example")};
-    QTest::newRow("the server's own host") << server << hosts << "https://checkin.example/checkin/v-1?type=main" << true;
-    QTest::newRow("its default port written out") << server << hosts << "https://checkin.example:443/checkin/v-1" << true;
+    QTest::newRow("the server's own host")
+        << server << hosts << "https://checkin.example/checkin/v-1?type=main" << true;
+    QTest::newRow("its default port written out")
+        << server << hosts << "https://checkin.example:443/checkin/v-1" << true;
     QTest::newRow("a ticket host") << server << hosts << "https://tickets.example/checkin/v-1?type=main" << true;
     QTest::newRow("a ticket host in other letters") << server << hosts << "https://einlass.example/checkin/v-1" << true;
     QTest::newRow("a ticket host over plain http") << server << hosts << "http://tickets.example/checkin/v-1" << false;
-    QTest::newRow("a ticket host, another port") << server << hosts << "https://tickets.example:8443/checkin/v-1" << false;
+    QTest::newRow("a ticket host, another port")
+        << server << hosts << "https://tickets.example:8443/checkin/v-1" << false;
     QTest::newRow("a host not listed") << server << hosts << "https://evil.example/checkin/v-1" << false;
     QTest::newRow("no registration id") << server << hosts << "https://checkin.example/checkin/" << false;
     QTest::newRow("under the server's path")
