@@ -106,7 +106,8 @@ public:
     // Another account of the same sign-in: its list is fetched anew, and
     // what waits for its agency is sent.
     void accountSwitched();
-    // The server did not switch: the selection is read again.
+    // The server did not switch: what waits goes on (a run reads the
+    // selection first).
     void accountSwitchFailed();
 
     // Stops the timers and listens to nothing any more: the registry of a

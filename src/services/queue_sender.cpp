@@ -40,7 +40,6 @@ QCoro::Task<QueueSender::Outcome> QueueSender::sendWaiting(QString owner)
         co_return outcome;
     }
     m_queue.claimUnassigned(owner, agency);
-    outcome.agency = agency;
     const quint64 generation = m_agencies.generation();
     QList<QueuedCheckIn> entries = m_queue.waiting(owner, agency.id);
     for (QueuedCheckIn &entry : entries) {

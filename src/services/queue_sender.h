@@ -1,7 +1,6 @@
 #pragma once
 
 #include "entities/queued_check_in.h"
-#include "entities/selected_agency.h"
 #include "logging.h"
 
 #include <QByteArray>
@@ -48,8 +47,6 @@ public:
         // stop, or that stopped at an expired sign-in (the next sign-in
         // sends the queue).
         std::optional<std::chrono::milliseconds> retryIn;
-        // The agency the run sent for; none when it could not be read.
-        std::optional<SelectedAgency> agency;
     };
 
     QueueSender(CheckInQueue &queue, AgencySelection &agencies);
