@@ -21,6 +21,7 @@
 #include "platform/async.h"
 #include "route_names.h"
 #include "services/auth_service.h"
+#include "services/domain_service.h"
 #include "services/navigation_service.h"
 
 #include <QLabel>
@@ -106,6 +107,12 @@ QCoro::Task<> CustomAuthRouter::getLoginStatus()
         co_return;
     const bool decision = authService->isLoggedIn(token);
     log.info(QStringLiteral("Is Logged In: ") + Logging::boolText(decision));
+    // A signed-in door keeps its server for the shift: the address read now
+    // at start, or the one a sign-in just kept.
+    if (!decision)
+        DomainService::endShift();
+    else if (!DomainService::shiftDomain())
+        DomainService::keepForShift(DomainService::currentDomain());
 
     co_await Async::delay(std::chrono::milliseconds(kStatusDelayMs));
     if (!self)
@@ -117,6 +124,7 @@ QCoro::Task<> CustomAuthRouter::getLoginStatus()
 
 QCoro::Task<> CustomAuthRouter::clearLoginStatus()
 {
+    DomainService::endShift();
     QPointer<CustomAuthRouter> self(this);
     m_loginStatusLoaded = false;
     redisplay();

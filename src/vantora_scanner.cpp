@@ -35,3 +35,13 @@ VantoraScanner::VantoraScanner(QWidget *parent)
     m_router = new CustomAuthRouter(this);
     layout->addWidget(m_router);
 }
+
+void VantoraScanner::bringToFront()
+{
+    log.info(QStringLiteral("bringToFront(): another start of the app asked for the window"));
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}

@@ -19,6 +19,10 @@ public:
 
     CustomAuthRouter *router() const { return m_router; }
 
+    // Another start of the app asked for this window: it leaves the task
+    // bar and comes to the front, as far as the window manager lets it.
+    void bringToFront();
+
 private:
     CustomAuthRouter *m_router;
     ClassLog log;

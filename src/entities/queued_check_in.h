@@ -22,6 +22,12 @@ struct QueuedCheckIn
     qint64 seq = 0;
     // Whose shift made it ("origin|email"); only that sign-in sends it.
     QString owner;
+    // The agency selected on the server when the door admitted it; only a
+    // run under that agency sends it. Empty when the door did not know it
+    // then (and for entries of builds before agencies were kept): the next
+    // agency the door reads for this owner claims it.
+    QString agencyId;
+    QString agencyName;
     QString visitorId;
     QString eventId;
     QString guestName;

@@ -97,6 +97,8 @@ OfflineMenuSection::OfflineMenuSection(OfflineDoor &door, QWidget *parent)
     , m_incompleteText(new WrappingLabel(m_incompleteNotice))
     , m_conflictsBox(new TintedBox(AppTheme::kRed, 16, m_notes))
     , m_conflictRowsLayout(new QVBoxLayout)
+    , m_otherAgenciesBox(new TintedBox(AppTheme::kBlue, 22, m_notes))
+    , m_otherAgenciesText(new WrappingLabel(m_otherAgenciesBox))
     , m_divider(new QWidget(this))
 {
     setObjectName(QStringLiteral("offlineMenuSection"));
@@ -142,11 +144,32 @@ OfflineMenuSection::OfflineMenuSection(OfflineDoor &door, QWidget *parent)
     m_conflictRowsLayout->setSpacing(10);
     conflicts->addLayout(m_conflictRowsLayout);
 
+    // Check-ins kept for another agency of the account.
+    m_otherAgenciesBox->setObjectName(QStringLiteral("offlineOtherAgencies"));
+    auto *otherAgencies = new QVBoxLayout(m_otherAgenciesBox);
+    otherAgencies->setContentsMargins(kBoxPadding + 4, kBoxPadding, kBoxPadding, kBoxPadding);
+    otherAgencies->setSpacing(6);
+    otherAgencies->addWidget(boxHeading(QStringLiteral("cloud_upload"), QStringLiteral("Check-ins anderer Agenturen"),
+                                        AppTheme::kBlue, m_otherAgenciesBox));
+    m_otherAgenciesText->setObjectName(QStringLiteral("otherAgenciesText"));
+    m_otherAgenciesText->setFont(AppTheme::baseFont(kTextSize));
+    setTextColor(m_otherAgenciesText, AppTheme::kDarkGrey);
+    otherAgencies->addWidget(m_otherAgenciesText);
+    auto *whenSent = new QLabel(QStringLiteral("Sie werden übertragen, sobald diese Agentur wieder gewählt ist."),
+                                m_otherAgenciesBox);
+    whenSent->setObjectName(QStringLiteral("otherAgenciesConsequence"));
+    whenSent->setTextFormat(Qt::PlainText);
+    whenSent->setWordWrap(true);
+    whenSent->setFont(AppTheme::baseFont(15));
+    setTextColor(whenSent, AppTheme::kGrey);
+    otherAgencies->addWidget(whenSent);
+
     auto *notes = new QVBoxLayout(m_notes);
     notes->setContentsMargins(AppTheme::kPagePadding, 16, AppTheme::kPagePadding, 16);
     notes->setSpacing(12);
     notes->addWidget(m_incompleteNotice);
     notes->addWidget(m_conflictsBox);
+    notes->addWidget(m_otherAgenciesBox);
 
     // The rows below continue the list: the notes end with its line.
     m_divider->setFixedHeight(1);
@@ -200,10 +223,28 @@ QString OfflineMenuSection::conflictTime(const QueuedCheckIn &conflict)
     return QDateTime::fromMSecsSinceEpoch(conflict.createdAt).toLocalTime().toString(QStringLiteral("HH:mm"));
 }
 
+QString OfflineMenuSection::otherAgencyText(const CheckInQueue::AgencyBacklog &backlog)
+{
+    const QString name = backlog.agency.name.simplified();
+    return counted(backlog.count, QStringLiteral("Check-in"), QStringLiteral("Check-ins")) + QStringLiteral(" für ")
+        + (name.isEmpty() ? QStringLiteral("Agentur ohne Namen") : name);
+}
+
 void OfflineMenuSection::showAll()
 {
     showListState();
     showConflicts();
+    showOtherAgencies();
+}
+
+void OfflineMenuSection::showOtherAgencies()
+{
+    m_otherAgencyLines.clear();
+    for (const CheckInQueue::AgencyBacklog &backlog : m_door.waitingElsewhere())
+        m_otherAgencyLines << otherAgencyText(backlog);
+    m_otherAgenciesText->setText(m_otherAgencyLines.join(QLatin1Char('\n')));
+    m_otherAgenciesBox->setVisible(!m_otherAgencyLines.isEmpty());
+    updateVisibility();
 }
 
 void OfflineMenuSection::showListState()
@@ -281,7 +322,7 @@ void OfflineMenuSection::buildConflictRows()
 
 void OfflineMenuSection::updateVisibility()
 {
-    const bool notes = !m_incompleteLines.isEmpty() || !m_conflictRows.isEmpty();
+    const bool notes = !m_incompleteLines.isEmpty() || !m_conflictRows.isEmpty() || !m_otherAgencyLines.isEmpty();
     m_notes->setVisible(notes);
     m_divider->setVisible(notes);
     setVisible(m_refreshEntry->isVisibleTo(this) || notes);

@@ -2,6 +2,7 @@
 
 #include "entities/offline_registration.h"
 #include "entities/queued_check_in.h"
+#include "services/check_in_queue.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,7 +26,9 @@ class QVBoxLayout;
 //   notice naming them with how many of their guests it holds;
 // - whatever the mode, the conflicts of this shift: check-ins the door made
 //   offline that the server refused, each with the guest, the time and the
-//   server's message, in red.
+//   server's message, in red;
+// - whatever the mode, the check-ins that wait for another agency of the
+//   account, how many for which, in blue: they go once it is selected again.
 // The section takes no room while it has nothing to show.
 class OfflineMenuSection : public QWidget
 {
@@ -36,6 +39,9 @@ public:
     MenuEntry *refreshEntry() const { return m_refreshEntry; }
     QWidget *incompleteNotice() const { return m_incompleteNotice; }
     QWidget *conflictsBox() const { return m_conflictsBox; }
+    QWidget *otherAgenciesBox() const { return m_otherAgenciesBox; }
+    // One line per other agency with check-ins waiting for it.
+    QStringList otherAgencyLines() const { return m_otherAgencyLines; }
     // The lines of the notice below its heading "Offline-Liste
     // unvollständig", one per incomplete event.
     QStringList incompleteLines() const { return m_incompleteLines; }
@@ -51,6 +57,8 @@ public:
     static QString conflictGuestName(const QueuedCheckIn &conflict);
     // The local time the door admitted the guest, "19:42".
     static QString conflictTime(const QueuedCheckIn &conflict);
+    // "2 Check-ins für Spreeforum Veranstaltungen"
+    static QString otherAgencyText(const CheckInQueue::AgencyBacklog &backlog);
 
 Q_SIGNALS:
     // "Offline-Liste aktualisieren" was tapped.
@@ -60,6 +68,7 @@ private:
     void showAll();
     void showListState();
     void showConflicts();
+    void showOtherAgencies();
     void buildConflictRows();
     void updateVisibility();
 
@@ -70,7 +79,10 @@ private:
     QLabel *m_incompleteText;
     QWidget *m_conflictsBox;
     QVBoxLayout *m_conflictRowsLayout;
+    QWidget *m_otherAgenciesBox;
+    QLabel *m_otherAgenciesText;
     QWidget *m_divider;
     QStringList m_incompleteLines;
     QList<QWidget *> m_conflictRows;
+    QStringList m_otherAgencyLines;
 };

@@ -85,7 +85,9 @@ QString PendingCheckInsQuestion::messageText(Leaving leaving)
 {
     const QString whenBack = QStringLiteral("Sie werden übertragen, sobald der Server erreichbar ist.");
     if (leaving == Leaving::AccountSwitch)
-        return whenBack + QStringLiteral(" Am besten erst danach die Agentur wechseln.");
+        return whenBack
+            + QStringLiteral(" Nach einem Wechsel warten sie, bis diese Agentur wieder gewählt ist. Am besten erst danach "
+                             "die Agentur wechseln.");
     return whenBack
         + QStringLiteral(" Abgemeldet bleiben sie gespeichert und werden bei der nächsten Anmeldung dieses Kontos "
                          "übertragen.");

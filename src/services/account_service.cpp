@@ -90,17 +90,25 @@ QCoro::Task<AccountChoice> AccountService::getAccountChoice()
 
 QCoro::Task<> AccountService::setAccount(QString id)
 {
+    OfflineDoor &offline = locate<OfflineDoor>();
+    bool switched = false;
     try {
+        // Queued check-ins go out only under the agency they were made for:
+        // none leaves while the selection changes.
+        co_await offline.accountSwitchStarting();
         const HttpReply reply = co_await m_accountApiService.setAccount(id);
         if (reply.status != 200)
             throw Failure(QStringLiteral("Accountwechsel war nicht erfolgreich. Status: ") + QString::number(reply.status));
+        switched = true;
         // Another agency's guests: the shift at the door starts anew.
         locate<DoorSession>().end();
-        locate<OfflineDoor>().accountSwitched();
+        offline.accountSwitched();
     } catch (...) {
         reportFailure(QStringLiteral("Error: Failed to switch account!"),
                       QStringLiteral("Fehler beim wechseln des Accounts."), std::current_exception());
     }
+    if (!switched)
+        offline.accountSwitchFailed();
 }
 
 void AccountService::reportFailure(const QString &logLine, const QString &notice, std::exception_ptr error)

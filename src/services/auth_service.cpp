@@ -68,9 +68,13 @@ QCoro::Task<HttpReply> AuthService::authenticateWithPw(QString username, QString
     HttpReply reply;
     AuthToken token;
     std::optional<LoginFailure> failure;
-    // The server the request goes to (read here in the same turn as the
-    // request reads it): the origin that issues the tokens.
-    const QString origin = SignInAccount::originOf(DomainService::currentDomain());
+    // A sign-in begins a shift: the address is read anew. The server the
+    // request goes to (read here in the same turn as the request reads it)
+    // is the origin that issues the tokens, and the address the door keeps
+    // for its shift.
+    DomainService::endShift();
+    const QString domain = DomainService::currentDomain();
+    const QString origin = SignInAccount::originOf(domain);
     try {
         reply = co_await m_authApiService.sendManagerPwAuthRequest(username, password, tfaCode);
         printRes(reply, password);
@@ -113,6 +117,7 @@ QCoro::Task<HttpReply> AuthService::authenticateWithPw(QString username, QString
         co_return localFailureReply(*failure);
 
     m_authTokenService.saveSignInAccount({username, origin});
+    DomainService::keepForShift(domain);
     // saveAuthToken updates the stores' in-memory view before it first
     // suspends, so listeners of the true event below read the new token.
     Async::startDetached(m_authTokenService.saveAuthToken(token), QStringLiteral("AuthService@saveAuthToken"));

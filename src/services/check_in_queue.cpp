@@ -12,6 +12,10 @@
 
 namespace {
 
+// The columns readWaiting() reads, in its order.
+const QString kWaitingColumns = QStringLiteral("SELECT seq, visitor_id, event_id, guest_name, body, checkin, checkout, "
+                                               "created_at, attempts, agency_id, agency_name FROM entries ");
+
 QByteArray personsJson(const QList<CheckInOutGuest> &persons)
 {
     return QByteArray::fromStdString(CheckInOutList::toJsonArray(persons).dump());
@@ -39,18 +43,40 @@ LocalDatabase &CheckInQueue::db()
             "CREATE TABLE IF NOT EXISTS entries(seq INTEGER PRIMARY KEY AUTOINCREMENT, owner TEXT NOT NULL, "
             "visitor_id TEXT NOT NULL, event_id TEXT, guest_name TEXT, body BLOB NOT NULL, checkin BLOB, "
             "checkout BLOB, created_at INTEGER, state INTEGER NOT NULL DEFAULT 0, attempts INTEGER NOT NULL "
-            "DEFAULT 0, message TEXT)"));
+            "DEFAULT 0, message TEXT, agency_id TEXT, agency_name TEXT)"));
+        addAgencyColumns();
     }
     return *m_db;
+}
+
+void CheckInQueue::addAgencyColumns()
+{
+    auto hasAgencyColumn = [this] {
+        QSqlQuery columns = m_db->run(QStringLiteral("SELECT 1 FROM pragma_table_info('entries') WHERE name = "
+                                                     "'agency_id'"));
+        return columns.next();
+    };
+    if (hasAgencyColumn())
+        return;
+    // One writer adds them, and a crash between the two leaves neither.
+    LocalDatabase::Transaction transaction(*m_db);
+    if (!hasAgencyColumn()) {
+        m_db->exec(QStringLiteral("ALTER TABLE entries ADD COLUMN agency_id TEXT"));
+        m_db->exec(QStringLiteral("ALTER TABLE entries ADD COLUMN agency_name TEXT"));
+    }
+    transaction.commit();
 }
 
 void CheckInQueue::add(QueuedCheckIn &entry)
 {
     QSqlQuery &query = db().runKept(
         QStringLiteral("INSERT INTO entries(owner, visitor_id, event_id, guest_name, body, checkin, checkout, "
-                       "created_at, state, attempts) VALUES(?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
+                       "created_at, state, attempts, agency_id, agency_name) VALUES(?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, "
+                       "?)"),
         {entry.owner, entry.visitorId, entry.eventId, entry.guestName, entry.body,
-         personsJson(entry.change.checkinGuests), personsJson(entry.change.checkoutGuests), entry.createdAt});
+         personsJson(entry.change.checkinGuests), personsJson(entry.change.checkoutGuests), entry.createdAt,
+         entry.agencyId.isEmpty() ? QVariant() : QVariant(entry.agencyId),
+         entry.agencyId.isEmpty() ? QVariant() : QVariant(entry.agencyName)});
     entry.seq = query.lastInsertId().toLongLong();
     query.finish();
     entry.state = QueuedCheckIn::State::Waiting;
@@ -58,10 +84,21 @@ void CheckInQueue::add(QueuedCheckIn &entry)
 
 QList<QueuedCheckIn> CheckInQueue::waiting(const QString &owner)
 {
-    QSqlQuery query = db().run(QStringLiteral("SELECT seq, visitor_id, event_id, guest_name, body, checkin, checkout, "
-                                              "created_at, attempts FROM entries WHERE owner = ? AND state = 0 "
-                                              "ORDER BY seq"),
-                               {owner});
+    QSqlQuery query = db().run(kWaitingColumns + QStringLiteral("WHERE owner = ? AND state = 0 ORDER BY seq"), {owner});
+    return readWaiting(query, owner);
+}
+
+QList<QueuedCheckIn> CheckInQueue::waiting(const QString &owner, const QString &agencyId)
+{
+    QSqlQuery query = db().run(
+        kWaitingColumns
+            + QStringLiteral("WHERE owner = ? AND state = 0 AND (agency_id IS NULL OR agency_id = ?) ORDER BY seq"),
+        {owner, agencyId});
+    return readWaiting(query, owner);
+}
+
+QList<QueuedCheckIn> CheckInQueue::readWaiting(QSqlQuery &query, const QString &owner)
+{
     QList<QueuedCheckIn> entries;
     while (query.next()) {
         QueuedCheckIn entry;
@@ -75,6 +112,8 @@ QList<QueuedCheckIn> CheckInQueue::waiting(const QString &owner)
         entry.change.checkoutGuests = personsFromJson(query.value(6).toByteArray());
         entry.createdAt = query.value(7).toLongLong();
         entry.attempts = query.value(8).toInt();
+        entry.agencyId = query.value(9).toString();
+        entry.agencyName = query.value(10).toString();
         entries.append(entry);
     }
     return entries;
@@ -87,6 +126,37 @@ int CheckInQueue::waitingCount(const QString &owner)
     const int count = query.next() ? query.value(0).toInt() : 0;
     query.finish();
     return count;
+}
+
+int CheckInQueue::waitingCount(const QString &owner, const QString &agencyId)
+{
+    QSqlQuery &query = db().runKept(QStringLiteral("SELECT COUNT(*) FROM entries WHERE owner = ? AND state = 0 AND "
+                                                   "(agency_id IS NULL OR agency_id = ?)"),
+                                    {owner, agencyId});
+    const int count = query.next() ? query.value(0).toInt() : 0;
+    query.finish();
+    return count;
+}
+
+QList<CheckInQueue::AgencyBacklog> CheckInQueue::waitingElsewhere(const QString &owner, const QString &agencyId)
+{
+    // The name of an agency's newest entry: the one the server gave last.
+    QSqlQuery query = db().run(
+        QStringLiteral("SELECT agency_id, (SELECT agency_name FROM entries AS named WHERE named.owner = entries.owner "
+                       "AND named.agency_id = entries.agency_id ORDER BY seq DESC LIMIT 1), COUNT(*) FROM entries "
+                       "WHERE owner = ? AND state = 0 AND agency_id IS NOT NULL AND agency_id <> ? GROUP BY agency_id "
+                       "ORDER BY MIN(seq)"),
+        {owner, agencyId});
+    QList<AgencyBacklog> backlogs;
+    while (query.next())
+        backlogs.append({{query.value(0).toString(), query.value(1).toString()}, query.value(2).toInt()});
+    return backlogs;
+}
+
+void CheckInQueue::claimUnassigned(const QString &owner, const SelectedAgency &agency)
+{
+    db().run(QStringLiteral("UPDATE entries SET agency_id = ?, agency_name = ? WHERE owner = ? AND agency_id IS NULL"),
+             {agency.id, agency.name, owner});
 }
 
 void CheckInQueue::markAttempted(qint64 seq)

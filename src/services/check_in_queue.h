@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entities/queued_check_in.h"
+#include "entities/selected_agency.h"
 
 #include <QList>
 #include <QString>
@@ -8,15 +9,29 @@
 #include <memory>
 
 class LocalDatabase;
+class QSqlQuery;
 
 // The durable queue of the check-ins and check-outs the door made offline,
 // in an SQLite file of its own (owner-only, write-ahead log, every commit on
 // disk), apart from the guest list: a logout deletes the list, but entries
 // still waiting stay for the next sign-in of the same account. Entries are
 // never removed while they wait.
+//
+// Entries are kept per owner (server and e-mail) and agency: the server
+// takes a check-in only under the agency of its event, so an entry waits
+// until its agency is selected again. Entries without an agency (admitted
+// while the door did not know it, or stored by a build before agencies were
+// kept) belong to the agency the door reads next for their owner.
 class CheckInQueue
 {
 public:
+    // The waiting entries of one agency other than the selected one.
+    struct AgencyBacklog
+    {
+        SelectedAgency agency;
+        int count = 0;
+    };
+
     explicit CheckInQueue(QString path = defaultPath());
     ~CheckInQueue();
 
@@ -25,9 +40,18 @@ public:
 
     // Written before its panel shows; `entry.seq` is set.
     void add(QueuedCheckIn &entry);
-    // The entries of this owner still waiting, oldest first.
+    // The entries of this owner still waiting, oldest first, of every
+    // agency.
     QList<QueuedCheckIn> waiting(const QString &owner);
     int waitingCount(const QString &owner);
+    // The same for one agency; entries without an agency count as its own.
+    QList<QueuedCheckIn> waiting(const QString &owner, const QString &agencyId);
+    int waitingCount(const QString &owner, const QString &agencyId);
+    // What waits of this owner for other agencies, in the order they were
+    // first admitted.
+    QList<AgencyBacklog> waitingElsewhere(const QString &owner, const QString &agencyId);
+    // Entries of this owner without an agency become this agency's.
+    void claimUnassigned(const QString &owner, const SelectedAgency &agency);
     // Counted before the request goes out, so that an answer lost (or a
     // crash) leads to a read of the registration before anything is sent
     // again.
@@ -41,6 +65,10 @@ public:
 
 private:
     LocalDatabase &db();
+    // Adds the agency columns to a file of a build before agencies were
+    // kept; its rows stay, without an agency.
+    void addAgencyColumns();
+    QList<QueuedCheckIn> readWaiting(QSqlQuery &query, const QString &owner);
     static QList<CheckInOutGuest> personsFromJson(const QByteArray &json);
 
     QString m_path;

@@ -5,7 +5,18 @@
 
 namespace {
 const QString kDomainKey = QStringLiteral("current_domain");
+
+std::optional<QString> &keptForShift()
+{
+    static std::optional<QString> domain;
+    return domain;
 }
+
+QString storedOrProduction(const std::optional<QString> &stored)
+{
+    return stored && !stored->isEmpty() ? *stored : DomainService::productionBaseUrl();
+}
+} // namespace
 
 DomainService::DomainService()
 {
@@ -42,15 +53,31 @@ std::optional<QString> DomainService::httpsFormAfterRedirect(const QString &base
 
 QString DomainService::currentDomain()
 {
-    const std::optional<QString> stored = PreferencesStore::instance().getString(kDomainKey);
-    return stored && !stored->isEmpty() ? *stored : productionBaseUrl();
+    if (keptForShift())
+        return *keptForShift();
+    return storedOrProduction(PreferencesStore::instance().getString(kDomainKey));
+}
+
+void DomainService::keepForShift(const QString &domain)
+{
+    keptForShift() = domain;
+}
+
+void DomainService::endShift()
+{
+    keptForShift().reset();
+}
+
+std::optional<QString> DomainService::shiftDomain()
+{
+    return keptForShift();
 }
 
 QCoro::Task<QString> DomainService::getDomain()
 {
     const std::optional<QString> stored = PreferencesStore::instance().getString(kDomainKey);
     log.info(QStringLiteral("Local Domain: ") + Logging::orNull(stored));
-    const QString domain = stored && !stored->isEmpty() ? *stored : productionBaseUrl();
+    const QString domain = keptForShift() ? *keptForShift() : storedOrProduction(stored);
     log.info(QStringLiteral("Current Domain: ") + domain);
     co_return domain;
 }

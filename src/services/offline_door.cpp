@@ -7,6 +7,8 @@
 #include "locator.h"
 #include "platform/async.h"
 #include "platform/clock.h"
+#include "services/account_api_service.h"
+#include "services/agency_selection.h"
 #include "services/auth_service.h"
 #include "services/auth_token_service.h"
 #include "services/check_in_api_service.h"
@@ -45,8 +47,9 @@ Intervals &intervals()
 OfflineDoor::OfflineDoor()
     : m_list(std::make_unique<OfflineGuestList>())
     , m_queue(std::make_unique<CheckInQueue>())
+    , m_agencies(std::make_unique<AgencySelection>(locate<AccountApiService>()))
     , m_sync(std::make_unique<OfflineListSync>(m_list->path(), *m_queue))
-    , m_sender(std::make_unique<QueueSender>(*m_queue))
+    , m_sender(std::make_unique<QueueSender>(*m_queue, *m_agencies))
     , m_refreshTimer(new QTimer(this))
     , m_probeTimer(new QTimer(this))
     , m_retryTimer(new QTimer(this))
@@ -184,14 +187,44 @@ void OfflineDoor::deleteList()
     emit listChanged();
 }
 
+QCoro::Task<> OfflineDoor::accountSwitchStarting()
+{
+    const QString owner = m_owner;
+    // What waits without an agency was made under the one still selected:
+    // it is kept for that one before the selection changes. When that
+    // cannot be read, the switch is not asked for.
+    if (!owner.isEmpty() && m_queue->waitingCount(owner) > 0) {
+        const SelectedAgency agency = co_await m_agencies->read(owner);
+        if (owner == m_owner)
+            m_queue->claimUnassigned(owner, agency);
+    }
+    m_agencies->forget();
+    emit queueChanged();
+}
+
 void OfflineDoor::accountSwitched()
 {
     log.info(QStringLiteral("accountSwitched(): the list is fetched anew"));
     m_conflicts.clear();
     m_listTried = false;
     deleteList();
+    sendQueueAfterSwitch();
     if (keepsList())
         Async::startDetached(refreshList(), QStringLiteral("OfflineDoor@refresh"));
+}
+
+void OfflineDoor::accountSwitchFailed()
+{
+    sendQueueAfterSwitch();
+}
+
+void OfflineDoor::sendQueueAfterSwitch()
+{
+    // A run under way stops at the switch; the next one follows it.
+    if (m_sending)
+        m_sendAfterRun = true;
+    else
+        Async::startDetached(sendQueue(), QStringLiteral("OfflineDoor@sendQueue"));
 }
 
 void OfflineDoor::onReachabilityChanged(bool reachable)
@@ -385,6 +418,12 @@ QueuedCheckIn OfflineDoor::admit(const ScanResult &planned)
     entry.body = CheckInApiService::checkInOutBody(entry.change, entry.createdAt);
     if (const auto known = registration(entry.visitorId))
         entry.eventId = known->eventId;
+    // Unknown (not read since the sign-in), it is the agency's that the door
+    // reads next: before the queue is sent, and before a switch.
+    if (const std::optional<SelectedAgency> selected = agency()) {
+        entry.agencyId = selected->id;
+        entry.agencyName = selected->name;
+    }
     // The queue first: what it holds goes to the server, whatever happens
     // to the list.
     m_queue->add(entry);
@@ -400,16 +439,41 @@ int OfflineDoor::waitingCount()
     if (m_owner.isEmpty())
         return 0;
     try {
-        return m_queue->waitingCount(m_owner);
+        const std::optional<SelectedAgency> selected = agency();
+        return selected ? m_queue->waitingCount(m_owner, selected->id) : m_queue->waitingCount(m_owner);
     } catch (const Failure &) {
         return 0;
     }
 }
 
+std::optional<SelectedAgency> OfflineDoor::agency() const
+{
+    return m_agencies->of(m_owner);
+}
+
+QList<CheckInQueue::AgencyBacklog> OfflineDoor::waitingElsewhere()
+{
+    const std::optional<SelectedAgency> selected = agency();
+    if (!selected)
+        return {};
+    try {
+        return m_queue->waitingElsewhere(m_owner, selected->id);
+    } catch (const Failure &) {
+        return {};
+    }
+}
+
 QCoro::Task<> OfflineDoor::sendQueue()
 {
-    if (m_sending || m_owner.isEmpty() || waitingCount() == 0)
+    if (m_sending || m_owner.isEmpty())
         co_return;
+    // Entries of any agency of the account: the run reads which is selected.
+    try {
+        if (m_queue->waitingCount(m_owner) == 0)
+            co_return;
+    } catch (const Failure &) {
+        co_return;
+    }
     m_sending = true;
     const QString owner = m_owner;
     QueueSender::Outcome outcome;
@@ -437,6 +501,10 @@ QCoro::Task<> OfflineDoor::sendQueue()
     // Admitted while this run was under way: they go too.
     if (!outcome.stopped && owner == m_owner && waitingCount() > 0 && !isServiceUnreachable())
         Async::startDetached(sendQueue(), QStringLiteral("OfflineDoor@sendQueue"));
+    if (m_sendAfterRun) {
+        m_sendAfterRun = false;
+        Async::startDetached(sendQueue(), QStringLiteral("OfflineDoor@sendQueue"));
+    }
 }
 
 void OfflineDoor::retire()

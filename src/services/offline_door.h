@@ -3,7 +3,9 @@
 #include "entities/guest_info.h"
 #include "entities/offline_registration.h"
 #include "entities/queued_check_in.h"
+#include "entities/selected_agency.h"
 #include "logging.h"
+#include "services/check_in_queue.h"
 
 #include <QCoroTask>
 #include <functional>
@@ -16,7 +18,7 @@
 #include <optional>
 #include <utility>
 
-class CheckInQueue;
+class AgencySelection;
 class OfflineGuestList;
 class OfflineListSync;
 class QTimer;
@@ -36,7 +38,8 @@ struct ScanResult;
 //
 // The list is deleted at logout, at an account switch and when a sign-in
 // of another account replaces it. Queue entries are never dropped: they wait
-// for the next sign-in of the account that made them.
+// for the next sign-in of the account that made them, with the agency that
+// was selected when they were made.
 class OfflineDoor : public QObject
 {
     Q_OBJECT
@@ -98,14 +101,31 @@ public:
     // Failure when the disk refuses; nothing is admitted then.
     QueuedCheckIn admit(const ScanResult &planned);
 
+    // The entries of the signed-in account waiting for the selected agency
+    // (all of them while it is not known).
     int waitingCount();
+    // The agency selected on the server, as last read (before each run of
+    // the queue and each switch); none until read.
+    std::optional<SelectedAgency> agency() const;
+    // What waits for the account's other agencies: sent once that agency is
+    // selected again.
+    QList<CheckInQueue::AgencyBacklog> waitingElsewhere();
     // The refusals of queued entries in this shift, oldest first.
     const QList<QueuedCheckIn> &conflicts() const { return m_conflicts; }
     // Sends the waiting entries of the signed-in account now.
     QCoro::Task<> sendQueue();
 
-    // Another account of the same sign-in: its list is fetched anew.
+    // Before a switch to another account (agency) is asked of the server:
+    // entries without an agency are kept for the one still selected (which
+    // is read for that; fails when it cannot be), and nothing more of the
+    // queue goes out until the selection is read again.
+    QCoro::Task<> accountSwitchStarting();
+    // Another account of the same sign-in: its list is fetched anew, and
+    // what waits for its agency is sent.
     void accountSwitched();
+    // The server did not switch: what waits goes on (a run reads the
+    // selection first).
+    void accountSwitchFailed();
 
     // Stops the timers and listens to nothing any more: the registry of a
     // test dropped this instance, which must not act beside the next one.
@@ -134,10 +154,12 @@ private:
     void stop();
     void deleteList();
     void probe();
+    void sendQueueAfterSwitch();
     static QString ownerOf(const QString &origin, const QString &email);
 
     std::unique_ptr<OfflineGuestList> m_list;
     std::unique_ptr<CheckInQueue> m_queue;
+    std::unique_ptr<AgencySelection> m_agencies;
     std::unique_ptr<OfflineListSync> m_sync;
     std::unique_ptr<QueueSender> m_sender;
     QTimer *m_refreshTimer;
@@ -150,6 +172,9 @@ private:
     bool m_listTried = false;
     bool m_retired = false;
     bool m_sending = false;
+    // A switch came while a run was under way: the next agency's run
+    // follows it.
+    bool m_sendAfterRun = false;
     QString m_refreshFailure;
     QList<QueuedCheckIn> m_conflicts;
     // The last registration read: one scan asks for it several times.

@@ -1,9 +1,11 @@
 #include "services/offline_door_book.h"
 
 #include "entities/failure.h"
-#include "services/check_in_queue.h"
 #include "platform/async.h"
+#include "services/check_in_queue.h"
+#include "services/domain_service.h"
 #include "services/offline_door.h"
+#include "services/service_ticket_form.h"
 
 OfflineDoorBook::OfflineDoorBook(OfflineDoor &offline)
     : m_offline(offline)
@@ -18,6 +20,12 @@ bool OfflineDoorBook::isActive()
 bool OfflineDoorBook::isServiceKnownUnreachable()
 {
     return OfflineDoor::isServiceUnreachable();
+}
+
+bool OfflineDoorBook::isServiceTicket(const QString &ticket)
+{
+    const QString server = DomainService::currentDomain();
+    return ServiceTicketForm::matches(ticket, server, ServiceTicketForm::ticketHostsOf(server));
 }
 
 std::optional<OfflineRegistration> OfflineDoorBook::registration(const QString &visitorId)

@@ -12,6 +12,8 @@ public:
 
     bool isActive() override;
     bool isServiceKnownUnreachable() override;
+    // By the server address of the shift and its ticket hosts.
+    bool isServiceTicket(const QString &ticket) override;
     std::optional<OfflineRegistration> registration(const QString &visitorId) override;
     bool hasList() override;
     void findRegistration(const QString &visitorId, const GuestInfo &info,

@@ -4,12 +4,14 @@
 #include "entities/server_error_failure.h"
 #include "entities/sign_in_expired_failure.h"
 #include "locator.h"
+#include "services/agency_selection.h"
 #include "services/check_in_queue.h"
 #include "services/check_in_service.h"
 #include "services/retry_pause.h"
 
-QueueSender::QueueSender(CheckInQueue &queue)
+QueueSender::QueueSender(CheckInQueue &queue, AgencySelection &agencies)
     : m_queue(queue)
+    , m_agencies(agencies)
 {
     log.init(QStringLiteral("QueueSender"), QStringLiteral("initLog()"));
 }
@@ -24,21 +26,32 @@ QCoro::Task<QueueSender::Outcome> QueueSender::sendWaiting(QString owner)
         co_return outcome;
     }
     m_notBefore.reset();
-    QList<QueuedCheckIn> entries = m_queue.waiting(owner);
+    SelectedAgency agency;
+    std::exception_ptr unread;
+    try {
+        agency = co_await m_agencies.read(owner);
+    } catch (...) {
+        unread = std::current_exception();
+    }
+    if (unread) {
+        const QString message = failureDisplayText(unread);
+        log.info(QStringLiteral("sendWaiting(): the selected agency is not known: ") + message);
+        stop(outcome, stopAfter(unread, message));
+        co_return outcome;
+    }
+    m_queue.claimUnassigned(owner, agency);
+    const quint64 generation = m_agencies.generation();
+    QList<QueuedCheckIn> entries = m_queue.waiting(owner, agency.id);
     for (QueuedCheckIn &entry : entries) {
+        if (m_agencies.generation() != generation) {
+            // Whoever switched starts the run of the next agency.
+            outcome.stopped = true;
+            outcome.stopReason = QStringLiteral("the agency is being switched");
+            break;
+        }
         const Sent sent = co_await send(entry);
         if (sent.step == Step::Stop) {
-            outcome.stopped = true;
-            outcome.stopReason = sent.message;
-            if (sent.retry) {
-                ++m_failedRuns;
-                outcome.retryIn = RetryPause::after(m_failedRuns, sent.retryAfter);
-                if (RetryPause::askedFor(sent.retryAfter))
-                    m_notBefore = QDeadlineTimer(*outcome.retryIn);
-                log.info(QStringLiteral("sendWaiting(): failed run %1, next try in %2 ms")
-                             .arg(m_failedRuns)
-                             .arg(outcome.retryIn->count()));
-            }
+            stop(outcome, sent);
             break;
         }
         if (sent.step == Step::Sent) {
@@ -52,6 +65,29 @@ QCoro::Task<QueueSender::Outcome> QueueSender::sendWaiting(QString owner)
     if (!outcome.stopped)
         m_failedRuns = 0;
     co_return outcome;
+}
+
+void QueueSender::stop(Outcome &outcome, const Sent &sent)
+{
+    outcome.stopped = true;
+    outcome.stopReason = sent.message;
+    if (!sent.retry)
+        return;
+    ++m_failedRuns;
+    outcome.retryIn = RetryPause::after(m_failedRuns, sent.retryAfter);
+    if (RetryPause::askedFor(sent.retryAfter))
+        m_notBefore = QDeadlineTimer(*outcome.retryIn);
+    log.info(QStringLiteral("sendWaiting(): failed run %1, next try in %2 ms")
+                 .arg(m_failedRuns)
+                 .arg(outcome.retryIn->count()));
+}
+
+QueueSender::Sent QueueSender::stopAfter(std::exception_ptr failure, const QString &message)
+{
+    // An expired sign-in waits for the next one, which sends the queue.
+    if (isSignInExpiredFailure(failure))
+        return Sent {Step::Stop, message};
+    return Sent {Step::Stop, message, true, retryAfterOf(failure)};
 }
 
 QCoro::Task<QueueSender::Sent> QueueSender::send(QueuedCheckIn entry)
@@ -82,10 +118,7 @@ QCoro::Task<QueueSender::Sent> QueueSender::send(QueuedCheckIn entry)
     QString message = failureDisplayText(failure);
     if (!isFailureOf<ServiceRefusalFailure>(failure)) {
         log.info(QStringLiteral("send(): entry %1 waits: ").arg(entry.seq) + message);
-        // An expired sign-in waits for the next one, which sends the queue.
-        if (isSignInExpiredFailure(failure))
-            co_return Sent {Step::Stop, message};
-        co_return Sent {Step::Stop, message, true, retryAfterOf(failure)};
+        co_return stopAfter(failure, message);
     }
     // The server's own refusal: the guest came in at another door meanwhile,
     // the registration was cancelled, ...

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <optional>
 
+class AgencySelection;
 class CheckInQueue;
 class CheckInService;
 
@@ -26,6 +27,11 @@ class CheckInService;
 // leaves that entry and the rest waiting, to be tried again after a pause
 // that grows with each failed run (RetryPause). While a Retry-After the
 // server sent has not passed, a run sends nothing, whoever starts it.
+//
+// The server takes a check-in only under the agency of its event, so a run
+// first reads which agency is selected and sends only that agency's
+// entries; entries without an agency become its own. A switch during the
+// run stops it before the next entry.
 class QueueSender
 {
 public:
@@ -43,7 +49,7 @@ public:
         std::optional<std::chrono::milliseconds> retryIn;
     };
 
-    explicit QueueSender(CheckInQueue &queue);
+    QueueSender(CheckInQueue &queue, AgencySelection &agencies);
 
     // Fails only when the queue's file cannot be written.
     QCoro::Task<Outcome> sendWaiting(QString owner);
@@ -60,8 +66,12 @@ private:
         QByteArray retryAfter;
     };
     QCoro::Task<Sent> send(QueuedCheckIn entry);
+    // A failure that got no verdict of the service.
+    static Sent stopAfter(std::exception_ptr failure, const QString &message);
+    void stop(Outcome &outcome, const Sent &sent);
 
     CheckInQueue &m_queue;
+    AgencySelection &m_agencies;
     // Runs that stopped one after another for a retry.
     int m_failedRuns = 0;
     // Set when the server asked for a pause: no call before it ends.

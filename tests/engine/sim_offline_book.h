@@ -33,6 +33,8 @@ public:
 
     bool isActive() override { return active; }
     bool isServiceKnownUnreachable() override { return !m_server.isNetworkUp() && unreachableSeen; }
+    // The simulation's tickets are all of its one service.
+    bool isServiceTicket(const QString &ticket) override { return ticket.startsWith(QStringLiteral("https://sim.test/")); }
     std::optional<OfflineRegistration> registration(const QString &visitorId) override;
     bool hasList() override { return !m_list.isEmpty(); }
     // The simulated list holds every registration of the server: none is

@@ -393,10 +393,9 @@ void TestCheckInDoor::noConnectionPanelAndRetry()
 {
     QFETCH(QString, fault);
     DemoServer &server = m_server->server();
-    const QString domain = PreferencesStore::instance().getString(QStringLiteral("current_domain")).value_or(QString());
     if (fault == QLatin1String("off")) {
-        // Nobody listens on port 1.
-        PreferencesStore::instance().setString(QStringLiteral("current_domain"), QStringLiteral("http://127.0.0.1:1/"));
+        // Nobody listens on the server's port any more.
+        QVERIFY(server.setReachable(false));
     } else if (fault == QLatin1String("drop")) {
         server.dropConnection(kLookupRoute);
     } else {
@@ -416,7 +415,7 @@ void TestCheckInDoor::noConnectionPanelAndRetry()
     QCOMPARE(m_sounds->played, QList<ScanSound> {ScanSound::Failure});
 
     // The server is back: the retry is no double read.
-    PreferencesStore::instance().setString(QStringLiteral("current_domain"), domain);
+    QVERIFY(server.setReachable(true));
     server.clearSwitches();
     server.clearRequests();
     QTest::mouseClick(panel->retryButton(), Qt::LeftButton);

@@ -1214,8 +1214,9 @@ void TestMenuPage::switchWithWaitingCheckInsAsks()
         QVERIFY(question);
         QCOMPARE(question->title(), QStringLiteral("1 Check-in noch nicht übertragen"));
         QCOMPARE(question->message(),
-                 QStringLiteral("Sie werden übertragen, sobald der Server erreichbar ist. Am "
-                                "besten erst danach die Agentur wechseln."));
+                 QStringLiteral("Sie werden übertragen, sobald der Server erreichbar ist. Nach einem Wechsel "
+                                "warten sie, bis diese Agentur wieder gewählt ist. Am besten erst danach die "
+                                "Agentur wechseln."));
         QCOMPARE(question->leaveButton()->text(), QStringLiteral("Trotzdem wechseln"));
         QVERIFY(server.requestsTo(kSelectRoute).isEmpty());
         CustomButton *button = choice == QLatin1String("Warten") ? question->waitButton() : question->leaveButton();

@@ -191,7 +191,9 @@ void TestAccountService::accountIdStaysOnePathSegment()
     m_server->signInAs(SeedCredentials::demoEmail);
     Async::waitFor(locate<AccountService>().setAccount(QStringLiteral("acc/../../auth/accounts?x=1#y")));
 
-    const auto requests = m_server->server().requests();
+    // The door's guest list may load beside it; of the account calls, one.
+    QList<RecordedRequest> requests = m_server->server().requests();
+    requests.removeIf([](const RecordedRequest &request) { return !request.path.startsWith(QStringLiteral("auth/")); });
     QCOMPARE(requests.size(), 1);
     QVERIFY(requests[0].path.startsWith(QStringLiteral("auth/select/")));
     QVERIFY(requests[0].query.isEmpty());

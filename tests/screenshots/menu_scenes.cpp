@@ -1,7 +1,8 @@
 // Scenes of the menu: the account sheet of a user with two agencies, the
 // footer with version, user, agency and server once the server has answered;
 // the door's offline section with conflicts, with an incomplete list and a
-// failed refresh, and the question before logout while check-ins wait.
+// failed refresh, with check-ins waiting for another agency, and the
+// question before logout while check-ins wait.
 
 #include "locator.h"
 #include "modules/account_switcher.h"
@@ -15,6 +16,7 @@
 #include "platform/wake_lock.h"
 #include "route_names.h"
 #include "screenshot_scene.h"
+#include "services/account_service.h"
 #include "services/door_session.h"
 #include "services/event_service.h"
 #include "services/offline_door.h"
@@ -118,6 +120,25 @@ const ScreenshotScene
             return false;
         MenuPage *menu = openMenu(scene);
         return menu && menu->offlineSection()->conflictRows().size() == 2;
+    });
+
+// Two check-ins admitted offline that the server did not take yet when
+// staff switched to the other agency: they wait for theirs.
+const ScreenshotScene otherAgencyScene(
+    QStringLiteral("34-menu-offline-other-agency"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        if (!startOffline(scene)
+            || !admitWhileServerGone(scene, {SeedData::freshWithTwoEscorts, SeedData::lastNameOnly}))
+            return false;
+        scene.server()->forceResponse(QStringLiteral("apiExtern/events/visitors/{visitor}/checkInOut"), 503,
+                                      R"({"errorType":"UNAVAILABLE","errorMessage":"Wartung"})");
+        scene.server()->setReachable(true);
+        Async::waitFor(locate<AccountService>().setAccount(QStringLiteral("acc-demo-spree")));
+        OfflineDoor &offline = locate<OfflineDoor>();
+        Async::waitFor(offline.sendQueue());
+        if (!scene.waitFor([&offline] { return !offline.waitingElsewhere().isEmpty(); }) || !noticesGone(scene))
+            return false;
+        MenuPage *menu = openMenu(scene);
+        return menu && !menu->offlineSection()->otherAgencyLines().isEmpty();
     });
 
 // The large event with one registration more than the search answers, and

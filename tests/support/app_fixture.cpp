@@ -7,6 +7,7 @@
 #include "platform/preferences_store.h"
 #include "platform/secret_store.h"
 #include "services/check_in_queue.h"
+#include "services/domain_service.h"
 #include "services/offline_door.h"
 #include "services/offline_guest_list.h"
 #include "services/service_reachability.h"
@@ -24,6 +25,7 @@ static void resetCommon()
     if (locator().isConstructed<OfflineDoor>())
         locate<OfflineDoor>().retire();
     locator().reset();
+    DomainService::endShift();
     LocalDatabase::removeFiles(OfflineGuestList::defaultPath());
     LocalDatabase::removeFiles(CheckInQueue::defaultPath());
     ServiceReachability::instance().resetForTests();
@@ -53,6 +55,8 @@ void restartKeepingFiles()
     if (locator().isConstructed<OfflineDoor>())
         locate<OfflineDoor>().retire();
     locator().reset();
+    // A new process has signed in to nothing yet.
+    DomainService::endShift();
     PreferencesStore::resetForTests();
     setupLocator();
 }

@@ -73,6 +73,10 @@ public:
     virtual bool isActive() = 0;
     // The last call found no service: do not wait for the lookup's time-out.
     virtual bool isServiceKnownUnreachable() = 0;
+    // Whether the ticket's text has the form of the service's own ticket
+    // addresses: the list knows registrations by id alone, so only those
+    // are looked up in it.
+    virtual bool isServiceTicket(const QString &ticket) = 0;
     virtual std::optional<OfflineRegistration> registration(const QString &visitorId) = 0;
     // The list holds the current events: a registration it lacks is either
     // new since the list was fetched, or of no current event.

@@ -117,6 +117,8 @@ void ScanFlow::onLookup(const RunPtr &run, const RegistrationAnswer &answer)
 
 bool ScanFlow::decideOffline(const RunPtr &run)
 {
+    if (!m_offline.isServiceTicket(run->job.ticket))
+        return false;
     const QString visitorId = ScanPipeline::registrationIdOfTicket(run->job.ticket);
     const auto registration = m_offline.registration(visitorId);
     // A list kept without names and escorts admits nobody.
