@@ -72,6 +72,9 @@ ScannerOverlaySuccessContent success(const DoorPanel &panel, const QString &atte
         content.eventInternalNote = result.guestInfo->eventInternalNote.value_or(QString());
     }
     content.showNameBadgeButton = !result.labelPath.isEmpty();
+    if (content.offline && !ScanOutcomeText::isCheckOut(result) && result.settings
+        && result.settings->printMode == PrintMode::DirectPrint)
+        content.badgeNote = QStringLiteral("Namensschild folgt, sobald der Server erreichbar ist");
     content.attendance = attendance;
     content.showUndoButton = canUndo;
     return content;

@@ -137,7 +137,7 @@ void ScannerOverlaySuccess::setContent(const ScannerOverlaySuccessContent &conte
     showIfAny(m_internalNote, content.internalNote);
     showIfAny(m_eventInternalNote, content.eventInternalNote);
     showIfAny(m_attendance, content.attendance);
-    showIfAny(m_printedNote, content.printedNote);
+    showIfAny(m_printedNote, content.badgeNote.isEmpty() ? content.printedNote : content.badgeNote);
     m_undoButton->setVisible(content.showUndoButton);
 
     // The buttons take the panel's colour, so they are built anew.

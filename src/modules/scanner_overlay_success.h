@@ -24,6 +24,9 @@ struct ScannerOverlaySuccessContent
     QString attendance;
     // "Gedruckt: Anna Schmidt" after the last badge that printed.
     QString printedNote;
+    // Admitted offline in "Direkt drucken": the badge follows later; shown
+    // in place of the printed note, which is another guest's.
+    QString badgeNote;
     // The event of the registration ("Jahresempfang …"); nothing when empty.
     QString eventName;
     // A registration status that does not admit, "Status: Abgesagt".

@@ -12,6 +12,19 @@ void SearchResultModel::setRows(QList<SearchResultRow> rows)
     endResetModel();
 }
 
+bool SearchResultModel::setSubtitle(const QString &visitorId, const QString &subtitle)
+{
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        if (m_rows[row].visitorId.toString() != visitorId || m_rows[row].subtitle == subtitle)
+            continue;
+        m_rows[row].subtitle = subtitle;
+        const QModelIndex changed = index(int(row));
+        emit dataChanged(changed, changed, {SubtitleRole});
+        return true;
+    }
+    return false;
+}
+
 int SearchResultModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());

@@ -30,6 +30,9 @@ public:
     explicit SearchResultModel(QObject *parent = nullptr);
 
     void setRows(QList<SearchResultRow> rows);
+    // The count line of one registration's row, in place; false when no row
+    // is that registration's.
+    bool setSubtitle(const QString &visitorId, const QString &subtitle);
     const QList<SearchResultRow> &rows() const { return m_rows; }
 
     int rowCount(const QModelIndex &parent = {}) const override;

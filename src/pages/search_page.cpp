@@ -1,5 +1,6 @@
 #include "pages/search_page.h"
 
+#include "services/door_session.h"
 #include "entities/failure.h"
 #include "locator.h"
 #include "modules/app_theme.h"
@@ -150,6 +151,12 @@ SearchPage::SearchPage(QWidget *parent)
     layout->addLayout(band);
 
     m_model = new SearchResultModel(this);
+    // A registration read anew elsewhere (a check-in on its details, a scan)
+    // shows its new figures here at once.
+    connect(&locate<DoorSession>(), &DoorSession::registrationRead, this, [this](const GuestInfo &info) {
+        if (info.visitorId)
+            m_model->setSubtitle(*info.visitorId, countLine(info.visitorCount, info.checkinCount));
+    });
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("resultList"));
     m_list->setModel(m_model);
@@ -217,8 +224,12 @@ QString SearchPage::getGuestNameOrEmail(const Guest &guest)
 
 QString SearchPage::countLine(const Guest &guest)
 {
-    return QStringLiteral("GÄSTE: ") + countText(guest.visitorCount) + QStringLiteral(" / EINGECHECKT: ")
-        + countText(guest.checkinCount);
+    return countLine(guest.visitorCount, guest.checkinCount);
+}
+
+QString SearchPage::countLine(std::optional<qint64> visitors, std::optional<qint64> checkedIn)
+{
+    return QStringLiteral("GÄSTE: ") + countText(visitors) + QStringLiteral(" / EINGECHECKT: ") + countText(checkedIn);
 }
 
 QString SearchPage::contactLine(const Guest &guest)

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class CircularProgressIndicator;
 class CustomSelect;
 class EventService;
@@ -51,6 +53,7 @@ public:
     static QString getGuestNameOrEmail(const Guest &guest);
     // "GÄSTE: n / EINGECHECKT: m"; a count the server left out shows as "–".
     static QString countLine(const Guest &guest);
+    static QString countLine(std::optional<qint64> visitors, std::optional<qint64> checkedIn);
     // The line under the name: the e-mail address, or the company where
     // there is no e-mail address or the name shown is that address already;
     // empty when neither is known.

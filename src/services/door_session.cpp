@@ -45,6 +45,10 @@ DoorSession::DoorSession()
     connect(&m_offline, &OfflineDoor::conflictFound, this,
             [this](const QueuedCheckIn &entry) { m_shift->queueConflict(entry); });
     connect(&m_offline, &OfflineDoor::queueChanged, this, [this] { m_shift->queueChanged(); });
+    connect(&m_offline, &OfflineDoor::admissionStored, this,
+            [this](const QueuedCheckIn &entry, const QString &labelPath) {
+                m_shift->badgeAfterQueuedCheckIn(entry.guestName, labelPath);
+            });
 }
 
 DoorSession::~DoorSession() = default;
@@ -155,6 +159,7 @@ void DoorSession::printBadgeOf(const QString &guestName, const QString &labelPat
 void DoorSession::noteRegistrationRead(const GuestInfo &info)
 {
     m_shift->noteRegistrationRead(info);
+    emit registrationRead(info);
 }
 
 void DoorSession::questionBeforeCheckIn(const GuestInfo &info, std::function<void(QString)> done)

@@ -95,6 +95,9 @@ Q_SIGNALS:
     void outcomeArrived(const ScanResult &result);
     void credentialStoreBusyChanged(bool busy);
     void printedNoteChanged();
+    // The door read a registration anew (a scan, the guest details): views
+    // that show its figures follow.
+    void registrationRead(const GuestInfo &info);
     // A new shift began: its history is another model.
     void shiftReplaced();
 

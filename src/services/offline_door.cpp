@@ -488,6 +488,11 @@ QCoro::Task<> OfflineDoor::sendQueue()
                  .arg(outcome.conflicts.size())
                  .arg(outcome.stopped ? QStringLiteral(", stopped: ") + outcome.stopReason : QString()));
     if (owner == m_owner) {
+        // In the order of admission, as the queue sent them.
+        for (const auto &[entry, labelPath] : std::as_const(outcome.stored)) {
+            if (entry.change.canCheckIn())
+                emit admissionStored(entry, labelPath);
+        }
         for (const QueuedCheckIn &conflict : outcome.conflicts) {
             m_conflicts.append(conflict);
             emit conflictFound(conflict);

@@ -144,6 +144,8 @@ Q_SIGNALS:
     void refreshingChanged();
     void queueChanged();
     void conflictFound(const QueuedCheckIn &entry);
+    // A queued check-in the server stored, with its answer's name badge path.
+    void admissionStored(const QueuedCheckIn &entry, const QString &labelPath);
     void reachabilityChanged(bool reachable);
 
 private:

@@ -56,6 +56,7 @@ QCoro::Task<QueueSender::Outcome> QueueSender::sendWaiting(QString owner)
         }
         if (sent.step == Step::Sent) {
             ++outcome.sent;
+            outcome.stored.append({entry, sent.labelPath});
         } else {
             entry.state = QueuedCheckIn::State::Conflict;
             entry.message = sent.message;
@@ -102,18 +103,22 @@ QCoro::Task<QueueSender::Sent> QueueSender::send(QueuedCheckIn entry)
     // entry is never sent blind again. A disk that refuses stops the run.
     m_queue.markAttempted(entry.seq);
     std::exception_ptr failure;
+    QString labelPath;
     try {
         if (answerLostBefore)
-            co_await checkInService.sendMissingChanges(entry.visitorId, entry.change, entry.createdAt);
+            labelPath = (co_await checkInService.sendMissingChanges(entry.visitorId, entry.change, entry.createdAt))
+                            .labelPath;
         else
-            co_await checkInService.sendPreparedCheckInOut(entry.visitorId, entry.body);
+            labelPath = co_await checkInService.sendPreparedCheckInOut(entry.visitorId, entry.body);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure) {
         m_queue.markSent(entry.seq);
         log.info(QStringLiteral("send(): entry %1 stored").arg(entry.seq));
-        co_return Sent {Step::Sent, {}};
+        Sent stored {Step::Sent, {}};
+        stored.labelPath = labelPath;
+        co_return stored;
     }
     QString message = failureDisplayText(failure);
     if (!isFailureOf<ServiceRefusalFailure>(failure)) {

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <chrono>
@@ -38,6 +39,9 @@ public:
     struct Outcome
     {
         int sent = 0;
+        // The entries the server stored, in the queue's order, with the name
+        // badge path of each answer ("" for none).
+        QList<QPair<QueuedCheckIn, QString>> stored;
         QList<QueuedCheckIn> conflicts;
         // The run stopped at an entry whose call got no answer of the
         // service (or the sign-in expired); that entry and the rest wait.
@@ -64,6 +68,8 @@ private:
         // A stop that a later try may get past, and the answer's Retry-After.
         bool retry = false;
         QByteArray retryAfter;
+        // Sent: the answer's name badge path.
+        QString labelPath;
     };
     QCoro::Task<Sent> send(QueuedCheckIn entry);
     // A failure that got no verdict of the service.

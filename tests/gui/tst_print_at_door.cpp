@@ -12,11 +12,14 @@
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
 #include "pages/check_in_app_page.h"
+#include "platform/async.h"
 #include "platform/pdf_printer.h"
 #include "platform/preferences_store.h"
 #include "platform/wake_lock.h"
 #include "server_fixture.h"
 #include "services/door_session.h"
+#include "services/offline_door.h"
+#include "services/offline_settings.h"
 #include "services/print_queue.h"
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
@@ -96,6 +99,7 @@ private Q_SLOTS:
     void failedBadgeStaysInTheHistoryAndPrintsAgain();
     void scanWhileAPrintWindowIsOpenReachesTheField_data();
     void scanWhileAPrintWindowIsOpenReachesTheField();
+    void offlineAdmissionsPrintOnceTheServerHasThem();
 
 private:
     CheckInAppPage *openPage();
@@ -340,6 +344,44 @@ void TestPrintAtDoor::scanWhileAPrintWindowIsOpenReachesTheField()
         delete box.data();
     }
     QCOMPARE(visiblePrintDialogs().size(), 1);
+}
+
+void TestPrintAtDoor::offlineAdmissionsPrintOnceTheServerHasThem()
+{
+    storePrintMode(QStringLiteral("PrintMode.DirectPrint"));
+    QTemporaryDir folder;
+    PrintQueue::storeBadgePrinter(fileSetup(folder.filePath(QStringLiteral("badge.pdf"))));
+    OfflineSettings::instance().setMode(OfflineMode::Automatic);
+    QVERIFY(openPage());
+    QVERIFY(AppFixture::waitForDoorList());
+    QTRY_VERIFY(field()->hasFocus());
+    QStringList printed;
+    connect(&locate<DoorSession>(), &DoorSession::printedNoteChanged, this,
+            [&printed] { printed << locate<DoorSession>().printedNote(); });
+
+    // Admitted from the list: the badge cannot come yet, and the panel says so.
+    m_server->server().setReachable(false);
+    const QString badgeFollows = QStringLiteral("Namensschild folgt, sobald der Server erreichbar ist");
+    for (const QString &visitorId : {SeedData::freshWithTwoEscorts, SeedData::withNote}) {
+        scan(ticket(visitorId));
+        QTRY_VERIFY(m_page->showSuccessOverlay() && m_page->currentResult()
+                    && m_page->currentResult()->visitorId == visitorId);
+        QVERIFY(m_page->currentResult()->decidedOffline);
+        QTRY_COMPARE(m_page->successOverlay()->content().badgeNote, badgeFollows);
+        QTRY_VERIFY(field()->hasFocus());
+    }
+    QTest::qWait(200);
+    QVERIFY(printed.isEmpty());
+
+    // The server back, each badge prints once its check-in is stored, in
+    // the order of admission, without a dialog.
+    m_server->server().setReachable(true);
+    Async::startDetached(locate<OfflineDoor>().sendQueue());
+    QTRY_COMPARE(printed.size(), 2);
+    QCOMPARE(printed, QStringList({QStringLiteral("Gedruckt: Anna Schmidt"), QStringLiteral("Gedruckt: Jürgen Öztürk")}));
+    QVERIFY(m_dialogs.isEmpty());
+    QTest::qWait(200);
+    QCOMPARE(printed.size(), 2);
 }
 
 VANTORA_TEST_MAIN(TestPrintAtDoor)

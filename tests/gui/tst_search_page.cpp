@@ -13,6 +13,8 @@
 #include "modules/search_result_model.h"
 #include "modules/sexy_textfield.h"
 #include "modules/title_bar.h"
+#include "modules/custom_button.h"
+#include "pages/guest_details_page.h"
 #include "pages/search_page.h"
 #include "route_names.h"
 #include "server_fixture.h"
@@ -104,6 +106,7 @@ private Q_SLOTS:
     void tapOpensGuestDetails_data();
     void tapOpensGuestDetails();
     void onlyTheLatestSearchIsShown();
+    void rowFollowsACheckInOnTheDetails();
     void largeEventListsEveryRegistration();
 
 private:
@@ -594,6 +597,41 @@ void TestSearchPage::tapOpensGuestDetails()
         QTRY_VERIFY(m_window->widget()->findChild<QWidget *>(QStringLiteral("errorScreen")));
     else
         QCOMPARE(m_window->stack()->currentRouteName(), std::optional<QString>(route));
+}
+
+void TestSearchPage::rowFollowsACheckInOnTheDetails()
+{
+    QVERIFY(openPage());
+    typeAndEnter(QStringLiteral("Schmidt"));
+    QVERIFY(waitForResults(2));
+    const auto rowOf = [this](const QString &title) -> int {
+        for (int row = 0; row < m_page->resultModel()->rowCount(); ++row) {
+            if (m_page->resultModel()->rows().at(row).title == title)
+                return row;
+        }
+        return -1;
+    };
+    const int anna = rowOf(QStringLiteral("Anna Schmidt"));
+    QVERIFY(anna >= 0);
+    QCOMPARE(m_page->resultModel()->rows().at(anna).subtitle, QStringLiteral("GÄSTE: 3 / EINGECHECKT: 0"));
+
+    QListView *list = m_page->resultList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(m_page->resultModel()->index(anna)).center());
+    QVERIFY(m_window->waitForSettled());
+    QTRY_VERIFY(m_window->topPage<GuestDetailsPage>() && !m_window->topPage<GuestDetailsPage>()->guestList().isEmpty());
+    GuestDetailsPage *details = m_window->topPage<GuestDetailsPage>();
+    QTest::mouseClick(details->checkInAllButton(), Qt::LeftButton);
+    QTRY_VERIFY(details->guestList().first().checkedIn);
+
+    // Back on the search: the row shows what the server has now, without a
+    // new search.
+    const qsizetype searches = m_server->server().requestsTo(kGuestSearch).size();
+    m_window->stack()->pop();
+    QVERIFY(m_window->waitForSettled());
+    QTRY_VERIFY(m_window->topPage<SearchPage>() == m_page);
+    QCOMPARE(m_page->resultModel()->rows().at(rowOf(QStringLiteral("Anna Schmidt"))).subtitle,
+             QStringLiteral("GÄSTE: 3 / EINGECHECKT: 3"));
+    QCOMPARE(m_server->server().requestsTo(kGuestSearch).size(), searches);
 }
 
 void TestSearchPage::onlyTheLatestSearchIsShown()

@@ -18,6 +18,8 @@ std::optional<BadgeDelivery> BadgeFollowUp::deliveryFor(Origin origin, PrintMode
     case Origin::Reprint:
         // Asked for by staff: the dialog, whatever the mode.
         return BadgeDelivery::Dialog;
+    case Origin::Queued:
+        return std::nullopt;
     }
     return std::nullopt;
 }

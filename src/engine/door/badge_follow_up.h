@@ -26,6 +26,10 @@ public:
         Details,
         // "Erneut drucken" in the history.
         Reprint,
+        // An offline admission the server has stored since: its badge
+        // prints in "Direkt drucken"; a dialog for a guest long inside would
+        // only puzzle the next one.
+        Queued,
     };
 
     // How the badge is delivered; nothing when it is not printed by itself.

@@ -82,6 +82,11 @@ public:
     void reprint(quint64 entryId);
     // A check-in made on the guest details: its badge follows as at the door.
     bool badgeAfterDetailsCheckIn(const QString &guestName, const QString &labelPath);
+    // An offline admission the server stored: its badge follows now.
+    bool badgeAfterQueuedCheckIn(const QString &guestName, const QString &labelPath)
+    {
+        return m_badges.afterCheckIn(BadgeFollowUp::Origin::Queued, 0, guestName, labelPath);
+    }
     void printBadge(const QString &guestName, const QString &labelPath, BadgeDelivery delivery);
     // The amber question before the guest details check guests in, as for
     // a scan ("" for none); not answered once the shift has ended.
