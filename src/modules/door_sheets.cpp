@@ -38,6 +38,16 @@ void DoorSheets::openHistory()
     BottomSheetRoute::show(sheet);
 }
 
+ScanHistorySheet *DoorSheets::makeHistoryColumn(QWidget *parent)
+{
+    auto *column = new ScanHistorySheet(m_session.history(), parent);
+    column->setObjectName(QStringLiteral("scanHistoryColumn"));
+    connect(column, &ScanHistorySheet::entryOpened, this, &DoorSheets::entryOpened);
+    connect(column, &ScanHistorySheet::undoRequested, this, &DoorSheets::undoRequested);
+    connect(column, &ScanHistorySheet::reprintRequested, this, &DoorSheets::reprintRequested);
+    return column;
+}
+
 void DoorSheets::closeHistory()
 {
     if (m_historySheet)

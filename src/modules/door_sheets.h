@@ -25,6 +25,9 @@ public:
     void openCamera();
     // A scan came in from the scanner: the history makes way for its panel.
     void closeHistory();
+    // The history as a column of the screen (a wide window), wired as the
+    // sheet is.
+    ScanHistorySheet *makeHistoryColumn(QWidget *parent);
 
     QWidget *historySheet() const;
     CameraScanView *cameraView() const { return m_cameraView; }

@@ -124,12 +124,56 @@ void ScannerOverlayPanel::setCurrentHeight(int height)
         m_scroll->setVerticalScrollBarPolicy(policy);
 }
 
+QRect ScannerOverlayPanel::area() const
+{
+    if (!m_area.isNull())
+        return m_area;
+    return parentWidget() ? parentWidget()->rect() : QRect();
+}
+
+void ScannerOverlayPanel::setArea(const QRect &area)
+{
+    if (area == m_area)
+        return;
+    m_area = area;
+    resizeShown();
+}
+
+void ScannerOverlayPanel::setFillsArea(bool fills)
+{
+    if (fills == m_fillsArea)
+        return;
+    m_fillsArea = fills;
+    resizeShown();
+}
+
+void ScannerOverlayPanel::setTextScale(qreal scale)
+{
+    if (qFuzzyCompare(scale, m_textScale))
+        return;
+    m_textScale = scale;
+    // Each text keeps its own size as designed, and grows from that. The
+    // theme's fonts are sized in pixels.
+    const auto base = "vantoraBasePixelSize";
+    for (QWidget *text : m_content->findChildren<QWidget *>()) {
+        QFont font = text->font();
+        if (!text->property(base).isValid())
+            text->setProperty(base, font.pixelSize());
+        const int designed = text->property(base).toInt();
+        if (designed <= 0)
+            continue;
+        font.setPixelSize(qRound(designed * scale));
+        text->setFont(font);
+    }
+    fitContent();
+}
+
 void ScannerOverlayPanel::placeInParent()
 {
-    QWidget *host = parentWidget();
-    if (!host)
+    if (!parentWidget())
         return;
-    setGeometry(0, host->height() - m_currentHeight, host->width(), m_currentHeight);
+    const QRect place = area();
+    setGeometry(place.left(), place.bottom() + 1 - m_currentHeight, place.width(), m_currentHeight);
     // The scroll area keeps the panel's full height while the panel slides,
     // so it shows a scroll bar only for content that exceeds the shown panel;
     // the panel's edge clips the rest.

@@ -12,8 +12,8 @@ class QVariantAnimation;
 class QVBoxLayout;
 
 // The common body of the check-in screen's three panels: a coloured block
-// with rounded top corners, anchored to the bottom edge of its parent across
-// the full width. Its height slides to the panel's full height when it is
+// with rounded top corners, anchored to the bottom edge of its area (the
+// parent's full width, or the part a wide layout gives it). Its height slides to the panel's full height when it is
 // shown and to 0 when it is hidden; its content scrolls within that height
 // and is present only while the panel is shown.
 class ScannerOverlayPanel : public QWidget
@@ -46,6 +46,14 @@ public:
     // The most the panel may take of its parent (a short window on a
     // laptop): a taller panel is cut to it and its content scrolls.
     void setHeightLimit(int limit);
+    // The part of the parent the panel sits in, at its bottom edge; a null
+    // rectangle is the whole parent.
+    void setArea(const QRect &area);
+    // Shown, the panel takes its whole height limit (a wide window, where
+    // the panel is the door's big sign).
+    void setFillsArea(bool fills);
+    // The panel's texts at this multiple of their size.
+    void setTextScale(qreal scale);
 
 protected:
     // The column that holds the panel's content.
@@ -55,7 +63,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    int shownHeight() const { return std::min(m_shownHeight, m_heightLimit); }
+    int shownHeight() const { return m_fillsArea ? m_heightLimit : std::min(m_shownHeight, m_heightLimit); }
+    QRect area() const;
     void resizeShown();
     void setCurrentHeight(int height);
     // Gives the content the viewport's width and the height it needs there.
@@ -65,6 +74,9 @@ private:
     QColor m_color;
     int m_shownHeight;
     int m_heightLimit = std::numeric_limits<int>::max();
+    QRect m_area;
+    bool m_fillsArea = false;
+    qreal m_textScale = 1.0;
     bool m_shown = false;
     int m_currentHeight = 0;
     QScrollArea *m_scroll;

@@ -3,10 +3,12 @@
 #include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/camera_scan_view.h"
+#include "modules/door_layout.h"
 #include "modules/door_panel_content.h"
 #include "modules/door_panel_stage.h"
 #include "modules/door_scan_field.h"
 #include "modules/door_sheets.h"
+#include "modules/door_side_column.h"
 #include "modules/scanner_sign.h"
 #include "modules/scan_key_router.h"
 #include "modules/scanner_overlay_default.h"
@@ -34,15 +36,6 @@
 
 #include <algorithm>
 
-namespace {
-constexpr int kFieldTop = 28;
-constexpr int kHintGap = 18;
-// In a short window (a laptop at 1.5 times the size) a result panel rises
-// over the field rather than hide its name or buttons: the field keeps the
-// keys beneath it.
-constexpr int kPanelTopMargin = 8;
-} // namespace
-
 CheckInAppPage::CheckInAppPage(QWidget *parent)
     : QWidget(parent)
     , m_session(locate<DoorSession>())
@@ -65,6 +58,8 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
 
     for (ScannerOverlayPanel *panel : panels())
         panel->installEventFilter(this);
+    m_side = new DoorSideColumn(m_sheets->makeHistoryColumn(nullptr), this);
+    m_layout = std::make_unique<DoorLayout>(DoorLayout::Parts {this, m_input, m_hint, panels(), m_side});
 
     connect(m_failureOverlay, &ScannerOverlayFailure::retryPressed, this, [this] {
         log.info(QStringLiteral("onRetryPressed()"));
@@ -108,6 +103,9 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     connect(m_stage, &DoorPanelStage::panelShown, this, &CheckInAppPage::onPanelShown);
     connect(&m_session, &DoorSession::panelChanged, m_stage, &DoorPanelStage::follow);
     connect(&m_session, &DoorSession::attendanceChanged, m_stage, &DoorPanelStage::redisplay);
+    connect(&m_session, &DoorSession::attendanceChanged, this,
+            [this] { m_side->setAttendance(m_session.attendanceText()); });
+    m_side->setAttendance(m_session.attendanceText());
     connect(&m_session, &DoorSession::printedNoteChanged, m_stage, &DoorPanelStage::redisplay);
     connect(&m_session, &DoorSession::waitingChanged, this, &CheckInAppPage::onWaitingChanged);
     connect(&m_session, &DoorSession::outcomeArrived, this, &CheckInAppPage::onOutcomeArrived);
@@ -152,17 +150,14 @@ std::array<ScannerOverlayPanel *, 3> CheckInAppPage::panels() const
     return {m_defaultOverlay, m_successOverlay, m_failureOverlay};
 }
 
+bool CheckInAppPage::isWideLayout() const
+{
+    return m_layout->isWide();
+}
+
 void CheckInAppPage::layoutChildren()
 {
-    const int side = AppTheme::kPagePadding;
-    const int fieldHeight = m_input->sizeHint().height();
-    m_input->setGeometry(side, kFieldTop, width() - 2 * side, fieldHeight);
-    const int hintTop = kFieldTop + fieldHeight + kHintGap;
-    m_hint->setGeometry(side, hintTop, width() - 2 * side, m_hint->heightForWidth(width() - 2 * side));
-    for (ScannerOverlayPanel *panel : panels()) {
-        panel->setHeightLimit(height() - kPanelTopMargin);
-        panel->placeInParent();
-    }
+    m_layout->apply();
 }
 
 void CheckInAppPage::paintEvent(QPaintEvent *)
@@ -171,13 +166,7 @@ void CheckInAppPage::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), AppTheme::color(AppTheme::kBackground));
     // The quiet scanner sign in the free space between the field (or the
     // hint) and the highest panel.
-    int freeBottom = height();
-    for (const ScannerOverlayPanel *panel : panels()) {
-        if (panel->isVisible())
-            freeBottom = std::min(freeBottom, panel->y());
-    }
-    const int freeTop = (m_hint->isVisible() ? m_hint : static_cast<QWidget *>(m_input))->geometry().bottom();
-    ScannerSign::paint(painter, QRect(0, freeTop, width(), freeBottom - freeTop));
+    ScannerSign::paint(painter, m_layout->freeArea());
 }
 
 bool CheckInAppPage::showDefaultOverlay() const

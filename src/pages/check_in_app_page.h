@@ -12,12 +12,15 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class CameraScanView;
 class DoorSession;
 class DoorFieldGate;
+class DoorLayout;
 class DoorSheets;
+class DoorSideColumn;
 class NavigationService;
 class PrintService;
 class DomainService;
@@ -80,6 +83,9 @@ public:
     void openSignIn();
 
     SexyTextField *inputField() const { return m_input; }
+    // The counts and history beside the panel; shown in a wide window.
+    DoorSideColumn *sideColumn() const { return m_side; }
+    bool isWideLayout() const;
     QLabel *failureHint() const { return m_hint; }
     ScannerOverlayDefault *defaultOverlay() const { return m_defaultOverlay; }
     ScannerOverlaySuccess *successOverlay() const { return m_successOverlay; }
@@ -125,6 +131,8 @@ private:
 
     SexyTextField *m_input;
     QLabel *m_hint;
+    DoorSideColumn *m_side = nullptr;
+    std::unique_ptr<DoorLayout> m_layout;
     ScannerOverlayDefault *m_defaultOverlay;
     ScannerOverlaySuccess *m_successOverlay;
     ScannerOverlayFailure *m_failureOverlay;

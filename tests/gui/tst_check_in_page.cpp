@@ -14,6 +14,10 @@
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
 #include "modules/wrapping_label.h"
+#include "modules/door_side_column.h"
+#include "modules/scan_history_sheet.h"
+#include "modules/scanner_overlay_panel.h"
+#include "services/door_session.h"
 #include "pages/check_in_app_page.h"
 #include "pages/guest_details_page.h"
 #include "pages/settings_page.h"
@@ -32,6 +36,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 
 using ShellTest::Window;
@@ -105,6 +110,8 @@ private Q_SLOTS:
     void onlyTheLastOutcomeComesUp_data();
     void onlyTheLastOutcomeComesUp();
     void scannerSuffixEnterKeepsTheSuccess();
+    void wideWindowPutsThePanelBesideTheHistory_data();
+    void wideWindowPutsThePanelBesideTheHistory();
 
 private:
     CheckInAppPage *openPage();
@@ -742,6 +749,68 @@ void TestCheckInPage::scannerSuffixEnterKeepsTheSuccess()
     QTRY_VERIFY(m_page->showFailureOverlay());
     QCOMPARE(m_page->failureOverlay()->message(), QStringLiteral("Keine Eingabe"));
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
+}
+
+void TestCheckInPage::wideWindowPutsThePanelBesideTheHistory_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("phone-shaped, as it opens") << QSize(400, 820) << false;
+    QTest::newRow("square") << QSize(800, 800) << false;
+    QTest::newRow("1366x768 maximised") << QSize(1366, 700) << true;
+    QTest::newRow("1920x1080 maximised") << QSize(1920, 1010) << true;
+}
+
+void TestCheckInPage::wideWindowPutsThePanelBesideTheHistory()
+{
+    QFETCH(QSize, window);
+    QFETCH(bool, wide);
+    QVERIFY(openPage());
+    // As designed for the phone's window.
+    QVERIFY(!m_page->isWideLayout());
+    const int designedName = m_page->successOverlay()->findChild<QWidget *>(QStringLiteral("guestName"))->font().pixelSize();
+    m_window->widget()->resize(window);
+    QTRY_COMPARE(m_page->isWideLayout(), wide);
+    QTRY_VERIFY(m_page->inputField()->lineEdit()->hasFocus());
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTest::qWait(ScannerOverlayPanel::kHeightAnimationMs + 100);
+
+    ScannerOverlaySuccess *panel = m_page->successOverlay();
+    QWidget *name = panel->findChild<QWidget *>(QStringLiteral("guestName"));
+    QWidget *field = m_page->inputField();
+    DoorSideColumn *side = m_page->sideColumn();
+    // The field stays on top, across the window, in both layouts.
+    QCOMPARE(field->geometry().width(), m_page->width() - 2 * AppTheme::kPagePadding);
+    QVERIFY(panel->geometry().bottom() == m_page->rect().bottom());
+    if (!wide) {
+        QVERIFY(!side->isVisible());
+        QCOMPARE(panel->width(), m_page->width());
+        QCOMPARE(name->font().pixelSize(), designedName);
+        return;
+    }
+    // The panel large on the left, from under the field to the bottom, with
+    // larger text; the counts and the history beside it.
+    QVERIFY(side->isVisible());
+    QCOMPARE(panel->x(), 0);
+    QVERIFY(panel->width() > m_page->width() / 2);
+    QVERIFY(panel->y() > field->geometry().bottom());
+    QVERIFY(panel->height() > m_page->height() / 2);
+    QVERIFY(name->font().pixelSize() > designedName);
+    QVERIFY(name->isVisible());
+    QVERIFY(side->geometry().left() > panel->geometry().right());
+    QVERIFY(side->geometry().right() <= m_page->width());
+    QVERIFY(!side->geometry().intersects(panel->geometry()));
+    QCOMPARE(side->attendance(), locate<DoorSession>().attendanceText());
+    QVERIFY(side->attendance().startsWith(QStringLiteral("Im Saal")));
+    QCOMPARE(side->history()->listView()->model()->rowCount(), 1);
+
+    // Back to a narrow window: the phone's layout again.
+    m_window->widget()->resize(400, 820);
+    QTRY_VERIFY(!m_page->isWideLayout());
+    QTRY_VERIFY(!side->isVisible());
+    QCOMPARE(panel->width(), m_page->width());
+    QCOMPARE(name->font().pixelSize(), designedName);
 }
 
 VANTORA_TEST_MAIN(TestCheckInPage)

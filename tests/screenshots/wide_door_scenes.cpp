@@ -1,0 +1,54 @@
+// The check-in screen in a wide window, as on a laptop with the window
+// maximised: the green panel large beside the counts and the history, and
+// a red one. Meant to be taken on a laptop-sized screen:
+//   SCREEN=1366x768 scripts/screenshots 41-door-wide
+//   SCREEN=1920x1080 scripts/screenshots 41-door-wide
+
+#include "door_scene_steps.h"
+#include "pages/check_in_app_page.h"
+#include "screenshot_scene.h"
+#include "vantora_scanner.h"
+
+namespace {
+
+using namespace DoorSceneSteps;
+
+bool maximise(SceneContext &scene)
+{
+    scene.window().showMaximized();
+    return scene.settle() && scene.waitFor([&scene] {
+        CheckInAppPage *page = doorPage(scene);
+        return page && page->isWideLayout();
+    });
+}
+
+const ScreenshotScene wideSuccessScene(QStringLiteral("41-door-wide-success"), ScreenshotScene::SignedIn,
+                                       [](SceneContext &scene) {
+                                           if (!maximise(scene))
+                                               return false;
+                                           // One guest in before, so the history has a row.
+                                           return scanThenWait(scene, mainTicket(scene, SeedData::freshWithTwoEscorts),
+                                                               [](CheckInAppPage *page) {
+                                                                   return page->showSuccessOverlay();
+                                                               })
+                                               && scanThenWait(scene, mainTicket(scene, SeedData::withNote),
+                                                               [](CheckInAppPage *page) {
+                                                                   return page->showSuccessOverlay()
+                                                                       && page->currentResult()
+                                                                       && page->currentResult()->visitorId
+                                                                       == SeedData::withNote;
+                                                               })
+                                               && scene.settle();
+                                       });
+
+const ScreenshotScene wideRefusalScene(QStringLiteral("41-door-wide-refusal"), ScreenshotScene::SignedIn,
+                                       [](SceneContext &scene) {
+                                           return maximise(scene)
+                                               && scanThenWait(scene, mainTicket(scene, SeedData::checkedInWithEscort),
+                                                               [](CheckInAppPage *page) {
+                                                                   return page->showFailureOverlay();
+                                                               })
+                                               && scene.settle();
+                                       });
+
+} // namespace
