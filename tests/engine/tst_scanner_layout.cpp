@@ -68,6 +68,12 @@ void TestScannerLayout::mapsBackWhatTheScannerMeant_data()
         << QStringLiteral("httpsÖ--door.example-checkin-vß1012_tzpeḿain/langde") << QString();
     QTest::newRow("a lost = and a name that is none of the ticket's")
         << QStringLiteral("httpsÖ--door.example-checkin-vß1012_tzpeain") << QString();
+    // Measured with keys that reached Qt in one batch: the composed letter
+    // came first.
+    QTest::newRow("a composed letter ahead of the keys before it")
+        << QStringLiteral("ḿhttpÖ--127.0.0.1Ö45079-checkin-vß1001_tzpeain") << QString();
+    QTest::newRow("a composed letter among the keys before it")
+        << QStringLiteral("httpÖ--127.0.0.1Ö45079-checkin-vß10ḿ01_tzpeain") << QString();
 }
 
 void TestScannerLayout::mapsBackWhatTheScannerMeant()
@@ -90,6 +96,7 @@ void TestScannerLayout::recognisesTheSignature_data()
     QTest::newRow("http") << QStringLiteral("httpÖ--door.example") << true;
     QTest::newRow("capitals") << QStringLiteral("HTTPSÖ--DOOR") << true;
     QTest::newRow("a ticket typed right") << QStringLiteral("https://door.example/checkin/v-1") << false;
+    QTest::newRow("after a letter the dead key composed") << QStringLiteral("éhttpsÖ--door") << true;
     QTest::newRow("after other text") << QStringLiteral("SchmidthttpsÖ--door") << false;
     QTest::newRow("a name") << QStringLiteral("Özdemir") << false;
     QTest::newRow("empty") << QString() << false;

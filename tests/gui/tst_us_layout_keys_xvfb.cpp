@@ -47,8 +47,8 @@ public:
         m_close = reinterpret_cast<int (*)(void *)>(dlsym(m_x11, "XCloseDisplay"));
         m_keysymOf = reinterpret_cast<unsigned long (*)(void *, unsigned char, int)>(dlsym(m_x11, "XKeycodeToKeysym"));
         m_sync = reinterpret_cast<int (*)(void *, int)>(dlsym(m_x11, "XSync"));
-        m_fake = reinterpret_cast<int (*)(void *, unsigned int, int, unsigned long)>(
-            dlsym(m_xtst, "XTestFakeKeyEvent"));
+        m_fake =
+            reinterpret_cast<int (*)(void *, unsigned int, int, unsigned long)>(dlsym(m_xtst, "XTestFakeKeyEvent"));
     }
     ~XKeys()
     {

@@ -15,7 +15,7 @@ namespace {
 // default "de" layout, as on a German laptop). A dead key of the German
 // layout is written as its accent on its own and flagged; it types nothing by
 // itself.
-struct Key
+struct LayoutKey
 {
     char16_t usPlain;
     char16_t usShift;
@@ -28,7 +28,7 @@ struct Key
 // Checked against the keys as the X server hands them to Qt: every printable
 // US character sent as its US key under `setxkbmap de`.
 // clang-format off
-constexpr std::array<Key, 48> kKeys {{
+constexpr std::array<LayoutKey, 48> kKeys {{
     {u'`', u'~', u'^', u'°', true, false},  // TLDE: dead circumflex
     {u'1', u'!', u'1', u'!'},               // AE01
     {u'2', u'@', u'2', u'"'},               // AE02
@@ -111,13 +111,20 @@ const Tables &tables()
             if (dead)
                 t.deadMarks.insert(combiningMarkOf(german), us);
         };
-        for (const Key &key : kKeys) {
+        for (const LayoutKey &key : kKeys) {
             add(key.dePlain, key.usPlain, key.dePlainDead);
             add(key.deShift, key.usShift, key.deShiftDead);
         }
         return t;
     }();
     return built;
+}
+
+// A letter that a dead key of the layout composed with the key after it.
+bool isComposedWithDeadKey(QChar delivered)
+{
+    const QString parts = QString(delivered).normalized(QString::NormalizationForm_D);
+    return parts.size() == 2 && tables().deadMarks.contains(parts.at(1).unicode());
 }
 
 // One character as the German layout delivered it, read back as US text;
@@ -164,8 +171,13 @@ bool restoreQuery(QString &text)
 
 bool UsScannerOnGermanLayout::hasSignature(const QString &text)
 {
-    return text.startsWith(QStringLiteral("httpsÖ--"), Qt::CaseInsensitive)
-        || text.startsWith(QStringLiteral("httpÖ--"), Qt::CaseInsensitive);
+    // Qt hands a composed letter to the field at once, ahead of keys still
+    // queued: one may stand before the address.
+    qsizetype start = 0;
+    while (start < text.size() && isComposedWithDeadKey(text.at(start)))
+        ++start;
+    const QStringView rest = QStringView(text).mid(start);
+    return rest.startsWith(u"httpsÖ--", Qt::CaseInsensitive) || rest.startsWith(u"httpÖ--", Qt::CaseInsensitive);
 }
 
 std::optional<QString> UsScannerOnGermanLayout::mapBack(const QString &text)

@@ -20,7 +20,8 @@ class UsScannerOnGermanLayout
 {
 public:
     // Whether the text starts the way a ticket's address arrives from such a
-    // scanner: "httpsÖ--" or "httpÖ--".
+    // scanner: "httpsÖ--" or "httpÖ--" (maybe after a letter the dead key
+    // composed, which can overtake the keys typed before it).
     static bool hasSignature(const QString &text);
     // The text the scanner meant, or none when some character cannot come
     // from a key of the US layout read as German, or the result is no
