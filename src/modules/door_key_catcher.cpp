@@ -1,5 +1,6 @@
 #include "modules/door_key_catcher.h"
 
+#include "engine/door/ticket_address.h"
 #include "locator.h"
 #include "modules/bottom_sheet_route.h"
 #include "modules/navigation_stack.h"
@@ -11,9 +12,9 @@
 #include "services/navigation_service.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QUrl>
 
 namespace {
 
@@ -43,6 +44,8 @@ DoorKeyCatcher::~DoorKeyCatcher()
 
 bool DoorKeyCatcher::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::InputMethod)
+        return takeComposedText(watched, *static_cast<QInputMethodEvent *>(event));
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !m_stack || !m_stack->isVisible())
         return false;
     auto *receiver = static_cast<QWidget *>(watched);
@@ -108,24 +111,39 @@ bool DoorKeyCatcher::closeTopOnEscape()
     return false;
 }
 
-bool DoorKeyCatcher::looksLikeTicket(const QString &text)
-{
-    // Tickets hold the address of their registration's check-in page.
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == QStringLiteral("https") || url.scheme() == QStringLiteral("http"))
-        && url.path().contains(QStringLiteral("/checkin/"));
-}
-
 bool DoorKeyCatcher::takeTicketTypedInto(QWidget *input, const QKeyEvent &key)
 {
     // The search field has the keys when its screen opens, so a scanner
-    // types there; nobody searches for a ticket's address.
+    // types there, after the text the field kept; nobody searches for a
+    // ticket's address.
     auto *field = qobject_cast<QLineEdit *>(input);
-    if (!field || (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) || !looksLikeTicket(field->text()))
+    if (!field || (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter))
         return false;
-    m_typed = field->text().trimmed();
-    field->clear();
+    const QString text = field->text();
+    const qsizetype cursor = field->cursorPosition();
+    const QString upToCursor = text.left(cursor);
+    const qsizetype start = TicketAddress::startOfTrailingTicket(upToCursor);
+    if (start < 0)
+        return false;
+    m_typed = upToCursor.mid(start).trimmed();
+    // The field keeps what was there before the ticket.
+    field->setText(upToCursor.left(start) + text.mid(cursor));
+    field->setCursorPosition(int(start));
     submitTyped();
+    return true;
+}
+
+bool DoorKeyCatcher::takeComposedText(QObject *receiver, const QInputMethodEvent &event)
+{
+    // Where the desktop composes a dead key with the next key ("=m" of a
+    // scanner with the US layout arrives as "ḿ" on a German one), the text
+    // comes as an input method event to the focused control.
+    if (m_typed.isEmpty() || event.commitString().isEmpty() || !receiver->isWidgetType()
+        || ScanKeyRouter::isTextInput(static_cast<QWidget *>(receiver))
+        || m_sinceLastKey.elapsed() > ScanKeyRouter::kScanKeyGapMs)
+        return false;
+    m_typed += event.commitString();
+    m_sinceLastKey.start();
     return true;
 }
 

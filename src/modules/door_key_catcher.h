@@ -6,6 +6,7 @@
 #include <QString>
 
 class NavigationStack;
+class QInputMethodEvent;
 class QKeyEvent;
 
 // The keys of the signed-in screens around the door:
@@ -14,7 +15,8 @@ class QKeyEvent;
 //   settings are open and no text input has the keys is not lost: it goes to
 //   the door session, and the check-in screen comes back to show its outcome;
 //   so does a ticket's address typed into a text field there (the search
-//   field has the keys when its screen opens).
+//   field has the keys when its screen opens), also after text the field
+//   held, which the field keeps.
 // The check-in screen handles its own keys (ScanKeyRouter).
 class DoorKeyCatcher : public QObject
 {
@@ -26,14 +28,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-public:
-    // Whether a text is a ticket's address rather than something a person
-    // types into a field.
-    static bool looksLikeTicket(const QString &text);
-
 private:
     bool closeTopOnEscape();
     bool takeTicketTypedInto(QWidget *input, const QKeyEvent &key);
+    bool takeComposedText(QObject *receiver, const QInputMethodEvent &event);
     void submitTyped();
 
     QPointer<NavigationStack> m_stack;

@@ -77,6 +77,9 @@ void DoorSession::buildShift()
     });
 }
 
+// The session answers with the shift's admissions, and one of its own.
+static_assert(int(DoorSession::Admission::LayoutUnreadable) == int(Shift::Admission::LayoutUnreadable));
+
 DoorSession::Admission DoorSession::submit(const QString &text)
 {
     if (isCredentialStoreBusy()) {
@@ -88,7 +91,7 @@ DoorSession::Admission DoorSession::submit(const QString &text)
     }
     const Shift::Admission admission = m_shift->submit(text);
     if (admission == Shift::Admission::Started)
-        m_lastInput = text;
+        m_lastInput = m_shift->lastTicket();
     return Admission(int(admission));
 }
 

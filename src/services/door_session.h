@@ -46,6 +46,7 @@ public:
         Empty,
         DoubleRead,
         AlreadyScanned,
+        LayoutUnreadable,
         // The credential store has a job open: not taken, a notice says why.
         StoreBusy,
     };
@@ -84,7 +85,8 @@ public:
     static QString storeBusyText() { return QStringLiteral("Anmeldung wird gespeichert …"); }
     QString attendanceText() const { return m_shift->attendanceText(); }
     ScanHistoryModel *history() const { return m_shift->history(); }
-    // The text of the last scan started; "" after an acknowledgement.
+    // The ticket of the last scan started (as read back from a scanner with
+    // the US keyboard layout); "" after an acknowledgement.
     const QString &lastInput() const { return m_lastInput; }
     Shift &shift() const { return *m_shift; }
 

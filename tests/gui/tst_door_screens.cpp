@@ -31,7 +31,9 @@
 #include "services/snackbar_service.h"
 #include "shell_test_support.h"
 #include "states/scan_history_model.h"
+#include "states/search_model.h"
 #include "test_main.h"
+#include "us_scanner_keys.h"
 
 #include <QAbstractButton>
 #include <QJsonDocument>
@@ -86,6 +88,8 @@ private Q_SLOTS:
     void nextScanAfterTheDetailsIsOnlyTheNewText();
     void scanTypedOnTheDetailsScreenReachesTheDoor();
     void scanTypedIntoTheSearchFieldReachesTheDoor();
+    void ticketGluedToTheSearchTextReachesTheDoor_data();
+    void ticketGluedToTheSearchTextReachesTheDoor();
     void scanTypedWhileTheHistoryIsOpenShowsItsPanel();
     void escapeClosesTheHistoryAndLeavesTheDetails();
     void escapeOrSpacePutTheGreenAway_data();
@@ -114,6 +118,7 @@ void TestDoorScreens::init()
     m_server = std::make_unique<ServerFixture>();
     m_server->signInAs();
     AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
+    locate<SearchModel>().setSearchText(QString());
 }
 
 void TestDoorScreens::cleanup()
@@ -312,6 +317,57 @@ void TestDoorScreens::scanTypedIntoTheSearchFieldReachesTheDoor()
     for (const RecordedRequest &request :
          m_server->server().requestsTo(QStringLiteral("apiExtern/events/{event}/visitors/search")).mid(searchesBefore))
         QVERIFY2(!request.body.contains("checkin"), request.body.constData());
+}
+
+void TestDoorScreens::ticketGluedToTheSearchTextReachesTheDoor_data()
+{
+    QTest::addColumn<bool>("usLayout");
+    QTest::newRow("ticket") << false;
+    QTest::newRow("ticket from a scanner with the US layout") << true;
+}
+
+void TestDoorScreens::ticketGluedToTheSearchTextReachesTheDoor()
+{
+    QFETCH(bool, usLayout);
+    // The field shows the last search again, and the scanner types after it.
+    locate<SearchModel>().setSearchText(QStringLiteral("Schmidt"));
+    QVERIFY(openDoor());
+    locate<NavigationService>().navigateToNamedRoute(RouteNames::search);
+    QTRY_VERIFY(m_window->topPage<SearchPage>() != nullptr);
+    QVERIFY(m_window->waitForSettled());
+    QPointer<QLineEdit> searchField = m_window->topPage<SearchPage>()->searchField()->lineEdit();
+    QTRY_VERIFY(searchField->hasFocus());
+    QCOMPARE(searchField->text(), QStringLiteral("Schmidt"));
+    const qsizetype searchesBefore =
+        m_server->server().requestsTo(QStringLiteral("apiExtern/events/{event}/visitors/search")).size();
+
+    const QString text = ticket(SeedData::freshWithTwoEscorts);
+    if (usLayout) {
+        UsScannerKeys::scan(text);
+    } else {
+        typeKeys(text);
+        QCOMPARE(searchField->text(), QStringLiteral("Schmidt") + text);
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
+    }
+    // The field keeps what was there before the ticket.
+    if (searchField)
+        QCOMPARE(searchField->text(), QStringLiteral("Schmidt"));
+    QTRY_VERIFY(door() != nullptr);
+    QTRY_VERIFY(door()->showSuccessOverlay());
+    QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
+    const QList<RecordedRequest> lookups = m_server->server().requestsTo(lookupRoute);
+    QCOMPARE(lookups.size(), 1);
+    QCOMPARE(scannedText(lookups.first()), text);
+    // Nothing was searched for but the name.
+    for (const RecordedRequest &request :
+         m_server->server().requestsTo(QStringLiteral("apiExtern/events/{event}/visitors/search")).mid(searchesBefore))
+        QVERIFY2(!request.body.contains("checkin") && !request.body.contains("127.0.0.1"), request.body.constData());
+    QCOMPARE(locate<SearchModel>().searchText(), QStringLiteral("Schmidt"));
+
+    // Back on the search screen, the name is there.
+    QTest::mouseClick(m_window->topNavbar()->itemButton(CustomNavbar::SearchIndex), Qt::LeftButton);
+    QTRY_VERIFY(m_window->topPage<SearchPage>() != nullptr);
+    QCOMPARE(m_window->topPage<SearchPage>()->searchField()->lineEdit()->text(), QStringLiteral("Schmidt"));
 }
 
 void TestDoorScreens::scanTypedWhileTheHistoryIsOpenShowsItsPanel()

@@ -100,6 +100,28 @@ const ScreenshotScene unknownScene(QStringLiteral("26-checkin-unknown-ticket"), 
                                                           &CheckInAppPage::showFailureOverlay);
                                    });
 
+// A scanner set to the US keyboard layout on a German one: "http://" arrives
+// as "httpÖ--", "-" as "ß"; the ticket is read back and staff are told how
+// to set the scanner.
+const ScreenshotScene usLayoutScene(QStringLiteral("27-door-us-layout-read-back"), ScreenshotScene::SignedIn,
+                                    [](SceneContext &scene) {
+                                        storeModes(QStringLiteral("CheckinMode.checkIn"),
+                                                   QStringLiteral("EscortCheckinMode.all"));
+                                        QString typed = ticket(scene, SeedData::withNote);
+                                        typed.chop(QStringLiteral("?type=main").size());
+                                        typed.replace(u':', u'Ö').replace(u'/', u'-');
+                                        typed.replace(QStringLiteral("v-"), QStringLiteral("vß"));
+                                        return scanAndWait(scene, typed, &CheckInAppPage::showSuccessOverlay);
+                                    });
+
+const ScreenshotScene usLayoutUnreadableScene(QStringLiteral("27-door-us-layout-unreadable"),
+                                              ScreenshotScene::SignedIn, [](SceneContext &scene) {
+                                                  // "@" comes from no key of the US layout read as German.
+                                                  return scanAndWait(
+                                                      scene, QStringLiteral("httpsÖ--tickets.example-checkin-vß1007@"),
+                                                      &CheckInAppPage::showFailureOverlay);
+                                              });
+
 const ScreenshotScene longEmailScene(QStringLiteral("27-checkin-long-email"), ScreenshotScene::SignedIn,
                                     [](SceneContext &scene) {
                                         // No name, only a long e-mail address: it wraps inside the panel.

@@ -22,6 +22,16 @@ DoorPanel::Kind DoorNotices::panelKindOf(const ScanResult &result)
     return DoorPanel::Kind::Failure;
 }
 
+DoorPanel DoorNotices::refusedInput(quint64 number, const QString &message)
+{
+    DoorPanel refused;
+    refused.kind = DoorPanel::Kind::Failure;
+    refused.number = number;
+    refused.result = ScanResult {};
+    refused.result->errorMessage = message;
+    return refused;
+}
+
 QString DoorNotices::waiting(int count)
 {
     return count == 1 ? QStringLiteral("1 weiteres Ergebnis wartet")

@@ -11,6 +11,9 @@
 namespace DoorNotices {
 
 DoorPanel::Kind panelKindOf(const ScanResult &result);
+// The red panel of a submitted text that is no ticket to ask about ("Keine
+// Eingabe"): nothing was sent.
+DoorPanel refusedInput(quint64 number, const QString &message);
 // "1 weiteres Ergebnis wartet", "3 weitere Ergebnisse warten".
 QString waiting(int count);
 // An outcome that a newer scan keeps from the panel: "Anna Schmidt:

@@ -30,20 +30,21 @@ Shift::~Shift()
         done(UndoOutcome {UndoOutcome::Kind::Failed, {}, QStringLiteral("Schicht beendet")});
 }
 
-Shift::Admission Shift::submit(const QString &text)
+Shift::Admission Shift::submit(const QString &typed)
 {
-    log.info(QStringLiteral("DoorSession@submit(): ") + text);
-    if (text.isEmpty()) {
+    log.info(QStringLiteral("DoorSession@submit(): ") + typed);
+    const ScannerTextReader::Reading reading = m_reader.read(typed);
+    if (reading.usLayout)
+        log.info(QStringLiteral("submit(): typed with the US keyboard layout, read as: ") + reading.ticket);
+    if (reading.tellStaff)
+        emit notice(ScannerTextReader::layoutNotice(), false);
+    if (reading.verdict != ScannerTextReader::Verdict::Ticket) {
         const quint64 number = ++m_nextNumber;
         m_panel.submitted(number);
-        DoorPanel empty;
-        empty.kind = DoorPanel::Kind::Failure;
-        empty.number = number;
-        empty.result = ScanResult {};
-        empty.result->errorMessage = QStringLiteral("Keine Eingabe");
-        m_panel.outcome(empty);
-        return Admission::Empty;
+        m_panel.outcome(DoorNotices::refusedInput(number, reading.refusal));
+        return reading.verdict == ScannerTextReader::Verdict::Empty ? Admission::Empty : Admission::LayoutUnreadable;
     }
+    const QString &text = reading.ticket;
     const qint64 now = m_parts.clock.steadyMs();
     switch (m_repeats.judge(text, now, isToggleMode())) {
     case RepeatGuard::Verdict::DoubleRead:
@@ -70,6 +71,7 @@ Shift::Admission Shift::submit(const QString &text)
     case RepeatGuard::Verdict::New:
         break;
     }
+    m_lastTicket = text;
     start(ScanJob {ScanJob::Kind::Scan, text, std::nullopt}, 0);
     return Admission::Started;
 }

@@ -8,6 +8,7 @@
 #include "engine/door/repeat_guard.h"
 #include "engine/door/scan_flow.h"
 #include "engine/door/scan_pipeline.h"
+#include "engine/door/scanner_text_reader.h"
 #include "engine/door/shift_record.h"
 #include "engine/door/undo_flow.h"
 #include "logging.h"
@@ -62,12 +63,19 @@ public:
         DoubleRead,
         // The ticket this door admitted earlier: a notice and the amber panel.
         AlreadyScanned,
+        // Typed by a scanner with the US keyboard layout and not to be read
+        // back: the red "Scanner-Tastaturbelegung prüfen".
+        LayoutUnreadable,
     };
 
     Shift(ShiftParts parts, ClassLog log);
     ~Shift() override;
 
-    Admission submit(const QString &text);
+    // `typed` as the scan delivered it; a ticket typed with the US keyboard
+    // layout is read back first (ScannerTextReader).
+    Admission submit(const QString &typed);
+    // The ticket of the last scan started, as read back.
+    const QString &lastTicket() const { return m_lastTicket; }
     // "Weiter Scannen", Escape or Space.
     void acknowledge();
     // A tap into the field: puts a red or grey panel away.
@@ -154,6 +162,8 @@ private:
     ShiftRecord m_record;
     BadgeFollowUp m_badges;
     AdmissionQuestions m_detailsQuestions;
+    ScannerTextReader m_reader;
+    QString m_lastTicket;
     quint64 m_nextNumber = 0;
     // Scans running, by number: when each started (steady ms).
     QMap<quint64, qint64> m_running;
