@@ -7,23 +7,6 @@
 #include "services/scan_outcome_text.h"
 #include "services/scanner_input_service.h"
 
-struct ScanFlow::Run
-{
-    ScanJob job;
-    Finish finish;
-    FlowOutcome outcome;
-    std::optional<ExplicitGuest> explicitGuest;
-    // Decided from the local list, or queued behind this door's waiting
-    // offline admissions of the registration.
-    bool offline = false;
-    // The request may repeat one the server already has: a refusal is
-    // checked against a read before it counts.
-    bool resend = false;
-    bool finished = false;
-
-    ScanResult &result() { return outcome.result; }
-};
-
 ScanFlow::ScanFlow(DoorServer &server, DoorOfflineBook &offline, RegistrationLedger &ledger,
                    const GuestListRules &rules, const ScannerInputService &input,
                    std::function<ScannerSettings()> settings, const Clock &clock, ClassLog log, ClassLog scanLog)
@@ -40,17 +23,6 @@ ScanFlow::ScanFlow(DoorServer &server, DoorOfflineBook &offline, RegistrationLed
     , log(std::move(log))
     , m_scanLog(std::move(scanLog))
 {
-}
-
-template<typename Answer>
-std::function<void(Answer)> ScanFlow::guarded(const RunPtr &run,
-                                              void (ScanFlow::*handler)(const RunPtr &, const Answer &))
-{
-    std::weak_ptr<bool> alive = m_alive;
-    return [this, alive, run, handler](Answer answer) {
-        if (!alive.expired())
-            (this->*handler)(run, answer);
-    };
 }
 
 void ScanFlow::run(ScanJob job, Finish finish)
@@ -153,9 +125,8 @@ bool ScanFlow::decideOffline(const RunPtr &run)
         break;
     }
     annotate(run);
-    if (const QString ended = ScanVerdicts::endedEvent(*registration, run->result(), Clock::current().now());
-        !ended.isEmpty()) {
-        // Online the server refuses it; offline the door does the same.
+    // Online the server refuses a guest of an ended event; offline the door does.
+    if (const QString ended = ScanVerdicts::endedEvent(*registration, run->result(), m_clock.now()); !ended.isEmpty()) {
         ScanVerdicts::refusedOffline(run->result(), ended);
         log.info(ended);
         finish(run);
@@ -317,46 +288,45 @@ void ScanFlow::startConfirm(const RunPtr &run)
     result.signInExpired = false;
     log.info(QStringLiteral("confirm(): ") + result.visitorId);
     run->outcome.readOrder = m_ledger.nextReadOrder();
-    std::weak_ptr<bool> alive = m_alive;
-    m_server.read(result.visitorId, [this, alive, run](RegistrationAnswer answer) {
-        if (alive.expired())
-            return;
-        ScanResult &result = run->result();
-        RegistrationRecord &record = m_ledger.record(result.visitorId);
-        if (answer.verdict == ServerVerdict::SignInExpired) {
-            expire(run, answer.failureText);
-            return;
-        }
-        if (answer.verdict != ServerVerdict::Answered) {
-            record.unconfirmed = result.requestedPersons;
-            run->outcome.leftUnconfirmed = true;
-            leaveUnchecked(run, ConnectionLoss::CheckInOut, answer.failureText);
-            return;
-        }
-        noteRead(run, result.visitorId, answer.info);
-        // The registration as it is now; the guest list keeps the state the
-        // scan was planned on, which names its action.
-        result.guestInfo = RegistrationLedger::withQueuedChanges(answer.info, record);
-        const GuestInfo doorView = RegistrationLedger::withQueuedChanges(answer.info, record);
-        const CheckInOutList missing =
-            GuestListRules::missingChanges(result.requestedPersons, m_rules.getGuestList(doorView));
-        log.info(QStringLiteral("confirm(): %1 still missing")
-                     .arg(missing.checkinGuests.size() + missing.checkoutGuests.size()));
-        if (!missing.canCheckInOrOut()) {
-            result.confirmation = true;
-            succeed(run);
-            return;
-        }
-        run->resend = true;
-        if (!record.queued.isEmpty()) {
-            // Sent online, the rest could overtake this door's waiting
-            // offline admissions: it waits in the same queue.
-            result.requestedPersons = missing;
-            admitOffline(run);
-            return;
-        }
-        send(run, missing);
-    });
+    m_server.read(result.visitorId, guarded<RegistrationAnswer>(run, &ScanFlow::onConfirmRead));
+}
+
+void ScanFlow::onConfirmRead(const RunPtr &run, const RegistrationAnswer &answer)
+{
+    ScanResult &result = run->result();
+    RegistrationRecord &record = m_ledger.record(result.visitorId);
+    if (answer.verdict == ServerVerdict::SignInExpired) {
+        expire(run, answer.failureText);
+        return;
+    }
+    if (answer.verdict != ServerVerdict::Answered) {
+        record.unconfirmed = result.requestedPersons;
+        run->outcome.leftUnconfirmed = true;
+        leaveUnchecked(run, ConnectionLoss::CheckInOut, answer.failureText);
+        return;
+    }
+    noteRead(run, result.visitorId, answer.info);
+    // The registration as it is now; the guest list keeps the state the scan
+    // was planned on, which names its action.
+    result.guestInfo = RegistrationLedger::withQueuedChanges(answer.info, record);
+    const CheckInOutList missing =
+        GuestListRules::missingChanges(result.requestedPersons, m_rules.getGuestList(*result.guestInfo));
+    log.info(QStringLiteral("confirm(): %1 still missing")
+                 .arg(missing.checkinGuests.size() + missing.checkoutGuests.size()));
+    if (!missing.canCheckInOrOut()) {
+        result.confirmation = true;
+        succeed(run);
+        return;
+    }
+    run->resend = true;
+    if (!record.queued.isEmpty()) {
+        // Sent online, the rest could overtake this door's waiting offline
+        // admissions: it waits in the same queue.
+        result.requestedPersons = missing;
+        admitOffline(run);
+        return;
+    }
+    send(run, missing);
 }
 
 void ScanFlow::admitOffline(const RunPtr &run)

@@ -92,7 +92,23 @@ public:
     void run(ScanJob job, Finish finish);
 
 private:
-    struct Run;
+    // One job on its way.
+    struct Run
+    {
+        ScanJob job;
+        Finish finish;
+        FlowOutcome outcome;
+        std::optional<ExplicitGuest> explicitGuest;
+        // Decided from the local list, or queued behind this door's waiting
+        // offline admissions of the registration.
+        bool offline = false;
+        // The request may repeat one the server already has: a refusal is
+        // checked against a read before it counts.
+        bool resend = false;
+        bool finished = false;
+
+        ScanResult &result() { return outcome.result; }
+    };
     using RunPtr = std::shared_ptr<Run>;
 
     void startScan(const RunPtr &run);
@@ -108,6 +124,7 @@ private:
     void send(const RunPtr &run, const CheckInOutList &persons);
     void onSent(const RunPtr &run, const CheckInOutList &persons, const SentChange &sent);
     void startConfirm(const RunPtr &run);
+    void onConfirmRead(const RunPtr &run, const RegistrationAnswer &answer);
     void admitOffline(const RunPtr &run);
     void annotate(const RunPtr &run);
     // A registration the list lacks is looked for before the questions.
@@ -122,7 +139,14 @@ private:
     void finish(const RunPtr &run);
     // `callback` runs only while this flow exists.
     template<typename Answer>
-    std::function<void(Answer)> guarded(const RunPtr &run, void (ScanFlow::*handler)(const RunPtr &, const Answer &));
+    std::function<void(Answer)> guarded(const RunPtr &run, void (ScanFlow::*handler)(const RunPtr &, const Answer &))
+    {
+        std::weak_ptr<bool> alive = m_alive;
+        return [this, alive, run, handler](Answer answer) {
+            if (!alive.expired())
+                (this->*handler)(run, answer);
+        };
+    }
 
     DoorServer &m_server;
     DoorOfflineBook &m_offline;
