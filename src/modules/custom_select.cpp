@@ -175,6 +175,11 @@ CustomSelect::CustomSelect(const QString &initialValue, const QList<SelectItem> 
         m_combo->addItem(item.label, item.value);
     m_combo->setCurrentIndex(m_combo->findData(m_selectedValue));
     connect(m_combo, &QComboBox::activated, this, &CustomSelect::onActivated);
+    // A screen reader names the box by its question; the entry shown is its value.
+    if (title)
+        m_combo->setAccessibleName(*title);
+    if (description)
+        m_combo->setAccessibleDescription(*description);
     layout->addWidget(m_combo);
 
     if (description) {
