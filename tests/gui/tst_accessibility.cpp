@@ -71,44 +71,59 @@ bool isInteractive(QAccessible::Role role)
     }
 }
 
-// A control as a failure names it: role, object name, class and the object
-// name of the nearest named parent.
-QString describeControl(QAccessibleInterface *iface)
-{
-    QObject *object = iface->object();
-    QString where;
-    for (QObject *parent = object ? object->parent() : nullptr; parent && where.isEmpty(); parent = parent->parent())
-        where = parent->objectName();
-    const QString name = object ? object->objectName() : QStringLiteral("(item)");
-    const QString className = object ? QString::fromLatin1(object->metaObject()->className()) : QString();
-    return QStringLiteral("%1 '%2' (%3) in '%4'")
-        .arg(int(iface->role()), 0, 16)
-        .arg(name.isEmpty() ? QStringLiteral("(no object name)") : name, className, where);
-}
-
 struct Control
 {
     QAccessibleInterface *iface;
     QString name;
+    // The control's widget, or for a list row the list's.
+    QObject *object;
 };
 
-// The shown interactive controls below `root`, depth first.
-void collectControls(QAccessibleInterface *iface, QList<Control> &found, int depth = 0)
+// An icon font's glyph read out as a name says nothing.
+bool isGlyph(const QString &name)
+{
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF; });
+}
+
+// The shown interactive controls below `root`, depth first, and the shown
+// elements whose name is an icon glyph.
+void collectControls(QAccessibleInterface *iface, QList<Control> &found, QList<Control> *glyphs = nullptr,
+                     QObject *parentObject = nullptr, int depth = 0)
 {
     if (!iface || !iface->isValid() || depth > 60)
         return;
     if (iface->state().invisible)
         return;
+    QObject *object = iface->object() ? iface->object() : parentObject;
+    const QString name = iface->text(QAccessible::Name).trimmed();
     if (isInteractive(iface->role()))
-        found.append({iface, iface->text(QAccessible::Name).trimmed()});
+        found.append({iface, name, object});
+    if (glyphs && isGlyph(name))
+        glyphs->append({iface, name, object});
     for (int i = 0; i < iface->childCount(); ++i)
-        collectControls(iface->child(i), found, depth + 1);
+        collectControls(iface->child(i), found, glyphs, object, depth + 1);
 }
 
-QList<Control> controlsOf(QWidget *root)
+// A control as a failure names it: role, object name, class and the object
+// name of the nearest named parent (for a list row: of its list).
+QString describeControl(const Control &control)
+{
+    QObject *object = control.iface->object();
+    QString where;
+    QObject *start = object ? object->parent() : control.object;
+    for (QObject *parent = start; parent && where.isEmpty(); parent = parent->parent())
+        where = parent->objectName();
+    const QString name = object ? object->objectName() : QStringLiteral("(row)");
+    const QString className = object ? QString::fromLatin1(object->metaObject()->className()) : QString();
+    return QStringLiteral("role %1 '%2' (%3) in '%4'")
+        .arg(int(control.iface->role()), 0, 16)
+        .arg(name.isEmpty() ? QStringLiteral("(no object name)") : name, className, where);
+}
+
+QList<Control> controlsOf(QWidget *root, QList<Control> *glyphs = nullptr)
 {
     QList<Control> found;
-    collectControls(QAccessible::queryAccessibleInterface(root), found);
+    collectControls(QAccessible::queryAccessibleInterface(root), found, glyphs);
     return found;
 }
 
@@ -258,18 +273,21 @@ void TestAccessibility::everyControlOfEachScreenHasAName()
     QWidget *root = openScreen(screen);
     QVERIFY(root);
     // The whole window: the navigation bar and any sheet count too.
-    const QList<Control> controls = controlsOf(m_window->widget());
+    QList<Control> glyphs;
+    const QList<Control> controls = controlsOf(m_window->widget(), &glyphs);
     QVERIFY(!controls.isEmpty());
     QStringList unnamed;
     for (const Control &control : controls) {
         if (control.name.isEmpty())
-            unnamed << describeControl(control.iface);
+            unnamed << describeControl(control);
     }
+    for (const Control &glyph : std::as_const(glyphs))
+        unnamed << describeControl(glyph) + QStringLiteral(" (an icon glyph)");
     QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("controls without a name:\n  ") + unnamed.join("\n  ")));
     // The screen itself is part of what was walked.
     bool inside = false;
     for (const Control &control : controls) {
-        for (QObject *object = control.iface->object(); object && !inside; object = object->parent())
+        for (QObject *object = control.object; object && !inside; object = object->parent())
             inside = object == root;
     }
     QVERIFY(inside);
@@ -379,7 +397,7 @@ void TestAccessibility::listRowsTellMoreThanTheName()
     QList<Control> entries;
     collectControls(QAccessible::queryAccessibleInterface(sheet->listView()), entries);
     QCOMPARE(entries.size(), 1);
-    const QString time = door->history()->at(0).time.toLocalTime().toString(QStringLiteral("HH:mm"));
+    const QString time = door->history()->at(0).time.toString(QStringLiteral("HH:mm"));
     QCOMPARE(entries.first().name, time + QStringLiteral(" Anna Schmidt – Eingecheckt"));
 }
 
