@@ -5,8 +5,8 @@
 #include "modules/scanner_overlay_failure.h"
 #include "modules/scanner_overlay_success.h"
 
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QWidget>
@@ -39,10 +39,7 @@ public:
         return state;
     }
 
-    QStringList actionNames() const override
-    {
-        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
-    }
+    QStringList actionNames() const override { return QStringList(pressAction()) + QAccessibleWidget::actionNames(); }
 
     void doAction(const QString &actionName) override
     {
@@ -128,8 +125,7 @@ QAccessibleInterface *ownInterfaces(const QString &className, QObject *object)
         if (auto *button = qobject_cast<CustomButton *>(object))
             return new CustomButtonAccessible(button);
     }
-    if (className == QLatin1String("QComboBox") && object->parent()
-        && qobject_cast<CustomSelect *>(object->parent()))
+    if (className == QLatin1String("QComboBox") && object->parent() && qobject_cast<CustomSelect *>(object->parent()))
         return new SelectBoxAccessible(static_cast<QComboBox *>(object));
     if (className == QLatin1String("ScannerOverlaySuccess") || className == QLatin1String("ScannerOverlayFailure"))
         return new OutcomePanelAccessible(static_cast<QWidget *>(object));

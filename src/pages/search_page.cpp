@@ -430,7 +430,8 @@ void SearchPage::build()
         m_searchButton->setProperty("iconName", icon);
         m_searchButton->setIcon(MaterialIcon::icon(icon, AppTheme::color(AppTheme::kGrey), 24));
         m_searchButton->setToolTip(m_showReset ? QStringLiteral("Zurücksetzen") : QStringLiteral("Suchen"));
-        m_searchButton->setAccessibleName(m_showReset ? QStringLiteral("Suche zurücksetzen") : QStringLiteral("Suchen"));
+        m_searchButton->setAccessibleName(m_showReset ? QStringLiteral("Suche zurücksetzen")
+                                                      : QStringLiteral("Suchen"));
     }
 
     m_searchBusy->setVisible(m_searchState.isLoading());

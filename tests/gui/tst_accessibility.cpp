@@ -82,7 +82,8 @@ struct Control
 // An icon font's glyph read out as a name says nothing.
 bool isGlyph(const QString &name)
 {
-    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF; });
+    return std::any_of(name.cbegin(), name.cend(),
+                       [](QChar c) { return c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF; });
 }
 
 // The shown interactive controls below `root`, depth first, and the shown
@@ -150,8 +151,7 @@ private:
     // Opens the screen of `screen` ("login", "check-in", …) in the window
     // and returns the widget whose tree holds it.
     QWidget *openScreen(const QString &screen);
-    template<typename Page>
-    Page *navigateTo(const QString &route, const QVariant &argument = {});
+    template<typename Page> Page *navigateTo(const QString &route, const QVariant &argument = {});
     QString ticket(const QString &visitorId) const
     {
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
@@ -183,8 +183,7 @@ bool TestAccessibility::openWindow()
     return m_window->waitForStack() && m_window->waitForSettled();
 }
 
-template<typename Page>
-Page *TestAccessibility::navigateTo(const QString &route, const QVariant &argument)
+template<typename Page> Page *TestAccessibility::navigateTo(const QString &route, const QVariant &argument)
 {
     locate<NavigationService>().navigateToNamedRoute(route, argument);
     if (!QTest::qWaitFor([this] { return m_window->topPage<Page>() != nullptr; }, 5000) || !m_window->waitForSettled())

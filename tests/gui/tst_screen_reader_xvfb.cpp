@@ -140,13 +140,13 @@ void TestScreenReader::eachOutcomeIsAnnounced()
     // The scanner's keys, straight into the field (no window manager here
     // to give the window the focus).
     QLineEdit *field = page->inputField()->lineEdit();
-    QTest::keyClicks(field, m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main"));
+    QTest::keyClicks(field,
+                     m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main"));
     QTest::keyClick(field, Qt::Key_Return);
     const auto alerts = [&panel] {
         QList<SeenEvent> found;
         for (const SeenEvent &event : std::as_const(g_events)) {
-            if (event.type == QAccessible::Alert && event.object
-                && event.object->objectName() == panel)
+            if (event.type == QAccessible::Alert && event.object && event.object->objectName() == panel)
                 found << event;
         }
         return found;
@@ -154,7 +154,7 @@ void TestScreenReader::eachOutcomeIsAnnounced()
     QTRY_COMPARE(alerts().size(), 1);
     const SeenEvent alert = alerts().first();
     QVERIFY2(words.endsWith(QLatin1String(": ")) ? alert.name.startsWith(words) && alert.name.size() > words.size()
-                                                  : alert.name == words,
+                                                 : alert.name == words,
              qPrintable(alert.name));
     // The panel is an alert whose name is the outcome, and its name change
     // was told too.
@@ -167,8 +167,9 @@ void TestScreenReader::eachOutcomeIsAnnounced()
     QVERIFY(nameChanged);
 
     // The panel's icon has a name too.
-    QWidget *icon = alert.object->findChild<QWidget *>(
-        panel == QLatin1String("ScannerOverlaySuccess") ? QStringLiteral("successIcon") : QStringLiteral("failureIcon"));
+    QWidget *icon = alert.object->findChild<QWidget *>(panel == QLatin1String("ScannerOverlaySuccess")
+                                                           ? QStringLiteral("successIcon")
+                                                           : QStringLiteral("failureIcon"));
     QVERIFY(icon);
     QVERIFY(!QAccessible::queryAccessibleInterface(icon)->text(QAccessible::Name).isEmpty());
 }
