@@ -49,4 +49,27 @@ struct ScanHistoryEntry
         return !undone && !visitorId.isEmpty() && changed.canCheckInOrOut() &&
                (outcome == Outcome::CheckedIn || outcome == Outcome::CheckedOut);
     }
+    // The outcome in a word, as the history shows it ("Eingecheckt").
+    static QString outcomeWord(Outcome outcome)
+    {
+        switch (outcome) {
+        case Outcome::CheckedIn:
+            return QStringLiteral("Eingecheckt");
+        case Outcome::CheckedOut:
+            return QStringLiteral("Ausgecheckt");
+        case Outcome::Refused:
+            return QStringLiteral("Abgewiesen");
+        case Outcome::NoConnection:
+            return QStringLiteral("Keine Verbindung");
+        case Outcome::SignInExpired:
+            return QStringLiteral("Anmeldung abgelaufen");
+        case Outcome::CheckedInOffline:
+            return QStringLiteral("Offline eingecheckt");
+        case Outcome::CheckedOutOffline:
+            return QStringLiteral("Offline ausgecheckt");
+        case Outcome::Conflict:
+            return QStringLiteral("Konflikt");
+        }
+        return {};
+    }
 };

@@ -6,10 +6,22 @@
 #include <QLabel>
 #include <QResource>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 QString g_base = QStringLiteral("Roboto Condensed");
 QString g_slab = QStringLiteral("Roboto Slab");
 QString g_icons = QStringLiteral("Material Icons");
+
+// WCAG 2 relative luminance of an sRGB colour.
+qreal relativeLuminance(const QColor &colour)
+{
+    const auto channel = [](qreal value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
 
 QString loadFont(const QString &resource, const QString &fallback)
 {
@@ -36,6 +48,31 @@ namespace AppTheme {
 QString baseFontFamily() { return g_base; }
 QString slabFontFamily() { return g_slab; }
 QString iconFontFamily() { return g_icons; }
+
+qreal contrastRatio(const QColor &a, const QColor &b)
+{
+    const qreal first = relativeLuminance(a);
+    const qreal second = relativeLuminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor textOn(const QColor &background)
+{
+    const QColor white(Qt::white);
+    const QColor ink = color(kInk);
+    if (contrastRatio(white, background) >= kReadableContrast)
+        return white;
+    return contrastRatio(ink, background) > contrastRatio(white, background) ? ink : white;
+}
+
+QColor readableOn(const QColor &colour, const QColor &background)
+{
+    QColor shade = colour;
+    // Darker in small steps, so that the hue stays recognisable.
+    for (int step = 0; step < 40 && contrastRatio(shade, background) < kReadableContrast; ++step)
+        shade = shade.darker(104);
+    return shade;
+}
 
 void setTextColour(QLabel *label, QRgb rgba)
 {

@@ -25,6 +25,10 @@ inline constexpr QRgb kDarkGrey = 0xFF37474F;    // body text, outlines of neutr
 inline constexpr QRgb kBackground = 0xFFF4F6F5;  // behind the cards and lists of a screen
 inline constexpr QRgb kDivider = 0xFFE3E7E5;
 inline constexpr QRgb kScrim = 0x66000000;       // behind a bottom sheet
+inline constexpr QRgb kInk = 0xFF101010;         // text on the light colours (green, orange, amber, red)
+
+// The least contrast of text on its background (WCAG AA for normal text).
+inline constexpr qreal kReadableContrast = 4.5;
 
 // Sizes shared by the controls, so that every screen has the same rhythm.
 inline constexpr int kTouchTarget = 52;   // height of buttons and fields
@@ -33,6 +37,15 @@ inline constexpr int kNavbarHeight = 64;
 inline constexpr int kPagePadding = 20;
 
 inline QColor color(QRgb rgba) { return QColor::fromRgba(rgba); }
+// The WCAG 2 contrast ratio of two opaque colours, from 1 to 21.
+qreal contrastRatio(const QColor &a, const QColor &b);
+// The colour for text on `background`: white where white reads at 4.5:1,
+// the dark ink otherwise (on green, orange, amber and red).
+QColor textOn(const QColor &background);
+// `colour`, darkened until it reads on `background` at 4.5:1; unchanged
+// when it does already. For coloured text on white buttons.
+QColor readableOn(const QColor &colour, const QColor &background = Qt::white);
+
 // Gives `label`'s text the colour `rgba`.
 void setTextColour(QLabel *label, QRgb rgba);
 

@@ -1,6 +1,9 @@
 #include "modules/custom_button.h"
 
+#include "modules/accessibility.h"
 #include "modules/app_theme.h"
+
+#include <QAccessible>
 
 #include <QPainter>
 
@@ -12,6 +15,7 @@ CustomButton::CustomButton(const QString &text, std::function<void()> onPressed,
     , m_textColor(textColor)
     , m_borderless(borderless)
 {
+    Accessibility::installInterfaces();
     setText(text);
     setFont(AppTheme::baseFont(18, QFont::Bold));
     setFocusPolicy(Qt::NoFocus);
@@ -30,6 +34,28 @@ void CustomButton::setColor(const QColor &color)
         return;
     m_color = color;
     update();
+}
+
+void CustomButton::setAvailable(bool available)
+{
+    if (m_available == available)
+        return;
+    m_available = available;
+    update();
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+QColor CustomButton::shownTextColor() const
+{
+    if (!m_available || AppTheme::contrastRatio(m_textColor, m_color) >= AppTheme::kReadableContrast)
+        return m_textColor;
+    // A light label on a light fill takes the fill's text colour; a
+    // coloured label on white keeps its hue, darker.
+    return m_textColor.lightnessF() > m_color.lightnessF() ? AppTheme::textOn(m_color)
+                                                           : AppTheme::readableOn(m_textColor, m_color);
 }
 
 QSize CustomButton::sizeHint() const
@@ -51,7 +77,8 @@ void CustomButton::paintEvent(QPaintEvent *)
     const QRectF shape = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     const qreal radius = shape.height() / 2.0;
 
-    painter.setPen(m_borderless ? QPen(Qt::NoPen) : QPen(m_textColor, 1.5));
+    const QColor label = shownTextColor();
+    painter.setPen(m_borderless ? QPen(Qt::NoPen) : QPen(label, 1.5));
     painter.setBrush(m_color);
     painter.drawRoundedRect(shape, radius, radius);
 
@@ -62,7 +89,7 @@ void CustomButton::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(shape, radius, radius);
     }
 
-    painter.setPen(m_textColor);
+    painter.setPen(label);
     painter.setFont(font());
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, int(shape.width() - radius));
     painter.drawText(shape, Qt::AlignCenter, shown);

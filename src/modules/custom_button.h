@@ -20,6 +20,12 @@ public:
     // A new fill colour, for a button whose colour tells whether a press will act.
     void setColor(const QColor &color);
     QColor textColor() const { return m_textColor; }
+    // The colour the label is drawn in.
+    QColor shownTextColor() const;
+    // False: a press does nothing now (the owner greys the button), and
+    // assistive technology hears it as unavailable. It still takes the press.
+    void setAvailable(bool available);
+    bool isAvailable() const { return m_available; }
     bool borderless() const { return m_borderless; }
 
     QSize sizeHint() const override;
@@ -36,4 +42,5 @@ private:
     QColor m_textColor;
     bool m_borderless;
     bool m_hovered = false;
+    bool m_available = true;
 };

@@ -71,7 +71,8 @@ void CustomIconButton::paintEvent(QPaintEvent *)
     const qreal left = body.center().x() - contentWidth / 2.0;
     const QRectF iconRect(left, body.center().y() - kIconSize / 2.0, kIconSize, kIconSize);
     painter.setFont(AppTheme::iconFont(kIconSize));
-    painter.setPen(m_color);
+    // The panel's colour, dark enough to read on the white body.
+    painter.setPen(AppTheme::readableOn(m_color));
     painter.drawText(iconRect, Qt::AlignCenter, MaterialIcon::glyph(m_iconName));
 
     painter.setFont(font());

@@ -6,7 +6,8 @@
 #include <functional>
 
 // Like CustomButton, but always white and raised (a soft shadow), without
-// outline: the Material icon `icon` followed by `text`, both in `color`.
+// outline: the Material icon `icon` followed by `text`, both in `color`
+// (darkened where it would not read on white).
 class CustomIconButton : public QAbstractButton
 {
     Q_OBJECT

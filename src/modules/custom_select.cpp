@@ -1,5 +1,7 @@
 #include "modules/custom_select.h"
 
+#include "modules/accessibility.h"
+
 #include "modules/app_theme.h"
 #include "modules/material_icon.h"
 
@@ -159,6 +161,7 @@ CustomSelect::CustomSelect(const QString &initialValue, const QList<SelectItem> 
     , m_onChanged(std::move(onChanged))
 {
     setObjectName(QStringLiteral("CustomSelect"));
+    Accessibility::installInterfaces();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -175,6 +178,13 @@ CustomSelect::CustomSelect(const QString &initialValue, const QList<SelectItem> 
         m_combo->addItem(item.label, item.value);
     m_combo->setCurrentIndex(m_combo->findData(m_selectedValue));
     connect(m_combo, &QComboBox::activated, this, &CustomSelect::onActivated);
+    // A screen reader names the box by its question; the entry shown is its value.
+    if (title) {
+        m_combo->setAccessibleName(*title);
+        m_title->setBuddy(m_combo);
+    }
+    if (description)
+        m_combo->setAccessibleDescription(*description);
     layout->addWidget(m_combo);
 
     if (description) {

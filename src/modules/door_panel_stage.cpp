@@ -76,6 +76,12 @@ void DoorPanelStage::show()
     m_currentResult = panel.result;
     emit panelShown();
     redisplay();
+    // A screen reader hears the outcome as it comes up; the focus stays in
+    // the scan field.
+    if (m_showSuccess)
+        m_success->announce();
+    else if (m_showFailure)
+        m_failure->announce();
 }
 
 void DoorPanelStage::redisplay()

@@ -11,7 +11,8 @@ SexyTextField *DoorScanField::make(QWidget *parent, std::function<void(QString)>
     options.label = QStringLiteral("QR-Code Input");
     options.autofocus = true;
     options.inputType = TextInputType::EmailAddress;
-    options.textColor = AppTheme::color(AppTheme::kPaleGrey);
+    // Quiet, but readable (4.5:1 on white).
+    options.textColor = AppTheme::color(AppTheme::kGrey);
     options.borderColor = AppTheme::color(AppTheme::kDivider);
     options.focusBorderColor = AppTheme::color(AppTheme::kLightGrey);
     options.fillColor = Qt::transparent;
@@ -32,7 +33,7 @@ QLabel *DoorScanField::makeHint(QWidget *parent)
     hint->setWordWrap(true);
     hint->setFont(AppTheme::baseFont(17));
     QPalette palette = hint->palette();
-    palette.setColor(QPalette::WindowText, AppTheme::color(AppTheme::kPaleGrey));
+    palette.setColor(QPalette::WindowText, AppTheme::color(AppTheme::kGrey));
     hint->setPalette(palette);
     return hint;
 }

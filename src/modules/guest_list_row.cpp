@@ -2,6 +2,7 @@
 
 #include "services/scan_outcome_text.h"
 
+#include "modules/accessibility.h"
 #include "modules/app_theme.h"
 #include "modules/print_icon_button.h"
 #include "modules/wrapping_label.h"
@@ -74,12 +75,18 @@ void GuestListRow::setElement(const GuestListElement &element)
         const QSignalBlocker quiet(m_checkBox);
         m_checkBox->setChecked(element.selected);
     }
-    m_name->setText(displayName(element));
+    const QString name = displayName(element);
+    m_name->setText(name);
     applyNameColour(element.selected);
     m_state->setText(stateWord(element));
     AppTheme::setTextColour(m_state, element.checkedIn ? AppTheme::kGreen : AppTheme::kRed);
     m_detail->setText(detailText(element));
     m_printButton->setElement(element);
+    // The box and the print button say whom they are for.
+    const QString state = stateWord(element) + QStringLiteral(", ")
+        + (element.isEscort ? QStringLiteral("Begleitung") : QStringLiteral("Hauptgast"));
+    Accessibility::describe(m_checkBox, name, state);
+    Accessibility::describe(m_printButton, QStringLiteral("Namensschild oder Ticket drucken: ") + name);
 }
 
 QString GuestListRow::displayName(const GuestListElement &element)

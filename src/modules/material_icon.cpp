@@ -148,9 +148,21 @@ QIcon icon(const QString &name, const QColor &color, int pixelSize)
     return QIcon(pixmap(name, color, pixelSize, dpr));
 }
 
+QString spokenName(const QString &name)
+{
+    static const QHash<QString, QString> words = {
+        {QStringLiteral("warning"), QStringLiteral("Warnung")},
+        {QStringLiteral("error_outline"), QStringLiteral("Fehler")},
+        {QStringLiteral("cloud_off"), QStringLiteral("Keine Verbindung")},
+        {QStringLiteral("comment"), QStringLiteral("Notiz")},
+    };
+    return words.value(name, QStringLiteral("Symbol"));
+}
+
 QLabel *label(const QString &name, const QColor &color, int pixelSize, QWidget *parent)
 {
     auto *iconLabel = new QLabel(glyph(name), parent);
+    iconLabel->setAccessibleName(spokenName(name));
     iconLabel->setFont(AppTheme::iconFont(pixelSize));
     QPalette palette = iconLabel->palette();
     palette.setColor(QPalette::WindowText, color);

@@ -17,7 +17,10 @@ bool has(const QString &name);
 QPixmap pixmap(const QString &name, const QColor &color, int pixelSize, qreal devicePixelRatio = 1.0);
 QIcon icon(const QString &name, const QColor &color, int pixelSize = 24);
 
-// A label that shows one icon in the given colour and size.
+// A label that shows one icon in the given colour and size. A screen reader
+// hears a German word for it (spokenName), not the icon font's glyph.
+// "Warnung" for "warning"; "Symbol" for an icon without a word of its own.
+QString spokenName(const QString &name);
 QLabel *label(const QString &name, const QColor &color, int pixelSize, QWidget *parent = nullptr);
 
 } // namespace MaterialIcon

@@ -7,6 +7,7 @@ PrintAllIconButton::PrintAllIconButton(NavigationService &navigationService, QWi
     , m_navigationService(navigationService)
 {
     setObjectName(QStringLiteral("PrintAllIconButton"));
+    setAccessibleName(QStringLiteral("Alle Namensschilder oder Tickets drucken"));
     connect(this, &QAbstractButton::clicked, this, &PrintAllIconButton::openSheet);
 }
 

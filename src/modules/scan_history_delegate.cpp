@@ -19,23 +19,22 @@ struct OutcomeLook
 
 OutcomeLook lookOf(ScanHistoryEntry::Outcome outcome)
 {
+    const QString word = ScanHistoryEntry::outcomeWord(outcome);
     switch (outcome) {
     case ScanHistoryEntry::Outcome::CheckedIn:
-        return {QStringLiteral("Eingecheckt"), AppTheme::kGreen};
+        return {word, AppTheme::kGreen};
     case ScanHistoryEntry::Outcome::CheckedOut:
-        return {QStringLiteral("Ausgecheckt"), AppTheme::kOrange};
+        return {word, AppTheme::kOrange};
     case ScanHistoryEntry::Outcome::Refused:
-        return {QStringLiteral("Abgewiesen"), AppTheme::kRed};
-    case ScanHistoryEntry::Outcome::NoConnection:
-        return {QStringLiteral("Keine Verbindung"), AppTheme::kDarkGrey};
-    case ScanHistoryEntry::Outcome::SignInExpired:
-        return {QStringLiteral("Anmeldung abgelaufen"), AppTheme::kSlate};
-    case ScanHistoryEntry::Outcome::CheckedInOffline:
-        return {QStringLiteral("Offline eingecheckt"), AppTheme::kBlue};
-    case ScanHistoryEntry::Outcome::CheckedOutOffline:
-        return {QStringLiteral("Offline ausgecheckt"), AppTheme::kBlue};
     case ScanHistoryEntry::Outcome::Conflict:
-        return {QStringLiteral("Konflikt"), AppTheme::kRed};
+        return {word, AppTheme::kRed};
+    case ScanHistoryEntry::Outcome::NoConnection:
+        return {word, AppTheme::kDarkGrey};
+    case ScanHistoryEntry::Outcome::SignInExpired:
+        return {word, AppTheme::kSlate};
+    case ScanHistoryEntry::Outcome::CheckedInOffline:
+    case ScanHistoryEntry::Outcome::CheckedOutOffline:
+        return {word, AppTheme::kBlue};
     }
     return {};
 }

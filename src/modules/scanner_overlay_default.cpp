@@ -53,7 +53,8 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
 
     m_modes->setObjectName(QStringLiteral("scannerModes"));
     m_modes->setFont(AppTheme::baseFont(18));
-    setTextColor(m_modes, QColor(255, 255, 255, 190));
+    // Full white: a dimmed white would not read on the grey.
+    setTextColor(m_modes, Qt::white);
     m_modes->setText(modesText());
     // "Ein- / Auschecken  |  Expliziter Gast" is wider than the room beside
     // the buttons: the second name goes to a second line, never cut.
@@ -99,7 +100,7 @@ ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPre
     m_printedNote->setObjectName(QStringLiteral("printedNote"));
     m_printedNote->setTextFormat(Qt::PlainText);
     m_printedNote->setFont(AppTheme::baseFont(16));
-    setTextColor(m_printedNote, QColor(255, 255, 255, 210));
+    setTextColor(m_printedNote, Qt::white);
     m_printedNote->hide();
 
     auto *statusRow = new QHBoxLayout;
@@ -143,6 +144,7 @@ QToolButton *ScannerOverlayDefault::roundButton(const QString &objectName, const
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
     button->setStyleSheet(
         QStringLiteral("QToolButton { border: none; border-radius: 22px; background: rgba(255, 255, 255, 28); }"
                        "QToolButton:hover { background: rgba(255, 255, 255, 56); }"

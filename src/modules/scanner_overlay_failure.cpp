@@ -1,5 +1,6 @@
 #include "modules/scanner_overlay_failure.h"
 
+#include "modules/accessibility.h"
 #include "modules/app_theme.h"
 #include "modules/custom_button.h"
 #include "modules/custom_icon_button.h"
@@ -30,10 +31,8 @@ ScannerOverlayFailure::ScannerOverlayFailure(std::function<void()> onContinuePre
 
     m_message->setObjectName(QStringLiteral("failureMessage"));
     m_message->setFont(AppTheme::baseFont(22, QFont::Bold));
-    setTextColor(m_message, Qt::white);
     m_detail->setObjectName(QStringLiteral("failureDetail"));
     m_detail->setFont(AppTheme::baseFont(19));
-    setTextColor(m_detail, Qt::white);
     m_detail->hide();
 
     m_continueButton = new CustomButton(QStringLiteral("Weiter Scannen"), std::move(onContinuePressed),
@@ -72,6 +71,21 @@ ScannerOverlayFailure::ScannerOverlayFailure(std::function<void()> onContinuePre
     column->addWidget(m_admitButton);
     column->addSpacing(8);
     column->addLayout(m_buttons);
+}
+
+QString ScannerOverlayFailure::announcement() const
+{
+    if (!m_shown)
+        return message();
+    const ScannerOverlayFailureContent &content = *m_shown;
+    // The question is what staff answer; the others say what happened first.
+    if (content.question || content.signInExpired)
+        return content.message;
+    if (content.alreadyScanned)
+        return content.detail.isEmpty() ? content.message : content.message + QStringLiteral(": ") + content.detail;
+    if (content.connectionLost)
+        return QStringLiteral("Nicht geprüft: ") + content.message;
+    return QStringLiteral("Abgewiesen: ") + content.message;
 }
 
 QString ScannerOverlayFailure::message() const
@@ -167,15 +181,27 @@ void ScannerOverlayFailure::setContent(const ScannerOverlayFailureContent &conte
 void ScannerOverlayFailure::restyle(const QColor &color)
 {
     setColor(color);
+    // The panel's colour carries the outcome; the text takes whichever of
+    // white and the dark ink reads on it (dark on red and amber).
+    const QColor text = AppTheme::textOn(color);
+    setTextColor(m_message, text);
+    setTextColor(m_detail, text);
     m_continueButton->setColor(color);
     QString icon = QStringLiteral("warning");
-    if (color == AppTheme::color(AppTheme::kDarkGrey))
+    QString iconText = QStringLiteral("Warnung");
+    if (color == AppTheme::color(AppTheme::kDarkGrey)) {
         icon = QStringLiteral("cloud_off");
-    else if (m_shown && m_shown->question)
+        iconText = QStringLiteral("Keine Verbindung");
+    } else if (m_shown && m_shown->question) {
         icon = QStringLiteral("help_outline");
-    else if (color == AppTheme::color(AppTheme::kAmber))
+        iconText = QStringLiteral("Frage");
+    } else if (color == AppTheme::color(AppTheme::kAmber)) {
         icon = QStringLiteral("history");
-    else if (color == AppTheme::color(AppTheme::kSlate))
+        iconText = QStringLiteral("Bereits gescannt");
+    } else if (color == AppTheme::color(AppTheme::kSlate)) {
         icon = QStringLiteral("lock");
-    m_icon->setPixmap(MaterialIcon::pixmap(icon, Qt::white, kFailureIconSize, devicePixelRatioF()));
+        iconText = QStringLiteral("Anmeldung abgelaufen");
+    }
+    m_icon->setPixmap(MaterialIcon::pixmap(icon, text, kFailureIconSize, devicePixelRatioF()));
+    Accessibility::describe(m_icon, iconText);
 }

@@ -50,6 +50,10 @@ public:
     void setContent(const ScannerOverlayFailureContent &content);
     void setContent(const QString &message, bool showGuestDetailsButton);
     QString message() const;
+    // What a screen reader says for the outcome: "Abgewiesen: …" for a
+    // refusal, "Nicht geprüft: …" when the server was not reached, the
+    // question itself for a question.
+    QString announcement() const override;
     QString detail() const;
     bool showsGuestDetailsButton() const { return m_guestDetailsButton != nullptr; }
     bool showsRetryButton() const;

@@ -1,5 +1,6 @@
 #include "modules/scanner_overlay_panel.h"
 
+#include "modules/accessibility.h"
 #include "modules/app_theme.h"
 
 #include <QEvent>
@@ -26,6 +27,7 @@ ScannerOverlayPanel::ScannerOverlayPanel(const QColor &color, int fullHeight, QW
     , m_contentLayout(new QVBoxLayout(m_content))
     , m_animation(new QVariantAnimation(this))
 {
+    Accessibility::installInterfaces();
     setAttribute(Qt::WA_TranslucentBackground, false);
     m_scroll->setFrameShape(QFrame::NoFrame);
     // The panel sizes the content itself (fitContent): the scroll area's own
@@ -59,6 +61,11 @@ void ScannerOverlayPanel::setTextColor(QLabel *label, const QColor &color)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+}
+
+void ScannerOverlayPanel::announce()
+{
+    Accessibility::announce(this, announcement());
 }
 
 void ScannerOverlayPanel::setShown(bool shown)

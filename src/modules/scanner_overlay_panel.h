@@ -39,6 +39,12 @@ public:
     // Text colour of a label on a panel.
     static void setTextColor(QLabel *label, const QColor &color);
 
+    // The outcome in words for a screen reader; empty for a panel that
+    // announces nothing.
+    virtual QString announcement() const { return {}; }
+    // Tells assistive technology the outcome now shown (see Accessibility::announce).
+    void announce();
+
     // Whether the content is taller than the shown panel and scrolls.
     bool showsScrollBar() const;
     // A new height for the shown panel; a shown panel grows or shrinks to it.

@@ -1,5 +1,6 @@
 #include "modules/scanner_overlay_success.h"
 
+#include "modules/accessibility.h"
 #include "modules/app_theme.h"
 #include "modules/custom_button.h"
 #include "modules/custom_icon_button.h"
@@ -49,25 +50,15 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     setObjectName(QStringLiteral("ScannerOverlaySuccess"));
     m_icon->setObjectName(QStringLiteral("successIcon"));
     m_icon->setFixedSize(kSuccessIconSize, kSuccessIconSize);
-    for (QLabel *label : {m_actionName, m_guestName, m_subtitle, m_groupLine, m_eventName, m_statusLine, m_internalNote,
-                          m_eventInternalNote, m_attendance, m_printedNote})
-        setTextColor(label, Qt::white);
-    // The small print is a little dimmer than the name.
-    for (QLabel *label : {m_subtitle, m_internalNote, m_eventInternalNote, m_printedNote})
-        setTextColor(label, QColor(255, 255, 255, 225));
 
     m_undoButton->setObjectName(QStringLiteral("undoButton"));
     m_undoButton->setText(QStringLiteral("Rückgängig"));
-    m_undoButton->setIcon(MaterialIcon::icon(QStringLiteral("undo"), Qt::white, 20));
     m_undoButton->setIconSize(QSize(20, 20));
     m_undoButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_undoButton->setFont(AppTheme::baseFont(16, QFont::Bold));
     m_undoButton->setFocusPolicy(Qt::NoFocus);
     m_undoButton->setCursor(Qt::PointingHandCursor);
     m_undoButton->setFixedHeight(40);
-    m_undoButton->setStyleSheet(QStringLiteral(
-        "QToolButton { color: white; border: 1.5px solid white; border-radius: 20px; padding: 0 14px 0 10px; }"
-        "QToolButton:hover { background: rgba(255, 255, 255, 40); }"));
     connect(m_undoButton, &QToolButton::clicked, this, &ScannerOverlaySuccess::undoPressed);
 
     auto *iconRow = new QHBoxLayout;
@@ -103,6 +94,39 @@ bool ScannerOverlaySuccess::isCheckOut() const
     return m_content.actionName == kCheckOutActionName;
 }
 
+QString ScannerOverlaySuccess::announcement() const
+{
+    if (m_content.actionName.isEmpty())
+        return m_content.guestName;
+    return m_content.guestName.isEmpty() ? m_content.actionName
+                                         : m_content.actionName + QStringLiteral(": ") + m_content.guestName;
+}
+
+QString ScannerOverlaySuccess::iconText() const
+{
+    if (m_content.offline)
+        return QStringLiteral("Offline zugelassen");
+    return isCheckOut() ? QStringLiteral("Gast ausgecheckt") : QStringLiteral("Gast eingecheckt");
+}
+
+void ScannerOverlaySuccess::applyTextColour(const QColor &panelColor)
+{
+    // The panel's colour carries the outcome; the text takes whichever of
+    // white and the dark ink reads on it (dark on green and orange).
+    const QColor text = AppTheme::textOn(panelColor);
+    for (QLabel *label : {m_actionName, m_guestName, m_subtitle, m_groupLine, m_eventName, m_statusLine, m_internalNote,
+                          m_eventInternalNote, m_attendance, m_printedNote})
+        setTextColor(label, text);
+    m_icon->setPixmap(MaterialIcon::pixmap(iconName(), text, kSuccessIconSize, devicePixelRatioF()));
+    m_undoButton->setIcon(MaterialIcon::icon(QStringLiteral("undo"), text, 20));
+    QColor hover = text;
+    hover.setAlpha(40);
+    m_undoButton->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; border: 1.5px solid %1; border-radius: 20px; padding: 0 14px 0 10px; }"
+                       "QToolButton:hover { background: %2; }")
+            .arg(text.name(), hover.name(QColor::HexArgb)));
+}
+
 QString ScannerOverlaySuccess::iconName() const
 {
     if (m_content.offline)
@@ -121,9 +145,10 @@ void ScannerOverlaySuccess::setContent(const ScannerOverlaySuccessContent &conte
                                                   : isCheckOut() ? AppTheme::kOrange
                                                                  : AppTheme::kGreen);
     setColor(panelColor);
+    applyTextColour(panelColor);
 
-    m_icon->setPixmap(MaterialIcon::pixmap(iconName(), Qt::white, kSuccessIconSize, devicePixelRatioF()));
     m_icon->setProperty("iconName", iconName());
+    Accessibility::describe(m_icon, iconText());
     m_actionName->setText(content.actionName);
     m_guestName->setText(content.guestName);
     const auto showIfAny = [](QLabel *label, const QString &text) {
@@ -151,7 +176,7 @@ void ScannerOverlaySuccess::setContent(const ScannerOverlaySuccessContent &conte
     m_guestDetailsButton = nullptr;
     if (!content.offline) {
         m_guestDetailsButton = new CustomButton(QStringLiteral("Gast-Details"), m_onGuestDetailsPressed, panelColor,
-                                                Qt::white, false, contentWidget());
+                                                AppTheme::textOn(panelColor), false, contentWidget());
         m_guestDetailsButton->setObjectName(QStringLiteral("guestDetailsButton"));
         m_buttons->addWidget(m_guestDetailsButton, 1);
     }

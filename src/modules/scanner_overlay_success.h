@@ -59,12 +59,18 @@ public:
     bool isCheckOut() const;
     // The Material icon shown: person_remove for a check-out, person_add otherwise.
     QString iconName() const;
+    // What a screen reader says for the outcome: "Eingecheckt: Anna Schmidt".
+    QString announcement() const override;
     QToolButton *undoButton() const { return m_undoButton; }
 
 Q_SIGNALS:
     void undoPressed();
 
 private:
+    // The icon's accessible name.
+    QString iconText() const;
+    void applyTextColour(const QColor &panelColor);
+
     ScannerOverlaySuccessContent m_content;
     bool m_hasContent = false;
     QLabel *m_icon;

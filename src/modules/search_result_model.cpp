@@ -45,6 +45,15 @@ QVariant SearchResultModel::data(const QModelIndex &index, int role) const
         return row.visitorId;
     case DetailRole:
         return row.detail;
+    case Qt::AccessibleTextRole: {
+        // What tells two guests of the same name apart, also to a screen reader.
+        QStringList parts {row.title};
+        for (const QString &part : {row.detail, row.subtitle}) {
+            if (!part.isEmpty() && !parts.contains(part))
+                parts << part;
+        }
+        return parts.join(QStringLiteral(", "));
+    }
     default:
         return {};
     }

@@ -187,11 +187,15 @@ void SexyTextField::paintEvent(QPaintEvent *)
 
     if (labelRect.isEmpty())
         return;
+    // In the text colour, never dimmed: the label is the field's only name
+    // on screen and must read on the fill.
     QColor labelColor = m_options.textColor;
-    if (t < 1.0 && m_edit->text().isEmpty())
-        labelColor.setAlphaF(labelColor.alphaF() * (0.65 + 0.35 * t));
-    if (focused && m_options.focusBorderColor.isValid() && t > 0.5)
-        labelColor = m_options.focusBorderColor;
+    if (focused && m_options.focusBorderColor.isValid() && t > 0.5) {
+        // The focus colour's hue, dark enough to read on the fill (or on
+        // the white behind a transparent field).
+        const QColor behind = m_options.fillColor.alpha() == 0 ? QColor(Qt::white) : m_options.fillColor;
+        labelColor = AppTheme::readableOn(m_options.focusBorderColor, behind);
+    }
     painter.setFont(labelFont);
     painter.setPen(labelColor);
     painter.drawText(labelRect.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_options.label);

@@ -71,6 +71,7 @@ void TitleBar::setBackAction(std::function<void()> onBack)
 {
     auto *button = roundIconButton(QStringLiteral("arrow_back"), std::move(onBack), m_left);
     button->setObjectName(QStringLiteral("backButton"));
+    button->setAccessibleName(QStringLiteral("Zurück"));
     m_leftLayout->addWidget(button);
     layoutSides();
 }
@@ -79,6 +80,7 @@ QWidget *TitleBar::addAction(const QString &iconName, std::function<void()> onPr
 {
     auto *button = roundIconButton(iconName, std::move(onPressed), m_right);
     button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
     m_rightLayout->addWidget(button);
     layoutSides();
     return button;

@@ -226,6 +226,8 @@ void GuestDetailsPage::redisplay()
     const QColor disabled = AppTheme::color(AppTheme::kDisabledGrey);
     m_checkOutSelection->setColor(m_canCheckOutSelection ? AppTheme::color(AppTheme::kRed) : disabled);
     m_checkInSelection->setColor(m_canCheckInSelection ? AppTheme::color(AppTheme::kGreen) : disabled);
+    m_checkOutSelection->setAvailable(m_canCheckOutSelection);
+    m_checkInSelection->setAvailable(m_canCheckInSelection);
 
     const QString note = m_guestInfo ? m_guestInfo->internalNote.value_or(QString()) : QString();
     const QString eventNote = m_guestInfo ? m_guestInfo->eventInternalNote.value_or(QString()) : QString();

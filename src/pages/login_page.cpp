@@ -134,6 +134,7 @@ LoginPage::LoginPage(const QString &email, QWidget *parent)
     m_serverButton = iconButton(QStringLiteral("dns"), AppTheme::kGrey, 24, m_serverField);
     m_serverButton->setObjectName(QStringLiteral("serverButton"));
     m_serverButton->setToolTip(QStringLiteral("Server"));
+    m_serverButton->setAccessibleName(QStringLiteral("Server ändern"));
     connect(m_serverButton, &QToolButton::clicked, this, &LoginPage::showDomainSelectModal);
     m_serverField->installEventFilter(this);
     column->addWidget(m_serverField);
@@ -153,7 +154,8 @@ LoginPage::LoginPage(const QString &email, QWidget *parent)
 
     auto *links = new QHBoxLayout;
     links->setContentsMargins(0, 4, 0, 0);
-    m_pwForgottenButton = textButton(QStringLiteral("Passwort vergessen"), AppTheme::kLightGrey, form);
+    // Grey, not light grey: a link still reads at 4.5:1 on white.
+    m_pwForgottenButton = textButton(QStringLiteral("Passwort vergessen"), AppTheme::kGrey, form);
     m_pwForgottenButton->setObjectName(QStringLiteral("pwForgottenButton"));
     connect(m_pwForgottenButton, &QToolButton::clicked, this, [this] {
         Async::startDetached(onPwForgottenPressed(), QStringLiteral("LoginPage@onPwForgottenPressed"));
@@ -161,6 +163,7 @@ LoginPage::LoginPage(const QString &email, QWidget *parent)
     m_infoButton = iconButton(QStringLiteral("info_outline"), AppTheme::kGrey, 26, form);
     m_infoButton->setObjectName(QStringLiteral("infoButton"));
     m_infoButton->setToolTip(QStringLiteral("Info"));
+    m_infoButton->setAccessibleName(QStringLiteral("Info zur App"));
     connect(m_infoButton, &QToolButton::clicked, this, &LoginPage::onInfoButtonPressed);
     links->addWidget(m_pwForgottenButton);
     links->addStretch(1);

@@ -17,6 +17,7 @@
 #include "services/navigation_service.h"
 #include "states/search_model.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -340,6 +341,8 @@ void SearchPage::showEventSelect()
         m_eventId, m_entries, [this](QString id) { onEventSelectionChanged(id); }, std::nullopt, std::nullopt,
         m_eventArea);
     m_select->setObjectName(QStringLiteral("eventSelect"));
+    // No title on screen: the question is plain from the page.
+    m_select->comboBox()->setAccessibleName(QStringLiteral("Veranstaltung"));
     m_eventArea->layout()->addWidget(m_select);
 }
 
@@ -438,6 +441,8 @@ void SearchPage::build()
         m_searchButton->setProperty("iconName", icon);
         m_searchButton->setIcon(MaterialIcon::icon(icon, AppTheme::color(AppTheme::kGrey), 24));
         m_searchButton->setToolTip(m_showReset ? QStringLiteral("Zurücksetzen") : QStringLiteral("Suchen"));
+        m_searchButton->setAccessibleName(m_showReset ? QStringLiteral("Suche zurücksetzen")
+                                                      : QStringLiteral("Suchen"));
     }
 
     m_searchBusy->setVisible(m_searchState.isLoading());

@@ -152,6 +152,7 @@ SettingsPage::SettingsPage(QWidget *parent)
     layout->addSpacing(kCloseButtonSize + 2 * kCloseButtonMargin - 1);
 
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setAccessibleName(QStringLiteral("Schließen"));
     m_closeButton->setFixedSize(kCloseButtonSize, kCloseButtonSize);
     m_closeButton->setIcon(MaterialIcon::icon(QStringLiteral("close"), Qt::white, 30));
     m_closeButton->setIconSize(QSize(30, 30));

@@ -18,6 +18,12 @@ QVariant ScanHistoryModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return entry.guestName;
+    case Qt::AccessibleTextRole:
+        // The row as a screen reader says it: time, name and outcome.
+        return entry.time.toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + entry.guestName + QStringLiteral(" – ")
+            + ScanHistoryEntry::outcomeWord(entry.outcome);
+    case Qt::AccessibleDescriptionRole:
+        return entry.message;
     case EntryRole:
         return QVariant::fromValue(entry);
     case CanUndoRole:
