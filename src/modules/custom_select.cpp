@@ -1,6 +1,7 @@
 #include "modules/custom_select.h"
 
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 #include "modules/material_icon.h"
 
 #include <QAbstractItemView>
@@ -26,7 +27,8 @@ public:
         : QComboBox(parent)
     {
         setObjectName(QStringLiteral("selectBox"));
-        setFocusPolicy(Qt::NoFocus);
+        // Tab reaches it, the arrows change the entry, Space opens the list.
+        KeyboardFocus::makeReachable(this);
         setCursor(Qt::PointingHandCursor);
         setFont(AppTheme::baseFont(17, QFont::Medium));
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -81,6 +83,8 @@ protected:
 
         painter.setFont(font());
         painter.drawText(textRect(box), Qt::AlignVCenter | Qt::AlignLeft, shownText());
+        if (hasFocus())
+            KeyboardFocus::paintRing(painter, QRectF(rect()), 12);
     }
     void enterEvent(QEnterEvent *event) override
     {

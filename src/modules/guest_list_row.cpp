@@ -3,6 +3,7 @@
 #include "services/scan_outcome_text.h"
 
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 #include "modules/print_icon_button.h"
 #include "modules/wrapping_label.h"
 
@@ -35,7 +36,7 @@ GuestListRow::GuestListRow(const GuestListElement &element, QWidget *parent)
     setObjectName(QStringLiteral("GuestListRow"));
     setCursor(Qt::PointingHandCursor);
     m_checkBox->setObjectName(QStringLiteral("selectBox"));
-    m_checkBox->setFocusPolicy(Qt::NoFocus);
+    KeyboardFocus::makeReachable(m_checkBox);
     m_checkBox->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 22px; height: 22px; }"));
     m_name->setObjectName(QStringLiteral("guestName"));
     m_name->setFont(AppTheme::slabFont(17));

@@ -1,6 +1,7 @@
 #include "modules/scanner_overlay_success.h"
 
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 #include "modules/custom_button.h"
 #include "modules/custom_icon_button.h"
 #include "modules/material_icon.h"
@@ -62,12 +63,13 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     m_undoButton->setIconSize(QSize(20, 20));
     m_undoButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_undoButton->setFont(AppTheme::baseFont(16, QFont::Bold));
-    m_undoButton->setFocusPolicy(Qt::NoFocus);
+    KeyboardFocus::makeReachable(m_undoButton);
     m_undoButton->setCursor(Qt::PointingHandCursor);
     m_undoButton->setFixedHeight(40);
     m_undoButton->setStyleSheet(QStringLiteral(
         "QToolButton { color: white; border: 1.5px solid white; border-radius: 20px; padding: 0 14px 0 10px; }"
-        "QToolButton:hover { background: rgba(255, 255, 255, 40); }"));
+        "QToolButton:hover { background: rgba(255, 255, 255, 40); }"
+        "QToolButton:focus { border: 3px solid white; background: rgba(0, 0, 0, 40); }"));
     connect(m_undoButton, &QToolButton::clicked, this, &ScannerOverlaySuccess::undoPressed);
 
     auto *iconRow = new QHBoxLayout;

@@ -7,6 +7,8 @@
 #include "modules/door_panel_stage.h"
 #include "modules/door_scan_field.h"
 #include "modules/door_sheets.h"
+#include "modules/navigation_stack.h"
+#include "modules/notice_route.h"
 #include "modules/scanner_sign.h"
 #include "modules/scan_key_router.h"
 #include "modules/scanner_overlay_default.h"
@@ -139,6 +141,27 @@ void CheckInAppPage::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     m_wakeLock.enable();
     layoutChildren();
+    takeKeysWhenShown();
+}
+
+void CheckInAppPage::takeKeysWhenShown()
+{
+    // Whenever the door is in view again (a page above it closed, a sheet
+    // went away), the scanner's next ticket lands in the field.
+    NavigationStack *stack = NavigationStack::current();
+    if (stack && !m_stackWatched) {
+        m_stackWatched = true;
+        connect(stack, &NavigationStack::routesChanged, this, [this, stack] {
+            // A notice coming and going leaves the keys where staff put them.
+            Route *top = stack->topRoute();
+            const bool uncovered = m_coveredByPageOrSheet;
+            m_coveredByPageOrSheet = top && top != stack->routeHolding(this) && !qobject_cast<NoticeRoute *>(top);
+            if (uncovered && top && top == stack->routeHolding(this))
+                takeKeysWhenShown();
+        });
+    }
+    if (!isInputHeld() && !isWaitingForCredentialStore())
+        focusTextfield();
 }
 
 void CheckInAppPage::resizeEvent(QResizeEvent *event)

@@ -112,6 +112,8 @@ private:
     void onHeldScanDropped();
     void undoShown();
     void onCameraScanned(const QString &text);
+    // The field gets the keys whenever the screen is in view again.
+    void takeKeysWhenShown();
 
     DoorSession &m_session;
     NavigationService &m_navigationService;
@@ -129,5 +131,8 @@ private:
     ScannerOverlaySuccess *m_successOverlay;
     ScannerOverlayFailure *m_failureOverlay;
     WakeLock m_wakeLock;
+    bool m_stackWatched = false;
+    // A page or a sheet lies above the screen.
+    bool m_coveredByPageOrSheet = false;
     ClassLog log;
 };

@@ -5,6 +5,7 @@
 #include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/circular_progress_indicator.h"
+#include "modules/keyboard_focus.h"
 #include "modules/load_failure_view.h"
 #include "modules/material_icon.h"
 #include "modules/search_result_delegate.h"
@@ -127,6 +128,8 @@ SearchPage::SearchPage(QWidget *parent)
     m_searchButton->setFixedSize(kIconButtonSize, kIconButtonSize);
     m_searchButton->setIconSize(QSize(24, 24));
     m_searchButton->setCursor(Qt::PointingHandCursor);
+    KeyboardFocus::makeReachable(m_searchButton);
+    m_searchButton->setStyleSheet(KeyboardFocus::toolButtonRule(kIconButtonSize / 2));
     connect(m_searchButton, &QToolButton::clicked, this, [this] {
         if (m_showReset)
             onResetButtonPressed();
@@ -170,6 +173,9 @@ SearchPage::SearchPage(QWidget *parent)
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_list, &QListView::clicked, this, &SearchPage::onGuestPressed);
+    // Tab (or the arrows from the field) reaches the hits; Enter opens one.
+    m_list->setFocusPolicy(Qt::StrongFocus);
+    KeyboardFocus::onEnter(m_list, [this](const QModelIndex &index) { onGuestPressed(index); });
     layout->addWidget(m_list, 1);
 
     m_noGuestsLabel = centredNote(kNoGuests, this);
@@ -400,6 +406,8 @@ void SearchPage::onResetButtonPressed()
     m_searchModel.setSearchText(QString());
     m_searchField->clear();
     build();
+    // The next name typed goes into the field, not to the door.
+    m_searchField->lineEdit()->setFocus(Qt::OtherFocusReason);
     startSearch();
 }
 
