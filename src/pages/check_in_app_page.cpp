@@ -160,8 +160,26 @@ void CheckInAppPage::takeKeysWhenShown()
                 takeKeysWhenShown();
         });
     }
-    if (!isInputHeld() && !isWaitingForCredentialStore())
-        focusTextfield();
+    QTimer::singleShot(0, m_input->lineEdit(), [this] {
+        if (!isVisible() || isInputHeld() || isWaitingForCredentialStore() || !isOnTop())
+            return;
+        m_input->lineEdit()->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+bool CheckInAppPage::isOnTop() const
+{
+    // Notices come and go above everything; anything else covers the door.
+    NavigationStack *stack = NavigationStack::current();
+    if (!stack)
+        return true;
+    const QList<Route *> routes = stack->routes();
+    for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
+        if (qobject_cast<NoticeRoute *>(*it) || (*it)->hasLeft())
+            continue;
+        return *it == stack->routeHolding(this);
+    }
+    return false;
 }
 
 void CheckInAppPage::resizeEvent(QResizeEvent *event)

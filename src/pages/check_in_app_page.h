@@ -114,6 +114,8 @@ private:
     void onCameraScanned(const QString &text);
     // The field gets the keys whenever the screen is in view again.
     void takeKeysWhenShown();
+    // No page or sheet lies above the screen.
+    bool isOnTop() const;
 
     DoorSession &m_session;
     NavigationService &m_navigationService;
