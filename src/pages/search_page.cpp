@@ -113,6 +113,9 @@ SearchPage::SearchPage(QWidget *parent)
     // Staff come here to type a name.
     options.autofocus = true;
     options.onSubmitted = [this](QString) { onSearchSubmitted(); };
+    // After Enter the keys stay here: Tab goes on to the hits, and a name
+    // typed next refines the search rather than reach the door.
+    options.unfocusOnSubmit = false;
     m_searchField = new SexyTextField(options, this);
     m_searchField->setObjectName(QStringLiteral("searchField"));
     m_searchField->lineEdit()->setTextMargins(0, 0, kIconButtonSize + kBusySize, 0);

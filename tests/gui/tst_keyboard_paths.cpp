@@ -1,0 +1,327 @@
+// The screens by keyboard alone, in the real window against the stand-in
+// server, with real key events sent where the keyboard's keys go (the
+// focused widget): Tab reaches every action of a screen, Enter and Space
+// press it, Escape leaves the settings and the search for the door, the
+// search's clear button hands the keys back to the field, the door's
+// shortcuts act, and the scan field has the keys whenever the door is back.
+#include "app_fixture.h"
+#include "locator.h"
+#include "modules/door_shortcuts.h"
+#include "modules/menu_entry.h"
+#include "modules/scanner_overlay_default.h"
+#include "modules/sexy_textfield.h"
+#include "pages/check_in_app_page.h"
+#include "pages/menu_page.h"
+#include "pages/search_page.h"
+#include "pages/settings_page.h"
+#include "platform/pdf_printer.h"
+#include "platform/secret_store.h"
+#include "platform/wake_lock.h"
+#include "route_names.h"
+#include "server_fixture.h"
+#include "services/door_session.h"
+#include "services/navigation_service.h"
+#include "shell_test_support.h"
+#include "states/scan_history_model.h"
+#include "test_main.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <QToolButton>
+
+using ShellTest::Window;
+
+namespace {
+
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = focused();
+    QVERIFY2(target, "nothing has the keys");
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+// A name for what has the focus: a button's text, else its object name
+// (or its parent's, for a field's inner line edit).
+QString nameOf(const QWidget *widget)
+{
+    if (!widget)
+        return QStringLiteral("nobody");
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget); button && !button->text().isEmpty())
+        return button->text();
+    if (widget->objectName().isEmpty() && widget->parentWidget())
+        return widget->parentWidget()->objectName();
+    if (qobject_cast<const QLineEdit *>(widget) && widget->parentWidget()
+        && !widget->parentWidget()->objectName().isEmpty())
+        return widget->parentWidget()->objectName();
+    return widget->objectName();
+}
+
+} // namespace
+
+class TestKeyboardPaths : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ShellTest::installTheme();
+        WakeLock::setRecorderForTests([](bool) {});
+        PdfPrinter::setDialogHandlerForTests([](const PdfPrintRequest &) {});
+    }
+    void init();
+    void cleanup();
+
+    void tabReachesEveryAction_data();
+    void tabReachesEveryAction();
+    void enterOrSpacePressesTheFocusedControl_data();
+    void enterOrSpacePressesTheFocusedControl();
+    void escapeLeavesForTheDoor_data();
+    void escapeLeavesForTheDoor();
+    void clearButtonHandsTheKeysBackToTheSearchField();
+    void shortcutsAtTheDoor();
+    void undoShortcutUndoesTheLastScan();
+    void scanStillLandsAfterTabbingAway();
+
+private:
+    bool openDoor();
+    bool open(const QString &route);
+    CheckInAppPage *door() const { return m_window->topPage<CheckInAppPage>(); }
+    QLineEdit *field() const { return door()->inputField()->lineEdit(); }
+    QString ticket(const QString &visitorId) const
+    {
+        return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
+    }
+    // Tabs through the screen until the focus comes round again; the
+    // names of what had it, in order.
+    QStringList walkTabs(Qt::Key key = Qt::Key_Tab) const;
+
+    std::unique_ptr<ServerFixture> m_server;
+    std::unique_ptr<Window> m_window;
+};
+
+void TestKeyboardPaths::init()
+{
+    AppFixture::resetAll();
+    m_server = std::make_unique<ServerFixture>();
+    m_server->signInAs();
+    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
+}
+
+void TestKeyboardPaths::cleanup()
+{
+    SecretStore::releaseHeldJobsForTests();
+    m_window.reset();
+    QTRY_COMPARE(locate<DoorSession>().scansInFlight(), 0);
+    m_server.reset();
+}
+
+bool TestKeyboardPaths::openDoor()
+{
+    m_window = std::make_unique<Window>();
+    if (!m_window->waitForStack() || !m_window->waitForSettled() || !door())
+        return false;
+    if (!QApplication::focusWidget())
+        QApplication::setActiveWindow(m_window->widget());
+    return QTest::qWaitFor([this] { return field()->hasFocus(); }, 5000);
+}
+
+bool TestKeyboardPaths::open(const QString &route)
+{
+    if (!openDoor())
+        return false;
+    if (route == RouteNames::checkIn)
+        return true;
+    locate<NavigationService>().navigateToNamedRoute(route);
+    return QTest::qWaitFor([this, route] { return m_window->stack()->currentRouteName() == route; }, 5000)
+        && m_window->waitForSettled() && QTest::qWaitFor([] { return focused() != nullptr; }, 5000);
+}
+
+QStringList TestKeyboardPaths::walkTabs(Qt::Key key) const
+{
+    QStringList names{nameOf(focused())};
+    QList<QWidget *> seen{focused()};
+    for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(focused(), key);
+        QWidget *now = focused();
+        if (!now || seen.contains(now))
+            break;
+        seen << now;
+        names << nameOf(now);
+    }
+    return names;
+}
+
+void TestKeyboardPaths::tabReachesEveryAction_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QStringList>("inOrder");
+    QTest::newRow("check-in") << RouteNames::checkIn
+                              << QStringList{QStringLiteral("settingsButton"), QStringLiteral("historyButton"),
+                                             QStringLiteral("SUCHEN"), QStringLiteral("CHECKIN"),
+                                             QStringLiteral("MEHR")};
+    QTest::newRow("menu") << RouteNames::menu
+                          << QStringList{QStringLiteral("Checkin-Einstellungen"), QStringLiteral("Events verwalten"),
+                                         QStringLiteral("Impressum"), QStringLiteral("Datenschutzinfo"),
+                                         QStringLiteral("Logout"), QStringLiteral("SUCHEN"), QStringLiteral("MEHR")};
+    QTest::newRow("search") << RouteNames::search
+                            << QStringList{QStringLiteral("searchField"), QStringLiteral("searchButton"),
+                                           QStringLiteral("SUCHEN"), QStringLiteral("CHECKIN")};
+    QTest::newRow("settings") << RouteNames::settings
+                              << QStringList{QStringLiteral("selectBox"), QStringLiteral("closeButton")};
+}
+
+void TestKeyboardPaths::tabReachesEveryAction()
+{
+    QFETCH(QString, route);
+    QFETCH(QStringList, inOrder);
+    QVERIFY(open(route));
+    // The chain is a ring: read it twice round, wherever the focus started.
+    const QStringList once = walkTabs();
+    const QStringList forward = once + once;
+    qsizetype at = forward.indexOf(inOrder.first()) - 1;
+    for (const QString &name : inOrder) {
+        const qsizetype found = forward.indexOf(name, at + 1);
+        QVERIFY2(found > at, qPrintable(name + QStringLiteral(" not reached in order; Tab went: ")
+                                        + once.join(QStringLiteral(", "))));
+        at = found;
+    }
+    // Shift+Tab walks the same controls back.
+    const QStringList backward = walkTabs(Qt::Key_Backtab);
+    for (const QString &name : inOrder)
+        QVERIFY2(backward.contains(name), qPrintable(name + QStringLiteral(" not reached by Shift+Tab")));
+}
+
+void TestKeyboardPaths::enterOrSpacePressesTheFocusedControl_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void TestKeyboardPaths::enterOrSpacePressesTheFocusedControl()
+{
+    QFETCH(int, key);
+    QVERIFY(open(RouteNames::menu));
+    for (int i = 0; i < 30 && nameOf(focused()) != QStringLiteral("Checkin-Einstellungen"); ++i)
+        press(Qt::Key_Tab);
+    QCOMPARE(nameOf(focused()), QStringLiteral("Checkin-Einstellungen"));
+    press(key);
+    QTRY_COMPARE(m_window->stack()->currentRouteName(), RouteNames::settings);
+    QVERIFY(m_window->waitForSettled());
+
+    // The close button of the settings, by keyboard too.
+    for (int i = 0; i < 30 && nameOf(focused()) != QStringLiteral("closeButton"); ++i)
+        press(Qt::Key_Tab);
+    QCOMPARE(nameOf(focused()), QStringLiteral("closeButton"));
+    press(key);
+    QTRY_VERIFY(door() != nullptr);
+    QTRY_VERIFY(field()->hasFocus());
+}
+
+void TestKeyboardPaths::escapeLeavesForTheDoor_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::newRow("settings") << RouteNames::settings;
+    QTest::newRow("search") << RouteNames::search;
+}
+
+void TestKeyboardPaths::escapeLeavesForTheDoor()
+{
+    QFETCH(QString, route);
+    QVERIFY(open(route));
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(m_window->stack()->currentRouteName(), RouteNames::checkIn);
+    QVERIFY(m_window->waitForSettled());
+    QCOMPARE(m_window->stack()->routeCount(), 1);
+    // The scanner's next ticket lands in the field.
+    QTRY_COMPARE(focused(), field());
+}
+
+void TestKeyboardPaths::clearButtonHandsTheKeysBackToTheSearchField()
+{
+    QVERIFY(open(RouteNames::search));
+    auto *page = m_window->topPage<SearchPage>();
+    QLineEdit *searchField = page->searchField()->lineEdit();
+    QTRY_COMPARE(focused(), searchField);
+    QTest::keyClicks(searchField, QStringLiteral("Schmidt"));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(page->showReset());
+
+    // × by mouse, then by keyboard: either way the next name goes into the field.
+    QTest::mouseClick(page->searchButton(), Qt::LeftButton);
+    QTRY_VERIFY(!page->showReset());
+    QCOMPARE(focused(), searchField);
+    QTest::keyClicks(focused(), QStringLiteral("Anna"));
+    QCOMPARE(searchField->text(), QStringLiteral("Anna"));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(page->showReset());
+    press(Qt::Key_Tab);
+    QCOMPARE(focused(), page->searchButton());
+    press(Qt::Key_Return);
+    QTRY_VERIFY(!page->showReset());
+    QCOMPARE(focused(), searchField);
+    // Nothing went to the door.
+    QCOMPARE(locate<DoorSession>().history()->rowCount(), 0);
+    QCOMPARE(m_window->stack()->currentRouteName(), RouteNames::search);
+}
+
+void TestKeyboardPaths::shortcutsAtTheDoor()
+{
+    QVERIFY(openDoor());
+    press(Qt::Key_F2);
+    QTRY_COMPARE(m_window->stack()->currentRouteName(), RouteNames::search);
+    QVERIFY(m_window->waitForSettled());
+
+    // F3 from another screen: the door comes back with its history open.
+    press(Qt::Key_F3);
+    QTRY_VERIFY(door() != nullptr && door()->historySheet() != nullptr);
+    QVERIFY(m_window->waitForSettled());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(door()->historySheet() == nullptr);
+    QVERIFY(m_window->waitForSettled());
+    QTRY_COMPARE(focused(), field());
+
+    // Nothing to undo yet: a notice says so, and the field keeps the keys.
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY(!m_window->notices().isEmpty());
+    QCOMPARE(m_window->notices().last()->message(), DoorShortcuts::nothingToUndoText());
+    QCOMPARE(focused(), field());
+    QVERIFY(field()->text().isEmpty());
+}
+
+void TestKeyboardPaths::undoShortcutUndoesTheLastScan()
+{
+    QVERIFY(openDoor());
+    QTest::keyClicks(field(), ticket(SeedData::freshWithTwoEscorts));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_COMPARE(door()->history()->rowCount(), 1);
+    QTRY_COMPARE(focused(), field());
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY(door()->history()->at(0).undone);
+}
+
+void TestKeyboardPaths::scanStillLandsAfterTabbingAway()
+{
+    QVERIFY(openDoor());
+    press(Qt::Key_Tab);
+    QVERIFY(focused() != field());
+    // The scanner types on: its ticket reaches the door whole.
+    QTest::keyClicks(focused(), ticket(SeedData::freshWithTwoEscorts));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QTRY_VERIFY(door()->showSuccessOverlay());
+    QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
+    QTRY_COMPARE(focused(), field());
+}
+
+VANTORA_TEST_MAIN(TestKeyboardPaths)
+#include "tst_keyboard_paths.moc"
