@@ -27,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -90,6 +91,9 @@ private Q_SLOTS:
     void shortcutsAtTheDoor();
     void undoShortcutUndoesTheLastScan();
     void scanStillLandsAfterTabbingAway();
+    void redPanelByKeyboard();
+    void searchHitOpensWithEnter();
+    void guestDetailsByKeyboard();
 
 private:
     bool openDoor();
@@ -320,6 +324,75 @@ void TestKeyboardPaths::scanStillLandsAfterTabbingAway()
     QTest::keyClick(focused(), Qt::Key_Return);
     QTRY_VERIFY(door()->showSuccessOverlay());
     QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
+    QTRY_COMPARE(focused(), field());
+}
+
+void TestKeyboardPaths::redPanelByKeyboard()
+{
+    QVERIFY(openDoor());
+    QTest::keyClicks(field(), ticket(QStringLiteral("v-9999")));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(door()->showFailureOverlay());
+    QTRY_VERIFY(door()->isInputHeld());
+    QTRY_VERIFY(!field()->hasFocus());
+
+    // Tab passes over the held field to the panel's buttons.
+    QWidget *keys = focused() ? focused() : m_window->widget();
+    QTest::keyClick(keys, Qt::Key_Tab);
+    for (int i = 0; i < 20 && nameOf(focused()) != QStringLiteral("Weiter Scannen"); ++i) {
+        QVERIFY(focused() != field());
+        press(Qt::Key_Tab);
+    }
+    QCOMPARE(nameOf(focused()), QStringLiteral("Weiter Scannen"));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(door()->showDefaultOverlay());
+    QTRY_COMPARE(focused(), field());
+}
+
+void TestKeyboardPaths::searchHitOpensWithEnter()
+{
+    QVERIFY(open(RouteNames::search));
+    auto *page = m_window->topPage<SearchPage>();
+    QTRY_VERIFY(!page->eventId().isEmpty());
+    QTRY_COMPARE(focused(), page->searchField()->lineEdit());
+    QTest::keyClicks(focused(), QStringLiteral("Schmidt"));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(page->showReset() && page->pendingSearches() == 0 && page->resultModel()->rowCount() > 0);
+    for (int i = 0; i < 10 && focused() != page->resultList(); ++i)
+        press(Qt::Key_Tab);
+    QCOMPARE(focused(), page->resultList());
+    QVERIFY(page->resultList()->currentIndex().isValid());
+    press(Qt::Key_Return);
+    QTRY_COMPARE(m_window->stack()->currentRouteName(), RouteNames::details);
+}
+
+void TestKeyboardPaths::guestDetailsByKeyboard()
+{
+    QVERIFY(openDoor());
+    locate<NavigationService>().navigateToNamedRoute(RouteNames::details, SeedData::freshWithTwoEscorts);
+    QTRY_COMPARE(m_window->stack()->currentRouteName(), RouteNames::details);
+    QVERIFY(m_window->waitForSettled());
+    QTRY_VERIFY(!m_window->widget()->findChildren<QCheckBox *>().isEmpty());
+    if (!focused())
+        QApplication::setActiveWindow(m_window->widget());
+    QTRY_VERIFY(focused());
+    const QStringList once = walkTabs();
+    for (const QString &name : {QStringLiteral("selectBox"), QStringLiteral("Auswahl auschecken"),
+                                QStringLiteral("Auswahl einchecken"), QStringLiteral("Alle Auschecken"),
+                                QStringLiteral("Alle Einchecken")})
+        QVERIFY2(once.contains(name), qPrintable(name + QStringLiteral(" not reached; Tab went: ")
+                                                 + once.join(QStringLiteral(", "))));
+    // Space ticks the first guest's box; Escape leaves for the door.
+    for (int i = 0; i < 40 && !qobject_cast<QCheckBox *>(focused()); ++i)
+        press(Qt::Key_Tab);
+    auto *box = qobject_cast<QCheckBox *>(focused());
+    QVERIFY(box);
+    QVERIFY(!box->isChecked());
+    press(Qt::Key_Space);
+    QVERIFY(box->isChecked());
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(m_window->stack()->currentRouteName(), RouteNames::checkIn);
+    QVERIFY(m_window->waitForSettled());
     QTRY_COMPARE(focused(), field());
 }
 
