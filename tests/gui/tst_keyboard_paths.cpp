@@ -8,6 +8,7 @@
 #include "locator.h"
 #include "modules/door_shortcuts.h"
 #include "modules/menu_entry.h"
+#include "modules/round_print_button.h"
 #include "modules/scanner_overlay_default.h"
 #include "modules/sexy_textfield.h"
 #include "pages/check_in_app_page.h"
@@ -382,6 +383,23 @@ void TestKeyboardPaths::guestDetailsByKeyboard()
                                 QStringLiteral("Alle Einchecken")})
         QVERIFY2(once.contains(name), qPrintable(name + QStringLiteral(" not reached; Tab went: ")
                                                  + once.join(QStringLiteral(", "))));
+    // A row's print button opens its sheet by keyboard: the keys go into
+    // the sheet, and back to the button when Escape closes it.
+    auto *printButton = m_window->widget()->findChild<RoundPrintButton *>();
+    QVERIFY(printButton);
+    for (int i = 0; i < 40 && focused() != printButton; ++i)
+        press(Qt::Key_Tab);
+    QCOMPARE(focused(), printButton);
+    const int routes = m_window->stack()->routeCount();
+    press(Qt::Key_Return);
+    QTRY_COMPARE(m_window->stack()->routeCount(), routes + 1);
+    Route *sheet = m_window->top();
+    QVERIFY(sheet && sheet->view()->isAncestorOf(focused()));
+    QCOMPARE(nameOf(focused()), QStringLiteral("Namenschild drucken"));
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(m_window->stack()->routeCount(), routes);
+    QCOMPARE(focused(), printButton);
+
     // Space ticks the first guest's box; Escape leaves for the door.
     for (int i = 0; i < 40 && !qobject_cast<QCheckBox *>(focused()); ++i)
         press(Qt::Key_Tab);
