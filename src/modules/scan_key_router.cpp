@@ -114,7 +114,9 @@ bool ScanKeyRouter::eventFilter(QObject *watched, QEvent *event)
         return handleHeld(key);
     }
 
-    if (receiver == m_field && m_dismissable) {
+    if (m_dismissable && (receiver == m_field || (key->key() == Qt::Key_Escape && !isTextInput(receiver)))) {
+        // Escape puts the panel away wherever the keys are on the screen;
+        // Space only in the field (on a button it presses the button).
         const bool dismissKey =
             key->key() == Qt::Key_Escape || (key->key() == Qt::Key_Space && m_field->text().isEmpty());
         if (dismissKey) {

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void clearButtonHandsTheKeysBackToTheSearchField();
     void shortcutsAtTheDoor();
     void undoShortcutUndoesTheLastScan();
+    void greenPanelAndHistoryByKeyboard();
     void scanStillLandsAfterTabbingAway();
     void redPanelByKeyboard();
     void searchHitOpensWithEnter();
@@ -313,6 +314,33 @@ void TestKeyboardPaths::undoShortcutUndoesTheLastScan()
     QTRY_COMPARE(focused(), field());
     press(Qt::Key_Z, Qt::ControlModifier);
     QTRY_VERIFY(door()->history()->at(0).undone);
+}
+
+void TestKeyboardPaths::greenPanelAndHistoryByKeyboard()
+{
+    QVERIFY(openDoor());
+    QTest::keyClicks(field(), ticket(SeedData::freshWithTwoEscorts));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_COMPARE(focused(), field());
+
+    // Escape puts the green away also while one of its buttons has the keys.
+    for (int i = 0; i < 20 && nameOf(focused()) != QStringLiteral("Gast-Details"); ++i)
+        press(Qt::Key_Tab);
+    QCOMPARE(nameOf(focused()), QStringLiteral("Gast-Details"));
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(door()->showDefaultOverlay());
+    QTRY_COMPARE(focused(), field());
+
+    // F3: the list of scans has the keys; Enter opens the scan's guest.
+    press(Qt::Key_F3);
+    QTRY_VERIFY(door()->historySheet() != nullptr);
+    auto *list = door()->historySheet()->findChild<QListView *>();
+    QVERIFY(list);
+    QTRY_COMPARE(focused(), list);
+    QVERIFY(list->currentIndex().isValid());
+    press(Qt::Key_Return);
+    QTRY_COMPARE(m_window->stack()->currentRouteName(), RouteNames::details);
 }
 
 void TestKeyboardPaths::scanStillLandsAfterTabbingAway()
