@@ -37,7 +37,10 @@ GuestListRow::GuestListRow(const GuestListElement &element, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     m_checkBox->setObjectName(QStringLiteral("selectBox"));
     KeyboardFocus::makeReachable(m_checkBox);
-    m_checkBox->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 22px; height: 22px; }"));
+    m_checkBox->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 22px; height: 22px; }"
+                                             "QCheckBox { border: 3px solid transparent; border-radius: 6px; }"
+                                             "QCheckBox:focus { border-color: %1; }")
+                                  .arg(QColor::fromRgba(KeyboardFocus::kRingColour).name()));
     m_name->setObjectName(QStringLiteral("guestName"));
     m_name->setFont(AppTheme::slabFont(17));
     AppTheme::setTextColour(m_detail, AppTheme::kPaleGrey);

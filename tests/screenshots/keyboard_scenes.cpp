@@ -69,4 +69,22 @@ const ScreenshotScene redPanelFocusScene(
         return tabTo(scene, QStringLiteral("Weiter Scannen"));
     });
 
+const ScreenshotScene settingsFocusScene(QStringLiteral("94-keyboard-settings-focus"), ScreenshotScene::SignedIn,
+                                         [](SceneContext &scene) {
+                                             WakeLock::setRecorderForTests([](bool) {});
+                                             scene.navigate(RouteNames::settings);
+                                             return scene.settle() && tabTo(scene, QStringLiteral("selectBox"));
+                                         });
+
+const ScreenshotScene detailsFocusScene(
+    QStringLiteral("95-keyboard-details-focus"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        WakeLock::setRecorderForTests([](bool) {});
+        scene.navigate(RouteNames::details, QStringLiteral("v-1001"));
+        if (!scene.settle() || !scene.waitFor([&scene] {
+                return scene.topScreen() && scene.topScreen()->findChild<QAbstractButton *>(QStringLiteral("selectBox"));
+            }))
+            return false;
+        return tabTo(scene, QStringLiteral("selectBox"));
+    });
+
 } // namespace
