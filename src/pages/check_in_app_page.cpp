@@ -151,12 +151,11 @@ void CheckInAppPage::takeKeysWhenShown()
     NavigationStack *stack = NavigationStack::current();
     if (stack && !m_stackWatched) {
         m_stackWatched = true;
-        connect(stack, &NavigationStack::routesChanged, this, [this, stack] {
+        connect(stack, &NavigationStack::routesChanged, this, [this] {
             // A notice coming and going leaves the keys where staff put them.
-            Route *top = stack->topRoute();
-            const bool uncovered = m_coveredByPageOrSheet;
-            m_coveredByPageOrSheet = top && top != stack->routeHolding(this) && !qobject_cast<NoticeRoute *>(top);
-            if (uncovered && top && top == stack->routeHolding(this))
+            const bool wasCovered = m_coveredByPageOrSheet;
+            m_coveredByPageOrSheet = !isOnTop();
+            if (wasCovered && !m_coveredByPageOrSheet)
                 takeKeysWhenShown();
         });
     }

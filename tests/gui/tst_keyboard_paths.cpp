@@ -34,6 +34,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 using ShellTest::Window;
 
 namespace {
@@ -64,6 +66,16 @@ QString nameOf(const QWidget *widget)
         && !widget->parentWidget()->objectName().isEmpty())
         return widget->parentWidget()->objectName();
     return widget->objectName();
+}
+
+// Whether a control of that name is drawn in `window` (panels slide in:
+// staff tab once they are up).
+bool shown(const QWidget *window, const QString &name)
+{
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    return std::any_of(widgets.cbegin(), widgets.cend(), [&name](const QWidget *widget) {
+        return widget->isVisible() && widget->focusPolicy() != Qt::NoFocus && nameOf(widget) == name;
+    });
 }
 
 } // namespace
@@ -190,6 +202,9 @@ void TestKeyboardPaths::tabReachesEveryAction()
     QFETCH(QString, route);
     QFETCH(QStringList, inOrder);
     QVERIFY(open(route));
+    for (const QString &name : inOrder)
+        QTRY_VERIFY2(shown(m_window->widget(), name), qPrintable(name));
+    QCoreApplication::processEvents();
     // The chain is a ring: read it twice round, wherever the focus started.
     const QStringList once = walkTabs();
     const QStringList forward = once + once;
@@ -322,12 +337,19 @@ void TestKeyboardPaths::greenPanelAndHistoryByKeyboard()
     QTest::keyClicks(field(), ticket(SeedData::freshWithTwoEscorts));
     press(Qt::Key_Return);
     QTRY_VERIFY(door()->showSuccessOverlay());
+    // Staff tab once the panel is up (its buttons drawn), and the panel
+    // has handed the field the keys.
+    QTRY_VERIFY(shown(m_window->widget(), QStringLiteral("Gast-Details")));
+    QCoreApplication::processEvents();
     QTRY_COMPARE(focused(), field());
 
     // Escape puts the green away also while one of its buttons has the keys.
-    for (int i = 0; i < 20 && nameOf(focused()) != QStringLiteral("Gast-Details"); ++i)
+    QStringList walked;
+    for (int i = 0; i < 20 && nameOf(focused()) != QStringLiteral("Gast-Details"); ++i) {
         press(Qt::Key_Tab);
-    QCOMPARE(nameOf(focused()), QStringLiteral("Gast-Details"));
+        walked << nameOf(focused());
+    }
+    QVERIFY2(nameOf(focused()) == QStringLiteral("Gast-Details"), qPrintable(walked.join(QStringLiteral(", "))));
     press(Qt::Key_Escape);
     QTRY_VERIFY(door()->showDefaultOverlay());
     QTRY_COMPARE(focused(), field());
@@ -365,6 +387,7 @@ void TestKeyboardPaths::redPanelByKeyboard()
     QTRY_VERIFY(door()->isInputHeld());
     QTRY_VERIFY(!field()->hasFocus());
 
+    QTRY_VERIFY(shown(m_window->widget(), QStringLiteral("Weiter Scannen")));
     // Tab passes over the held field to the panel's buttons.
     QWidget *keys = focused() ? focused() : m_window->widget();
     QTest::keyClick(keys, Qt::Key_Tab);
