@@ -1,6 +1,7 @@
 #include "modules/check_row.h"
 
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 #include "modules/material_icon.h"
 #include "modules/wrapping_label.h"
 
@@ -18,7 +19,7 @@ CheckRow::CheckRow(const QString &label, QWidget *parent)
 {
     setObjectName(QStringLiteral("CheckRow"));
     setCheckable(true);
-    setFocusPolicy(Qt::NoFocus);
+    KeyboardFocus::makeReachable(this);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(label);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -67,6 +68,8 @@ void CheckRow::paintEvent(QPaintEvent *)
     QColor green = AppTheme::color(AppTheme::kGreen);
     if (!isEnabled())
         green.setAlpha(110);
+    if (hasFocus())
+        KeyboardFocus::paintRing(painter, QRectF(rect()), 8);
 
     if (isChecked()) {
         painter.setPen(Qt::NoPen);

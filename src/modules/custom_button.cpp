@@ -2,6 +2,7 @@
 
 #include "modules/accessibility.h"
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 
 #include <QAccessible>
 
@@ -18,7 +19,7 @@ CustomButton::CustomButton(const QString &text, std::function<void()> onPressed,
     Accessibility::installInterfaces();
     setText(text);
     setFont(AppTheme::baseFont(18, QFont::Bold));
-    setFocusPolicy(Qt::NoFocus);
+    KeyboardFocus::makeReachable(this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
@@ -93,6 +94,8 @@ void CustomButton::paintEvent(QPaintEvent *)
     painter.setFont(font());
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, int(shape.width() - radius));
     painter.drawText(shape, Qt::AlignCenter, shown);
+    if (hasFocus())
+        KeyboardFocus::paintRing(painter, QRectF(rect()), height() / 2.0);
 }
 
 void CustomButton::enterEvent(QEnterEvent *event)

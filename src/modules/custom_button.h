@@ -7,8 +7,9 @@
 
 // A wide, flat button with fully rounded ends: `text` in bold `textColor` on
 // `color`, with a thin outline in `textColor` unless `borderless`. It takes
-// the full width it is given and never takes the keyboard focus, so pressing
-// it leaves the focus in the field that has it.
+// the full width it is given. Tab reaches it (a ring shows it has the keys),
+// a click does not take the focus, so pressing it leaves the keys in the
+// field that has them.
 class CustomButton : public QAbstractButton
 {
     Q_OBJECT

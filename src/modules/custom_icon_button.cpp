@@ -1,6 +1,7 @@
 #include "modules/custom_icon_button.h"
 
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 #include "modules/material_icon.h"
 
 #include <QPainter>
@@ -20,7 +21,7 @@ CustomIconButton::CustomIconButton(const QString &text, const QString &icon, std
 {
     setText(text);
     setFont(AppTheme::baseFont(18, QFont::Bold));
-    setFocusPolicy(Qt::NoFocus);
+    KeyboardFocus::makeReachable(this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
@@ -80,6 +81,8 @@ void CustomIconButton::paintEvent(QPaintEvent *)
     const QRectF textRect(iconRect.right() + kGap, body.top(), contentWidth - kIconSize - kGap + 4, body.height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                      fontMetrics().elidedText(label, Qt::ElideRight, int(textRect.width())));
+    if (hasFocus())
+        KeyboardFocus::paintRing(painter, body.adjusted(-3, -3, 3, 3), radius + 3);
 }
 
 void CustomIconButton::enterEvent(QEnterEvent *event)

@@ -2,6 +2,7 @@
 
 #include "locator.h"
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 #include "modules/material_icon.h"
 #include "route_names.h"
 #include "services/navigation_service.h"
@@ -25,7 +26,7 @@ public:
         setText(label);
         setObjectName(QStringLiteral("navbarItem_") + label);
         setCheckable(false);
-        setFocusPolicy(Qt::NoFocus);
+        KeyboardFocus::makeReachable(this);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         setAttribute(Qt::WA_Hover);
@@ -62,6 +63,8 @@ protected:
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
         painter.setFont(font);
         painter.drawText(QRectF(0, pill.bottom() + 3, width(), 18), Qt::AlignHCenter | Qt::AlignTop, text());
+        if (hasFocus())
+            KeyboardFocus::paintRing(painter, QRectF(rect()).adjusted(6, 2, -6, -2), 12);
     }
 
 private:

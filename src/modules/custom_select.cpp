@@ -3,6 +3,7 @@
 #include "modules/accessibility.h"
 
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 #include "modules/material_icon.h"
 
 #include <QAbstractItemView>
@@ -28,7 +29,8 @@ public:
         : QComboBox(parent)
     {
         setObjectName(QStringLiteral("selectBox"));
-        setFocusPolicy(Qt::NoFocus);
+        // Tab reaches it, the arrows change the entry, Space opens the list.
+        KeyboardFocus::makeReachable(this);
         setCursor(Qt::PointingHandCursor);
         setFont(AppTheme::baseFont(17, QFont::Medium));
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -83,6 +85,8 @@ protected:
 
         painter.setFont(font());
         painter.drawText(textRect(box), Qt::AlignVCenter | Qt::AlignLeft, shownText());
+        if (hasFocus())
+            KeyboardFocus::paintRing(painter, QRectF(rect()), 12);
     }
     void enterEvent(QEnterEvent *event) override
     {

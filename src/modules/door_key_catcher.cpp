@@ -106,6 +106,11 @@ bool DoorKeyCatcher::closeTopOnEscape()
             m_stack->removeRoute(route);
             return true;
         }
+        // The settings and the search are left for the door.
+        if (route->isPage() && (route->name() == RouteNames::settings || route->name() == RouteNames::search)) {
+            locate<NavigationService>().navigateToNamedRouteAndRemoveAllPreviousRoutes();
+            return true;
+        }
         return false;
     }
     return false;

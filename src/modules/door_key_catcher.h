@@ -10,7 +10,8 @@ class QInputMethodEvent;
 class QKeyEvent;
 
 // The keys of the signed-in screens around the door:
-// - Escape closes a bottom sheet and leaves the guest details;
+// - Escape closes a bottom sheet, leaves the guest details, and leaves the
+//   settings and the search for the check-in screen;
 // - a scan typed while the guest details, the menu, the search or the
 //   settings are open and no text input has the keys is not lost: it goes to
 //   the door session, and the check-in screen comes back to show its outcome;

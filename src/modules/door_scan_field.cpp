@@ -4,6 +4,16 @@
 #include "modules/sexy_textfield.h"
 
 #include <QLabel>
+#include <QLineEdit>
+
+namespace {
+constexpr const char *kScanFieldProperty = "doorScanField";
+} // namespace
+
+bool DoorScanField::isScanField(const QWidget *widget)
+{
+    return widget && widget->property(kScanFieldProperty).toBool();
+}
 
 SexyTextField *DoorScanField::make(QWidget *parent, std::function<void(QString)> submitted)
 {
@@ -21,6 +31,7 @@ SexyTextField *DoorScanField::make(QWidget *parent, std::function<void(QString)>
     options.onSubmitted = std::move(submitted);
     auto *field = new SexyTextField(options, parent);
     field->setObjectName(QStringLiteral("qrCodeInput"));
+    field->lineEdit()->setProperty(kScanFieldProperty, true);
     return field;
 }
 

@@ -15,5 +15,7 @@ namespace DoorScanField {
 // focus for the next ticket.
 SexyTextField *make(QWidget *parent, std::function<void(QString)> submitted);
 QLabel *makeHint(QWidget *parent);
+// Whether `widget` is the text input of a scan field.
+bool isScanField(const QWidget *widget);
 
 } // namespace DoorScanField

@@ -4,6 +4,7 @@
 
 #include "modules/accessibility.h"
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 #include "modules/print_icon_button.h"
 #include "modules/wrapping_label.h"
 
@@ -36,8 +37,11 @@ GuestListRow::GuestListRow(const GuestListElement &element, QWidget *parent)
     setObjectName(QStringLiteral("GuestListRow"));
     setCursor(Qt::PointingHandCursor);
     m_checkBox->setObjectName(QStringLiteral("selectBox"));
-    m_checkBox->setFocusPolicy(Qt::NoFocus);
-    m_checkBox->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 22px; height: 22px; }"));
+    KeyboardFocus::makeReachable(m_checkBox);
+    m_checkBox->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 22px; height: 22px; }"
+                                             "QCheckBox { border: 3px solid transparent; border-radius: 6px; }"
+                                             "QCheckBox:focus { border-color: %1; }")
+                                  .arg(QColor::fromRgba(KeyboardFocus::kRingColour).name()));
     m_name->setObjectName(QStringLiteral("guestName"));
     m_name->setFont(AppTheme::slabFont(17));
     AppTheme::setTextColour(m_detail, AppTheme::kPaleGrey);

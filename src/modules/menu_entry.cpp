@@ -1,6 +1,7 @@
 #include "modules/menu_entry.h"
 
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 #include "modules/material_icon.h"
 
 #include <QPainter>
@@ -56,8 +57,8 @@ MenuEntry::MenuEntry(const QString &title, const QString &subtitle, const QStrin
 {
     setText(title);
     setCursor(Qt::PointingHandCursor);
-    // A tap must not take the keyboard focus from anything.
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a tap must not take the keyboard focus from anything.
+    KeyboardFocus::makeReachable(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -175,4 +176,6 @@ void MenuEntry::paintEvent(QPaintEvent *)
                          line);
         lineTop += noteLineHeight;
     }
+    if (hasFocus())
+        KeyboardFocus::paintRing(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 6);
 }

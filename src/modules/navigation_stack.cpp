@@ -1,7 +1,9 @@
 #include "modules/navigation_stack.h"
 
+#include "modules/bottom_sheet_route.h"
 #include "modules/notice_route.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QResizeEvent>
 
@@ -211,6 +213,10 @@ Route *NavigationStack::pushRoute(std::unique_ptr<Route> route, bool animated, s
         // autofocus field, if any, has taken them already.
         view->setFocus(Qt::OtherFocusReason);
     }
+    // A sheet opened from a focused button was opened by keyboard (a click
+    // gives no button the focus): the keys go to the sheet's first control.
+    if (qobject_cast<BottomSheetRoute *>(pushed) && qobject_cast<QAbstractButton *>(focused) && focusHere)
+        focusFirstControlOf(view);
     Q_EMIT routesChanged();
     return pushed;
 }
@@ -286,6 +292,17 @@ void NavigationStack::updateVisibility()
             view->show();
         else if (!anyEntering())
             view->hide(); // fully covered by a page above
+    }
+}
+
+void NavigationStack::focusFirstControlOf(QWidget *view)
+{
+    for (QWidget *next = view->nextInFocusChain(); next && next != view; next = next->nextInFocusChain()) {
+        if (view->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled()
+            && next->isVisibleTo(view)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
     }
 }
 

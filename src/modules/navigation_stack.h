@@ -18,7 +18,9 @@
 //
 // Keyboard focus: a page pushed on top gets the focus (its autofocus field,
 // or the page itself); a covered page keeps note of its focused field and
-// gets it back when it is on top again. Overlays never move the focus.
+// gets it back when it is on top again. Overlays never move the focus,
+// except a bottom sheet opened by keyboard (from a focused button): its first
+// control takes the keys, and they go back when it closes.
 class NavigationStack : public QWidget, public NavigatorState
 {
     Q_OBJECT
@@ -76,6 +78,8 @@ private:
     // Hides, marks and deletes (later) a route that has finished leaving.
     void disposeLeaving(Route *route);
     bool focusIsInside(const QWidget *view) const;
+    // Gives the keys to the first control of `view` that Tab reaches.
+    static void focusFirstControlOf(QWidget *view);
     // Gives the keys back to the topmost page (its remembered field).
     void restoreFocusToTopPage();
 

@@ -1,6 +1,7 @@
 #include "modules/round_print_button.h"
 
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 #include "modules/material_icon.h"
 
 #include <QPainter>
@@ -12,7 +13,7 @@ constexpr int kPrintIconSize = 22;
 RoundPrintButton::RoundPrintButton(QWidget *parent)
     : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    KeyboardFocus::makeReachable(this);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setFixedSize(kDiameter, kDiameter);
@@ -43,6 +44,8 @@ void RoundPrintButton::paintEvent(QPaintEvent *)
     painter.setFont(AppTheme::iconFont(kPrintIconSize));
     painter.setPen(grey);
     painter.drawText(rect(), Qt::AlignCenter, MaterialIcon::glyph(QStringLiteral("print")));
+    if (hasFocus())
+        KeyboardFocus::paintRing(painter, QRectF(rect()), width() / 2.0);
 }
 
 void RoundPrintButton::enterEvent(QEnterEvent *event)

@@ -2,6 +2,7 @@
 
 #include "entities/scan_history_entry.h"
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 #include "states/scan_history_model.h"
 
 #include <QPainter>
@@ -149,5 +150,7 @@ void ScanHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     painter->setPen(AppTheme::color(AppTheme::kDivider));
     painter->drawLine(row.left() + kRowSidePadding, row.bottom(), row.right() - kRowSidePadding, row.bottom());
+    if (option.state & QStyle::State_HasFocus)
+        KeyboardFocus::paintRing(*painter, QRectF(row).adjusted(2, 1, -2, -1), 6);
     painter->restore();
 }

@@ -4,6 +4,7 @@
 #include "modules/scan_history_delegate.h"
 #include "states/scan_history_model.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
@@ -30,7 +31,9 @@ ScanHistorySheet::ScanHistorySheet(ScanHistoryModel *model, QWidget *parent)
     connect(model, &QAbstractItemModel::dataChanged, m_list, [this] { m_list->doItemsLayout(); });
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setFocusPolicy(Qt::NoFocus);
+    // The arrows walk the scans; Enter opens one, Ctrl+P prints its badge
+    // again (Ctrl+Z undoes the newest anywhere at the door). A click leaves the keys with the scan field.
+    m_list->setFocusPolicy(Qt::TabFocus);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setStyleSheet(AppTheme::thinScrollBarStyle());
@@ -48,6 +51,7 @@ ScanHistorySheet::ScanHistorySheet(ScanHistoryModel *model, QWidget *parent)
     layout->addWidget(m_emptyLabel, 1);
 
     m_list->viewport()->installEventFilter(this);
+    m_list->installEventFilter(this);
     connect(model, &QAbstractItemModel::rowsInserted, this, &ScanHistorySheet::updateEmptyState);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &ScanHistorySheet::updateEmptyState);
     connect(model, &QAbstractItemModel::modelReset, this, &ScanHistorySheet::updateEmptyState);
@@ -80,8 +84,30 @@ void ScanHistorySheet::onReleased(const QPoint &at)
         emit entryOpened(entry->visitorId);
 }
 
+bool ScanHistorySheet::onListKey(const QKeyEvent &key)
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid())
+        return false;
+    const quint64 entryId = m_model->idAt(current.row());
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+        const ScanHistoryEntry *entry = m_model->entry(entryId);
+        if (entry && !entry->visitorId.isEmpty())
+            emit entryOpened(entry->visitorId);
+        return true;
+    }
+    if (key.modifiers() == Qt::ControlModifier && key.key() == Qt::Key_P
+        && current.data(ScanHistoryModel::CanReprintRole).toBool()) {
+        emit reprintRequested(entryId);
+        return true;
+    }
+    return false;
+}
+
 bool ScanHistorySheet::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_list && event->type() == QEvent::KeyPress)
+        return onListKey(*static_cast<QKeyEvent *>(event)) || QWidget::eventFilter(watched, event);
     const bool pressOrRelease =
         event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease;
     if (watched != m_list->viewport() || !pressOrRelease)

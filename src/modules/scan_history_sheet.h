@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 class QListView;
 class ScanHistoryModel;
@@ -11,6 +12,8 @@ class ScanHistoryModel;
 // to open its registration (`entryOpened`); a press on the newest scan's
 // "Rückgängig" asks to undo it (`undoRequested`); "Erneut drucken" of a scan
 // whose badge did not print asks to print it again (`reprintRequested`).
+// From the keyboard: Tab reaches the list, the arrows walk it, Enter opens
+// a scan and Ctrl+P prints its badge again.
 class ScanHistorySheet : public QWidget
 {
     Q_OBJECT
@@ -31,6 +34,8 @@ protected:
 
 private:
     void onReleased(const QPoint &at);
+    // Enter and Ctrl+P on the scan the list's cursor is on.
+    bool onListKey(const QKeyEvent &key);
     void updateEmptyState();
 
     ScanHistoryModel *m_model;

@@ -2,6 +2,7 @@
 
 #include "platform/pdf_printer.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -31,6 +32,10 @@ void ScanKeyRouter::setHeld(bool held)
     if (held == m_held)
         return;
     m_held = held;
+    // Tab walks past a held field to the panel's buttons; a click still
+    // takes it back.
+    if (m_field)
+        m_field->setFocusPolicy(held ? Qt::ClickFocus : Qt::StrongFocus);
     // Released inside a ticket whose keys the hold took: the ticket is
     // dropped whole, and the keys still coming for it with it.
     if (!held && !m_heldText.isEmpty()) {
@@ -109,7 +114,9 @@ bool ScanKeyRouter::eventFilter(QObject *watched, QEvent *event)
         return handleHeld(key);
     }
 
-    if (receiver == m_field && m_dismissable) {
+    if (m_dismissable && (receiver == m_field || (key->key() == Qt::Key_Escape && !isTextInput(receiver)))) {
+        // Escape puts the panel away wherever the keys are on the screen;
+        // Space only in the field (on a button it presses the button).
         const bool dismissKey =
             key->key() == Qt::Key_Escape || (key->key() == Qt::Key_Space && m_field->text().isEmpty());
         if (dismissKey) {
@@ -170,6 +177,15 @@ bool ScanKeyRouter::divertFromPrintWindow(QWidget *receiver, QKeyEvent *event)
 bool ScanKeyRouter::handleHeld(QKeyEvent *event)
 {
     const int key = event->key();
+    if (m_heldText.isEmpty() && m_field->text().isEmpty()) {
+        // Staff's keys between scans: Tab walks to the panel's buttons, and
+        // Enter or Space press the one that has the focus.
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            return false;
+        const bool pressKey = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+        if (pressKey && qobject_cast<QAbstractButton *>(QApplication::focusWidget()))
+            return false;
+    }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         // A ticket typed into the field before the hold ends here too.
         if (!m_heldText.isEmpty() || !m_field->text().isEmpty())

@@ -16,8 +16,10 @@ class QWidget;
 //   focus, so the rest of the scan follows;
 // - while the field is held after a failure, the keys reach nothing: a whole
 //   scan (text ended by Enter) is reported, and Escape or Space on their
-//   own ask for the acknowledgement; focus handed back by the window does
-//   not reopen the field, a click into it does;
+//   own ask for the acknowledgement (Tab, and Enter or Space on a focused
+//   button, stay staff's: the held field is passed over by Tab); focus
+//   handed back by the window does not reopen the field, a click into it
+//   does;
 // - the field belongs to the typist: a hold leaves the text in it as it is.
 //   A ticket that was being typed when the hold began and goes on (or ends)
 //   while held is dropped whole and reported, its part in the field

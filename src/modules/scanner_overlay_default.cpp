@@ -2,6 +2,7 @@
 
 #include "locator.h"
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 #include "modules/circular_progress_indicator.h"
 #include "modules/material_icon.h"
 #include "platform/async.h"
@@ -140,15 +141,16 @@ QToolButton *ScannerOverlayDefault::roundButton(const QString &objectName, const
     button->setIconSize(QSize(26, 26));
     button->setFixedSize(44, 44);
     button->setAutoRaise(true);
-    // Never the keys: they belong to the scan field.
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click leaves the keys with the scan field.
+    KeyboardFocus::makeReachable(button);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(toolTip);
     button->setAccessibleName(toolTip);
     button->setStyleSheet(
         QStringLiteral("QToolButton { border: none; border-radius: 22px; background: rgba(255, 255, 255, 28); }"
                        "QToolButton:hover { background: rgba(255, 255, 255, 56); }"
-                       "QToolButton:disabled { background: rgba(255, 255, 255, 12); }"));
+                       "QToolButton:disabled { background: rgba(255, 255, 255, 12); }")
+        + KeyboardFocus::toolButtonRule(22, Qt::white));
     return button;
 }
 

@@ -2,6 +2,7 @@
 
 #include "modules/accessibility.h"
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 #include "modules/custom_button.h"
 #include "modules/custom_icon_button.h"
 #include "modules/material_icon.h"
@@ -56,7 +57,7 @@ ScannerOverlaySuccess::ScannerOverlaySuccess(std::function<void()> onGuestDetail
     m_undoButton->setIconSize(QSize(20, 20));
     m_undoButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_undoButton->setFont(AppTheme::baseFont(16, QFont::Bold));
-    m_undoButton->setFocusPolicy(Qt::NoFocus);
+    KeyboardFocus::makeReachable(m_undoButton);
     m_undoButton->setCursor(Qt::PointingHandCursor);
     m_undoButton->setFixedHeight(40);
     connect(m_undoButton, &QToolButton::clicked, this, &ScannerOverlaySuccess::undoPressed);
@@ -123,7 +124,8 @@ void ScannerOverlaySuccess::applyTextColour(const QColor &panelColor)
     hover.setAlpha(40);
     m_undoButton->setStyleSheet(
         QStringLiteral("QToolButton { color: %1; border: 1.5px solid %1; border-radius: 20px; padding: 0 14px 0 10px; }"
-                       "QToolButton:hover { background: %2; }")
+                       "QToolButton:hover { background: %2; }"
+                       "QToolButton:focus { border: 3px solid %1; }")
             .arg(text.name(), hover.name(QColor::HexArgb)));
 }
 

@@ -1,6 +1,7 @@
 #include "modules/search_result_delegate.h"
 
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 #include "modules/search_result_model.h"
 #include "modules/material_icon.h"
 
@@ -76,5 +77,7 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->drawText(chevron, Qt::AlignCenter, MaterialIcon::glyph(QStringLiteral("chevron_right")));
 
     painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), AppTheme::color(AppTheme::kDivider));
+    if (option.state & QStyle::State_HasFocus)
+        KeyboardFocus::paintRing(*painter, QRectF(row).adjusted(2, 1, -2, -1), 6);
     painter->restore();
 }

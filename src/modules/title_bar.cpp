@@ -1,6 +1,7 @@
 #include "modules/title_bar.h"
 
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 #include "modules/material_icon.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,7 @@ QToolButton *roundIconButton(const QString &iconName, std::function<void()> onPr
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(iconName + QStringLiteral("Action"));
-    button->setFocusPolicy(Qt::NoFocus);
+    KeyboardFocus::makeReachable(button);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
     button->setFixedSize(44, 44);
@@ -23,7 +24,8 @@ QToolButton *roundIconButton(const QString &iconName, std::function<void()> onPr
     button->setStyleSheet(QStringLiteral(
         "QToolButton { border: none; border-radius: 22px; background: transparent; }"
         "QToolButton:hover { background: rgba(0, 0, 0, 0.05); }"
-        "QToolButton:pressed { background: rgba(0, 0, 0, 0.10); }"));
+        "QToolButton:pressed { background: rgba(0, 0, 0, 0.10); }")
+                          + KeyboardFocus::toolButtonRule(22));
     QObject::connect(button, &QToolButton::clicked, button, [onPressed = std::move(onPressed)] {
         if (onPressed)
             onPressed();

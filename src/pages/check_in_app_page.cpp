@@ -9,6 +9,7 @@
 #include "modules/door_scan_field.h"
 #include "modules/door_sheets.h"
 #include "modules/door_side_column.h"
+#include "modules/door_focus_return.h"
 #include "modules/scanner_sign.h"
 #include "modules/scan_key_router.h"
 #include "modules/scanner_overlay_default.h"
@@ -84,6 +85,8 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     connect(m_defaultOverlay, &ScannerOverlayDefault::tapToScanPressed, this, &CheckInAppPage::focusTextfield);
 
     m_gate = new DoorFieldGate(this, m_input->lineEdit(), m_defaultOverlay, DoorSession::isCredentialStoreBusy());
+    m_focusReturn = new DoorFocusReturn(this, m_input->lineEdit(),
+                                        [this] { return !isInputHeld() && !isWaitingForCredentialStore(); });
     ScanKeyRouter *keys = m_gate->router();
     connect(keys, &ScanKeyRouter::heldScanDropped, this, &CheckInAppPage::onHeldScanDropped);
     connect(keys, &ScanKeyRouter::acknowledgePressed, this, [this] {
@@ -137,6 +140,7 @@ void CheckInAppPage::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     m_wakeLock.enable();
     layoutChildren();
+    m_focusReturn->screenShown();
 }
 
 void CheckInAppPage::resizeEvent(QResizeEvent *event)

@@ -18,6 +18,7 @@
 class CameraScanView;
 class DoorSession;
 class DoorFieldGate;
+class DoorFocusReturn;
 class DoorLayout;
 class DoorSheets;
 class DoorSideColumn;
@@ -137,5 +138,7 @@ private:
     ScannerOverlaySuccess *m_successOverlay;
     ScannerOverlayFailure *m_failureOverlay;
     WakeLock m_wakeLock;
+    // The field gets the keys whenever the screen is in view again.
+    DoorFocusReturn *m_focusReturn = nullptr;
     ClassLog log;
 };

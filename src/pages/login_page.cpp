@@ -4,6 +4,7 @@
 #include "entities/failure.h"
 #include "locator.h"
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 #include "modules/bottom_sheet_route.h"
 #include "modules/custom_button.h"
 #include "modules/material_icon.h"
@@ -46,7 +47,7 @@ QToolButton *textButton(const QString &text, QRgb colour, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setText(text);
-    button->setFocusPolicy(Qt::NoFocus);
+    KeyboardFocus::makeReachable(button);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
     button->setFont(AppTheme::baseFont(16, QFont::Medium));
@@ -55,14 +56,15 @@ QToolButton *textButton(const QString &text, QRgb colour, QWidget *parent)
                                          " padding: 0 16px; background: transparent; }"
                                          "QToolButton:hover { background: rgba(0, 0, 0, 0.04); }"
                                          "QToolButton:pressed { background: rgba(0, 0, 0, 0.08); }")
-                              .arg(QColor::fromRgba(colour).name()));
+                                  .arg(QColor::fromRgba(colour).name())
+                              + KeyboardFocus::toolButtonRule(22));
     return button;
 }
 
 QToolButton *iconButton(const QString &iconName, QRgb colour, int iconSize, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setFocusPolicy(Qt::NoFocus);
+    KeyboardFocus::makeReachable(button);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
     button->setIcon(MaterialIcon::icon(iconName, QColor::fromRgba(colour), iconSize));
@@ -71,7 +73,8 @@ QToolButton *iconButton(const QString &iconName, QRgb colour, int iconSize, QWid
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: %1px; background: transparent; }"
                                          "QToolButton:hover { background: rgba(0, 0, 0, 0.05); }"
                                          "QToolButton:pressed { background: rgba(0, 0, 0, 0.10); }")
-                              .arg((iconSize + 20) / 2));
+                                  .arg((iconSize + 20) / 2)
+                              + KeyboardFocus::toolButtonRule((iconSize + 20) / 2));
     return button;
 }
 

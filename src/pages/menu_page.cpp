@@ -6,6 +6,7 @@
 #include "modules/app_info_footer.h"
 #include "modules/app_theme.h"
 #include "modules/custom_button.h"
+#include "modules/door_shortcuts.h"
 #include "modules/menu_entry.h"
 #include "modules/offline_menu_section.h"
 #include "modules/pending_check_ins_question.h"
@@ -17,6 +18,8 @@
 #include "services/navigation_service.h"
 #include "services/offline_door.h"
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUrl>
@@ -31,6 +34,39 @@ const QString kOrigin = QStringLiteral("?origin=androidApp");
 QString publicWebsite()
 {
     return QStringLiteral("https://") + QString::fromUtf8(AppConfig::publicWebsiteHost);
+}
+// "Tastenkürzel": the door's keys, for staff who keep their hands on the
+// keyboard.
+QWidget *shortcutsSection(QWidget *parent)
+{
+    auto *section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("shortcutsSection"));
+    auto *grid = new QGridLayout(section);
+    grid->setContentsMargins(AppTheme::kPagePadding, 28, AppTheme::kPagePadding, 0);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(6);
+    auto *title = new QLabel(QStringLiteral("Tastenkürzel"), section);
+    title->setObjectName(QStringLiteral("shortcutsTitle"));
+    title->setFont(AppTheme::slabFont(17, QFont::Bold));
+    AppTheme::setTextColour(title, AppTheme::kDarkGrey);
+    grid->addWidget(title, 0, 0, 1, 2);
+    int row = 1;
+    for (const auto &[key, description] : DoorShortcuts::listed()) {
+        auto *keyLabel = new QLabel(key, section);
+        keyLabel->setTextFormat(Qt::PlainText);
+        keyLabel->setFont(AppTheme::baseFont(15, QFont::Bold));
+        AppTheme::setTextColour(keyLabel, AppTheme::kDarkGrey);
+        auto *descriptionLabel = new QLabel(description, section);
+        descriptionLabel->setTextFormat(Qt::PlainText);
+        descriptionLabel->setWordWrap(true);
+        descriptionLabel->setFont(AppTheme::baseFont(15));
+        AppTheme::setTextColour(descriptionLabel, AppTheme::kGrey);
+        grid->addWidget(keyLabel, row, 0, Qt::AlignTop);
+        grid->addWidget(descriptionLabel, row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    return section;
 }
 } // namespace
 
@@ -90,6 +126,7 @@ MenuPage::MenuPage(QWidget *parent)
     logout->setObjectName(QStringLiteral("logoutButton"));
     buttons->addWidget(logout);
     m_list->addLayout(buttons);
+    m_list->addWidget(shortcutsSection(body));
     m_list->addStretch(1);
     // Version, user, agency and server for a support call, at the foot.
     m_list->addSpacing(28);

@@ -5,6 +5,7 @@
 #include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/circular_progress_indicator.h"
+#include "modules/keyboard_focus.h"
 #include "modules/load_failure_view.h"
 #include "modules/material_icon.h"
 #include "modules/search_result_delegate.h"
@@ -113,6 +114,9 @@ SearchPage::SearchPage(QWidget *parent)
     // Staff come here to type a name.
     options.autofocus = true;
     options.onSubmitted = [this](QString) { onSearchSubmitted(); };
+    // After Enter the keys stay here: Tab goes on to the hits, and a name
+    // typed next refines the search rather than reach the door.
+    options.unfocusOnSubmit = false;
     m_searchField = new SexyTextField(options, this);
     m_searchField->setObjectName(QStringLiteral("searchField"));
     m_searchField->lineEdit()->setTextMargins(0, 0, kIconButtonSize + kBusySize, 0);
@@ -128,6 +132,8 @@ SearchPage::SearchPage(QWidget *parent)
     m_searchButton->setFixedSize(kIconButtonSize, kIconButtonSize);
     m_searchButton->setIconSize(QSize(24, 24));
     m_searchButton->setCursor(Qt::PointingHandCursor);
+    KeyboardFocus::makeReachable(m_searchButton);
+    m_searchButton->setStyleSheet(KeyboardFocus::toolButtonRule(kIconButtonSize / 2));
     connect(m_searchButton, &QToolButton::clicked, this, [this] {
         if (m_showReset)
             onResetButtonPressed();
@@ -171,6 +177,9 @@ SearchPage::SearchPage(QWidget *parent)
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_list, &QListView::clicked, this, &SearchPage::onGuestPressed);
+    // Tab (or the arrows from the field) reaches the hits; Enter opens one.
+    m_list->setFocusPolicy(Qt::StrongFocus);
+    KeyboardFocus::onEnter(m_list, [this](const QModelIndex &index) { onGuestPressed(index); });
     layout->addWidget(m_list, 1);
 
     m_noGuestsLabel = centredNote(kNoGuests, this);
@@ -403,6 +412,8 @@ void SearchPage::onResetButtonPressed()
     m_searchModel.setSearchText(QString());
     m_searchField->clear();
     build();
+    // The next name typed goes into the field, not to the door.
+    m_searchField->lineEdit()->setFocus(Qt::OtherFocusReason);
     startSearch();
 }
 

@@ -3,6 +3,7 @@
 #include "entities/scanner_settings.h"
 #include "locator.h"
 #include "modules/app_theme.h"
+#include "modules/keyboard_focus.h"
 #include "modules/check_row.h"
 #include "modules/custom_button.h"
 #include "modules/custom_select.h"
@@ -157,13 +158,14 @@ SettingsPage::SettingsPage(QWidget *parent)
     m_closeButton->setIcon(MaterialIcon::icon(QStringLiteral("close"), Qt::white, 30));
     m_closeButton->setIconSize(QSize(30, 30));
     m_closeButton->setCursor(Qt::PointingHandCursor);
-    m_closeButton->setFocusPolicy(Qt::NoFocus);
+    KeyboardFocus::makeReachable(m_closeButton);
     m_closeButton->setToolTip(QStringLiteral("Schließen"));
     m_closeButton->setStyleSheet(QStringLiteral(
         "QToolButton { border: none; border-radius: %1px; background: #00C853; }"
         "QToolButton:hover { background: #00B84C; }"
         "QToolButton:pressed { background: #00A344; }")
-                                     .arg(kCloseButtonSize / 2));
+                                     .arg(kCloseButtonSize / 2)
+                                 + KeyboardFocus::toolButtonRule(kCloseButtonSize / 2));
     auto *shadow = new QGraphicsDropShadowEffect(m_closeButton);
     shadow->setBlurRadius(18);
     shadow->setOffset(0, 4);
