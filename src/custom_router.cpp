@@ -8,6 +8,7 @@
 #include "modules/custom_button.h"
 #include "modules/custom_navbar.h"
 #include "modules/door_key_catcher.h"
+#include "modules/popup_scan_closer.h"
 #include "modules/material_icon.h"
 #include "modules/navigation_stack.h"
 #include "modules/title_bar.h"
@@ -161,6 +162,7 @@ void CustomAuthRouter::redisplay()
         RouteNames::checkIn, this);
     m_stack = stack;
     new DoorKeyCatcher(stack);
+    new PopupScanCloser(stack);
     m_layout->addWidget(stack);
     m_layout->setCurrentWidget(stack);
     Q_EMIT displayChanged();
