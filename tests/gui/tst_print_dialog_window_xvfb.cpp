@@ -149,8 +149,8 @@ void TestPrintDialogWindow::dialogOpensAboveTheMainWindow()
     AppFixture::resetAll();
     m_server = std::make_unique<ServerFixture>();
     m_server->signInAs();
-    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.explicitGuest"),
-                                  printMode);
+    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"),
+                                  QStringLiteral("EscortCheckinMode.explicitGuest"), printMode);
     m_window = std::make_unique<Window>();
     QVERIFY(m_window->waitForStack());
     QVERIFY(m_window->waitForSettled());
