@@ -52,7 +52,9 @@ void PopupScanCloser::closeAllPopups()
 
 bool PopupScanCloser::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !m_owner || !m_owner->isVisible())
+    const bool override = event->type() == QEvent::ShortcutOverride;
+    if ((event->type() != QEvent::KeyPress && !override) || !watched->isWidgetType() || !m_owner
+        || !m_owner->isVisible())
         return false;
     auto *receiver = static_cast<QWidget *>(watched);
     QWidget *popup = receiver->window();
@@ -65,16 +67,30 @@ bool PopupScanCloser::eventFilter(QObject *watched, QEvent *event)
     if (!window || (window != m_owner->window() && !PdfPrinter::isPrintWindow(window)))
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
+    const bool takingScan =
+        !popup->isVisible() && popup == m_closedForScan && m_sinceForwarded.elapsed() <= ScanKeyRouter::kScanKeyGapMs;
+    // A closed list still answers the scan's Enter, as the shortcut it takes
+    // first, by choosing its entry again: it gets no such chance.
+    if (override)
+        return takingScan;
     if (popup->isVisible()) {
         const QString text = key->text();
         if (text.isEmpty() || !text.at(0).isPrint() || text == QStringLiteral(" "))
             return false;
         closeAllPopups();
+        m_closedForScan = popup;
+    } else if (!takingScan) {
+        // A key the closed popup had for itself (its list takes Enter
+        // before the key arrives).
+        return false;
     }
     // The key goes where the window would have sent it without the popup.
-    // So do the keys that still reach the closed popup: the window system
-    // hands the keyboard back to the window a moment later, while the
-    // scanner goes on typing.
+    // So do the rest of the scan's keys that still reach the closed popup:
+    // the window system hands the keyboard back to the window a moment
+    // later, while the scanner goes on typing.
+    m_sinceForwarded.start();
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        m_closedForScan = nullptr;
     QWidget *target = window->focusWidget() ? window->focusWidget() : window;
     QKeyEvent forwarded(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
     QCoreApplication::sendEvent(target, &forwarded);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -32,4 +33,7 @@ private:
     static void closeAllPopups();
 
     QPointer<QWidget> m_owner;
+    // The popup closed for a scan, until the scan's Enter.
+    QPointer<QWidget> m_closedForScan;
+    QElapsedTimer m_sinceForwarded;
 };

@@ -358,6 +358,7 @@ void TestDoorScreens::scanTypedWhileADropdownIsOpenClosesItAndReachesTheDoor()
     const QString shown = select->comboBox()->currentText();
     const QString storedEscortMode =
         PreferencesStore::instance().getString(QStringLiteral("scanner_escort_checkin_mode")).value_or(QString());
+    QSignalSpy choices(select->comboBox(), &QComboBox::activated);
     // Staff open the dropdown with a click; its list has the keys.
     QTest::mouseClick(select->comboBox(), Qt::LeftButton);
     QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
@@ -372,6 +373,7 @@ void TestDoorScreens::scanTypedWhileADropdownIsOpenClosesItAndReachesTheDoor()
     QCOMPARE(lookups.size(), 1);
     QCOMPARE(scannedText(lookups.first()), text);
     // The scan chose nothing in the dropdown.
+    QCOMPARE(choices.size(), 0);
     QCOMPARE(PreferencesStore::instance().getString(QStringLiteral("scanner_escort_checkin_mode")).value_or(QString()),
              storedEscortMode);
     // (The screen may be gone by now.)
