@@ -11,6 +11,7 @@
 #include "modules/door_shortcuts.h"
 #include "modules/material_icon.h"
 #include "modules/navigation_stack.h"
+#include "modules/popup_scan_closer.h"
 #include "modules/title_bar.h"
 #include "pages/check_in_app_page.h"
 #include "pages/guest_details_page.h"
@@ -163,6 +164,7 @@ void CustomAuthRouter::redisplay()
     m_stack = stack;
     new DoorKeyCatcher(stack);
     new DoorShortcuts(stack);
+    new PopupScanCloser(stack);
     m_layout->addWidget(stack);
     m_layout->setCurrentWidget(stack);
     Q_EMIT displayChanged();

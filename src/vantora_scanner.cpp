@@ -2,6 +2,7 @@
 
 #include "custom_router.h"
 #include "modules/app_theme.h"
+#include "platform/dialog_parent.h"
 #include "platform/ui_language.h"
 
 #include <QVBoxLayout>
@@ -34,6 +35,8 @@ VantoraScanner::VantoraScanner(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_router = new CustomAuthRouter(this);
     layout->addWidget(m_router);
+    // Dialogs (the print dialog) open over this window and stay above it.
+    DialogParent::setMainWindow(this);
 }
 
 void VantoraScanner::bringToFront()

@@ -1,5 +1,6 @@
 #include "platform/pdf_printer.h"
 
+#include "platform/dialog_parent.h"
 #include "platform/later_deleter.h"
 
 #include <QApplication>
@@ -210,8 +211,11 @@ QCoro::Task<PrintDialogAnswer> PdfPrinter::askInDialog(PdfPrintRequest request)
         printer.setPageLayout(request.pageLayout);
 
     // Without a parent nobody but this operation deletes the dialog, so its
-    // `finished` is sure to come.
+    // `finished` is sure to come. It belongs to the main window all the
+    // same, as its transient child: opened over it and kept above it, also
+    // when the main window takes the keyboard back (a dialog beside).
     std::unique_ptr<QPrintDialog, LaterDeleter> dialog(new QPrintDialog(&printer));
+    DialogParent::adopt(*dialog);
     new PrinterKeeper(std::move(ownedPrinter), dialog.get());
     dialog->setProperty(kPrintWindowProperty, true);
     dialog->setWindowTitle(request.jobName);

@@ -9,6 +9,7 @@
 #include "locator.h"
 #include "modules/custom_button.h"
 #include "modules/custom_navbar.h"
+#include "modules/custom_select.h"
 #include "modules/scanner_overlay_default.h"
 #include "modules/scanner_overlay_failure.h"
 #include "modules/scanner_overlay_success.h"
@@ -36,6 +37,7 @@
 #include "us_scanner_keys.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -91,6 +93,8 @@ private Q_SLOTS:
     void ticketGluedToTheSearchTextReachesTheDoor_data();
     void ticketGluedToTheSearchTextReachesTheDoor();
     void scanTypedWhileTheHistoryIsOpenShowsItsPanel();
+    void scanTypedWhileADropdownIsOpenClosesItAndReachesTheDoor_data();
+    void scanTypedWhileADropdownIsOpenClosesItAndReachesTheDoor();
     void escapeClosesTheHistoryAndLeavesTheDetails();
     void escapeOrSpacePutTheGreenAway_data();
     void escapeOrSpacePutTheGreenAway();
@@ -382,6 +386,57 @@ void TestDoorScreens::scanTypedWhileTheHistoryIsOpenShowsItsPanel()
     QTRY_VERIFY(door()->historySheet() == nullptr);
     QTRY_VERIFY(door()->showSuccessOverlay());
     QCOMPARE(scannedText(m_server->server().requestsTo(lookupRoute).first()), text);
+}
+
+void TestDoorScreens::scanTypedWhileADropdownIsOpenClosesItAndReachesTheDoor_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("dropdown");
+    // "Für wen soll diese Aktion ausgeführt werden?"
+    QTest::newRow("settings") << RouteNames::settings << 1;
+    // The event of the search.
+    QTest::newRow("search") << RouteNames::search << 0;
+}
+
+void TestDoorScreens::scanTypedWhileADropdownIsOpenClosesItAndReachesTheDoor()
+{
+    QFETCH(QString, route);
+    QFETCH(int, dropdown);
+    QVERIFY(openDoor());
+    locate<NavigationService>().navigateToNamedRoute(route);
+    QTRY_VERIFY(door() == nullptr);
+    QVERIFY(m_window->waitForSettled());
+    QList<CustomSelect *> selects;
+    QTRY_VERIFY((selects = m_window->widget()->findChildren<CustomSelect *>()).size() > dropdown);
+    QPointer<CustomSelect> select = selects.at(dropdown);
+    QTRY_VERIFY(select->isVisible());
+    const QString chosen = select->selectedValue();
+    const QString shown = select->comboBox()->currentText();
+    const QString storedEscortMode =
+        PreferencesStore::instance().getString(QStringLiteral("scanner_escort_checkin_mode")).value_or(QString());
+    QSignalSpy choices(select->comboBox(), &QComboBox::activated);
+    // Staff open the dropdown with a click; its list has the keys.
+    QTest::mouseClick(select->comboBox(), Qt::LeftButton);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+
+    const QString text = ticket(SeedData::freshWithTwoEscorts);
+    scan(text);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QTRY_VERIFY(door() != nullptr);
+    QTRY_VERIFY(door()->showSuccessOverlay());
+    QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
+    const QList<RecordedRequest> lookups = m_server->server().requestsTo(lookupRoute);
+    QCOMPARE(lookups.size(), 1);
+    QCOMPARE(scannedText(lookups.first()), text);
+    // The scan chose nothing in the dropdown.
+    QCOMPARE(choices.size(), 0);
+    QCOMPARE(PreferencesStore::instance().getString(QStringLiteral("scanner_escort_checkin_mode")).value_or(QString()),
+             storedEscortMode);
+    // (The screen may be gone by now.)
+    if (select) {
+        QCOMPARE(select->selectedValue(), chosen);
+        QCOMPARE(select->comboBox()->currentText(), shown);
+    }
 }
 
 void TestDoorScreens::escapeClosesTheHistoryAndLeavesTheDetails()

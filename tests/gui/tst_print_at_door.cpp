@@ -27,6 +27,7 @@
 #include "test_main.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -293,13 +294,17 @@ void TestPrintAtDoor::failedBadgeStaysInTheHistoryAndPrintsAgain()
 void TestPrintAtDoor::scanWhileAPrintWindowIsOpenReachesTheField_data()
 {
     QTest::addColumn<bool>("question");
-    QTest::newRow("print dialog") << false;
-    QTest::newRow("overwrite question of the dialog") << true;
+    // A dropdown of the dialog is open, its list has the keys.
+    QTest::addColumn<bool>("list");
+    QTest::newRow("print dialog") << false << false;
+    QTest::newRow("overwrite question of the dialog") << true << false;
+    QTest::newRow("printer list of the dialog") << false << true;
 }
 
 void TestPrintAtDoor::scanWhileAPrintWindowIsOpenReachesTheField()
 {
     QFETCH(bool, question);
+    QFETCH(bool, list);
     storePrintMode(QStringLiteral("PrintMode.AutoOpenPrintDialog"));
     PdfPrinter::setDialogHandlerForTests({}); // the real dialog
     QVERIFY(openPage());
@@ -327,6 +332,17 @@ void TestPrintAtDoor::scanWhileAPrintWindowIsOpenReachesTheField()
         dialog->activateWindow();
     }
     QVERIFY(keys);
+    QComboBox *dropdown = dialog->findChild<QComboBox *>();
+    int chosen = -1;
+    if (list) {
+        QVERIFY(dropdown);
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        chosen = dropdown->currentIndex();
+        dropdown->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        // The keys go where the platform sends them: the open list.
+        keys = nullptr;
+    }
 
     const QString next = ticket(SeedData::withNote);
     QTest::keyClicks(keys, next);
@@ -336,8 +352,13 @@ void TestPrintAtDoor::scanWhileAPrintWindowIsOpenReachesTheField()
     QCOMPARE(scannedText(m_server->server().requestsTo(kLookupRoute).last()), next);
     QTRY_COMPARE(m_page->successOverlay()->content().guestName, QStringLiteral("Jürgen Öztürk"));
     QVERIFY(field()->text().isEmpty());
-    // Enter ended the scan; it answered nothing in the print path.
+    // Enter ended the scan; it answered nothing in the print path, and
+    // chose nothing in its list, which it closed.
     QVERIFY(dialog->isVisible());
+    if (list) {
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        QCOMPARE(dropdown->currentIndex(), chosen);
+    }
     if (question) {
         QVERIFY(box && box->isVisible());
         box->reject();
