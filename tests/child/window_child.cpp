@@ -14,6 +14,7 @@
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
 #include "pages/check_in_app_page.h"
+#include "platform/async.h"
 #include "platform/pdf_printer.h"
 #include "platform/wake_lock.h"
 #include "server_fixture.h"
@@ -80,6 +81,8 @@ void settle()
     QTest::qWait(ScannerOverlayPanel::kHeightAnimationMs + 300);
 }
 
+int showAndReport(ServerFixture &server);
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -92,7 +95,17 @@ int main(int argc, char *argv[])
     AppFixture::resetAll();
     ServerFixture server;
     server.signInAs();
+    const int code = showAndReport(server);
+    // As main ends: what still runs in the background (the door fetching its
+    // guest list) ends before the services go.
+    Async::shutdown();
+    return code;
+}
 
+namespace {
+
+int showAndReport(ServerFixture &server)
+{
     VantoraScanner window;
     new WindowGeometryKeeper(&window);
     new WindowScreenFit(&window);
@@ -122,3 +135,5 @@ int main(int argc, char *argv[])
     report("maximised", window, *door);
     return 0;
 }
+
+} // namespace

@@ -120,7 +120,11 @@ void TestWindowOnScreens::windowFitsTheScreen()
     child.start(QStringLiteral(VANTORA_WINDOW_CHILD_BINARY), {});
     QVERIFY(child.waitForFinished(60000));
     const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(errors.right(2000)));
+    const QString ending = child.exitStatus() == QProcess::CrashExit
+        ? QStringLiteral("crashed")
+        : QStringLiteral("exit code %1").arg(child.exitCode());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(ending + QStringLiteral(": ") + errors.right(2000)));
 
     std::map<QString, WindowState> states;
     for (const QString &line : QString::fromLocal8Bit(child.readAllStandardOutput()).split(QLatin1Char('\n'))) {
