@@ -1,5 +1,6 @@
 #include "services/offline_guest_list.h"
 
+#include "entities/failure.h"
 #include "entities/guest.h"
 #include "platform/local_database.h"
 #include "services/search_answer.h"
@@ -105,10 +106,18 @@ void OfflineGuestList::createTables(LocalDatabase &database)
                                  "kept INTEGER, total INTEGER, fetched_at INTEGER, start_date INTEGER, "
                                  "personal INTEGER NOT NULL DEFAULT 1)"));
     // A list stored by an earlier version lacks the newer columns.
-    for (const auto &[column, type] : {std::pair {QStringLiteral("start_date"), QStringLiteral("INTEGER")},
-                                       std::pair {QStringLiteral("personal"), QStringLiteral("INTEGER NOT NULL DEFAULT 1")}}) {
-        if (!hasColumn(database, QStringLiteral("events"), column))
+    for (const auto &[column, type] :
+         {std::pair {QStringLiteral("start_date"), QStringLiteral("INTEGER")},
+          std::pair {QStringLiteral("personal"), QStringLiteral("INTEGER NOT NULL DEFAULT 1")}}) {
+        if (hasColumn(database, QStringLiteral("events"), column))
+            continue;
+        try {
             database.exec(QStringLiteral("ALTER TABLE events ADD COLUMN ") + column + QLatin1Char(' ') + type);
+        } catch (const Failure &) {
+            // The other connection (the worker that stores) added it first.
+            if (!hasColumn(database, QStringLiteral("events"), column))
+                throw;
+        }
     }
     database.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS registrations(visitor_id TEXT PRIMARY KEY, event_id TEXT NOT NULL, status TEXT, "

@@ -25,11 +25,14 @@
 #include "states/scan_history_model.h"
 #include "test_main.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -99,6 +102,7 @@ private Q_SLOTS:
     void endedEventIsRefusedOffline();
     void panelsNameTheEvent();
     void logoutDeletesTheListAndKeepsWaitingEntries();
+    void listOfAnEarlierVersionIsTakenOver();
 
 private:
     DoorSession &session() { return locate<DoorSession>(); }
@@ -783,6 +787,38 @@ void TestOfflineDoor::logoutDeletesTheListAndKeepsWaitingEntries()
     QTRY_COMPARE(offline().queue().waitingCount(owner), 0);
     QTest::qWait(400);
     QCOMPARE(sentCheckInOuts(server()), QStringList({SeedData::freshWithTwoEscorts + QStringLiteral(" in:m out:")}));
+}
+
+void TestOfflineDoor::listOfAnEarlierVersionIsTakenOver()
+{
+    // A list as the version before stored it: its events lack the start and
+    // whether names are kept.
+    const QString path = OfflineGuestList::defaultPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old-list"));
+        old.setDatabaseName(path);
+        QVERIFY(old.open());
+        QSqlQuery query(old);
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT)")));
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE events(id TEXT PRIMARY KEY, name TEXT, end_date INTEGER, "
+                                          "kept INTEGER, total INTEGER, fetched_at INTEGER)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO events VALUES('ev-alt', 'Altes Event', 1, 0, 0, 1)")));
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old-list"));
+
+    session();
+    QVERIFY(AppFixture::waitForDoorList());
+    QCOMPARE(offline().refreshFailure(), QString());
+    const std::optional<OfflineRegistration> kept = offline().registration(SeedData::freshWithTwoEscorts);
+    QVERIFY(kept);
+    QCOMPARE(kept->eventId, SeedData::mainEventId);
+    QVERIFY(kept->eventEndDate > 0);
+    bool startKnown = false;
+    for (const OfflineEvent &event : offline().events())
+        startKnown = startKnown || (event.id == SeedData::mainEventId && event.startDate > 0);
+    QVERIFY(startKnown);
 }
 
 VANTORA_TEST_MAIN(TestOfflineDoor)
