@@ -137,7 +137,7 @@ void OfflineDoor::onModeChanged()
     } else {
         m_probeTimer->stop();
         // The list stays for the door's checks, without names.
-        m_lastRead.reset();
+        forgetReads();
         try {
             m_list->forgetPersonalData();
         } catch (const Failure &failure) {
@@ -156,7 +156,7 @@ void OfflineDoor::start()
     // Entries of this account left by a crash go out whatever the mode.
     Async::startDetached(sendQueue(), QStringLiteral("OfflineDoor@sendQueue"));
     if (QFile::exists(m_list->path())) {
-        m_lastRead.reset();
+        forgetReads();
         try {
             m_list->applyWaiting(m_queue->waiting(m_owner));
         } catch (const Failure &failure) {
@@ -177,7 +177,7 @@ void OfflineDoor::stop()
 
 void OfflineDoor::deleteList()
 {
-    m_lastRead.reset();
+    forgetReads();
     try {
         m_list->deleteAll();
     } catch (const Failure &failure) {
@@ -257,11 +257,20 @@ void OfflineDoor::probe()
 
 QList<OfflineEvent> OfflineDoor::events()
 {
+    if (m_events)
+        return *m_events;
     try {
-        return m_list->events();
+        m_events = m_list->events();
+        return *m_events;
     } catch (const Failure &) {
         return {};
     }
+}
+
+void OfflineDoor::forgetReads()
+{
+    m_lastRead.reset();
+    m_events.reset();
 }
 
 std::optional<QDateTime> OfflineDoor::listStand()
@@ -299,7 +308,7 @@ QCoro::Task<> OfflineDoor::refreshList()
         co_return;
     m_refreshing = false;
     m_listTried = owner == m_owner;
-    m_lastRead.reset();
+    forgetReads();
     // A logout or a switch meanwhile: what was stored is not a list anybody
     // keeps.
     if (owner != m_owner) {
@@ -377,7 +386,7 @@ QCoro::Task<> OfflineDoor::findRegistration(QString visitorId, GuestInfo info,
         found->eventEndDate = event.endDate;
         found->admissible = event.personal;
         try {
-            m_lastRead.reset();
+            forgetReads();
             m_list->keepRegistration(*found);
         } catch (const Failure &failure) {
             log.info(QStringLiteral("findRegistration(): ") + failure.displayText());

@@ -155,6 +155,8 @@ private:
     void start();
     void stop();
     void deleteList();
+    // The list changed: what was read of it is read anew.
+    void forgetReads();
     void probe();
     void sendQueueAfterSwitch();
     static QString ownerOf(const QString &origin, const QString &email);
@@ -182,5 +184,8 @@ private:
     // The last registration read: one scan asks for it several times.
     // Dropped at every change of the list.
     std::optional<std::pair<QString, std::optional<OfflineRegistration>>> m_lastRead;
+    // The list's events: every scan asks which the door admits. Dropped
+    // with the last read.
+    std::optional<QList<OfflineEvent>> m_events;
     ClassLog log;
 };
