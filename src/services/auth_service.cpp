@@ -134,28 +134,29 @@ AuthToken AuthService::tokenFromReply(const HttpReply &reply)
 
 HttpReply AuthService::localFailureReply(LoginFailure failure)
 {
-    HttpReply reply;
-    reply.status = 400;
+    const char *code = "UnexpectedError";
     switch (failure) {
     case LoginFailure::NoInternet:
-        reply.body = QByteArrayLiteral(R"({"error":"NoInternet"})");
+        code = "NoInternet";
         break;
     case LoginFailure::InsecureConnection:
-        reply.body = QByteArrayLiteral(R"({"error":"InsecureConnection"})");
+        code = "InsecureConnection";
         break;
     case LoginFailure::ProxyAuthenticationRequired:
-        reply.body = QByteArrayLiteral(R"({"error":"ProxyAuthenticationRequired"})");
+        code = "ProxyAuthenticationRequired";
         break;
     case LoginFailure::NetworkLoginRequired:
-        reply.body = QByteArrayLiteral(R"({"error":"NetworkLoginRequired"})");
+        code = "NetworkLoginRequired";
         break;
     case LoginFailure::SignInExpiresTooSoon:
-        reply.body = QByteArrayLiteral(R"({"error":"SignInExpiresTooSoon"})");
+        code = "SignInExpiresTooSoon";
         break;
     case LoginFailure::UnexpectedError:
-        reply.body = QByteArrayLiteral(R"({"error":"UnexpectedError"})");
         break;
     }
+    HttpReply reply;
+    reply.status = 400;
+    reply.body = QByteArrayLiteral(R"({"error":")") + code + QByteArrayLiteral(R"("})");
     return reply;
 }
 
