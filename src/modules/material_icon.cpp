@@ -145,7 +145,17 @@ QPixmap pixmap(const QString &name, const QColor &color, int pixelSize, qreal de
 QIcon icon(const QString &name, const QColor &color, int pixelSize)
 {
     const qreal dpr = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    return QIcon(pixmap(name, color, pixelSize, dpr));
+    // The same icon each time it is asked for: Qt caches what an icon draws
+    // under the icon's own key, so a new icon per panel would fill that cache
+    // with copies of the same few pictures.
+    static QHash<QString, QIcon> made;
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(name, color.name(QColor::HexArgb)).arg(pixelSize).arg(dpr);
+    if (const auto found = made.constFind(key); found != made.constEnd())
+        return found.value();
+    // A handful of names and colours are in use; the bound is only a guard.
+    if (made.size() >= 256)
+        made.clear();
+    return made.insert(key, QIcon(pixmap(name, color, pixelSize, dpr))).value();
 }
 
 QString spokenName(const QString &name)

@@ -19,6 +19,10 @@ simdjson::dom::element parse(const QByteArray &bytes);
 simdjson::dom::object parseObject(const QByteArray &bytes);
 // As parse(), and the top level must be an array.
 simdjson::dom::array parseArray(const QByteArray &bytes);
+// Frees this thread's parser if a large document has grown it, once no value
+// of its last parse is used any more. Otherwise its buffers wait for the
+// thread's next parse, which on a pool thread may never come.
+void releaseLargeBuffers();
 
 QString toQString(std::string_view text);
 // Compact JSON text of a value, for logs.
