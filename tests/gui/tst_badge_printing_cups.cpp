@@ -5,6 +5,7 @@
 // staff would.
 
 #include "app_fixture.h"
+#include "log_tail.h"
 #include "locator.h"
 #include "modules/custom_button.h"
 #include "modules/scan_history_delegate.h"
@@ -27,6 +28,8 @@
 #include "test_main.h"
 
 #include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QPdfDocument>
@@ -67,6 +70,44 @@ QString pdfText(const QString &path)
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-q"), path, QStringLiteral("-")});
     process.waitForFinished(10000);
     return QString::fromUtf8(process.readAllStandardOutput()).simplified();
+}
+
+// The share of a page's pixels that print dark, as a person sees the page:
+// the PDF rendered by poppler (pdftoppm), not its text layer, which a badge
+// has even where nothing visible is drawn.
+double darkShare(const QString &path, int page)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("50"),
+                                               QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                               QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                               QString::number(page), path, prefix});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return -1;
+    const QImage image(prefix + QStringLiteral(".png"));
+    if (image.isNull())
+        return -1;
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    qint64 dark = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            dark += line[x] < 128;
+    }
+    return double(dark) / (double(grey.width()) * grey.height());
+}
+
+// The lines the print queue wrote.
+QStringList printQueueLines(const LogTail &log)
+{
+    QStringList lines;
+    for (const QString &line : log.text().split(u'\n')) {
+        if (line.contains(QStringLiteral("[PrintQueue]: ")))
+            lines << line;
+    }
+    return lines;
 }
 
 int runCups(const QString &tool, const QStringList &arguments)
@@ -204,15 +245,26 @@ void TestBadgePrintingCups::verifyBadge(const QString &path, QPageSize::PageSize
              qPrintable(QStringLiteral("%1 x %2 pt").arg(size.width()).arg(size.height())));
     const QString text = pdfText(path);
     QVERIFY2(text.contains(name), qPrintable(text));
+    // Each page shows its badge: a page with only the invisible text layer
+    // renders white.
+    for (int page = 1; page <= pages; ++page) {
+        const double dark = darkShare(path, page);
+        QVERIFY2(dark > 0.002, qPrintable(QStringLiteral("page %1: %2 of its pixels dark").arg(page).arg(dark)));
+    }
 }
 
 void TestBadgePrintingCups::directPrintLandsOnThePaperChosenOnceAcrossARestart()
 {
     QVERIFY(openDoor());
+    LogTail log;
     scan(ticket(SeedData::freshWithTwoEscorts));
-    verifyBadge(waitForPdf(1), QPageSize::A5, QStringLiteral("Anna Schmidt"));
+    const QString first = waitForPdf(1);
+    verifyBadge(first, QPageSize::A5, QStringLiteral("Anna Schmidt"));
     if (QTest::currentTestFailed())
         return;
+    // The dialog showed the guest's name to staff: the job at CUPS has it
+    // (CUPS-PDF names its file after the job's title).
+    QVERIFY2(QFileInfo(first).fileName().contains(QStringLiteral("Anna_Schmidt")), qPrintable(first));
     QCOMPARE(m_dialogs.size(), 1);
     QCOMPARE(m_dialogs.first().jobName, QStringLiteral("Namensschild – Anna Schmidt"));
     QTRY_COMPARE(locate<DoorSession>().printedNote(), QStringLiteral("Gedruckt: Anna Schmidt"));
@@ -223,10 +275,21 @@ void TestBadgePrintingCups::directPrintLandsOnThePaperChosenOnceAcrossARestart()
     AppFixture::restartKeepingFiles();
     m_server->signInAs();
     QVERIFY(openDoor());
+    log = LogTail();
     scan(ticket(SeedData::withNote));
-    verifyBadge(waitForPdf(2), QPageSize::A5, QStringLiteral("Jürgen Öztürk"));
+    const QString second = waitForPdf(2);
+    verifyBadge(second, QPageSize::A5, QStringLiteral("Jürgen Öztürk"));
     QCOMPARE(m_dialogs.size(), 1);
     QVERIFY(m_notices.isEmpty());
+    // No dialog showed this one: its title at CUPS names no guest.
+    const QString title = QFileInfo(second).fileName();
+    QVERIFY2(title.startsWith(QStringLiteral("Namensschild_")) && !title.contains(QStringLiteral("rgen"))
+                 && !title.contains(QStringLiteral("zt")),
+             qPrintable(title));
+    // The print queue logs a summary, never the guest.
+    QTRY_VERIFY(printQueueLines(log).join(u'\n').contains(QStringLiteral("]: onWorkerEnded(): Badge 1 printed in ")));
+    for (const QString &line : printQueueLines(log))
+        QVERIFY2(!line.contains(QStringLiteral("Öztürk")) && !line.contains(QStringLiteral("Schmidt")), qPrintable(line));
 }
 
 void TestBadgePrintingCups::stoppedQueueGivesNoticeAndHistoryAndPrintsAgainOnceEnabled()
