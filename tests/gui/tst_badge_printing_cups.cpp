@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPdfDocument>
+#include <QPrinter>
 #include <QProcess>
 #include <QTest>
 #include <QToolButton>
@@ -137,6 +138,8 @@ private Q_SLOTS:
     void directPrintLandsOnThePaperChosenOnceAcrossARestart();
     void stoppedQueueGivesNoticeAndHistoryAndPrintsAgainOnceEnabled();
     void detailsScreenPrintsDirectlyAfterACheckIn();
+    void dialogSetUpIsStoredAsChosen_data();
+    void dialogSetUpIsStoredAsChosen();
 
 private:
     CheckInAppPage *openDoor();
@@ -346,6 +349,100 @@ void TestBadgePrintingCups::detailsScreenPrintsDirectlyAfterACheckIn()
     verifyBadge(waitForPdf(1), QPageSize::Letter, QStringLiteral("Lena Schmidt"), 3);
     QVERIFY(m_dialogs.isEmpty());
     QVERIFY(m_notices.isEmpty() || !m_notices.first().second);
+}
+
+void TestBadgePrintingCups::dialogSetUpIsStoredAsChosen_data()
+{
+    QTest::addColumn<bool>("toFile");
+    QTest::addColumn<int>("paper"); // QPageSize::PageSizeId
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QMarginsF>("margins"); // mm
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("fromPage"); // 0: all pages
+    QTest::addColumn<int>("toPage");
+
+    QTest::newRow("the queue, A5 across, two copies, pages 2-3")
+        << false << int(QPageSize::A5) << true << QMarginsF(10, 12, 10, 14) << 2 << 2 << 3;
+    QTest::newRow("the queue, Letter upright, all pages") << false << int(QPageSize::Letter) << false
+                                                         << QMarginsF(20, 20, 20, 20) << 1 << 0 << 0;
+    QTest::newRow("print to file, A6") << true << int(QPageSize::A6) << false << QMarginsF(5, 5, 5, 5) << 3 << 0 << 0;
+}
+
+// A real printer as an accepted print dialog leaves it, taken into the set-up
+// the app keeps, stored as the badge printer, and applied to the printer of
+// the next job.
+void TestBadgePrintingCups::dialogSetUpIsStoredAsChosen()
+{
+    QFETCH(bool, toFile);
+    QFETCH(int, paper);
+    QFETCH(bool, landscape);
+    QFETCH(QMarginsF, margins);
+    QFETCH(int, copies);
+    QFETCH(int, fromPage);
+    QFETCH(int, toPage);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("namensschild.pdf"));
+
+    // As the dialog sets it: the destination first, then the page set-up,
+    // the copies and the range.
+    QPrinter printer(QPrinter::HighResolution);
+    if (toFile) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+    } else {
+        printer.setPrinterName(queue());
+        QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
+    }
+    const QPageLayout layout(QPageSize(QPageSize::PageSizeId(paper)),
+                             landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins,
+                             QPageLayout::Millimeter);
+    QVERIFY(printer.setPageLayout(layout));
+    printer.setCopyCount(copies);
+    if (fromPage > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(fromPage, toPage);
+    }
+
+    const auto verifyLayout = [&](const QPageLayout &kept) {
+        QCOMPARE(kept.pageSize().id(), QPageSize::PageSizeId(paper));
+        QCOMPARE(kept.orientation(), layout.orientation());
+        const QMarginsF keptMargins = kept.margins(QPageLayout::Millimeter);
+        QVERIFY2(qAbs(keptMargins.left() - margins.left()) < 0.5 && qAbs(keptMargins.top() - margins.top()) < 0.5
+                     && qAbs(keptMargins.right() - margins.right()) < 0.5
+                     && qAbs(keptMargins.bottom() - margins.bottom()) < 0.5,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4 mm")
+                                .arg(keptMargins.left())
+                                .arg(keptMargins.top())
+                                .arg(keptMargins.right())
+                                .arg(keptMargins.bottom())));
+    };
+
+    const PrintSetup setup = PrintSetup::fromPrinter(printer);
+    QCOMPARE(setup.printerName, toFile ? QString() : queue());
+    QCOMPARE(setup.outputFileName, toFile ? file : QString());
+    verifyLayout(setup.pageLayout);
+    QCOMPARE(setup.copies, copies);
+    QCOMPARE(setup.fromPage, fromPage);
+    QCOMPARE(setup.toPage, toPage);
+
+    // Kept as the badge printer: everything but the range of this one job.
+    PrintQueue::storeBadgePrinter(setup);
+    const std::optional<PrintSetup> stored = PrintQueue::badgePrinter();
+    QVERIFY(stored);
+    QCOMPARE(stored->printerName, setup.printerName);
+    QCOMPARE(stored->outputFileName, setup.outputFileName);
+    verifyLayout(stored->pageLayout);
+    QCOMPARE(stored->copies, copies);
+    QCOMPARE(stored->fromPage, 0);
+
+    // The next job's printer gets it back.
+    QPrinter next(QPrinter::HighResolution);
+    stored->applyTo(next);
+    QCOMPARE(next.outputFormat(), toFile ? QPrinter::PdfFormat : QPrinter::NativeFormat);
+    QCOMPARE(toFile ? next.outputFileName() : next.printerName(), toFile ? file : queue());
+    verifyLayout(next.pageLayout());
+    QCOMPARE(next.copyCount(), copies);
+    QCOMPARE(next.printRange(), QPrinter::AllPages);
 }
 
 VANTORA_TEST_MAIN(TestBadgePrintingCups)
