@@ -154,7 +154,6 @@ void PrintQueue::toWorker(const Job &job, PrintSetup setup, bool shownInDialog)
     // name; a job keeps its name only where staff saw it in the dialog.
     log.info(QStringLiteral("toWorker(): ") + logName(job.id) + QStringLiteral(" on ")
              + (setup.toFile() ? setup.outputFileName : setup.printerName));
-    m_atWorker.insert(job.id);
     const QString title = shownInDialog ? job.jobName : unnamedTitle(job.id);
     PrintWorker::instance().submit(PrintJob {job.id, title, job.document, std::move(setup)});
 }
@@ -208,7 +207,6 @@ QCoro::Task<> PrintQueue::runDialog(Job job)
 
 void PrintQueue::onWorkerEnded(const PrintJobResult &result)
 {
-    m_atWorker.remove(result.id);
     if (result.printed) {
         log.info(QStringLiteral("onWorkerEnded(): ") + logName(result.id) + QStringLiteral(" printed in ")
                  + QString::number(result.workMs) + QStringLiteral(" ms"));

@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QHash>
-#include <QSet>
 #include <QObject>
 #include <QString>
 
@@ -103,7 +102,6 @@ private:
     quint64 m_nextId = 0;
     // Outcomes not yet taken by outcome().
     QHash<quint64, PrintOutcome> m_ended;
-    QSet<quint64> m_atWorker;
     ClassLog log;
 };
 

@@ -292,7 +292,8 @@ void TestBadgePrintingCups::directPrintLandsOnThePaperChosenOnceAcrossARestart()
     // The print queue logs a summary, never the guest.
     QTRY_VERIFY(printQueueLines(log).join(u'\n').contains(QStringLiteral("]: onWorkerEnded(): Badge 1 printed in ")));
     for (const QString &line : printQueueLines(log))
-        QVERIFY2(!line.contains(QStringLiteral("Öztürk")) && !line.contains(QStringLiteral("Schmidt")), qPrintable(line));
+        QVERIFY2(!line.contains(QStringLiteral("Öztürk")) && !line.contains(QStringLiteral("Schmidt")),
+                 qPrintable(line));
 }
 
 void TestBadgePrintingCups::stoppedQueueGivesNoticeAndHistoryAndPrintsAgainOnceEnabled()

@@ -876,7 +876,8 @@ void TestMenuPage::incompleteListIsNamed_data()
     // A full page may have left some out, whatever its paging says.
     QTest::newRow("9,999 fill the page") << 0 << true << QStringList {unknown};
     QTest::newRow("9,999 fill the page, no paging") << 0 << false << QStringList {unknown};
-    QTest::newRow("one registration more than the page") << 1 << true << QStringList {large + " (9.999 von 10.000 Gästen)"};
+    QTest::newRow("one registration more than the page")
+        << 1 << true << QStringList {large + " (9.999 von 10.000 Gästen)"};
     QTest::newRow("one more, no paging") << 1 << false << QStringList {unknown};
     QTest::newRow("two thousand more") << 2001 << true << QStringList {large + " (9.999 von 12.000 Gästen)"};
     QTest::newRow("two thousand more, no paging") << 2001 << false << QStringList {unknown};

@@ -275,7 +275,8 @@ void TestLogging::outsideTextKeepsToOneBoundedLine_data()
         << ticket + QStringLiteral("\\n[2027-01-03 04:00:00.000]: [INFO]: [AuthService]: signed in");
     QTest::newRow("carriage return and tab") << QStringLiteral("a\rb\tc") << QStringLiteral("a\\rb\\tc");
     QTest::newRow("terminal escape") << QStringLiteral("\x1b[2Jv-1") << QStringLiteral("\\x1b[2Jv-1");
-    QTest::newRow("NUL and DEL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0x7f) << QStringLiteral("a\\x00b\\x7f");
+    QTest::newRow("NUL and DEL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0x7f)
+                                 << QStringLiteral("a\\x00b\\x7f");
     QTest::newRow("C1 next line") << QStringLiteral("a\u0085b") << QStringLiteral("a\\x85b");
     QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QStringLiteral("a\\u2028b");
     QTest::newRow("right-to-left override") << QStringLiteral("v-\u202e1001") << QStringLiteral("v-\\u202e1001");
