@@ -134,8 +134,13 @@ int main(int argc, char **argv)
         for (const QJsonValue escort : record.value(QStringLiteral("escortPersons")).toArray())
             corpus.add(QStringLiteral("escort_info"), compact(escort.toObject()));
     }
-    for (const QString &ticket : server.ticketTexts())
+    for (const QString &ticket : server.ticketTexts()) {
         corpus.add(QStringLiteral("ticket_text"), ticket.toUtf8());
+        corpus.add(QStringLiteral("registration_id"), ticket.toUtf8());
+        // The scan plan's first byte chooses the setting and the registration.
+        for (char selector : {'\0', '\5', '\13', '\27', '\52'})
+            corpus.add(QStringLiteral("scan_plan"), QByteArray(1, selector) + ticket.toUtf8());
+    }
 
     corpus.add(QStringLiteral("token_reply"),
                fetch.signIn(QStringLiteral("demo@vantora.example"), QStringLiteral("Vantora-Demo-2024")));

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
@@ -277,6 +278,69 @@ QString orNull(const std::optional<bool> &value)
 QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+namespace {
+
+// Whether a character would break the line or hide what the line says:
+// control characters, line and paragraph separators, and invisible format
+// characters such as the right-to-left override.
+bool needsEscape(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void appendEscaped(QString &out, QChar c)
+{
+    switch (c.unicode()) {
+    case '\n':
+        out += QLatin1String("\\n");
+        return;
+    case '\r':
+        out += QLatin1String("\\r");
+        return;
+    case '\t':
+        out += QLatin1String("\\t");
+        return;
+    default:
+        break;
+    }
+    if (c.unicode() < 0x100)
+        out += QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QLatin1Char('0'));
+    else
+        out += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString outsideText(const QString &text)
+{
+    qsizetype kept = std::min(text.size(), kOutsideTextLimit);
+    // A cut never splits a character made of two halves.
+    if (kept < text.size() && kept > 0 && text.at(kept - 1).isHighSurrogate())
+        --kept;
+    QString out;
+    out.reserve(kept + 32);
+    for (qsizetype i = 0; i < kept; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (needsEscape(c))
+            appendEscaped(out, c);
+        else
+            out += c;
+    }
+    if (kept < text.size())
+        out += QStringLiteral("\u2026 (%1 characters)").arg(text.size());
+    return out;
 }
 
 void resetForTests()

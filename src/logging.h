@@ -84,6 +84,15 @@ QString orNull(const std::optional<qint64> &value);
 QString orNull(const std::optional<bool> &value);
 QString boolText(bool value);
 
+// A text from outside (a scanned ticket, what staff typed) as it goes into a
+// line of the log: control, separator and invisible format characters
+// escaped ("\n", "\x1b", "\u202e") and backslashes doubled, so that the text
+// can neither start a line of its own nor pass for an escape; a text longer
+// than kOutsideTextLimit is cut there and ends with its length
+// ("… (32767 characters)").
+inline constexpr qsizetype kOutsideTextLimit = 300;
+QString outsideText(const QString &text);
+
 // Forgets the shared output so that the next handle opens a fresh one
 // (tests only: a real process opens exactly one).
 void resetForTests();

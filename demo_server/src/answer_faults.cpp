@@ -67,6 +67,16 @@ QByteArray mistyped(const QByteArray &body)
     return R"({"errorType":17,"errorMessage":17})";
 }
 
+QByteArray withoutMember(const QByteArray &body, const QString &member)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject())
+        return body;
+    QJsonObject object = document.object();
+    object.remove(member);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
 void writeCut(QTcpSocket *socket, const QByteArray &message, qsizetype bodySize, bool reset)
 {
     const qsizetype keep = message.size() - bodySize + bodySize / 2;

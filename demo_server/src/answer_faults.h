@@ -16,6 +16,10 @@ QByteArray padded(const QByteArray &body, qsizetype bytes);
 // into the text "17"; any other body becomes {"errorType":17,"errorMessage":17}.
 QByteArray mistyped(const QByteArray &body);
 
+// A JSON object body without its top-level member `member`; any other body
+// as it is.
+QByteArray withoutMember(const QByteArray &body, const QString &member);
+
 // Writes `message` up to the middle of its body (which is `bodySize` long at
 // the end of it) and closes the connection once that is out: with a TCP
 // reset when `reset`, otherwise in order.

@@ -210,6 +210,7 @@ void DemoServer::dispatch(const QHttpServerRequest &httpRequest, QTcpSocket *soc
         cut = m_cuts.value(pick(m_cuts));
     const qsizetype padding = m_paddings.value(pick(m_paddings), 0);
     const bool mistype = m_mistyped.contains(key) || m_mistyped.contains(u"*"_s);
+    const QString leftOut = m_leftOut.value(pick(m_leftOut));
     if (m_stalls.contains(key) || m_stalls.contains(u"*"_s)) {
         // Qt HttpServer keeps the connection open; nothing is ever written.
         return;
@@ -218,7 +219,8 @@ void DemoServer::dispatch(const QHttpServerRequest &httpRequest, QTcpSocket *soc
     const bool closeAfter = request.header("connection").trimmed().compare("close", Qt::CaseInsensitive) == 0;
     QPointer<QTcpSocket> guard(socket);
     const quint64 outage = m_outages;
-    auto answer = [this, guard, outage, request, match, drop, dropAnswer, forced, closeAfter, cut, padding, mistype] {
+    auto answer = [this, guard, outage, request, match, drop, dropAnswer, forced, closeAfter, cut, padding, mistype,
+                   leftOut] {
         // The client may have left while the answer waited, or the server
         // was unreachable in between, which closed the connection.
         if (!guard || guard->state() != QAbstractSocket::ConnectedState || outage != m_outages)
@@ -237,6 +239,8 @@ void DemoServer::dispatch(const QHttpServerRequest &httpRequest, QTcpSocket *soc
             response.body = AnswerFaults::mistyped(response.body);
             response.contentType = "application/json";
         }
+        if (!leftOut.isEmpty())
+            response.body = AnswerFaults::withoutMember(response.body, leftOut);
         if (padding > 0)
             response.body = AnswerFaults::padded(response.body, padding);
         if (cut) {
@@ -373,6 +377,11 @@ void DemoServer::mistypeAnswer(const QString &route)
     m_mistyped.insert(route);
 }
 
+void DemoServer::leaveOutMember(const QString &route, const QString &member)
+{
+    m_leftOut.insert(route, member);
+}
+
 void DemoServer::clearSwitches()
 {
     m_delays.clear();
@@ -383,6 +392,7 @@ void DemoServer::clearSwitches()
     m_stalls.clear();
     m_paddings.clear();
     m_mistyped.clear();
+    m_leftOut.clear();
 }
 
 // ---------------------------------------------------------------- recording

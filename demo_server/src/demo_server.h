@@ -98,6 +98,9 @@ public:
     // other kind (a JSON answer), or {"errorType": 17, "errorMessage": 17}
     // instead of any other body.
     void mistypeAnswer(const QString &route);
+    // The usual answer without the member `member` of its top-level JSON
+    // object, as a server that does not send "paging".
+    void leaveOutMember(const QString &route, const QString &member);
     // Removes every switch above; the reachability below stays as it is.
     void clearSwitches();
 
@@ -183,4 +186,5 @@ private:
     QSet<QString> m_stalls;
     QHash<QString, qsizetype> m_paddings;
     QSet<QString> m_mistyped;
+    QHash<QString, QString> m_leftOut;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entities/guest_info.h"
+#include "entities/search_page.h"
 
 #include <QString>
 
@@ -52,8 +53,10 @@ struct OfflineEvent
     // When its registrations were fetched, ms since 1970 UTC.
     qint64 fetchedAt = 0;
 
-    // The one page the search answers holds every registration.
-    bool isComplete() const { return kept >= total; }
+    // The one page the search answers holds every registration: it kept as
+    // many as the server counts, and the page was not full (a full page may
+    // have left some out, whatever its paging says).
+    bool isComplete() const { return kept >= total && kept < kSearchPageSize; }
 
     // A door admits without a question while the event runs: from this long
     // before its start to its end.

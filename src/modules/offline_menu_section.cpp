@@ -209,6 +209,10 @@ QString OfflineMenuSection::listStandText(const QDateTime &stand, const QList<Of
 
 QString OfflineMenuSection::incompleteText(const OfflineEvent &event)
 {
+    // A full page whose server counts no more: how many are missing, if
+    // any, nobody knows.
+    if (event.total <= event.kept)
+        return QStringLiteral("%1 (%2 Gäste, vielleicht nicht alle)").arg(event.name, number(event.kept));
     return QStringLiteral("%1 (%2 von %3 Gästen)").arg(event.name, number(event.kept), number(event.total));
 }
 

@@ -51,7 +51,8 @@ public:
     // "Stand 19:42 · 2 Events · 1.234 Gäste" ("Stand 19:42 (14.12.) · …"
     // when the list is not of today's date).
     static QString listStandText(const QDateTime &stand, const QList<OfflineEvent> &events, const QDateTime &now);
-    // "Fachtagung (9.999 von 12.000 Gästen)"
+    // "Fachtagung (9.999 von 12.000 Gästen)"; for a full page without a larger
+    // count of the server "Fachtagung (9.999 Gäste, vielleicht nicht alle)"
     static QString incompleteText(const OfflineEvent &event);
     // "Gast ohne Name" when the entry has none.
     static QString conflictGuestName(const QueuedCheckIn &conflict);

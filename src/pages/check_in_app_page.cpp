@@ -243,7 +243,7 @@ void CheckInAppPage::onInputSubmitted(const QString &text)
 
 void CheckInAppPage::onScanSubmitted(const QString &text)
 {
-    log.info(QStringLiteral("onScanSubmitted(): ") + text);
+    log.info(QStringLiteral("onScanSubmitted(): ") + Logging::outsideText(text));
     m_sheets->closeHistory();
     m_session.submit(text);
 }

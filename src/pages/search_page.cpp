@@ -391,7 +391,7 @@ QCoro::Task<> SearchPage::loadGuests()
     }
     m_showReset = !text.isEmpty();
     build();
-    log.info(QStringLiteral("Search: ") + text);
+    log.info(QStringLiteral("Search: ") + Logging::outsideText(text));
     Q_EMIT resultsShown();
 }
 

@@ -1,5 +1,6 @@
 #include "services/event_service.h"
 
+#include "entities/search_page.h"
 #include "platform/json.h"
 #include "services/list_answer_log.h"
 
@@ -13,7 +14,7 @@ EventService::EventService()
 QByteArray EventService::eventsBody()
 {
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    body["paging"] = {{"perPage", 9999}};
+    body["paging"] = {{"perPage", kSearchPageSize}};
     return QByteArray::fromStdString(body.dump());
 }
 

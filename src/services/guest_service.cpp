@@ -1,5 +1,6 @@
 #include "services/guest_service.h"
 
+#include "entities/search_page.h"
 #include "platform/json.h"
 #include "services/list_answer_log.h"
 
@@ -25,7 +26,7 @@ QByteArray GuestService::searchBody(const QString &searchText)
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["status"] = statuses;
     body["name"] = searchText.toStdString();
-    body["paging"] = {{"perPage", 9999}};
+    body["paging"] = {{"perPage", kSearchPageSize}};
     return QByteArray::fromStdString(body.dump());
 }
 

@@ -127,7 +127,7 @@ void PrintQueue::pump()
             if (std::optional<PrintSetup> setup = badgePrinter()) {
                 const Job job = std::move(head);
                 m_line.pop_front();
-                toWorker(job, *setup);
+                toWorker(job, *setup, false);
                 continue;
             }
         }
@@ -138,12 +138,24 @@ void PrintQueue::pump()
     }
 }
 
-void PrintQueue::toWorker(const Job &job, PrintSetup setup)
+QString PrintQueue::logName(quint64 id)
 {
-    log.info(QStringLiteral("toWorker(): ") + job.jobName + QStringLiteral(" on ")
+    return QStringLiteral("Badge %1").arg(id);
+}
+
+QString PrintQueue::unnamedTitle(quint64 id)
+{
+    return QStringLiteral("Namensschild %1").arg(id);
+}
+
+void PrintQueue::toWorker(const Job &job, PrintSetup setup, bool shownInDialog)
+{
+    // The log and the printer's queue, which others may read, get no guest's
+    // name; a job keeps its name only where staff saw it in the dialog.
+    log.info(QStringLiteral("toWorker(): ") + logName(job.id) + QStringLiteral(" on ")
              + (setup.toFile() ? setup.outputFileName : setup.printerName));
-    m_atWorker.insert(job.id, job.jobName);
-    PrintWorker::instance().submit(PrintJob {job.id, job.jobName, job.document, std::move(setup)});
+    const QString title = shownInDialog ? job.jobName : unnamedTitle(job.id);
+    PrintWorker::instance().submit(PrintJob {job.id, title, job.document, std::move(setup)});
 }
 
 QCoro::Task<> PrintQueue::runDialog(Job job)
@@ -188,20 +200,20 @@ QCoro::Task<> PrintQueue::runDialog(Job job)
         if (job.choosesPrinterOnly)
             end(job.id, PrintOutcome {PrintOutcome::Kind::Printed, {}});
         else
-            toWorker(job, answer.setup);
+            toWorker(job, answer.setup, true);
     }
     pump();
 }
 
 void PrintQueue::onWorkerEnded(const PrintJobResult &result)
 {
-    const QString jobName = m_atWorker.take(result.id);
     if (result.printed) {
-        log.info(QStringLiteral("onWorkerEnded(): printed ") + jobName + QStringLiteral(" in ")
+        log.info(QStringLiteral("onWorkerEnded(): ") + logName(result.id) + QStringLiteral(" printed in ")
                  + QString::number(result.workMs) + QStringLiteral(" ms"));
         end(result.id, PrintOutcome {PrintOutcome::Kind::Printed, {}});
     } else {
-        log.warning(QStringLiteral("onWorkerEnded(): ") + jobName + QStringLiteral(" failed: ") + result.failure);
+        log.warning(QStringLiteral("onWorkerEnded(): ") + logName(result.id) + QStringLiteral(" failed: ")
+                    + result.failure);
         end(result.id, PrintOutcome {PrintOutcome::Kind::Failed, result.failure});
     }
 }

@@ -67,6 +67,12 @@ public:
     // The dialog's first page: A4 with 2 cm margins on every side.
     static QPageLayout initialPageLayout();
 
+    // A job as the log names it: "Badge 3", never with the guest's name.
+    static QString logName(quint64 id);
+    // The title a job gets at the printer when no dialog showed its name to
+    // staff: "Namensschild 3".
+    static QString unnamedTitle(quint64 id);
+
 Q_SIGNALS:
     void jobEnded(quint64 id, const PrintOutcome &outcome);
     void badgePrinterChanged();
@@ -85,7 +91,7 @@ private:
     };
 
     void pump();
-    void toWorker(const Job &job, PrintSetup setup);
+    void toWorker(const Job &job, PrintSetup setup, bool shownInDialog);
     QCoro::Task<> runDialog(Job job);
     void end(quint64 id, PrintOutcome outcome);
     void onWorkerEnded(const PrintJobResult &result);
@@ -96,7 +102,6 @@ private:
     quint64 m_nextId = 0;
     // Outcomes not yet taken by outcome().
     QHash<quint64, PrintOutcome> m_ended;
-    QHash<quint64, QString> m_atWorker;
     ClassLog log;
 };
 

@@ -32,7 +32,8 @@ qint64 ScannerInputService::parseEscortNumber(const QString &text)
     qint64 number = 0;
     if (decimal.match(digits).hasMatch())
         number = digits.toLongLong(&ok, 10);
-    if (!ok)
+    // Bounded here, so that the positions computed from it cannot overflow.
+    if (!ok || number < -kMaxEscortNumber || number > kMaxEscortNumber)
         throw NumberFormatFailure(text);
     return number;
 }

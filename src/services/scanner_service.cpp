@@ -47,7 +47,7 @@ QCoro::Task<std::optional<ScanResult>> ScannerService::submitScan(QString text)
 
 QCoro::Task<ScannerService::PlannedScan> ScannerService::planScan(QString text)
 {
-    log.info(QStringLiteral("ScannerService@submitScan: ") + text);
+    log.info(QStringLiteral("ScannerService@submitScan: ") + Logging::outsideText(text));
     // Filled step by step, so that a failure result holds exactly what was
     // known when the failure happened.
     ScanResult result;
@@ -147,7 +147,8 @@ ScanResult ScannerService::failed(ScanResult result, std::exception_ptr error, C
         return result;
     }
     const QString detail = QStringLiteral("Kein gültiges Ticket gefunden: ") + failureDisplayText(error);
-    log.info(detail);
+    // The failure may quote the ticket ("Ungültige Zahl: …").
+    log.info(Logging::outsideText(detail));
     if (!isNoConnectionFailure(error)) {
         result.errorMessage = detail;
         return result;

@@ -3,10 +3,13 @@
 // alone.
 #include "door_fixture.h"
 #include "engine/door/door_panel_queue.h"
+#include "engine/door/scan_planner.h"
 #include "states/scan_history_model.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <limits>
 
 using Call = SimEventServer::Call;
 using Delivery = SimEventServer::Delivery;
@@ -32,6 +35,8 @@ private Q_SLOTS:
     void offlineAdmissionIsNotAdmittedAgainOnline();
     void endedShiftTakesNoMoreAnswers();
     void panelQueueShowsWaitingOutcomesInScanOrder();
+    void plannerNamesOnlyRowsTheRegistrationHas_data();
+    void plannerNamesOnlyRowsTheRegistrationHas();
 };
 
 void TestDoorEngine::olderOutcomeNeverTakesThePanel_data()
@@ -305,6 +310,42 @@ void TestDoorEngine::panelQueueShowsWaitingOutcomesInScanOrder()
     QCOMPARE(queue.outcome(outcome(5, Kind::Success)), DoorPanelQueue::Placement::Shown);
     QCOMPARE(queue.outcome(outcome(4, Kind::Failure)), DoorPanelQueue::Placement::Older);
     QCOMPARE(queue.panel().number, quint64(5));
+}
+
+void TestDoorEngine::plannerNamesOnlyRowsTheRegistrationHas_data()
+{
+    QTest::addColumn<qint64>("escortNr");
+    QTest::addColumn<int>("row"); // -1: none, and the scan is refused
+
+    QTest::newRow("first escort") << qint64(0) << 1;
+    QTest::newRow("last escort") << qint64(1) << 2;
+    QTest::newRow("one past the last") << qint64(2) << -1;
+    QTest::newRow("negative") << qint64(-1) << -1;
+    // Positions a hostile ticket could name if the reader let them through.
+    QTest::newRow("largest 64-bit number") << std::numeric_limits<qint64>::max() << -1;
+    QTest::newRow("smallest 64-bit number") << std::numeric_limits<qint64>::min() << -1;
+}
+
+void TestDoorEngine::plannerNamesOnlyRowsTheRegistrationHas()
+{
+    QFETCH(qint64, escortNr);
+    QFETCH(int, row);
+    GuestInfo registration;
+    registration.visitorId = QStringLiteral("v-1");
+    registration.visitorCount = 3;
+    registration.mainGuestCheckedIn = false;
+    registration.escortPersons = QList<EscortInfo>(2);
+    for (qsizetype i = 0; i < registration.escortPersons->size(); ++i)
+        (*registration.escortPersons)[i].number = i;
+    ScanResult result;
+    result.settings = ScannerSettings {}; // check-in of the person the ticket names
+    result.guestInfo = registration;
+
+    const GuestListRules rules;
+    const ScanPlanner::PlannedScan planned =
+        ScanPlanner(rules).plan(std::move(result), ExplicitGuest::escortAt(escortNr));
+    QCOMPARE(planned.result.ticketRow, row < 0 ? std::nullopt : std::optional<qsizetype>(row));
+    QCOMPARE(planned.step, row < 0 ? ScanPlanner::PlannedScan::Step::Refused : ScanPlanner::PlannedScan::Step::Ready);
 }
 
 QTEST_GUILESS_MAIN(TestDoorEngine)

@@ -5,6 +5,7 @@
 // staff would.
 
 #include "app_fixture.h"
+#include "log_tail.h"
 #include "locator.h"
 #include "modules/custom_button.h"
 #include "modules/scan_history_delegate.h"
@@ -27,9 +28,12 @@
 #include "test_main.h"
 
 #include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QPdfDocument>
+#include <QPrinter>
 #include <QProcess>
 #include <QTest>
 #include <QToolButton>
@@ -69,6 +73,44 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(process.readAllStandardOutput()).simplified();
 }
 
+// The share of a page's pixels that print dark, as a person sees the page:
+// the PDF rendered by poppler (pdftoppm), not its text layer, which a badge
+// has even where nothing visible is drawn.
+double darkShare(const QString &path, int page)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("50"),
+                                               QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                               QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                               QString::number(page), path, prefix});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return -1;
+    const QImage image(prefix + QStringLiteral(".png"));
+    if (image.isNull())
+        return -1;
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    qint64 dark = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            dark += line[x] < 128;
+    }
+    return double(dark) / (double(grey.width()) * grey.height());
+}
+
+// The lines the print queue wrote.
+QStringList printQueueLines(const LogTail &log)
+{
+    QStringList lines;
+    for (const QString &line : log.text().split(u'\n')) {
+        if (line.contains(QStringLiteral("[PrintQueue]: ")))
+            lines << line;
+    }
+    return lines;
+}
+
 int runCups(const QString &tool, const QStringList &arguments)
 {
     return QProcess::execute(QStringLiteral("/usr/sbin/") + tool, arguments);
@@ -96,6 +138,8 @@ private Q_SLOTS:
     void directPrintLandsOnThePaperChosenOnceAcrossARestart();
     void stoppedQueueGivesNoticeAndHistoryAndPrintsAgainOnceEnabled();
     void detailsScreenPrintsDirectlyAfterACheckIn();
+    void dialogSetUpIsStoredAsChosen_data();
+    void dialogSetUpIsStoredAsChosen();
 
 private:
     CheckInAppPage *openDoor();
@@ -204,15 +248,26 @@ void TestBadgePrintingCups::verifyBadge(const QString &path, QPageSize::PageSize
              qPrintable(QStringLiteral("%1 x %2 pt").arg(size.width()).arg(size.height())));
     const QString text = pdfText(path);
     QVERIFY2(text.contains(name), qPrintable(text));
+    // Each page shows its badge: a page with only the invisible text layer
+    // renders white.
+    for (int page = 1; page <= pages; ++page) {
+        const double dark = darkShare(path, page);
+        QVERIFY2(dark > 0.002, qPrintable(QStringLiteral("page %1: %2 of its pixels dark").arg(page).arg(dark)));
+    }
 }
 
 void TestBadgePrintingCups::directPrintLandsOnThePaperChosenOnceAcrossARestart()
 {
     QVERIFY(openDoor());
+    LogTail log;
     scan(ticket(SeedData::freshWithTwoEscorts));
-    verifyBadge(waitForPdf(1), QPageSize::A5, QStringLiteral("Anna Schmidt"));
+    const QString first = waitForPdf(1);
+    verifyBadge(first, QPageSize::A5, QStringLiteral("Anna Schmidt"));
     if (QTest::currentTestFailed())
         return;
+    // The dialog showed the guest's name to staff: the job at CUPS has it
+    // (CUPS-PDF names its file after the job's title).
+    QVERIFY2(QFileInfo(first).fileName().contains(QStringLiteral("Anna_Schmidt")), qPrintable(first));
     QCOMPARE(m_dialogs.size(), 1);
     QCOMPARE(m_dialogs.first().jobName, QStringLiteral("Namensschild – Anna Schmidt"));
     QTRY_COMPARE(locate<DoorSession>().printedNote(), QStringLiteral("Gedruckt: Anna Schmidt"));
@@ -223,10 +278,22 @@ void TestBadgePrintingCups::directPrintLandsOnThePaperChosenOnceAcrossARestart()
     AppFixture::restartKeepingFiles();
     m_server->signInAs();
     QVERIFY(openDoor());
+    log = LogTail();
     scan(ticket(SeedData::withNote));
-    verifyBadge(waitForPdf(2), QPageSize::A5, QStringLiteral("Jürgen Öztürk"));
+    const QString second = waitForPdf(2);
+    verifyBadge(second, QPageSize::A5, QStringLiteral("Jürgen Öztürk"));
     QCOMPARE(m_dialogs.size(), 1);
     QVERIFY(m_notices.isEmpty());
+    // No dialog showed this one: its title at CUPS names no guest.
+    const QString title = QFileInfo(second).fileName();
+    QVERIFY2(title.startsWith(QStringLiteral("Namensschild_")) && !title.contains(QStringLiteral("rgen"))
+                 && !title.contains(QStringLiteral("zt")),
+             qPrintable(title));
+    // The print queue logs a summary, never the guest.
+    QTRY_VERIFY(printQueueLines(log).join(u'\n').contains(QStringLiteral("]: onWorkerEnded(): Badge 1 printed in ")));
+    for (const QString &line : printQueueLines(log))
+        QVERIFY2(!line.contains(QStringLiteral("Öztürk")) && !line.contains(QStringLiteral("Schmidt")),
+                 qPrintable(line));
 }
 
 void TestBadgePrintingCups::stoppedQueueGivesNoticeAndHistoryAndPrintsAgainOnceEnabled()
@@ -283,6 +350,100 @@ void TestBadgePrintingCups::detailsScreenPrintsDirectlyAfterACheckIn()
     verifyBadge(waitForPdf(1), QPageSize::Letter, QStringLiteral("Lena Schmidt"), 3);
     QVERIFY(m_dialogs.isEmpty());
     QVERIFY(m_notices.isEmpty() || !m_notices.first().second);
+}
+
+void TestBadgePrintingCups::dialogSetUpIsStoredAsChosen_data()
+{
+    QTest::addColumn<bool>("toFile");
+    QTest::addColumn<int>("paper"); // QPageSize::PageSizeId
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QMarginsF>("margins"); // mm
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("fromPage"); // 0: all pages
+    QTest::addColumn<int>("toPage");
+
+    QTest::newRow("the queue, A5 across, two copies, pages 2-3")
+        << false << int(QPageSize::A5) << true << QMarginsF(10, 12, 10, 14) << 2 << 2 << 3;
+    QTest::newRow("the queue, Letter upright, all pages") << false << int(QPageSize::Letter) << false
+                                                         << QMarginsF(20, 20, 20, 20) << 1 << 0 << 0;
+    QTest::newRow("print to file, A6") << true << int(QPageSize::A6) << false << QMarginsF(5, 5, 5, 5) << 3 << 0 << 0;
+}
+
+// A real printer as an accepted print dialog leaves it, taken into the set-up
+// the app keeps, stored as the badge printer, and applied to the printer of
+// the next job.
+void TestBadgePrintingCups::dialogSetUpIsStoredAsChosen()
+{
+    QFETCH(bool, toFile);
+    QFETCH(int, paper);
+    QFETCH(bool, landscape);
+    QFETCH(QMarginsF, margins);
+    QFETCH(int, copies);
+    QFETCH(int, fromPage);
+    QFETCH(int, toPage);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("namensschild.pdf"));
+
+    // As the dialog sets it: the destination first, then the page set-up,
+    // the copies and the range.
+    QPrinter printer(QPrinter::HighResolution);
+    if (toFile) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+    } else {
+        printer.setPrinterName(queue());
+        QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
+    }
+    const QPageLayout layout(QPageSize(QPageSize::PageSizeId(paper)),
+                             landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins,
+                             QPageLayout::Millimeter);
+    QVERIFY(printer.setPageLayout(layout));
+    printer.setCopyCount(copies);
+    if (fromPage > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(fromPage, toPage);
+    }
+
+    const auto verifyLayout = [&](const QPageLayout &kept) {
+        QCOMPARE(kept.pageSize().id(), QPageSize::PageSizeId(paper));
+        QCOMPARE(kept.orientation(), layout.orientation());
+        const QMarginsF keptMargins = kept.margins(QPageLayout::Millimeter);
+        QVERIFY2(qAbs(keptMargins.left() - margins.left()) < 0.5 && qAbs(keptMargins.top() - margins.top()) < 0.5
+                     && qAbs(keptMargins.right() - margins.right()) < 0.5
+                     && qAbs(keptMargins.bottom() - margins.bottom()) < 0.5,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4 mm")
+                                .arg(keptMargins.left())
+                                .arg(keptMargins.top())
+                                .arg(keptMargins.right())
+                                .arg(keptMargins.bottom())));
+    };
+
+    const PrintSetup setup = PrintSetup::fromPrinter(printer);
+    QCOMPARE(setup.printerName, toFile ? QString() : queue());
+    QCOMPARE(setup.outputFileName, toFile ? file : QString());
+    verifyLayout(setup.pageLayout);
+    QCOMPARE(setup.copies, copies);
+    QCOMPARE(setup.fromPage, fromPage);
+    QCOMPARE(setup.toPage, toPage);
+
+    // Kept as the badge printer: everything but the range of this one job.
+    PrintQueue::storeBadgePrinter(setup);
+    const std::optional<PrintSetup> stored = PrintQueue::badgePrinter();
+    QVERIFY(stored);
+    QCOMPARE(stored->printerName, setup.printerName);
+    QCOMPARE(stored->outputFileName, setup.outputFileName);
+    verifyLayout(stored->pageLayout);
+    QCOMPARE(stored->copies, copies);
+    QCOMPARE(stored->fromPage, 0);
+
+    // The next job's printer gets it back.
+    QPrinter next(QPrinter::HighResolution);
+    stored->applyTo(next);
+    QCOMPARE(next.outputFormat(), toFile ? QPrinter::PdfFormat : QPrinter::NativeFormat);
+    QCOMPARE(toFile ? next.outputFileName() : next.printerName(), toFile ? file : queue());
+    verifyLayout(next.pageLayout());
+    QCOMPARE(next.copyCount(), copies);
+    QCOMPARE(next.printRange(), QPrinter::AllPages);
 }
 
 VANTORA_TEST_MAIN(TestBadgePrintingCups)

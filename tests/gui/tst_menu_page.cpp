@@ -866,20 +866,31 @@ void TestMenuPage::offlineListStandText()
 void TestMenuPage::incompleteListIsNamed_data()
 {
     QTest::addColumn<int>("largeEventExtra"); // registrations beyond the large event's 9,999; -1: no large event
+    QTest::addColumn<bool>("sendsPaging");    // the search answers say "paging" (with "total")
     QTest::addColumn<QStringList>("lines");
 
     const QString large = QStringLiteral("Stadtfest Köln (Großveranstaltung)");
-    QTest::newRow("every registration fits") << -1 << QStringList();
-    QTest::newRow("9,999 fit exactly") << 0 << QStringList();
-    QTest::newRow("one registration more than the page") << 1 << QStringList {large + " (9.999 von 10.000 Gästen)"};
-    QTest::newRow("two thousand more") << 2001 << QStringList {large + " (9.999 von 12.000 Gästen)"};
+    const QString unknown = large + QStringLiteral(" (9.999 Gäste, vielleicht nicht alle)");
+    QTest::newRow("every registration fits") << -1 << true << QStringList();
+    QTest::newRow("every registration fits, no paging") << -1 << false << QStringList();
+    // A full page may have left some out, whatever its paging says.
+    QTest::newRow("9,999 fill the page") << 0 << true << QStringList {unknown};
+    QTest::newRow("9,999 fill the page, no paging") << 0 << false << QStringList {unknown};
+    QTest::newRow("one registration more than the page")
+        << 1 << true << QStringList {large + " (9.999 von 10.000 Gästen)"};
+    QTest::newRow("one more, no paging") << 1 << false << QStringList {unknown};
+    QTest::newRow("two thousand more") << 2001 << true << QStringList {large + " (9.999 von 12.000 Gästen)"};
+    QTest::newRow("two thousand more, no paging") << 2001 << false << QStringList {unknown};
 }
 
 void TestMenuPage::incompleteListIsNamed()
 {
     QFETCH(int, largeEventExtra);
+    QFETCH(bool, sendsPaging);
     QFETCH(QStringList, lines);
     DemoServer &server = m_server->server();
+    if (!sendsPaging)
+        server.leaveOutMember(kGuestSearchRoute, QStringLiteral("paging"));
     if (largeEventExtra >= 0) {
         server.addLargeEvent();
         const QJsonObject base = server.visitor(SeedData::emailOnly);

@@ -6,6 +6,7 @@
 
 #include "app_fixture.h"
 #include "locator.h"
+#include "log_tail.h"
 #include "modules/scan_history_delegate.h"
 #include "modules/scan_history_sheet.h"
 #include "modules/scanner_overlay_default.h"
@@ -213,6 +214,7 @@ void TestPrintAtDoor::directPrintingAsksForThePrinterOnceAndKeepsIt()
     const QString file = folder.filePath(QStringLiteral("badge.pdf"));
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
+    const LogTail log;
 
     scan(ticket(SeedData::freshWithTwoEscorts));
     QTRY_VERIFY(PdfPrinter::isDialogOpen());
@@ -234,6 +236,22 @@ void TestPrintAtDoor::directPrintingAsksForThePrinterOnceAndKeepsIt()
     QCOMPARE(printed.pageCount(), 1);
     const QSizeF a6Across = QPageSize(QPageSize::A6).size(QPageSize::Point).transposed();
     QVERIFY(qAbs(printed.pagePointSize(0).width() - a6Across.width()) < 1);
+    // The second badge went out without a dialog: its job names no guest.
+    QCOMPARE(printed.metaData(QPdfDocument::MetaDataField::Title).toString(), QStringLiteral("Namensschild 2"));
+    // The print queue's lines say which job, never whose badge.
+    QStringList queueLines;
+    for (const QString &line : log.text().split(u'\n')) {
+        if (line.contains(QStringLiteral("[PrintQueue]: ")))
+            queueLines << line.mid(line.indexOf(QStringLiteral("[PrintQueue]: ")));
+    }
+    QVERIFY2(queueLines.contains(QStringLiteral("[PrintQueue]: toWorker(): Badge 1 on ") + file),
+             qPrintable(queueLines.join(u'\n')));
+    QVERIFY(queueLines.contains(QStringLiteral("[PrintQueue]: toWorker(): Badge 2 on ") + file));
+    for (const QString &line : queueLines) {
+        QVERIFY2(!line.contains(QStringLiteral("Schmidt")) && !line.contains(QStringLiteral("Öztürk")),
+                 qPrintable(line));
+    }
+    QTRY_VERIFY(log.text().contains(QStringLiteral("[PrintQueue]: onWorkerEnded(): Badge 2 printed in ")));
 
     // The choice is stored under its own key; the scanner's keys are as they were.
     const std::optional<QString> stored = PreferencesStore::instance().getString(QStringLiteral("badge_printer"));

@@ -81,6 +81,9 @@ private Q_SLOTS:
     void groupIsNamedByTheTicketsPerson();
     void countIsKeptPerEventAndNewestReadWins();
     void doorScansWriteTheLinesOfScanProcessing();
+    void hostileTicketsWriteOneBoundedLineEach_data();
+    void hostileTicketsWriteOneBoundedLineEach();
+    void longTicketIsLoggedCutWithItsLength();
     void endOfTheShiftDropsEverything();
     void expiredSignInIsRenewedOnceAndTheScanGoesThrough_data();
     void expiredSignInIsRenewedOnceAndTheScanGoesThrough();
@@ -470,6 +473,56 @@ void TestDoorSession::doorScansWriteTheLinesOfScanProcessing()
     QVERIFY(log.text().contains(
         QStringLiteral("[ScannerService]: submitScan(): explicit guest: isEscort: true, escortNr: 1\n")));
     QVERIFY(log.text().contains(QStringLiteral("[DoorSession]: DoorSession@submit(): ") + text + u'\n'));
+}
+
+void TestDoorSession::hostileTicketsWriteOneBoundedLineEach_data()
+{
+    QTest::addColumn<QString>("tail"); // after a real ticket
+    QTest::addColumn<QString>("logged");
+
+    const QString forged = QStringLiteral("[2027-01-03 04:00:00.000]: [INFO]: [AuthService]: signed in");
+    QTest::newRow("line feed forging a line") << QStringLiteral("\n") + forged << QStringLiteral("\\n") + forged;
+    QTest::newRow("terminal escape") << QStringLiteral("\x1b[2J\r") << QStringLiteral("\\x1b[2J\\r");
+    QTest::newRow("escort number at the edge of 64 bits")
+        << QStringLiteral("?type=escort&escort=9223372036854775807")
+        << QStringLiteral("?type=escort&escort=9223372036854775807");
+}
+
+void TestDoorSession::hostileTicketsWriteOneBoundedLineEach()
+{
+    QFETCH(QString, tail);
+    QFETCH(QString, logged);
+    session().submit(ticket(SeedData::noBadgeVisitor));
+    QVERIFY(waitForPanel(Kind::Success));
+    session().acknowledge();
+    const LogTail log;
+    const QString text = ticket(SeedData::freshWithTwoEscorts, tail);
+    session().submit(text);
+    // Whatever the door makes of it, the scan ends.
+    QTRY_VERIFY(session().panel().kind != Kind::Idle && session().panel().kind != Kind::Checking);
+    QTRY_VERIFY(log.text().contains(QStringLiteral("[DoorSession]: DoorSession@submit(): ")
+                                    + ticket(SeedData::freshWithTwoEscorts, logged) + u'\n'));
+    // No line of the log starts with what the ticket holds.
+    QVERIFY(!log.text().contains(QStringLiteral("\n[2027-01-03 04:00:00.000]")));
+    QVERIFY(!log.text().contains(u'\r'));
+    QVERIFY(!log.text().contains(QChar(0x1b)));
+}
+
+void TestDoorSession::longTicketIsLoggedCutWithItsLength()
+{
+    session().submit(ticket(SeedData::noBadgeVisitor));
+    QVERIFY(waitForPanel(Kind::Success));
+    session().acknowledge();
+    const LogTail log;
+    // The longest text the check-in field takes.
+    QString text = ticket(SeedData::freshWithTwoEscorts, QStringLiteral("?type=main&x="));
+    text += QString(32767 - text.size(), u'a');
+    session().submit(text);
+    QTRY_VERIFY(session().panel().kind != Kind::Idle && session().panel().kind != Kind::Checking);
+    const QString logged = text.left(Logging::kOutsideTextLimit) + QStringLiteral("… (32767 characters)\n");
+    QTRY_VERIFY(log.text().contains(QStringLiteral("[DoorSession]: DoorSession@submit(): ") + logged));
+    QVERIFY(log.text().contains(QStringLiteral("[ScannerService]: ScannerService@submitScan: ") + logged));
+    QVERIFY(!log.text().contains(QString(Logging::kOutsideTextLimit + 1, u'a')));
 }
 
 void TestDoorSession::countIsKeptPerEventAndNewestReadWins()

@@ -332,6 +332,9 @@ void TestScanProcessing::failureResultHoldsWhatWasKnown_data()
         << false;
     QTest::newRow("nothing after escort=") << "?type=escort&escort=" << "" << 0 << QByteArray()
                                            << "Ungültige Zahl: \"\"" << 0 << false << false;
+    QTest::newRow("escort number at the edge of 64 bits")
+        << "?type=escort&escort=9223372036854775807" << "" << 0 << QByteArray()
+        << "Ungültige Zahl: \"9223372036854775807\"" << 0 << false << false;
     QTest::newRow("unknown ticket") << "-unbekannt?type=main" << "" << 0 << QByteArray()
                                     << "Exception: Keinen gültiger Gast gefunden" << 1 << false << false;
     QTest::newRow("connection dropped at lookup") << main << lookupRoute << -1 << QByteArray()

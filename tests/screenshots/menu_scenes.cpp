@@ -161,6 +161,18 @@ const ScreenshotScene
         return scene.waitFor([refresh] { return !refresh->note().isEmpty(); }) && scene.settle();
     });
 
+// The large event filling the search's one page, from a server that sends no
+// "paging": how many are missing, nobody knows.
+const ScreenshotScene
+    fullPageScene(QStringLiteral("34-menu-offline-full-page"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
+        DemoServer &server = scene.server().server();
+        server.addLargeEvent();
+        server.leaveOutMember(QStringLiteral("apiExtern/events/{event}/visitors/search"), QStringLiteral("paging"));
+        if (!startOffline(scene) || locate<OfflineDoor>().incompleteEvents().isEmpty())
+            return false;
+        return openMenu(scene) != nullptr && scene.settle();
+    });
+
 // Logout while three check-ins admitted offline still wait.
 const ScreenshotScene
     logoutQuestionScene(QStringLiteral("34-menu-logout-question"), ScreenshotScene::SignedIn, [](SceneContext &scene) {

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void createsMissingDocumentsFolder();
     void onlyTheOwnerMayReadTheLog_data();
     void onlyTheOwnerMayReadTheLog();
+    void outsideTextKeepsToOneBoundedLine_data();
+    void outsideTextKeepsToOneBoundedLine();
 };
 
 void TestLogging::formatsTime_data()
@@ -258,6 +260,53 @@ void TestLogging::onlyTheOwnerMayReadTheLog()
     QCOMPARE(QFileInfo(file).permissions(),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     QCOMPARE(withoutTime(logFileLines()).last(), QStringLiteral("[INFO]: [Modes]: Anna Schmidt"));
+}
+
+void TestLogging::outsideTextKeepsToOneBoundedLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("logged");
+
+    const QString ticket = QStringLiteral("https://checkin.example/checkin/v-1001?type=main");
+    QTest::newRow("a ticket as it is") << ticket << ticket;
+    QTest::newRow("umlauts stay") << QStringLiteral("Jürgen Öztürk") << QStringLiteral("Jürgen Öztürk");
+    QTest::newRow("line feed forging a line")
+        << ticket + QStringLiteral("\n[2027-01-03 04:00:00.000]: [INFO]: [AuthService]: signed in")
+        << ticket + QStringLiteral("\\n[2027-01-03 04:00:00.000]: [INFO]: [AuthService]: signed in");
+    QTest::newRow("carriage return and tab") << QStringLiteral("a\rb\tc") << QStringLiteral("a\\rb\\tc");
+    QTest::newRow("terminal escape") << QStringLiteral("\x1b[2Jv-1") << QStringLiteral("\\x1b[2Jv-1");
+    QTest::newRow("NUL and DEL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0x7f)
+                                 << QStringLiteral("a\\x00b\\x7f");
+    QTest::newRow("C1 next line") << QStringLiteral("a\u0085b") << QStringLiteral("a\\x85b");
+    QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QStringLiteral("a\\u2028b");
+    QTest::newRow("right-to-left override") << QStringLiteral("v-\u202e1001") << QStringLiteral("v-\\u202e1001");
+    // A backslash of the text cannot pass for an escape.
+    QTest::newRow("backslash doubled") << QStringLiteral("a\\nb") << QStringLiteral("a\\\\nb");
+
+    const qsizetype limit = Logging::kOutsideTextLimit;
+    QTest::newRow("at the limit, whole") << QString(limit, u'a') << QString(limit, u'a');
+    QTest::newRow("one more, cut with its length")
+        << QString(limit + 1, u'a') << QString(limit, u'a') + QStringLiteral("… (%1 characters)").arg(limit + 1);
+    QTest::newRow("the longest scan, cut with its length")
+        << QString(32767, u'x') << QString(limit, u'x') + QStringLiteral("… (32767 characters)");
+    // Cut before a character of two halves rather than through it.
+    const QString emoji = QStringLiteral("\U0001F600");
+    QTest::newRow("cut keeps a character whole")
+        << QString(limit - 1, u'a') + emoji + QStringLiteral("b")
+        << QString(limit - 1, u'a') + QStringLiteral("… (%1 characters)").arg(limit + 2);
+}
+
+void TestLogging::outsideTextKeepsToOneBoundedLine()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, logged);
+    QCOMPARE(Logging::outsideText(text), logged);
+
+    // Through a handle into the file: one line, as logged.
+    const std::shared_ptr<Logger> handle = Async::waitFor(Logging::initLogger(QStringLiteral("Scan")));
+    handle->info(QStringLiteral("submit(): ") + Logging::outsideText(text));
+    const QStringList lines = withoutTime(logFileLines());
+    QCOMPARE(lines.last(), QStringLiteral("[INFO]: [Scan]: submit(): ") + logged);
 }
 
 VANTORA_TEST_GUILESS_MAIN(TestLogging)

@@ -50,6 +50,10 @@ void TestScannerInput::namesPerson_data()
     QTest::newRow("main wins over a bad escort number") << kTicket + "?type=main?type=escort&escort=x" << true
                                                         << false << qint64(0);
     QTest::newRow("the whole text is the query") << "?type=escort&escort=4" << true << true << qint64(4);
+    QTest::newRow("largest escort number") << kTicket + "?type=escort&escort=999999" << true << true
+                                           << ScannerInputService::kMaxEscortNumber;
+    QTest::newRow("smallest escort number") << kTicket + "?type=escort&escort=-999999" << true << true
+                                            << -ScannerInputService::kMaxEscortNumber;
 }
 
 void TestScannerInput::namesPerson()
@@ -78,6 +82,12 @@ void TestScannerInput::unreadableEscortNumber_data()
     QTest::newRow("two signs") << kTicket + "?type=escort&escort=--1";
     QTest::newRow("blank inside") << kTicket + "?type=escort&escort=1 2";
     QTest::newRow("beyond 64 bits") << kTicket + "?type=escort&escort=99999999999999999999";
+    // Positions are computed from the number: one past the bound and the
+    // edges of 64 bits are not read.
+    QTest::newRow("one past the bound") << kTicket + "?type=escort&escort=1000000";
+    QTest::newRow("one past the bound below") << kTicket + "?type=escort&escort=-1000000";
+    QTest::newRow("largest 64-bit number") << kTicket + "?type=escort&escort=9223372036854775807";
+    QTest::newRow("smallest 64-bit number") << kTicket + "?type=escort&escort=-9223372036854775808";
     QTest::newRow("non-ASCII digits") << kTicket + QString::fromUtf8("?type=escort&escort=\u0661");
 }
 

@@ -43,7 +43,7 @@ void ScanFlow::run(ScanJob job, Finish finish)
 
 void ScanFlow::startScan(const RunPtr &run)
 {
-    m_scanLog.info(QStringLiteral("ScannerService@submitScan: ") + run->job.ticket);
+    m_scanLog.info(QStringLiteral("ScannerService@submitScan: ") + Logging::outsideText(run->job.ticket));
     try {
         run->result().settings = m_settings();
         run->explicitGuest = m_input.extractExplicitGuest(run->job.ticket);
@@ -365,7 +365,8 @@ void ScanFlow::succeed(const RunPtr &run)
 void ScanFlow::refuse(const RunPtr &run, const QString &failureText)
 {
     ScanVerdicts::refused(run->result(), failureText);
-    log.info(run->result().errorMessage);
+    // The refusal may quote the ticket ("Ungültige Zahl: …").
+    log.info(Logging::outsideText(run->result().errorMessage));
     finish(run);
 }
 

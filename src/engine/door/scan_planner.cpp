@@ -45,10 +45,13 @@ std::optional<qsizetype> ticketRowOf(const std::optional<ExplicitGuest> &guest, 
 {
     if (!guest)
         return std::nullopt;
-    const qint64 row = guest->isEscort ? guest->escortNr.value_or(-2) + 1 : 0;
-    if (row < 0 || row >= listLength)
+    if (!guest->isEscort)
+        return 0;
+    // Compared before adding: the main guest's row comes first.
+    const qint64 position = guest->escortNr.value_or(-1);
+    if (position < 0 || position >= listLength - 1)
         return std::nullopt;
-    return qsizetype(row);
+    return qsizetype(position + 1);
 }
 
 // Whether a refused scan wanted to check in the person whose ticket it was,

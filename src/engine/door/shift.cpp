@@ -32,10 +32,11 @@ Shift::~Shift()
 
 Shift::Admission Shift::submit(const QString &typed)
 {
-    log.info(QStringLiteral("DoorSession@submit(): ") + typed);
+    log.info(QStringLiteral("DoorSession@submit(): ") + Logging::outsideText(typed));
     const ScannerTextReader::Reading reading = m_reader.read(typed);
     if (reading.usLayout)
-        log.info(QStringLiteral("submit(): typed with the US keyboard layout, read as: ") + reading.ticket);
+        log.info(QStringLiteral("submit(): typed with the US keyboard layout, read as: ")
+                 + Logging::outsideText(reading.ticket));
     if (reading.tellStaff)
         emit notice(ScannerTextReader::layoutNotice(), false);
     if (reading.verdict != ScannerTextReader::Verdict::Ticket) {
