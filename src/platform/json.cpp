@@ -7,11 +7,18 @@ namespace {
 
 using TransportErrorText::JsonProblem;
 
+// A thread's parser keeps its buffers (several times the size of the
+// document) for the next answer, up to this size: a thread that read one
+// list of megabytes must not hold them for the rest of its life.
+constexpr size_t kKeptCapacity = size_t(1) << 20;
+
 // One parser per thread: the UI thread reuses its own, and a worker that
 // reads a downloaded list has its own.
 simdjson::dom::parser &sharedParser()
 {
     static thread_local simdjson::dom::parser parser;
+    if (parser.capacity() > kKeptCapacity)
+        parser = simdjson::dom::parser();
     return parser;
 }
 
@@ -43,8 +50,13 @@ namespace Json {
 
 simdjson::dom::element parse(const QByteArray &bytes)
 {
+    return parse(bytes, sharedParser());
+}
+
+simdjson::dom::element parse(const QByteArray &bytes, simdjson::dom::parser &parser)
+{
     simdjson::dom::element element;
-    const auto error = sharedParser().parse(bytes.constData(), size_t(bytes.size()), true).get(element);
+    const auto error = parser.parse(bytes.constData(), size_t(bytes.size()), true).get(element);
     // The parser's own text stays with the failure for the log.
     if (error)
         throwDecodeFailure(problemOf(error), QString::fromUtf8(simdjson::error_message(error)));
@@ -53,8 +65,13 @@ simdjson::dom::element parse(const QByteArray &bytes)
 
 simdjson::dom::object parseObject(const QByteArray &bytes)
 {
+    return parseObject(bytes, sharedParser());
+}
+
+simdjson::dom::object parseObject(const QByteArray &bytes, simdjson::dom::parser &parser)
+{
     simdjson::dom::object object;
-    if (parse(bytes).get_object().get(object))
+    if (parse(bytes, parser).get_object().get(object))
         throwDecodeFailure(JsonProblem::NotAnObject, {});
     return object;
 }

@@ -17,6 +17,12 @@ namespace Json {
 simdjson::dom::element parse(const QByteArray &bytes);
 // As parse(), and the top level must be an object.
 simdjson::dom::object parseObject(const QByteArray &bytes);
+// The same with a parser of the caller's, whose buffers go when it does:
+// for a document of megabytes (a guest list), which the thread's own parser
+// would otherwise keep. The values are valid while `parser` lives and
+// parses nothing else.
+simdjson::dom::element parse(const QByteArray &bytes, simdjson::dom::parser &parser);
+simdjson::dom::object parseObject(const QByteArray &bytes, simdjson::dom::parser &parser);
 // As parse(), and the top level must be an array.
 simdjson::dom::array parseArray(const QByteArray &bytes);
 

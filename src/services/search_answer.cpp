@@ -6,7 +6,9 @@
 void readSearchItems(const QByteArray &body, const std::function<void(simdjson::dom::object)> &read,
                      std::optional<qint64> *pagingTotal)
 {
-    const simdjson::dom::object answer = Json::parseObject(body);
+    // A list of megabytes: its parser's buffers go when the items are read.
+    simdjson::dom::parser parser;
+    const simdjson::dom::object answer = Json::parseObject(body, parser);
     int64_t total = 0;
     if (pagingTotal && answer.at_pointer("/paging/total").get(total) == simdjson::SUCCESS)
         *pagingTotal = total;
