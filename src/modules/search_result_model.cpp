@@ -2,13 +2,7 @@
 
 #include "platform/memory_policy.h"
 
-namespace {
-
-// A list of this many rows (a search of a large event) leaves enough free
-// memory behind to be worth handing back.
-constexpr qsizetype kLargeList = 1000;
-
-} // namespace
+using MemoryPolicy::kLargeList;
 
 SearchResultModel::SearchResultModel(QObject *parent)
     : QAbstractListModel(parent)

@@ -6,6 +6,10 @@
 // resident memory grows with every list read.
 namespace MemoryPolicy {
 
+// A list of this many rows or registrations (a search or the door's list of
+// a large event) leaves enough free memory behind to be worth handing back.
+constexpr long long kLargeList = 1000;
+
 // Blocks of 1 MiB and more come from the system and go back to it when
 // freed. Without a fixed threshold malloc raises its own to the largest
 // block freed (up to 32 MiB), and every later list's buffers stay in the

@@ -105,7 +105,8 @@ QCoro::Task<OfflineListSync::EventOutcome> OfflineListSync::fetchEvent(QString o
     });
     outcome = co_await storing;
     // The answer and its registrations are gone with the worker's task.
-    MemoryPolicy::releaseFreedMemory();
+    if (outcome.event && outcome.event->total >= MemoryPolicy::kLargeList)
+        MemoryPolicy::releaseFreedMemory();
     if (outcome.event) {
         log.info(QStringLiteral("refresh(): %1: %2 of %3 registrations")
                      .arg(outcome.event->name)
