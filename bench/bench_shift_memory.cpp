@@ -1,8 +1,9 @@
 // The memory of a door's shift: an hour at the entrance of the stand-in
 // server's event of 9,999 registrations, scripted in the real window
-// (offscreen) with the offline mode on, so that the door keeps its local
-// list of all of them. The stand-in server runs as a process of its own on
-// loopback, so that its data is not counted with the app's.
+// (offscreen, or the platform QT_QPA_PLATFORM names) with the offline mode
+// on, so that the door keeps its local list of all of them. The stand-in
+// server runs as a process of its own on loopback, so that its data is not
+// counted with the app's.
 //
 // The hour, compressed (nothing waits for the clock): 256 tickets typed into
 // the check-in screen (new guests, escorts, guests already in, unknown
@@ -373,9 +374,10 @@ int main(int argc, char **argv)
     }
     const double offlineOff = idleWithOfflineModeOff();
     std::printf("bench_shift_memory: a compressed hour at the door of the 9,999-registration event, offline mode on,\n"
-                "  real window (offscreen), stand-in server in its own process on loopback;\n"
+                "  real window (%s), stand-in server in its own process on loopback;\n"
                 "  %d tickets scanned, %d searches with one guest's details each, %d fetches of the list (%.0f s)\n",
-                kScans, searches, refreshes, double(shiftTime.elapsed()) / 1000.0);
+                qPrintable(QGuiApplication::platformName()), kScans, searches, refreshes,
+                double(shiftTime.elapsed()) / 1000.0);
     std::printf("  resident memory signed in, idle: %.1f MB with the local list loaded, %.1f MB with the offline "
                 "mode off\n",
                 idle, offlineOff);
