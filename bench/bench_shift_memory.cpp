@@ -70,8 +70,14 @@ constexpr const char *kIdleOfflineOff = "--idle-offline-off";
 
 const QString kLargeEventId = QStringLiteral("ev-stadtfest");
 const QStringList kSearchTexts = {
-    QString(), QStringLiteral("Müller"), QStringLiteral("anna"), QStringLiteral("Rheinwerk"),
-    QStringLiteral("mail.example"), QStringLiteral("Öztürk"), QStringLiteral("Ida Koch"), QStringLiteral("e"),
+    QString(),
+    QStringLiteral("Müller"),
+    QStringLiteral("anna"),
+    QStringLiteral("Rheinwerk"),
+    QStringLiteral("mail.example"),
+    QStringLiteral("Öztürk"),
+    QStringLiteral("Ida Koch"),
+    QStringLiteral("e"),
 };
 
 double residentMegabytes()
@@ -88,8 +94,7 @@ double residentMegabytes()
 
 // Runs the event loop until the condition holds; gives up loudly after a
 // minute, as a shift that hangs measures nothing.
-template<typename Condition>
-void spinUntil(Condition condition, const char *what)
+template<typename Condition> void spinUntil(Condition condition, const char *what)
 {
     QElapsedTimer timer;
     timer.start();
@@ -137,8 +142,7 @@ private:
 
 // The screen of the window's top route when it is a `Page` (framed by the
 // navigation bar or not), or null.
-template<typename Page>
-Page *topPage(VantoraScanner &window)
+template<typename Page> Page *topPage(VantoraScanner &window)
 {
     NavigationStack *stack = window.router() ? window.router()->navigationStack() : nullptr;
     Route *top = stack ? stack->topRoute() : nullptr;
@@ -150,8 +154,7 @@ Page *topPage(VantoraScanner &window)
     return qobject_cast<Page *>(view);
 }
 
-template<typename Page>
-Page *waitForPage(VantoraScanner &window, const char *what)
+template<typename Page> Page *waitForPage(VantoraScanner &window, const char *what)
 {
     spinUntil(
         [&window] {

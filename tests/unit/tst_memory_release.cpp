@@ -52,10 +52,10 @@ QByteArray largeSearchAnswer(int count)
         if (i)
             answer += ',';
         answer += "{\"id\":\"v-" + QByteArray::number(i)
-                  + "\",\"visitorCount\":2,\"checkinCount\":0,\"status\":\"CONFIRMED\",\"userAccount\":{\"firstName\":"
-                    "\"Anna\",\"lastName\":\"Gast "
-                  + QByteArray::number(i) + "\",\"email\":\"gast." + QByteArray::number(i)
-                  + "@mail.example\",\"company\":\"Rheinwerk AG\"},\"note\":\"" + QByteArray(1400, 'x') + "\"}";
+            + "\",\"visitorCount\":2,\"checkinCount\":0,\"status\":\"CONFIRMED\",\"userAccount\":{\"firstName\":"
+              "\"Anna\",\"lastName\":\"Gast "
+            + QByteArray::number(i) + "\",\"email\":\"gast." + QByteArray::number(i)
+            + "@mail.example\",\"company\":\"Rheinwerk AG\"},\"note\":\"" + QByteArray(1400, 'x') + "\"}";
     }
     answer += "],\"paging\":{\"total\":" + QByteArray::number(count) + "}}";
     return answer;
