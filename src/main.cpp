@@ -3,6 +3,7 @@
 #include "locator.h"
 #include "platform/async.h"
 #include "platform/local_database.h"
+#include "platform/memory_policy.h"
 #include "platform/single_instance.h"
 #include "vantora_scanner.h"
 #include "window_geometry_keeper.h"
@@ -49,6 +50,7 @@ int reportAlreadyRunning(int argc, char *argv[], const SingleInstance &instance)
 
 int main(int argc, char *argv[])
 {
+    MemoryPolicy::apply();
     setupLocator();
 
     // Two apps on one data folder would send the same queue twice.

@@ -1,15 +1,29 @@
 #include "modules/search_result_model.h"
 
+#include "platform/memory_policy.h"
+
+using MemoryPolicy::kLargeList;
+
 SearchResultModel::SearchResultModel(QObject *parent)
     : QAbstractListModel(parent)
 {
 }
 
+SearchResultModel::~SearchResultModel()
+{
+    if (m_rows.size() >= kLargeList)
+        MemoryPolicy::releaseFreedMemory();
+}
+
 void SearchResultModel::setRows(QList<SearchResultRow> rows)
 {
+    // The rows let go, or the guests a large answer was read into.
+    const bool large = m_rows.size() >= kLargeList || rows.size() >= kLargeList;
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
+    if (large)
+        MemoryPolicy::releaseFreedMemory();
 }
 
 bool SearchResultModel::setSubtitle(const QString &visitorId, const QString &subtitle)

@@ -28,6 +28,7 @@ public:
     enum Role { SubtitleRole = Qt::UserRole + 1, VisitorIdRole, DetailRole };
 
     explicit SearchResultModel(QObject *parent = nullptr);
+    ~SearchResultModel() override;
 
     void setRows(QList<SearchResultRow> rows);
     // The count line of one registration's row, in place; false when no row

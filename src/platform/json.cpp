@@ -3,36 +3,25 @@
 #include "entities/failure.h"
 #include "platform/transport_error_text.h"
 
-#include <memory>
-
 namespace {
 
 using TransportErrorText::JsonProblem;
 
 // A parser's buffers grow to the largest document it has read and stay
-// that size. Past a small answer's size they are dropped rather than kept
-// for the thread's life: a pool thread that once read a large guest list
-// would otherwise hold its tens of megabytes for good.
-constexpr size_t kKeptCapacity = size_t(1) << 20;
+// that size, about 14 times the document's. A thread's own parser keeps
+// them for the next answer only up to a single guest's answer (a few
+// kilobytes): a thread that read an answer of 700 kB would otherwise hold
+// ten megabytes for the rest of its life.
+constexpr size_t kKeptCapacity = size_t(64) << 10;
 
 // One parser per thread: the UI thread reuses its own, and a worker that
 // reads a downloaded list has its own.
-std::unique_ptr<simdjson::dom::parser> &threadParser()
+simdjson::dom::parser &sharedParser()
 {
-    static thread_local std::unique_ptr<simdjson::dom::parser> parser;
+    static thread_local simdjson::dom::parser parser;
+    if (parser.capacity() > kKeptCapacity)
+        parser = simdjson::dom::parser();
     return parser;
-}
-
-simdjson::dom::parser &parserFor(size_t documentSize)
-{
-    std::unique_ptr<simdjson::dom::parser> &parser = threadParser();
-    // Grown for an earlier large document: the values it read are out of
-    // date with this parse anyway.
-    if (parser && parser->capacity() > kKeptCapacity && documentSize <= kKeptCapacity)
-        parser.reset();
-    if (!parser)
-        parser = std::make_unique<simdjson::dom::parser>();
-    return *parser;
 }
 
 JsonProblem problemOf(simdjson::error_code code)
@@ -63,8 +52,13 @@ namespace Json {
 
 simdjson::dom::element parse(const QByteArray &bytes)
 {
+    return parse(bytes, sharedParser());
+}
+
+simdjson::dom::element parse(const QByteArray &bytes, simdjson::dom::parser &parser)
+{
     simdjson::dom::element element;
-    const auto error = parserFor(size_t(bytes.size())).parse(bytes.constData(), size_t(bytes.size()), true).get(element);
+    const auto error = parser.parse(bytes.constData(), size_t(bytes.size()), true).get(element);
     // The parser's own text stays with the failure for the log.
     if (error)
         throwDecodeFailure(problemOf(error), QString::fromUtf8(simdjson::error_message(error)));
@@ -73,8 +67,13 @@ simdjson::dom::element parse(const QByteArray &bytes)
 
 simdjson::dom::object parseObject(const QByteArray &bytes)
 {
+    return parseObject(bytes, sharedParser());
+}
+
+simdjson::dom::object parseObject(const QByteArray &bytes, simdjson::dom::parser &parser)
+{
     simdjson::dom::object object;
-    if (parse(bytes).get_object().get(object))
+    if (parse(bytes, parser).get_object().get(object))
         throwDecodeFailure(JsonProblem::NotAnObject, {});
     return object;
 }
@@ -85,13 +84,6 @@ simdjson::dom::array parseArray(const QByteArray &bytes)
     if (parse(bytes).get_array().get(array))
         throwDecodeFailure(JsonProblem::NotAList, {});
     return array;
-}
-
-void releaseLargeBuffers()
-{
-    std::unique_ptr<simdjson::dom::parser> &parser = threadParser();
-    if (parser && parser->capacity() > kKeptCapacity)
-        parser.reset();
 }
 
 QString toQString(std::string_view text)

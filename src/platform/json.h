@@ -17,12 +17,14 @@ namespace Json {
 simdjson::dom::element parse(const QByteArray &bytes);
 // As parse(), and the top level must be an object.
 simdjson::dom::object parseObject(const QByteArray &bytes);
+// The same with a parser of the caller's, whose buffers go when it does:
+// for a document of megabytes (a guest list), which the thread's own parser
+// would otherwise keep. The values are valid while `parser` lives and
+// parses nothing else.
+simdjson::dom::element parse(const QByteArray &bytes, simdjson::dom::parser &parser);
+simdjson::dom::object parseObject(const QByteArray &bytes, simdjson::dom::parser &parser);
 // As parse(), and the top level must be an array.
 simdjson::dom::array parseArray(const QByteArray &bytes);
-// Frees this thread's parser if a large document has grown it, once no value
-// of its last parse is used any more. Otherwise its buffers wait for the
-// thread's next parse, which on a pool thread may never come.
-void releaseLargeBuffers();
 
 QString toQString(std::string_view text);
 // Compact JSON text of a value, for logs.

@@ -2,6 +2,7 @@
 
 #include "entities/failure.h"
 #include "locator.h"
+#include "platform/memory_policy.h"
 #include "services/check_in_queue.h"
 #include "services/event_service.h"
 #include "services/guest_service.h"
@@ -103,6 +104,9 @@ QCoro::Task<OfflineListSync::EventOutcome> OfflineListSync::fetchEvent(QString o
         return stored;
     });
     outcome = co_await storing;
+    // The answer and its registrations are gone with the worker's task.
+    if (outcome.event && outcome.event->total >= MemoryPolicy::kLargeList)
+        MemoryPolicy::releaseFreedMemory();
     if (outcome.event) {
         log.info(QStringLiteral("refresh(): %1: %2 of %3 registrations")
                      .arg(outcome.event->name)

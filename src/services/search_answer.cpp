@@ -3,14 +3,12 @@
 #include "entities/failure.h"
 #include "platform/json.h"
 
-#include <QScopeGuard>
-
 void readSearchItems(const QByteArray &body, const std::function<void(simdjson::dom::object)> &read,
                      std::optional<qint64> *pagingTotal)
 {
-    // A large event's answer is read once: its buffers go when it is read.
-    const auto release = qScopeGuard(&Json::releaseLargeBuffers);
-    const simdjson::dom::object answer = Json::parseObject(body);
+    // A list of megabytes: its parser's buffers go when the items are read.
+    simdjson::dom::parser parser;
+    const simdjson::dom::object answer = Json::parseObject(body, parser);
     int64_t total = 0;
     if (pagingTotal && answer.at_pointer("/paging/total").get(total) == simdjson::SUCCESS)
         *pagingTotal = total;

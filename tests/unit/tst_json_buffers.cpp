@@ -1,8 +1,9 @@
-// What reading a large answer leaves behind on the thread that read it. A
-// parser's buffers grow to the largest document it has read; a pool thread
-// that read the 9,999-guest list once must not keep them for its life.
+// What an answer read with a thread's own parser leaves behind on that
+// thread. A parser's buffers grow to the largest document it has read, about
+// 14 times its size; a thread that read one list must not keep them for the
+// rest of its life. (A search answer has a parser of its own: see
+// tst_memory_release.)
 #include "platform/json.h"
-#include "services/search_answer.h"
 #include "test_main.h"
 
 #include <QTest>
@@ -52,9 +53,8 @@ class TestJsonBuffers : public QObject
 
 private slots:
     void initTestCase();
-    void largeAnswerIsFreedOnceRead();
-    void largeDocumentIsFreedAtTheNextSmallParse();
-    void smallDocumentsKeepTheirParser();
+    void listIsFreedAtTheNextSmallParse_data();
+    void listIsFreedAtTheNextSmallParse();
 };
 
 void TestJsonBuffers::initTestCase()
@@ -64,56 +64,34 @@ void TestJsonBuffers::initTestCase()
 #endif
 }
 
-void TestJsonBuffers::largeAnswerIsFreedOnceRead()
+void TestJsonBuffers::listIsFreedAtTheNextSmallParse_data()
 {
-    const QByteArray body = searchAnswer(60000);
-    QVERIFY(body.size() > int(8 * kMegabyte));
-    size_t before = 0;
-    size_t whileReading = 0;
-    size_t after = 0;
-    int items = 0;
-    onOtherThread([&] {
-        before = heapInUse();
-        readSearchItems(body, [&](simdjson::dom::object) {
-            if (++items == 1)
-                whileReading = heapInUse();
-        });
-        after = heapInUse();
-    });
-    QCOMPARE(items, 60000);
-    // The parser's buffers, a few times the answer's size, were there...
-    QVERIFY2(whileReading - before > 8 * kMegabyte, qPrintable(QString::number(whileReading - before)));
-    // ...and are gone once the answer is read, the thread still running.
-    QVERIFY2(after < before + kMegabyte, qPrintable(QString::number(qint64(after) - qint64(before))));
+    QTest::addColumn<int>("guests");
+    // An event list or a small event's guests, and a large event's.
+    QTest::newRow("700 kB") << 4500;
+    QTest::newRow("9 MB") << 60000;
 }
 
-void TestJsonBuffers::largeDocumentIsFreedAtTheNextSmallParse()
+void TestJsonBuffers::listIsFreedAtTheNextSmallParse()
 {
-    const QByteArray large = searchAnswer(60000);
+    QFETCH(int, guests);
+    const QByteArray list = searchAnswer(guests);
     size_t before = 0;
+    size_t whileHeld = 0;
     size_t afterSmall = 0;
     onOtherThread([&] {
         (void)Json::parse("{}");
         before = heapInUse();
-        (void)Json::parseObject(large);
-        // A caller that did not release: the next answer, a small one, does.
+        (void)Json::parseObject(list);
+        whileHeld = heapInUse();
+        // The next answer, a single guest's, takes the buffers' place.
         QCOMPARE(Json::parseObject("{\"status\":\"ok\"}").size(), size_t(1));
         afterSmall = heapInUse();
     });
+    // The list's buffers were there, several times its size...
+    QVERIFY2(whileHeld - before > 4 * size_t(list.size()), qPrintable(QString::number(whileHeld - before)));
+    // ...and went with the small answer, the thread still running.
     QVERIFY2(afterSmall < before + kMegabyte, qPrintable(QString::number(qint64(afterSmall) - qint64(before))));
-}
-
-void TestJsonBuffers::smallDocumentsKeepTheirParser()
-{
-    // Releasing after a small answer keeps the parser: its values stay valid
-    // and the next small parse needs no new buffers.
-    onOtherThread([] {
-        const simdjson::dom::object answer = Json::parseObject("{\"name\":\"Anna\"}");
-        Json::releaseLargeBuffers();
-        std::string_view name;
-        QCOMPARE(answer["name"].get(name), simdjson::SUCCESS);
-        QCOMPARE(QString::fromUtf8(name.data(), qsizetype(name.size())), QStringLiteral("Anna"));
-    });
 }
 
 VANTORA_TEST_GUILESS_MAIN(TestJsonBuffers)
