@@ -204,13 +204,14 @@ int main(int argc, char *argv[])
     // The worker's share for the large event alone: read and store.
     std::vector<double> storeMs;
     const QString scratchList = home.filePath(QStringLiteral("bench-list.sqlite"));
+    const QString scratchQueue = home.filePath(QStringLiteral("bench-queue.sqlite"));
     for (int run = 0; run < kRefreshRuns; ++run) {
         OfflineEvent event;
         event.id = largeEvent;
         event.name = QStringLiteral("Stadtfest");
         QElapsedTimer timer;
         timer.start();
-        OfflineGuestList::storeSearchAnswer(scratchList, offline.owner(), event, largeAnswer, {});
+        OfflineGuestList::storeSearchAnswer(scratchList, scratchQueue, offline.owner(), event, largeAnswer);
         storeMs.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 

@@ -17,6 +17,7 @@
 #include "entities/guest.h"
 #include "services/offline_guest_list.h"
 #include "services/offline_list_sync.h"
+#include "services/offline_store.h"
 #include "services/offline_settings.h"
 #include "services/queue_sender.h"
 #include "services/scan_outcome_text.h"
@@ -45,11 +46,12 @@ Intervals &intervals()
 } // namespace
 
 OfflineDoor::OfflineDoor()
-    : m_list(std::make_unique<OfflineGuestList>())
-    , m_queue(std::make_unique<CheckInQueue>())
+    : m_store(std::make_unique<OfflineStore>(OfflineGuestList::defaultPath(), CheckInQueue::defaultPath()))
+    , m_list(std::make_unique<OfflineGuestList>(m_store->listPath(), OfflineGuestList::kWindowBusyTimeoutMs))
+    , m_queue(std::make_unique<CheckInQueue>(m_store->queuePath()))
     , m_agencies(std::make_unique<AgencySelection>(locate<AccountApiService>()))
-    , m_sync(std::make_unique<OfflineListSync>(m_list->path(), *m_queue))
-    , m_sender(std::make_unique<QueueSender>(*m_queue, *m_agencies))
+    , m_sync(std::make_unique<OfflineListSync>(m_store->listPath(), m_store->queuePath()))
+    , m_sender(std::make_unique<QueueSender>(*m_store, *m_agencies))
     , m_refreshTimer(new QTimer(this))
     , m_probeTimer(new QTimer(this))
     , m_retryTimer(new QTimer(this))
@@ -102,15 +104,16 @@ void OfflineDoor::onAuthEvent(bool loggedIn)
     if (!loggedIn) {
         log.info(QStringLiteral("onAuthEvent(): logout: the list goes, waiting entries stay"));
         stop();
+        const QString owner = m_owner;
         m_owner.clear();
         m_listTried = false;
         deleteList();
         m_conflicts.clear();
-        try {
-            m_queue->deleteIfDone();
-        } catch (const Failure &failure) {
-            log.info(QStringLiteral("onAuthEvent(): ") + failure.displayText());
-        }
+        m_waiting.clear();
+        m_uncertain.clear();
+        m_queueReadable = true;
+        m_queueFailure.clear();
+        Async::startDetached(endShift(owner), QStringLiteral("OfflineDoor@endShift"));
         emit activeChanged();
         emit queueChanged();
         return;
@@ -119,6 +122,8 @@ void OfflineDoor::onAuthEvent(bool loggedIn)
     const QString owner = ownerOf(account.origin, account.email);
     if (owner != m_owner) {
         m_conflicts.clear();
+        m_waiting.clear();
+        m_uncertain.clear();
         deleteList();
         m_listTried = false;
     }
@@ -137,14 +142,7 @@ void OfflineDoor::onModeChanged()
     } else {
         m_probeTimer->stop();
         // The list stays for the door's checks, without names.
-        forgetReads();
-        try {
-            m_list->forgetPersonalData();
-        } catch (const Failure &failure) {
-            log.info(QStringLiteral("onModeChanged(): ") + failure.displayText());
-            deleteList();
-        }
-        emit listChanged();
+        Async::startDetached(forgetPersonalData(), QStringLiteral("OfflineDoor@forgetPersonalData"));
     }
     emit activeChanged();
 }
@@ -155,14 +153,8 @@ void OfflineDoor::start()
         return;
     // Entries of this account left by a crash go out whatever the mode.
     Async::startDetached(sendQueue(), QStringLiteral("OfflineDoor@sendQueue"));
-    if (QFile::exists(m_list->path())) {
-        forgetReads();
-        try {
-            m_list->applyWaiting(m_queue->waiting(m_owner));
-        } catch (const Failure &failure) {
-            log.info(QStringLiteral("start(): ") + failure.displayText());
-        }
-    }
+    Async::startDetached(reloadQueue(), QStringLiteral("OfflineDoor@reloadQueue"));
+    Async::startDetached(applyWaitingToList(), QStringLiteral("OfflineDoor@applyWaiting"));
     m_refreshTimer->start();
     if (isActive() && isServiceUnreachable())
         m_probeTimer->start();
@@ -178,12 +170,57 @@ void OfflineDoor::stop()
 void OfflineDoor::deleteList()
 {
     forgetReads();
-    try {
-        m_list->deleteAll();
-    } catch (const Failure &failure) {
-        log.info(QStringLiteral("deleteList(): ") + failure.displayText());
-    }
+    m_list->close();
+    // On the store's thread, whose connection closes first; a refresh waits
+    // for it (refreshList()).
+    Async::startDetached(m_store->run([](CheckInQueue &, OfflineGuestList &list) { list.deleteAll(); }),
+                         QStringLiteral("OfflineDoor@deleteList"));
     m_refreshFailure.clear();
+    emit listChanged();
+}
+
+QCoro::Task<> OfflineDoor::endShift(QString owner)
+{
+    if (owner.isEmpty())
+        co_return;
+    try {
+        co_await m_store->run([owner](CheckInQueue &queue, OfflineGuestList &) {
+            queue.endShift(owner);
+            queue.deleteIfDone();
+        });
+    } catch (const Failure &failure) {
+        log.info(QStringLiteral("endShift(): ") + failure.displayText());
+    }
+}
+
+QCoro::Task<> OfflineDoor::applyWaitingToList()
+{
+    const QString owner = m_owner;
+    // After a power cut took the list's last changes, or a change that
+    // could not be written after its queue entry.
+    try {
+        co_await m_store->run([owner](CheckInQueue &queue, OfflineGuestList &list) {
+            if (QFile::exists(list.path()))
+                list.applyWaiting(queue.waiting(owner));
+        });
+    } catch (const Failure &failure) {
+        log.info(QStringLiteral("applyWaitingToList(): ") + failure.displayText());
+    }
+    forgetReads();
+}
+
+QCoro::Task<> OfflineDoor::forgetPersonalData()
+{
+    bool forgotten = true;
+    try {
+        co_await m_store->run([](CheckInQueue &, OfflineGuestList &list) { list.forgetPersonalData(); });
+    } catch (const Failure &failure) {
+        log.info(QStringLiteral("forgetPersonalData(): ") + failure.displayText());
+        forgotten = false;
+    }
+    forgetReads();
+    if (!forgotten)
+        deleteList();
     emit listChanged();
 }
 
@@ -193,10 +230,12 @@ QCoro::Task<> OfflineDoor::accountSwitchStarting()
     // What waits without an agency was made under the one still selected:
     // it is kept for that one before the selection changes. When that
     // cannot be read, the switch is not asked for.
-    if (!owner.isEmpty() && m_queue->waitingCount(owner) > 0) {
+    const auto waitingCount = [owner](CheckInQueue &queue, OfflineGuestList &) { return queue.waitingCount(owner); };
+    if (!owner.isEmpty() && co_await m_store->run(waitingCount) > 0) {
         const SelectedAgency agency = co_await m_agencies->read(owner);
         if (owner == m_owner)
-            m_queue->claimUnassigned(owner, agency);
+            co_await m_store->run(
+                [owner, agency](CheckInQueue &queue, OfflineGuestList &) { queue.claimUnassigned(owner, agency); });
     }
     m_agencies->forget();
     emit queueChanged();
@@ -205,7 +244,9 @@ QCoro::Task<> OfflineDoor::accountSwitchStarting()
 void OfflineDoor::accountSwitched()
 {
     log.info(QStringLiteral("accountSwitched(): the list is fetched anew"));
+    // The shift of the account before ends here.
     m_conflicts.clear();
+    Async::startDetached(endShift(m_owner), QStringLiteral("OfflineDoor@endShift"));
     m_listTried = false;
     deleteList();
     sendQueueAfterSwitch();
@@ -302,6 +343,8 @@ QCoro::Task<> OfflineDoor::refreshList()
     emit refreshingChanged();
     const QString owner = m_owner;
     const bool personal = isActive();
+    // After the store's jobs before it (a deletion of the list, above all).
+    co_await m_store->run([](CheckInQueue &, OfflineGuestList &) {});
     const OfflineListSync::Outcome outcome = co_await m_sync->refresh(owner, personal);
     // Retired meanwhile: the files are another door's now.
     if (m_retired)
@@ -309,6 +352,8 @@ QCoro::Task<> OfflineDoor::refreshList()
     m_refreshing = false;
     m_listTried = owner == m_owner;
     forgetReads();
+    // The file may be another since the window's reader opened it.
+    m_list->close();
     // A logout or a switch meanwhile: what was stored is not a list anybody
     // keeps.
     if (owner != m_owner) {
@@ -318,12 +363,7 @@ QCoro::Task<> OfflineDoor::refreshList()
     }
     if (personal && !isActive()) {
         // The mode was turned off meanwhile: no names stay.
-        try {
-            m_list->forgetPersonalData();
-        } catch (const Failure &failure) {
-            log.info(QStringLiteral("refreshList(): ") + failure.displayText());
-            deleteList();
-        }
+        co_await forgetPersonalData();
     }
     m_refreshFailure = outcome.complete ? QString() : outcome.failure;
     emit refreshingChanged();
@@ -386,8 +426,10 @@ QCoro::Task<> OfflineDoor::findRegistration(QString visitorId, GuestInfo info,
         found->eventEndDate = event.endDate;
         found->admissible = event.personal;
         try {
+            const OfflineRegistration kept = *found;
+            co_await m_store->run(
+                [kept](CheckInQueue &, OfflineGuestList &list) { list.keepRegistration(kept); });
             forgetReads();
-            m_list->keepRegistration(*found);
         } catch (const Failure &failure) {
             log.info(QStringLiteral("findRegistration(): ") + failure.displayText());
         }
@@ -416,7 +458,7 @@ bool OfflineDoor::admitsEvent(const QString &eventId)
     return event != current.cend() && event->isRunning(Clock::current().now().toMSecsSinceEpoch());
 }
 
-QueuedCheckIn OfflineDoor::admit(const ScanResult &planned)
+void OfflineDoor::admit(const ScanResult &planned, std::function<void(AdmissionWrite)> done)
 {
     QueuedCheckIn entry;
     entry.owner = m_owner;
@@ -433,26 +475,100 @@ QueuedCheckIn OfflineDoor::admit(const ScanResult &planned)
         entry.agencyId = selected->id;
         entry.agencyName = selected->name;
     }
-    // The queue first: what it holds goes to the server, whatever happens
-    // to the list.
-    m_queue->add(entry);
+    Async::startDetached(admitStored(std::move(entry), std::move(done)), QStringLiteral("OfflineDoor@admit"));
+}
+
+QCoro::Task<> OfflineDoor::admitStored(QueuedCheckIn entry, std::function<void(AdmissionWrite)> done)
+{
+    AdmissionWrite written;
+    try {
+        written = co_await m_store->admit(entry);
+    } catch (...) {
+        written.reason = failureDisplayText(std::current_exception());
+    }
     m_lastRead.reset();
-    m_list->applyChange(entry.visitorId, entry.change, entry.createdAt);
-    log.info(QStringLiteral("admit(): entry %1 for %2 stored").arg(entry.seq).arg(entry.visitorId));
+    switch (written.outcome) {
+    case AdmissionWrite::Outcome::Stored:
+        log.info(QStringLiteral("admit(): entry %1 for %2 stored").arg(written.entry.seq).arg(entry.visitorId));
+        if (written.entry.owner == m_owner)
+            m_waiting.append(written.entry);
+        break;
+    case AdmissionWrite::Outcome::Uncertain:
+        log.info(QStringLiteral("admit(): the entry for %1 may or may not be stored: ").arg(entry.visitorId)
+                 + written.reason);
+        if (written.entry.owner == m_owner)
+            m_uncertain.append(written.entry);
+        break;
+    case AdmissionWrite::Outcome::NotStored:
+        log.info(QStringLiteral("admit(): the entry for %1 is not stored: ").arg(entry.visitorId) + written.reason);
+        break;
+    }
+    const bool uncertain = written.outcome == AdmissionWrite::Outcome::Uncertain;
+    done(std::move(written));
     emit queueChanged();
-    return entry;
+    // The queue, opened anew, tells which it was.
+    if (uncertain)
+        co_await reloadQueue();
+}
+
+QCoro::Task<> OfflineDoor::reloadQueue()
+{
+    const QString owner = m_owner;
+    if (owner.isEmpty())
+        co_return;
+    OfflineStore::QueueView view;
+    try {
+        view = co_await m_store->view(owner);
+    } catch (...) {
+        view.readable = false;
+        view.failure = failureDisplayText(std::current_exception());
+    }
+    if (owner != m_owner)
+        co_return;
+    if (!view.readable) {
+        log.info(QStringLiteral("reloadQueue(): the queue cannot be read: ") + view.failure);
+    } else {
+        for (const QueuedCheckIn &doubt : std::as_const(m_uncertain)) {
+            const bool held = std::any_of(view.waiting.cbegin(), view.waiting.cend(), [&doubt](const QueuedCheckIn &entry) {
+                return entry.visitorId == doubt.visitorId && entry.createdAt == doubt.createdAt;
+            });
+            log.info(QStringLiteral("reloadQueue(): the uncertain entry for %1 %2")
+                         .arg(doubt.visitorId, held ? QStringLiteral("is stored and will be sent")
+                                                    : QStringLiteral("is not stored; only this door's list has it")));
+        }
+        m_uncertain.clear();
+    }
+    m_queueReadable = view.readable;
+    m_queueFailure = view.failure;
+    m_waiting = view.waiting;
+    m_conflicts = view.conflicts;
+    emit queueChanged();
+}
+
+QList<QueuedCheckIn> OfflineDoor::waitingEntries() const
+{
+    return m_waiting + m_uncertain;
+}
+
+bool OfflineDoor::isQueueUnreadable() const
+{
+    return !m_owner.isEmpty() && !m_queueReadable;
+}
+
+const QString &OfflineDoor::queueFailure() const
+{
+    return m_queueFailure;
 }
 
 int OfflineDoor::waitingCount()
 {
     if (m_owner.isEmpty())
         return 0;
-    try {
-        const std::optional<SelectedAgency> selected = agency();
-        return selected ? m_queue->waitingCount(m_owner, selected->id) : m_queue->waitingCount(m_owner);
-    } catch (const Failure &) {
-        return 0;
-    }
+    const std::optional<SelectedAgency> selected = agency();
+    const QList<QueuedCheckIn> entries = waitingEntries();
+    return int(std::count_if(entries.cbegin(), entries.cend(), [&selected](const QueuedCheckIn &entry) {
+        return !selected || entry.agencyId.isEmpty() || entry.agencyId == selected->id;
+    }));
 }
 
 std::optional<SelectedAgency> OfflineDoor::agency() const
@@ -465,11 +581,21 @@ QList<CheckInQueue::AgencyBacklog> OfflineDoor::waitingElsewhere()
     const std::optional<SelectedAgency> selected = agency();
     if (!selected)
         return {};
-    try {
-        return m_queue->waitingElsewhere(m_owner, selected->id);
-    } catch (const Failure &) {
-        return {};
+    // In the order each agency first admitted; the name its newest entry
+    // has, the one the server gave last.
+    QList<CheckInQueue::AgencyBacklog> backlogs;
+    for (const QueuedCheckIn &entry : waitingEntries()) {
+        if (entry.agencyId.isEmpty() || entry.agencyId == selected->id)
+            continue;
+        auto backlog = std::find_if(backlogs.begin(), backlogs.end(), [&entry](const CheckInQueue::AgencyBacklog &each) {
+            return each.agency.id == entry.agencyId;
+        });
+        if (backlog == backlogs.end())
+            backlog = backlogs.insert(backlogs.end(), CheckInQueue::AgencyBacklog {{entry.agencyId, {}}, 0});
+        backlog->agency.name = entry.agencyName;
+        ++backlog->count;
     }
+    return backlogs;
 }
 
 QCoro::Task<> OfflineDoor::sendQueue()
@@ -477,13 +603,23 @@ QCoro::Task<> OfflineDoor::sendQueue()
     if (m_sending || m_owner.isEmpty())
         co_return;
     // Entries of any agency of the account: the run reads which is selected.
+    m_sending = true;
+    const QString counted = m_owner;
+    int waiting = 0;
     try {
-        if (m_queue->waitingCount(m_owner) == 0)
-            co_return;
+        waiting = co_await m_store->run([counted](CheckInQueue &queue, OfflineGuestList &) {
+            return queue.waitingCount(counted);
+        });
     } catch (const Failure &) {
+    }
+    if (waiting == 0) {
+        m_sending = false;
+        if (m_sendAfterRun) {
+            m_sendAfterRun = false;
+            Async::startDetached(sendQueue(), QStringLiteral("OfflineDoor@sendQueue"));
+        }
         co_return;
     }
-    m_sending = true;
     const QString owner = m_owner;
     QueueSender::Outcome outcome;
     try {
@@ -497,15 +633,17 @@ QCoro::Task<> OfflineDoor::sendQueue()
                  .arg(outcome.conflicts.size())
                  .arg(outcome.stopped ? QStringLiteral(", stopped: ") + outcome.stopReason : QString()));
     if (owner == m_owner) {
+        // The counts and the stored conflicts as the queue has them now.
+        co_await reloadQueue();
+    }
+    if (owner == m_owner) {
         // In the order of admission, as the queue sent them.
         for (const auto &[entry, labelPath] : std::as_const(outcome.stored)) {
             if (entry.change.canCheckIn())
                 emit admissionStored(entry, labelPath);
         }
-        for (const QueuedCheckIn &conflict : outcome.conflicts) {
-            m_conflicts.append(conflict);
+        for (const QueuedCheckIn &conflict : outcome.conflicts)
             emit conflictFound(conflict);
-        }
     }
     emit queueChanged();
     // A run that stopped without a verdict tries again on its own, whether
@@ -534,6 +672,10 @@ void OfflineDoor::retire()
     m_owner.clear();
     m_list->close();
     m_queue->close();
+    Async::startDetached(m_store->run([](CheckInQueue &queue, OfflineGuestList &list) {
+        queue.close();
+        list.close();
+    }), QStringLiteral("OfflineDoor@retire"));
 }
 
 void OfflineDoor::setIntervalsForTests(int refreshMs, int probeMs)
