@@ -183,11 +183,12 @@ QCoro::Task<> OfflineDoor::endShift(QString owner)
 {
     if (owner.isEmpty())
         co_return;
+    const auto end = [owner](CheckInQueue &queue, OfflineGuestList &) {
+        queue.endShift(owner);
+        queue.deleteIfDone();
+    };
     try {
-        co_await m_store->run([owner](CheckInQueue &queue, OfflineGuestList &) {
-            queue.endShift(owner);
-            queue.deleteIfDone();
-        });
+        co_await m_store->run(end);
     } catch (const Failure &failure) {
         log.info(QStringLiteral("endShift(): ") + failure.displayText());
     }
@@ -198,11 +199,12 @@ QCoro::Task<> OfflineDoor::applyWaitingToList()
     const QString owner = m_owner;
     // After a power cut took the list's last changes, or a change that
     // could not be written after its queue entry.
+    const auto apply = [owner](CheckInQueue &queue, OfflineGuestList &list) {
+        if (QFile::exists(list.path()))
+            list.applyWaiting(queue.waiting(owner));
+    };
     try {
-        co_await m_store->run([owner](CheckInQueue &queue, OfflineGuestList &list) {
-            if (QFile::exists(list.path()))
-                list.applyWaiting(queue.waiting(owner));
-        });
+        co_await m_store->run(apply);
     } catch (const Failure &failure) {
         log.info(QStringLiteral("applyWaitingToList(): ") + failure.displayText());
     }
@@ -212,8 +214,9 @@ QCoro::Task<> OfflineDoor::applyWaitingToList()
 QCoro::Task<> OfflineDoor::forgetPersonalData()
 {
     bool forgotten = true;
+    const auto forget = [](CheckInQueue &, OfflineGuestList &list) { list.forgetPersonalData(); };
     try {
-        co_await m_store->run([](CheckInQueue &, OfflineGuestList &list) { list.forgetPersonalData(); });
+        co_await m_store->run(forget);
     } catch (const Failure &failure) {
         log.info(QStringLiteral("forgetPersonalData(): ") + failure.displayText());
         forgotten = false;
@@ -233,9 +236,11 @@ QCoro::Task<> OfflineDoor::accountSwitchStarting()
     const auto waitingCount = [owner](CheckInQueue &queue, OfflineGuestList &) { return queue.waitingCount(owner); };
     if (!owner.isEmpty() && co_await m_store->run(waitingCount) > 0) {
         const SelectedAgency agency = co_await m_agencies->read(owner);
+        const auto claim = [owner, agency](CheckInQueue &queue, OfflineGuestList &) {
+            queue.claimUnassigned(owner, agency);
+        };
         if (owner == m_owner)
-            co_await m_store->run(
-                [owner, agency](CheckInQueue &queue, OfflineGuestList &) { queue.claimUnassigned(owner, agency); });
+            co_await m_store->run(claim);
     }
     m_agencies->forget();
     emit queueChanged();
@@ -344,7 +349,8 @@ QCoro::Task<> OfflineDoor::refreshList()
     const QString owner = m_owner;
     const bool personal = isActive();
     // After the store's jobs before it (a deletion of the list, above all).
-    co_await m_store->run([](CheckInQueue &, OfflineGuestList &) {});
+    const auto barrier = [](CheckInQueue &, OfflineGuestList &) {};
+    co_await m_store->run(barrier);
     const OfflineListSync::Outcome outcome = co_await m_sync->refresh(owner, personal);
     // Retired meanwhile: the files are another door's now.
     if (m_retired)
@@ -426,9 +432,8 @@ QCoro::Task<> OfflineDoor::findRegistration(QString visitorId, GuestInfo info,
         found->eventEndDate = event.endDate;
         found->admissible = event.personal;
         try {
-            const OfflineRegistration kept = *found;
-            co_await m_store->run(
-                [kept](CheckInQueue &, OfflineGuestList &list) { list.keepRegistration(kept); });
+            const auto keep = [kept = *found](CheckInQueue &, OfflineGuestList &list) { list.keepRegistration(kept); };
+            co_await m_store->run(keep);
             forgetReads();
         } catch (const Failure &failure) {
             log.info(QStringLiteral("findRegistration(): ") + failure.displayText());
@@ -503,11 +508,16 @@ QCoro::Task<> OfflineDoor::admitStored(QueuedCheckIn entry, std::function<void(A
         log.info(QStringLiteral("admit(): the entry for %1 is not stored: ").arg(entry.visitorId) + written.reason);
         break;
     }
-    const bool uncertain = written.outcome == AdmissionWrite::Outcome::Uncertain;
+    const AdmissionWrite::Outcome outcome = written.outcome;
     done(std::move(written));
     emit queueChanged();
+    if (outcome == AdmissionWrite::Outcome::NotStored)
+        co_return;
+    // An uncertain one too: the guest counts as admitted here.
+    co_await m_store->applyToList(entry);
+    forgetReads();
     // The queue, opened anew, tells which it was.
-    if (uncertain)
+    if (outcome == AdmissionWrite::Outcome::Uncertain)
         co_await reloadQueue();
 }
 
@@ -606,10 +616,9 @@ QCoro::Task<> OfflineDoor::sendQueue()
     m_sending = true;
     const QString counted = m_owner;
     int waiting = 0;
+    const auto count = [counted](CheckInQueue &queue, OfflineGuestList &) { return queue.waitingCount(counted); };
     try {
-        waiting = co_await m_store->run([counted](CheckInQueue &queue, OfflineGuestList &) {
-            return queue.waitingCount(counted);
-        });
+        waiting = co_await m_store->run(count);
     } catch (const Failure &) {
     }
     if (waiting == 0) {

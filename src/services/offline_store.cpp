@@ -25,17 +25,30 @@ OfflineStore::~OfflineStore()
 
 QCoro::Task<AdmissionWrite> OfflineStore::admit(QueuedCheckIn entry)
 {
-    co_return co_await run([entry](CheckInQueue &queue, OfflineGuestList &list) {
-        return writeAdmission(queue, list, entry);
-    });
+    const auto write = [entry](CheckInQueue &queue, OfflineGuestList &) { return writeAdmission(queue, entry); };
+    co_return co_await run(write);
+}
+
+QCoro::Task<> OfflineStore::applyToList(QueuedCheckIn entry)
+{
+    const auto apply = [entry](CheckInQueue &, OfflineGuestList &list) {
+        try {
+            list.applyChange(entry.visitorId, entry.change, entry.createdAt);
+        } catch (const Failure &failure) {
+            qWarning("OfflineStore: the list lags behind the queue until it is applied again: %s",
+                     qPrintable(failure.displayText()));
+        }
+    };
+    co_await run(apply);
 }
 
 QCoro::Task<OfflineStore::QueueView> OfflineStore::view(QString owner)
 {
-    co_return co_await run([owner](CheckInQueue &queue, OfflineGuestList &) { return readView(queue, owner); });
+    const auto read = [owner](CheckInQueue &queue, OfflineGuestList &) { return readView(queue, owner); };
+    co_return co_await run(read);
 }
 
-AdmissionWrite OfflineStore::writeAdmission(CheckInQueue &queue, OfflineGuestList &list, QueuedCheckIn entry)
+AdmissionWrite OfflineStore::writeAdmission(CheckInQueue &queue, QueuedCheckIn entry)
 {
     AdmissionWrite written;
     written.entry = entry;
@@ -54,13 +67,6 @@ AdmissionWrite OfflineStore::writeAdmission(CheckInQueue &queue, OfflineGuestLis
         queue.close();
     } catch (const Failure &failure) {
         written.reason = failure.displayText();
-        return written;
-    }
-    try {
-        list.applyChange(entry.visitorId, entry.change, entry.createdAt);
-    } catch (const Failure &failure) {
-        qWarning("OfflineStore: the list lags behind the queue until it is applied again: %s",
-                 qPrintable(failure.displayText()));
     }
     return written;
 }

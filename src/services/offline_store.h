@@ -23,10 +23,12 @@
 // or a slow disk holds that thread, never the window. The thread keeps its
 // own connections to both files.
 //
-// The queue decides an admission: its entry is one transaction in one file.
-// The list's change follows on the same thread; should it fail, the list
-// lags, and the queue's waiting entries are put back on top of it at the
-// next start and at every refresh (applying one twice changes nothing).
+// The queue decides an admission: its entry is one transaction in one file,
+// and the panel shows once it is written. The list's change follows as the
+// next job; until then, and should it fail, the door counts the queue's
+// waiting entries on top of what the list says, and puts them back on top
+// of the list at the next start and at every refresh (applying one twice
+// changes nothing).
 class OfflineStore
 {
 public:
@@ -49,18 +51,20 @@ public:
     const QString &listPath() const { return m_listPath; }
     const QString &queuePath() const { return m_queuePath; }
 
-    // Writes the entry to the queue, then its change to the list.
+    // Writes the entry to the queue.
     QCoro::Task<AdmissionWrite> admit(QueuedCheckIn entry);
+    // Then its change to the list; a failure is logged: the queue has it.
+    QCoro::Task<> applyToList(QueuedCheckIn entry);
     // Reads the queue; an unreadable one is named, not thrown.
     QCoro::Task<QueueView> view(QString owner);
 
     // Runs `work(queue, list)` on the store's thread; what it returns (or
     // throws) reaches the awaiting task on its own thread.
     template<typename Work>
-    auto run(Work work) -> QCoro::Task<std::invoke_result_t<Work &, CheckInQueue &, OfflineGuestList &>>;
+    auto run(const Work &work) -> QCoro::Task<std::invoke_result_t<const Work &, CheckInQueue &, OfflineGuestList &>>;
 
     // The work of admit() and view(), on the calling thread.
-    static AdmissionWrite writeAdmission(CheckInQueue &queue, OfflineGuestList &list, QueuedCheckIn entry);
+    static AdmissionWrite writeAdmission(CheckInQueue &queue, QueuedCheckIn entry);
     static QueueView readView(CheckInQueue &queue, const QString &owner);
 
 private:
@@ -72,17 +76,40 @@ private:
     QThreadPool m_pool;
 };
 
-template<typename Work>
-auto OfflineStore::run(Work work) -> QCoro::Task<std::invoke_result_t<Work &, CheckInQueue &, OfflineGuestList &>>
+namespace OfflineStoreDetail {
+
+template<typename Kept>
+struct Done
 {
-    using Result = std::invoke_result_t<Work &, CheckInQueue &, OfflineGuestList &>;
+    std::optional<Kept> value;
+    std::exception_ptr error;
+};
+
+// Only the future is a parameter of the coroutine: the work (a closure with
+// captures) stays out of coroutine frames and co_await expressions.
+template<typename Result, typename Kept>
+QCoro::Task<Result> awaitDone(QFuture<Done<Kept>> future)
+{
+    Done<Kept> done = co_await future;
+    if (done.error)
+        std::rethrow_exception(done.error);
+    if constexpr (!std::is_void_v<Result>)
+        co_return std::move(*done.value);
+}
+
+} // namespace OfflineStoreDetail
+
+// The work is taken by reference and copied here. Callers name it before
+// the co_await: GCC 12 destroys a temporary closure inside a co_await
+// expression twice, which one holding a copied string does not survive.
+template<typename Work>
+auto OfflineStore::run(const Work &work)
+    -> QCoro::Task<std::invoke_result_t<const Work &, CheckInQueue &, OfflineGuestList &>>
+{
+    using Result = std::invoke_result_t<const Work &, CheckInQueue &, OfflineGuestList &>;
     using Kept = std::conditional_t<std::is_void_v<Result>, std::monostate, Result>;
-    struct Done
-    {
-        std::optional<Kept> value;
-        std::exception_ptr error;
-    };
-    QFuture<Done> future = QtConcurrent::run(&m_pool, [this, work = std::move(work)]() mutable {
+    using Done = OfflineStoreDetail::Done<Kept>;
+    QFuture<Done> future = QtConcurrent::run(&m_pool, [this, work]() {
         Done done;
         try {
             if constexpr (std::is_void_v<Result>) {
@@ -96,9 +123,5 @@ auto OfflineStore::run(Work work) -> QCoro::Task<std::invoke_result_t<Work &, Ch
         }
         return done;
     });
-    Done done = co_await future;
-    if (done.error)
-        std::rethrow_exception(done.error);
-    if constexpr (!std::is_void_v<Result>)
-        co_return std::move(*done.value);
+    return OfflineStoreDetail::awaitDone<Result, Kept>(std::move(future));
 }

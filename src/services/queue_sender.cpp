@@ -41,10 +41,11 @@ QCoro::Task<QueueSender::Outcome> QueueSender::sendWaiting(QString owner)
         co_return outcome;
     }
     const quint64 generation = m_agencies.generation();
-    QList<QueuedCheckIn> entries = co_await m_store.run([owner, agency](CheckInQueue &queue, OfflineGuestList &) {
+    const auto claimAndRead = [owner, agency](CheckInQueue &queue, OfflineGuestList &) {
         queue.claimUnassigned(owner, agency);
         return queue.waiting(owner, agency.id);
-    });
+    };
+    QList<QueuedCheckIn> entries = co_await m_store.run(claimAndRead);
     for (QueuedCheckIn &entry : entries) {
         if (m_agencies.generation() != generation) {
             // Whoever switched starts the run of the next agency.
@@ -105,7 +106,8 @@ QCoro::Task<QueueSender::Sent> QueueSender::send(QueuedCheckIn entry)
     // Counted on disk before the request leaves: whatever happens next, the
     // entry is never sent blind again. A disk that refuses stops the run.
     const qint64 seq = entry.seq;
-    co_await m_store.run([seq](CheckInQueue &queue, OfflineGuestList &) { queue.markAttempted(seq); });
+    const auto markAttempted = [seq](CheckInQueue &queue, OfflineGuestList &) { queue.markAttempted(seq); };
+    co_await m_store.run(markAttempted);
     std::exception_ptr failure;
     QString labelPath;
     try {
@@ -118,7 +120,8 @@ QCoro::Task<QueueSender::Sent> QueueSender::send(QueuedCheckIn entry)
         failure = std::current_exception();
     }
     if (!failure) {
-        co_await m_store.run([seq](CheckInQueue &queue, OfflineGuestList &) { queue.markSent(seq); });
+        const auto markSent = [seq](CheckInQueue &queue, OfflineGuestList &) { queue.markSent(seq); };
+        co_await m_store.run(markSent);
         log.info(QStringLiteral("send(): entry %1 stored").arg(entry.seq));
         Sent stored {Step::Sent, {}};
         stored.labelPath = labelPath;
@@ -139,7 +142,10 @@ QCoro::Task<QueueSender::Sent> QueueSender::send(QueuedCheckIn entry)
     }
     if (serverMessage)
         message = *serverMessage;
-    co_await m_store.run([seq, message](CheckInQueue &queue, OfflineGuestList &) { queue.markConflict(seq, message); });
+    const auto markConflict = [seq, message](CheckInQueue &queue, OfflineGuestList &) {
+        queue.markConflict(seq, message);
+    };
+    co_await m_store.run(markConflict);
     log.info(QStringLiteral("send(): entry %1 refused: ").arg(entry.seq) + message);
     co_return Sent {Step::Conflict, message};
 }
