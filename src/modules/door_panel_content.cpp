@@ -133,6 +133,8 @@ QString offlineStatusText(const OfflineStatus &status, const QDateTime &now)
         lines = offline + QString::number(status.waiting) + QStringLiteral(" Check-ins warten auf Übertragung");
     else if (status.active && status.serviceUnreachable)
         lines = QStringLiteral("Offline – Server nicht erreichbar");
+    if (status.queueUnreadable)
+        lines = joinedLines(QStringLiteral("Offline-Check-ins nicht lesbar – werden nicht übertragen"), lines);
     if (!status.active)
         return lines;
     QString list;
@@ -178,6 +180,7 @@ QString DoorPanelContent::offlineStatusText(OfflineDoor &offline, const QDateTim
     status.serviceUnreachable = OfflineDoor::isServiceUnreachable();
     status.refreshing = offline.isRefreshing();
     status.waiting = offline.waitingCount();
+    status.queueUnreadable = offline.isQueueUnreadable();
     if (status.active)
         status.listStand = offline.listStand();
     return offlineStatusText(status, now);

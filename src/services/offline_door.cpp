@@ -142,6 +142,7 @@ void OfflineDoor::onModeChanged()
     } else {
         m_probeTimer->stop();
         // The list stays for the door's checks, without names.
+        forgetReads();
         Async::startDetached(forgetPersonalData(), QStringLiteral("OfflineDoor@forgetPersonalData"));
     }
     emit activeChanged();
@@ -388,7 +389,17 @@ std::optional<OfflineRegistration> OfflineDoor::registration(const QString &visi
     if (m_lastRead && m_lastRead->first == visitorId)
         return m_lastRead->second;
     try {
-        m_lastRead = std::make_pair(visitorId, m_list->registration(visitorId));
+        std::optional<OfflineRegistration> read = m_list->registration(visitorId);
+        // With the mode off the names go on the store's thread; until that
+        // is done they are not read either.
+        if (read && !isActive()) {
+            read->admissible = false;
+            read->guestInfo.firstName.reset();
+            read->guestInfo.lastName.reset();
+            read->guestInfo.email.reset();
+            read->guestInfo.escortPersons = QList<EscortInfo>();
+        }
+        m_lastRead = std::make_pair(visitorId, std::move(read));
         return m_lastRead->second;
     } catch (const Failure &failure) {
         log.info(QStringLiteral("registration(): ") + failure.displayText());
