@@ -64,7 +64,8 @@ ScannerOverlaySuccessContent success(const DoorPanel &panel, const QString &atte
     }
     content.guestName = ScanOutcomeText::guestName(result);
     content.eventName = result.eventName;
-    content.statusLine = statusLine(result);
+    // An admission whose write may not have reached the disk says so.
+    content.statusLine = joinedLines(statusLine(result), content.offline ? result.offlineNote : QString());
     content.subtitle = ScanOutcomeText::subtitle(result);
     content.groupLine = ScanOutcomeText::groupLine(result);
     if (result.guestInfo) {
