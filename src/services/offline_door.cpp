@@ -172,11 +172,20 @@ void OfflineDoor::deleteList()
 {
     forgetReads();
     m_list->close();
+    Async::startDetached(dropList(), QStringLiteral("OfflineDoor@deleteList"));
+    m_refreshFailure.clear();
+    emit listChanged();
+}
+
+QCoro::Task<> OfflineDoor::dropList()
+{
     // On the store's thread, whose connection closes first; a refresh waits
     // for it (refreshList()).
-    Async::startDetached(m_store->run([](CheckInQueue &, OfflineGuestList &list) { list.deleteAll(); }),
-                         QStringLiteral("OfflineDoor@deleteList"));
-    m_refreshFailure.clear();
+    const auto drop = [](CheckInQueue &, OfflineGuestList &list) { list.deleteAll(); };
+    co_await m_store->run(drop);
+    // The window's reader may have opened the file again meanwhile.
+    m_list->close();
+    forgetReads();
     emit listChanged();
 }
 
@@ -359,8 +368,6 @@ QCoro::Task<> OfflineDoor::refreshList()
     m_refreshing = false;
     m_listTried = owner == m_owner;
     forgetReads();
-    // The file may be another since the window's reader opened it.
-    m_list->close();
     // A logout or a switch meanwhile: what was stored is not a list anybody
     // keeps.
     if (owner != m_owner) {

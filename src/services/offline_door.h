@@ -173,6 +173,7 @@ private:
     void start();
     void stop();
     void deleteList();
+    QCoro::Task<> dropList();
     // The end of this owner's shift in the queue: confirmed entries and
     // conflicts go; the file too when nothing waits.
     QCoro::Task<> endShift(QString owner);

@@ -499,7 +499,9 @@ void TestOfflineStorageFaults::fullDiskIsNamed()
     server().setReachable(false);
     QTRY_VERIFY(QFile::exists(queuePath + QStringLiteral("-wal")));
 
-    // The rest of the disk filled by something else.
+    // The window's reader is open (it keeps its shared memory), then the
+    // rest of the disk is filled by something else.
+    QVERIFY(offline().registration(SeedData::freshWithTwoEscorts));
     QFile filler(folder + QStringLiteral("/filler"));
     QVERIFY(filler.open(QIODevice::WriteOnly));
     const QByteArray block(4096, 'f');
