@@ -39,14 +39,20 @@ LocalDatabase &CheckInQueue::db()
 {
     if (!m_db) {
         m_db = std::make_unique<LocalDatabase>(m_path, QStringLiteral("queue"));
-        // Names removed from it are overwritten, not left in free pages.
-        m_db->exec(QStringLiteral("PRAGMA secure_delete=ON"));
-        m_db->exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS entries(seq INTEGER PRIMARY KEY AUTOINCREMENT, owner TEXT NOT NULL, "
-            "visitor_id TEXT NOT NULL, event_id TEXT, guest_name TEXT, body BLOB NOT NULL, checkin BLOB, "
-            "checkout BLOB, created_at INTEGER, state INTEGER NOT NULL DEFAULT 0, attempts INTEGER NOT NULL "
-            "DEFAULT 0, message TEXT, agency_id TEXT, agency_name TEXT)"));
-        addAgencyColumns();
+        try {
+            // Names removed from it are overwritten, not left in free pages.
+            m_db->exec(QStringLiteral("PRAGMA secure_delete=ON"));
+            m_db->exec(QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS entries(seq INTEGER PRIMARY KEY AUTOINCREMENT, owner TEXT NOT NULL, "
+                "visitor_id TEXT NOT NULL, event_id TEXT, guest_name TEXT, body BLOB NOT NULL, checkin BLOB, "
+                "checkout BLOB, created_at INTEGER, state INTEGER NOT NULL DEFAULT 0, attempts INTEGER NOT NULL "
+                "DEFAULT 0, message TEXT, agency_id TEXT, agency_name TEXT)"));
+            addAgencyColumns();
+        } catch (...) {
+            // Not half set up: the next use opens it anew.
+            m_db.reset();
+            throw;
+        }
     }
     return *m_db;
 }

@@ -529,7 +529,8 @@ QCoro::Task<> OfflineDoor::admitStored(QueuedCheckIn entry, std::function<void(A
     const AdmissionWrite::Outcome outcome = written.outcome;
     done(std::move(written));
     emit queueChanged();
-    if (outcome == AdmissionWrite::Outcome::NotStored)
+    // Retired meanwhile: the files are another door's now.
+    if (outcome == AdmissionWrite::Outcome::NotStored || m_retired)
         co_return;
     // An uncertain one too: the guest counts as admitted here.
     co_await m_store->applyToList(entry);

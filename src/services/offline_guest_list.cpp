@@ -94,10 +94,17 @@ LocalDatabase &OfflineGuestList::db()
         m_db =
             std::make_unique<LocalDatabase>(m_path, QStringLiteral("guest-list"), LocalDatabase::Durability::AppCrash,
                                             m_busyTimeoutMs);
-        createTables(*m_db);
-        // Copying the log into the file after a large store takes tens of
-        // milliseconds: the worker that stores does it, never the UI thread.
-        m_db->exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        try {
+            createTables(*m_db);
+            // Copying the log into the file after a large store takes tens
+            // of milliseconds: the worker that stores does it, never the UI
+            // thread.
+            m_db->exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        } catch (...) {
+            // Not half set up: the next use opens it anew.
+            m_db.reset();
+            throw;
+        }
     }
     return *m_db;
 }
