@@ -150,6 +150,8 @@ void LocalDatabase::fail(const QString &what, const QString &detail, const QStri
         text = QStringLiteral("Lokale Datenbank gesperrt");
     else if (kind == StorageFailure::Kind::DiskFault)
         text = QStringLiteral("Lokale Datenbank: Datenträgerfehler");
+    else if (kind == StorageFailure::Kind::Unreadable && !text.startsWith(QStringLiteral("Lokale Datenbank nicht")))
+        text = QStringLiteral("Lokale Datenbank nicht lesbar");
     throw StorageFailure(text, kind, atCommit);
 }
 

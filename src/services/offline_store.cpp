@@ -79,7 +79,8 @@ OfflineStore::QueueView OfflineStore::readView(CheckInQueue &queue, const QStrin
         view.conflicts = queue.conflicts(owner);
     } catch (const Failure &failure) {
         view.readable = false;
-        view.failure = failure.displayText();
+        // Shown in a sentence of its own: without "Exception: ".
+        view.failure = failure.message().value_or(failure.displayText());
         view.waiting.clear();
         view.conflicts.clear();
         // Tried again at the next read.
