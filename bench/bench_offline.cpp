@@ -21,8 +21,8 @@
 #include "locator.h"
 #include "platform/async.h"
 #include "platform/http_client.h"
-#include "server_fixture.h"
 #include "platform/local_database.h"
+#include "server_fixture.h"
 #include "services/check_in_queue.h"
 #include "services/door_session.h"
 #include "services/event_service.h"
@@ -303,9 +303,10 @@ int main(int argc, char *argv[])
     std::printf("  of those, the %d scans that no stall of the machine overlapped: median %.3f ms, p99 %.3f ms\n",
                 int(calmDecisionMs.size()), Bench::median(calmDecisionMs), Bench::percentile(calmDecisionMs, 0.99));
     for (const auto &[file, watch] : locked)
-        std::printf("  a scan while %s is write-locked by another connection (%d ms waited out): UI thread's longest own"
-                    " work between two ticks %.1f ms, longest late tick %.1f ms\n",
-                    qPrintable(file), LocalDatabase::kBusyTimeoutMs, watch->longestWorkMs(), watch->longestGapMs());
+        std::printf(
+            "  a scan while %s is write-locked by another connection (%d ms waited out): UI thread's longest own"
+            " work between two ticks %.1f ms, longest late tick %.1f ms\n",
+            qPrintable(file), LocalDatabase::kBusyTimeoutMs, watch->longestWorkMs(), watch->longestGapMs());
     if (!syncMs.empty())
         std::printf(
             "  the disk's own durable write (append + fdatasync, bare, same folder): median %.3f ms, p99 %.3f ms,"

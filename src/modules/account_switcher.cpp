@@ -91,7 +91,7 @@ void AccountSwitcher::onAccountPressed(const std::optional<QString> &id, bool cu
         return;
     }
     OfflineDoor &offline = locate<OfflineDoor>();
-    const int waiting = current ? 0
+    const int waiting = current       ? 0
         : offline.isQueueUnreadable() ? PendingCheckInsQuestion::kUnreadable
                                       : offline.waitingCount();
     if (waiting == 0) {

@@ -77,8 +77,7 @@ LocalDatabase::LocalDatabase(const QString &path, const QString &purpose, Durabi
     m_db.setDatabaseName(path);
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
     if (!m_db.open())
-        fail(QStringLiteral("Lokale Datenbank nicht lesbar: ") + path, m_db.lastError().text(),
-             QStringLiteral("14"));
+        fail(QStringLiteral("Lokale Datenbank nicht lesbar: ") + path, m_db.lastError().text(), QStringLiteral("14"));
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(durability == Durability::PowerCut ? QStringLiteral("PRAGMA synchronous=FULL")
                                             : QStringLiteral("PRAGMA synchronous=NORMAL"));

@@ -97,9 +97,9 @@ void CheckInQueue::add(QueuedCheckIn &entry)
 
 bool CheckInQueue::holds(const QString &owner, const QString &visitorId, qint64 createdAt)
 {
-    QSqlQuery query = db().run(
-        QStringLiteral("SELECT 1 FROM entries WHERE owner = ? AND visitor_id = ? AND created_at = ? LIMIT 1"),
-        {owner, visitorId, createdAt});
+    QSqlQuery query =
+        db().run(QStringLiteral("SELECT 1 FROM entries WHERE owner = ? AND visitor_id = ? AND created_at = ? LIMIT 1"),
+                 {owner, visitorId, createdAt});
     return query.next();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/door/scan_pipeline.h"
 
 #include "entities/failure.h"
+#include "entities/guest.h"
 #include "entities/scan_result.h"
 #include "locator.h"
 #include "platform/async.h"
@@ -14,11 +15,10 @@
 #include "services/check_in_api_service.h"
 #include "services/check_in_queue.h"
 #include "services/guest_service.h"
-#include "entities/guest.h"
 #include "services/offline_guest_list.h"
 #include "services/offline_list_sync.h"
-#include "services/offline_store.h"
 #include "services/offline_settings.h"
+#include "services/offline_store.h"
 #include "services/queue_sender.h"
 #include "services/scan_outcome_text.h"
 #include "services/service_reachability.h"
@@ -558,12 +558,14 @@ QCoro::Task<> OfflineDoor::reloadQueue()
         log.info(QStringLiteral("reloadQueue(): the queue cannot be read: ") + view.failure);
     } else {
         for (const QueuedCheckIn &doubt : std::as_const(m_uncertain)) {
-            const bool held = std::any_of(view.waiting.cbegin(), view.waiting.cend(), [&doubt](const QueuedCheckIn &entry) {
-                return entry.visitorId == doubt.visitorId && entry.createdAt == doubt.createdAt;
-            });
+            const bool held =
+                std::any_of(view.waiting.cbegin(), view.waiting.cend(), [&doubt](const QueuedCheckIn &entry) {
+                    return entry.visitorId == doubt.visitorId && entry.createdAt == doubt.createdAt;
+                });
             log.info(QStringLiteral("reloadQueue(): the uncertain entry for %1 %2")
-                         .arg(doubt.visitorId, held ? QStringLiteral("is stored and will be sent")
-                                                    : QStringLiteral("is not stored; only this door's list has it")));
+                         .arg(doubt.visitorId,
+                              held ? QStringLiteral("is stored and will be sent")
+                                   : QStringLiteral("is not stored; only this door's list has it")));
         }
         m_uncertain.clear();
     }
@@ -616,9 +618,10 @@ QList<CheckInQueue::AgencyBacklog> OfflineDoor::waitingElsewhere()
     for (const QueuedCheckIn &entry : waitingEntries()) {
         if (entry.agencyId.isEmpty() || entry.agencyId == selected->id)
             continue;
-        auto backlog = std::find_if(backlogs.begin(), backlogs.end(), [&entry](const CheckInQueue::AgencyBacklog &each) {
-            return each.agency.id == entry.agencyId;
-        });
+        auto backlog =
+            std::find_if(backlogs.begin(), backlogs.end(), [&entry](const CheckInQueue::AgencyBacklog &each) {
+                return each.agency.id == entry.agencyId;
+            });
         if (backlog == backlogs.end())
             backlog = backlogs.insert(backlogs.end(), CheckInQueue::AgencyBacklog {{entry.agencyId, {}}, 0});
         backlog->agency.name = entry.agencyName;
@@ -703,7 +706,8 @@ void OfflineDoor::retire()
     Async::startDetached(m_store->run([](CheckInQueue &queue, OfflineGuestList &list) {
         queue.close();
         list.close();
-    }), QStringLiteral("OfflineDoor@retire"));
+    }),
+                         QStringLiteral("OfflineDoor@retire"));
 }
 
 void OfflineDoor::setIntervalsForTests(int refreshMs, int probeMs)

@@ -91,9 +91,8 @@ QString OfflineGuestList::defaultPath()
 LocalDatabase &OfflineGuestList::db()
 {
     if (!m_db) {
-        m_db =
-            std::make_unique<LocalDatabase>(m_path, QStringLiteral("guest-list"), LocalDatabase::Durability::AppCrash,
-                                            m_busyTimeoutMs);
+        m_db = std::make_unique<LocalDatabase>(m_path, QStringLiteral("guest-list"),
+                                               LocalDatabase::Durability::AppCrash, m_busyTimeoutMs);
         try {
             createTables(*m_db);
             // Copying the log into the file after a large store takes tens

@@ -78,8 +78,7 @@ private:
 
 namespace OfflineStoreDetail {
 
-template<typename Kept>
-struct Done
+template<typename Kept> struct Done
 {
     std::optional<Kept> value;
     std::exception_ptr error;
@@ -87,8 +86,7 @@ struct Done
 
 // Only the future is a parameter of the coroutine: the work (a closure with
 // captures) stays out of coroutine frames and co_await expressions.
-template<typename Result, typename Kept>
-QCoro::Task<Result> awaitDone(QFuture<Done<Kept>> future)
+template<typename Result, typename Kept> QCoro::Task<Result> awaitDone(QFuture<Done<Kept>> future)
 {
     Done<Kept> done = co_await future;
     if (done.error)

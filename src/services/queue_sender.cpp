@@ -6,8 +6,8 @@
 #include "locator.h"
 #include "services/agency_selection.h"
 #include "services/check_in_queue.h"
-#include "services/offline_store.h"
 #include "services/check_in_service.h"
+#include "services/offline_store.h"
 #include "services/retry_pause.h"
 
 QueueSender::QueueSender(OfflineStore &store, AgencySelection &agencies)

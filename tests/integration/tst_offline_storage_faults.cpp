@@ -281,8 +281,7 @@ void TestOfflineStorageFaults::refreshReadsTheQueueInsideItsOwnWrite()
     startOffline();
     const QString listPath = offline().guestList().path();
     const QString queuePath = offline().queue().path();
-    const QByteArray answer =
-        QCoro::waitFor(locate<GuestService>().searchAnswer(SeedData::mainEventId, QString()));
+    const QByteArray answer = QCoro::waitFor(locate<GuestService>().searchAnswer(SeedData::mainEventId, QString()));
     OfflineEvent event;
     event.id = SeedData::mainEventId;
     event.name = QStringLiteral("Jahresempfang");
@@ -292,9 +291,8 @@ void TestOfflineStorageFaults::refreshReadsTheQueueInsideItsOwnWrite()
     WriteLock lock(listPath);
     QVERIFY(lock.isHeld());
     const QString owner = offline().owner();
-    QFuture<void> storing = QtConcurrent::run([=] {
-        OfflineGuestList::storeSearchAnswer(listPath, queuePath, owner, event, answer);
-    });
+    QFuture<void> storing =
+        QtConcurrent::run([=] { OfflineGuestList::storeSearchAnswer(listPath, queuePath, owner, event, answer); });
     QueuedCheckIn entry;
     entry.owner = offline().owner();
     entry.visitorId = SeedData::freshWithTwoEscorts;
@@ -392,8 +390,8 @@ void TestOfflineStorageFaults::lockedListStillAdmitsOnceAndCatchesUp()
     QCOMPARE(OfflineGuestList(listPath).registration(SeedData::freshWithTwoEscorts)->guestInfo.mainGuestCheckedIn,
              false);
     locate<AuthService>().triggerAuthEvent(true);
-    QTRY_COMPARE(
-        OfflineGuestList(listPath).registration(SeedData::freshWithTwoEscorts)->guestInfo.mainGuestCheckedIn, true);
+    QTRY_COMPARE(OfflineGuestList(listPath).registration(SeedData::freshWithTwoEscorts)->guestInfo.mainGuestCheckedIn,
+                 true);
     session().end();
     scan(SeedData::freshWithTwoEscorts);
     QVERIFY(waitForPanel(Kind::Failure));
@@ -451,8 +449,7 @@ void TestOfflineStorageFaults::unreadableQueueIsShownAndLogoutAsks()
     QVERIFY(QDir().mkpath(QFileInfo(queuePath).absolutePath()));
     InjectedFault fault;
     if (denied) {
-        if (const QString why =
-                fault.attach(queuePath, QStringLiteral("openat"), QStringLiteral("error=EACCES"));
+        if (const QString why = fault.attach(queuePath, QStringLiteral("openat"), QStringLiteral("error=EACCES"));
             !why.isEmpty())
             QSKIP(qPrintable(why));
     } else {
@@ -477,8 +474,7 @@ void TestOfflineStorageFaults::unreadableQueueIsShownAndLogoutAsks()
     // Logout asks first, as with waiting entries.
     QCOMPARE(PendingCheckInsQuestion::titleText(PendingCheckInsQuestion::kUnreadable),
              QStringLiteral("Offline-Check-ins nicht lesbar"));
-    PendingCheckInsQuestion question(PendingCheckInsQuestion::kUnreadable,
-                                     PendingCheckInsQuestion::Leaving::Logout);
+    PendingCheckInsQuestion question(PendingCheckInsQuestion::kUnreadable, PendingCheckInsQuestion::Leaving::Logout);
     QVERIFY(question.message().contains(QStringLiteral("ob welche warten, ist unbekannt")));
 }
 
@@ -505,8 +501,7 @@ void TestOfflineStorageFaults::fullDiskIsNamed()
     QFile filler(folder + QStringLiteral("/filler"));
     QVERIFY(filler.open(QIODevice::WriteOnly));
     const QByteArray block(4096, 'f');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
+    while (filler.write(block) == block.size() && filler.flush()) { }
     filler.close();
 
     scan(SeedData::freshWithTwoEscorts);

@@ -145,23 +145,25 @@ const ScreenshotScene otherAgencyScene(
     });
 
 // The queue's file damaged under the running door: the menu names it.
-const ScreenshotScene queueUnreadableScene(
-    QStringLiteral("34-menu-offline-queue-unreadable"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
-        if (!startOffline(scene))
-            return false;
-        OfflineDoor &offline = locate<OfflineDoor>();
-        const auto close = [](CheckInQueue &queue, OfflineGuestList &) { queue.close(); };
-        Async::waitFor(offline.store().run(close));
-        LocalDatabase::removeFiles(offline.queue().path());
-        QFile garbage(offline.queue().path());
-        if (!garbage.open(QIODevice::WriteOnly))
-            return false;
-        garbage.write(QByteArray(8192, 'x'));
-        garbage.close();
-        Async::waitFor(offline.reloadQueue());
-        MenuPage *menu = openMenu(scene);
-        return menu && menu->offlineSection()->queueNotice()->isVisibleTo(menu);
-    });
+const ScreenshotScene queueUnreadableScene(QStringLiteral("34-menu-offline-queue-unreadable"),
+                                           ScreenshotScene::SignedIn, [](SceneContext &scene) {
+                                               if (!startOffline(scene))
+                                                   return false;
+                                               OfflineDoor &offline = locate<OfflineDoor>();
+                                               const auto close = [](CheckInQueue &queue, OfflineGuestList &) {
+                                                   queue.close();
+                                               };
+                                               Async::waitFor(offline.store().run(close));
+                                               LocalDatabase::removeFiles(offline.queue().path());
+                                               QFile garbage(offline.queue().path());
+                                               if (!garbage.open(QIODevice::WriteOnly))
+                                                   return false;
+                                               garbage.write(QByteArray(8192, 'x'));
+                                               garbage.close();
+                                               Async::waitFor(offline.reloadQueue());
+                                               MenuPage *menu = openMenu(scene);
+                                               return menu && menu->offlineSection()->queueNotice()->isVisibleTo(menu);
+                                           });
 
 // The large event with one registration more than the search answers, and
 // a refresh that failed afterwards: the list of before stays, and says so.

@@ -105,8 +105,8 @@ bool ScanFlow::decideOffline(const RunPtr &run)
     }
     ScanResult planning = run->result();
     // The queue decides: what it holds counts even where the list lags.
-    planning.guestInfo = record ? RegistrationLedger::withQueuedChanges(registration->guestInfo, *record)
-                                : registration->guestInfo;
+    planning.guestInfo =
+        record ? RegistrationLedger::withQueuedChanges(registration->guestInfo, *record) : registration->guestInfo;
     ScanPlanner::PlannedScan planned = m_planner.plan(std::move(planning), run->explicitGuest);
     run->result() = std::move(planned.result);
     run->result().decidedOffline = true;
