@@ -134,7 +134,7 @@ public:
             return QStringLiteral("strace is not installed");
         m_strace.start(QStringLiteral("strace"),
                        {QStringLiteral("-f"), QStringLiteral("-p"), QString::number(QCoreApplication::applicationPid()),
-                        QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                        QStringLiteral("-o"), QStringLiteral("/tmp/store-inj.log"), QStringLiteral("-e"),
                         QStringLiteral("trace=") + syscall, QStringLiteral("-e"),
                         QStringLiteral("inject=%1:%2").arg(syscall, injection), QStringLiteral("-P"), path});
         m_strace.setReadChannel(QProcess::StandardError);
@@ -190,6 +190,7 @@ private Q_SLOTS:
     void scanDuringARefreshIsNotAdmittedTwice();
     void lockedQueueFailsVisiblyAndARetryStoresOnce();
     void lockedListStillAdmitsOnceAndCatchesUp();
+    void fullListJournalStillAdmitsOnce();
     void failedSyncOfTheQueueIsUncertain();
     void unreadableQueueIsShownAndLogoutAsks_data();
     void unreadableQueueIsShownAndLogoutAsks();
@@ -397,6 +398,43 @@ void TestOfflineStorageFaults::lockedListStillAdmitsOnceAndCatchesUp()
     QVERIFY(waitForPanel(Kind::Failure));
     QVERIFY(session().panel().result->refusedAsCheckedIn);
     QCOMPARE(queueRows(offline().queue().path()).size(), 1);
+}
+
+void TestOfflineStorageFaults::fullListJournalStillAdmitsOnce()
+{
+    startOffline();
+    const QString listPath = offline().guestList().path();
+    server().setReachable(false);
+    QTRY_VERIFY(QFile::exists(listPath + QStringLiteral("-wal")));
+    {
+        // Only the list's journal finds the disk full; the queue's is fine.
+        InjectedFault fault;
+        if (const QString why = fault.attach(listPath + QStringLiteral("-wal"), QStringLiteral("pwrite64"),
+                                             QStringLiteral("error=ENOSPC"));
+            !why.isEmpty())
+            QSKIP(qPrintable(why));
+        scan(SeedData::freshWithTwoEscorts);
+        QVERIFY(waitForPanel(Kind::Success));
+        QVERIFY(session().panel().result->decidedOffline);
+        QVERIFY(session().panel().result->offlineNote.isEmpty());
+        scan(SeedData::freshWithTwoEscorts);
+        QVERIFY(waitForPanel(Kind::AlreadyScanned));
+        QCOMPARE(offline().waitingCount(), 1);
+        QCOMPARE(queueRows(offline().queue().path()).size(), 1);
+        // The list's write, queued behind the admission, has been tried.
+        const auto barrier = [](CheckInQueue &, OfflineGuestList &) {};
+        Async::waitFor(offline().store().run(barrier));
+    }
+    QCOMPARE(OfflineGuestList(listPath).registration(SeedData::freshWithTwoEscorts)->guestInfo.mainGuestCheckedIn,
+             false);
+    // Space again: the next start puts the queue back on top of the list.
+    locate<AuthService>().triggerAuthEvent(true);
+    QTRY_COMPARE(
+        OfflineGuestList(listPath).registration(SeedData::freshWithTwoEscorts)->guestInfo.mainGuestCheckedIn, true);
+    server().setReachable(true);
+    QTRY_COMPARE(offline().waitingCount(), 0);
+    QTest::qWait(300);
+    QCOMPARE(CheckInRequests::sentCheckInOuts(server()).size(), 1);
 }
 
 void TestOfflineStorageFaults::failedSyncOfTheQueueIsUncertain()
