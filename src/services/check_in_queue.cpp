@@ -95,14 +95,6 @@ void CheckInQueue::add(QueuedCheckIn &entry)
     entry.state = QueuedCheckIn::State::Waiting;
 }
 
-bool CheckInQueue::holds(const QString &owner, const QString &visitorId, qint64 createdAt)
-{
-    QSqlQuery query =
-        db().run(QStringLiteral("SELECT 1 FROM entries WHERE owner = ? AND visitor_id = ? AND created_at = ? LIMIT 1"),
-                 {owner, visitorId, createdAt});
-    return query.next();
-}
-
 QList<QueuedCheckIn> CheckInQueue::conflicts(const QString &owner)
 {
     QSqlQuery query = db().run(kWaitingColumns + QStringLiteral("WHERE owner = ? AND state = 2 ORDER BY seq"), {owner});

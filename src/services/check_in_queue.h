@@ -45,9 +45,6 @@ public:
     // Written before its panel shows, as one transaction; `entry.seq` is
     // set.
     void add(QueuedCheckIn &entry);
-    // Whether the queue holds the entry this door made for that
-    // registration at that time (after a commit whose outcome is unknown).
-    bool holds(const QString &owner, const QString &visitorId, qint64 createdAt);
     // The server's refusals of this owner's entries, oldest first.
     QList<QueuedCheckIn> conflicts(const QString &owner);
     // The end of this owner's shift: its confirmed entries and conflicts
