@@ -21,6 +21,7 @@
 #include "locator.h"
 #include "platform/async.h"
 #include "platform/http_client.h"
+#include "platform/local_database.h"
 #include "server_fixture.h"
 #include "services/check_in_queue.h"
 #include "services/door_session.h"
@@ -34,6 +35,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -204,13 +208,14 @@ int main(int argc, char *argv[])
     // The worker's share for the large event alone: read and store.
     std::vector<double> storeMs;
     const QString scratchList = home.filePath(QStringLiteral("bench-list.sqlite"));
+    const QString scratchQueue = home.filePath(QStringLiteral("bench-queue.sqlite"));
     for (int run = 0; run < kRefreshRuns; ++run) {
         OfflineEvent event;
         event.id = largeEvent;
         event.name = QStringLiteral("Stadtfest");
         QElapsedTimer timer;
         timer.start();
-        OfflineGuestList::storeSearchAnswer(scratchList, offline.owner(), event, largeAnswer, {});
+        OfflineGuestList::storeSearchAnswer(scratchList, scratchQueue, offline.owner(), event, largeAnswer);
         storeMs.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 
@@ -248,6 +253,30 @@ int main(int argc, char *argv[])
             calmDecisionMs.push_back(decisionMs.back());
         offlineAdmissions += session.panel().result && session.panel().result->decidedOffline ? 1 : 0;
     }
+    // 3. Scans while another program holds a write lock on the queue (the
+    // scan's write waits out the lock, then says "nicht gespeichert") or on
+    // the list (admitted; the list's change waits): the UI thread's longest
+    // stall over the whole wait.
+    std::vector<std::pair<QString, UiStallWatch *>> locked;
+    std::vector<std::unique_ptr<UiStallWatch>> lockedWatches;
+    for (const QString &path : {offline.queue().path(), offline.guestList().path()}) {
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-lock"));
+            holder.setDatabaseName(path);
+            holder.open();
+            QSqlQuery(holder).exec(QStringLiteral("BEGIN IMMEDIATE"));
+            session.acknowledge();
+            lockedWatches.push_back(std::make_unique<UiStallWatch>());
+            session.submit(largeTickets.takeFirst());
+            Bench::spinFor(LocalDatabase::kBusyTimeoutMs + 500);
+            lockedWatches.back()->stop();
+            locked.emplace_back(QFileInfo(path).fileName(), lockedWatches.back().get());
+            QSqlQuery(holder).exec(QStringLiteral("ROLLBACK"));
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-lock"));
+    }
+
     serverThread.run([&server] { server.setReachable(true); });
     silence.reset();
     const std::vector<double> syncMs = bareSyncMs(home.path(), kDecisions);
@@ -273,6 +302,11 @@ int main(int argc, char *argv[])
                 *std::max_element(decisionMs.begin(), decisionMs.end()), int(decisionMs.size()), offlineAdmissions);
     std::printf("  of those, the %d scans that no stall of the machine overlapped: median %.3f ms, p99 %.3f ms\n",
                 int(calmDecisionMs.size()), Bench::median(calmDecisionMs), Bench::percentile(calmDecisionMs, 0.99));
+    for (const auto &[file, watch] : locked)
+        std::printf(
+            "  a scan while %s is write-locked by another connection (%d ms waited out): UI thread's longest own"
+            " work between two ticks %.1f ms, longest late tick %.1f ms\n",
+            qPrintable(file), LocalDatabase::kBusyTimeoutMs, watch->longestWorkMs(), watch->longestGapMs());
     if (!syncMs.empty())
         std::printf(
             "  the disk's own durable write (append + fdatasync, bare, same folder): median %.3f ms, p99 %.3f ms,"

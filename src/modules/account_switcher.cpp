@@ -90,7 +90,10 @@ void AccountSwitcher::onAccountPressed(const std::optional<QString> &id, bool cu
                              QStringLiteral("AccountSwitcher@showSnackBar"));
         return;
     }
-    const int waiting = current ? 0 : locate<OfflineDoor>().waitingCount();
+    OfflineDoor &offline = locate<OfflineDoor>();
+    const int waiting = current       ? 0
+        : offline.isQueueUnreadable() ? PendingCheckInsQuestion::kUnreadable
+                                      : offline.waitingCount();
     if (waiting == 0) {
         switchAccount(*id);
         return;

@@ -64,7 +64,8 @@ ScannerOverlaySuccessContent success(const DoorPanel &panel, const QString &atte
     }
     content.guestName = ScanOutcomeText::guestName(result);
     content.eventName = result.eventName;
-    content.statusLine = statusLine(result);
+    // An admission whose write may not have reached the disk says so.
+    content.statusLine = joinedLines(statusLine(result), content.offline ? result.offlineNote : QString());
     content.subtitle = ScanOutcomeText::subtitle(result);
     content.groupLine = ScanOutcomeText::groupLine(result);
     if (result.guestInfo) {
@@ -133,6 +134,8 @@ QString offlineStatusText(const OfflineStatus &status, const QDateTime &now)
         lines = offline + QString::number(status.waiting) + QStringLiteral(" Check-ins warten auf Übertragung");
     else if (status.active && status.serviceUnreachable)
         lines = QStringLiteral("Offline – Server nicht erreichbar");
+    if (status.queueUnreadable)
+        lines = joinedLines(QStringLiteral("Offline-Check-ins nicht lesbar – werden nicht übertragen"), lines);
     if (!status.active)
         return lines;
     QString list;
@@ -178,6 +181,7 @@ QString DoorPanelContent::offlineStatusText(OfflineDoor &offline, const QDateTim
     status.serviceUnreachable = OfflineDoor::isServiceUnreachable();
     status.refreshing = offline.isRefreshing();
     status.waiting = offline.waitingCount();
+    status.queueUnreadable = offline.isQueueUnreadable();
     if (status.active)
         status.listStand = offline.listStand();
     return offlineStatusText(status, now);

@@ -20,14 +20,16 @@ ScannerOverlayFailureContent failure(const DoorPanel &panel, int waitingBehind, 
 
 // The offline mode's lines on the idle panel: the check-ins waiting to be
 // sent ("Offline – 3 Check-ins warten auf Übertragung"), and while the mode
-// is on, how old the local list is ("Offline-Liste: Stand 19:42"). Empty
-// while the mode is off and nothing waits.
+// is on, how old the local list is ("Offline-Liste: Stand 19:42"). A queue
+// that cannot be read is named first, in every mode. Empty while the mode
+// is off and nothing waits.
 struct OfflineStatus
 {
     bool active = false;
     bool serviceUnreachable = false;
     bool refreshing = false;
     int waiting = 0;
+    bool queueUnreadable = false;
     std::optional<QDateTime> listStand;
 };
 QString offlineStatusText(const OfflineStatus &status, const QDateTime &now);

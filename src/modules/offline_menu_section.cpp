@@ -93,6 +93,8 @@ OfflineMenuSection::OfflineMenuSection(OfflineDoor &door, QWidget *parent)
     , m_refreshEntry(new MenuEntry(QStringLiteral("Offline-Liste aktualisieren"), QString(), QStringLiteral("sync"),
                                    AppTheme::color(AppTheme::kGreen), AppTheme::color(AppTheme::kGreen), this))
     , m_notes(new QWidget(this))
+    , m_queueNotice(new TintedBox(AppTheme::kRed, 30, m_notes))
+    , m_queueText(new WrappingLabel(m_queueNotice))
     , m_incompleteNotice(new TintedBox(AppTheme::kAmber, 30, m_notes))
     , m_incompleteText(new WrappingLabel(m_incompleteNotice))
     , m_conflictsBox(new TintedBox(AppTheme::kRed, 16, m_notes))
@@ -104,6 +106,18 @@ OfflineMenuSection::OfflineMenuSection(OfflineDoor &door, QWidget *parent)
     setObjectName(QStringLiteral("offlineMenuSection"));
     m_refreshEntry->setObjectName(QStringLiteral("offlineRefreshEntry"));
     connect(m_refreshEntry, &MenuEntry::clicked, this, &OfflineMenuSection::refreshPressed);
+
+    // The queue that cannot be read: nothing of it is sent, and nobody
+    // knows how much waits.
+    m_queueNotice->setObjectName(QStringLiteral("offlineQueueUnreadable"));
+    auto *queue = new QVBoxLayout(m_queueNotice);
+    queue->setContentsMargins(kBoxPadding + 4, kBoxPadding, kBoxPadding, kBoxPadding);
+    queue->setSpacing(6);
+    queue->addWidget(boxHeading(QStringLiteral("error_outline"), queueUnreadableText(), AppTheme::kRed, m_queueNotice));
+    m_queueText->setObjectName(QStringLiteral("offlineQueueUnreadableText"));
+    m_queueText->setFont(AppTheme::baseFont(15));
+    setTextColor(m_queueText, AppTheme::kDarkGrey);
+    queue->addWidget(m_queueText);
 
     // The incomplete list: what it lacks, event by event.
     m_incompleteNotice->setObjectName(QStringLiteral("offlineIncompleteNotice"));
@@ -167,6 +181,7 @@ OfflineMenuSection::OfflineMenuSection(OfflineDoor &door, QWidget *parent)
     auto *notes = new QVBoxLayout(m_notes);
     notes->setContentsMargins(AppTheme::kPagePadding, 16, AppTheme::kPagePadding, 16);
     notes->setSpacing(12);
+    notes->addWidget(m_queueNotice);
     notes->addWidget(m_incompleteNotice);
     notes->addWidget(m_conflictsBox);
     notes->addWidget(m_otherAgenciesBox);
@@ -234,8 +249,28 @@ QString OfflineMenuSection::otherAgencyText(const CheckInQueue::AgencyBacklog &b
         + (name.isEmpty() ? QStringLiteral("Agentur ohne Namen") : name);
 }
 
+QString OfflineMenuSection::queueUnreadableText()
+{
+    return QStringLiteral("Offline-Check-ins nicht lesbar");
+}
+
+QString OfflineMenuSection::queueUnreadableDetail(const QString &failure)
+{
+    return QStringLiteral("Gespeicherte Offline-Check-ins werden nicht übertragen (") + failure
+        + QStringLiteral("). Bitte vor dem Abmelden den Support rufen.");
+}
+
+void OfflineMenuSection::showQueueState()
+{
+    const bool unreadable = m_door.isQueueUnreadable();
+    m_queueText->setText(unreadable ? queueUnreadableDetail(m_door.queueFailure()) : QString());
+    m_queueNotice->setVisible(unreadable);
+    updateVisibility();
+}
+
 void OfflineMenuSection::showAll()
 {
+    showQueueState();
     showListState();
     showConflicts();
     showOtherAgencies();
@@ -326,7 +361,8 @@ void OfflineMenuSection::buildConflictRows()
 
 void OfflineMenuSection::updateVisibility()
 {
-    const bool notes = !m_incompleteLines.isEmpty() || !m_conflictRows.isEmpty() || !m_otherAgencyLines.isEmpty();
+    const bool notes = !m_incompleteLines.isEmpty() || !m_conflictRows.isEmpty() || !m_otherAgencyLines.isEmpty()
+        || m_door.isQueueUnreadable();
     m_notes->setVisible(notes);
     m_divider->setVisible(notes);
     setVisible(m_refreshEntry->isVisibleTo(this) || notes);

@@ -38,6 +38,7 @@ public:
 
     MenuEntry *refreshEntry() const { return m_refreshEntry; }
     QWidget *incompleteNotice() const { return m_incompleteNotice; }
+    QWidget *queueNotice() const { return m_queueNotice; }
     QWidget *conflictsBox() const { return m_conflictsBox; }
     QWidget *otherAgenciesBox() const { return m_otherAgenciesBox; }
     // One line per other agency with check-ins waiting for it.
@@ -60,6 +61,9 @@ public:
     static QString conflictTime(const QueuedCheckIn &conflict);
     // "2 Check-ins für Spreeforum Veranstaltungen"
     static QString otherAgencyText(const CheckInQueue::AgencyBacklog &backlog);
+    // "Offline-Check-ins nicht lesbar", and what becomes of them.
+    static QString queueUnreadableText();
+    static QString queueUnreadableDetail(const QString &failure);
 
 Q_SIGNALS:
     // "Offline-Liste aktualisieren" was tapped.
@@ -70,12 +74,16 @@ private:
     void showListState();
     void showConflicts();
     void showOtherAgencies();
+    void showQueueState();
     void buildConflictRows();
     void updateVisibility();
 
     OfflineDoor &m_door;
     MenuEntry *m_refreshEntry;
     QWidget *m_notes;
+    // The queue's file cannot be read: what waits is unknown.
+    QWidget *m_queueNotice;
+    QLabel *m_queueText;
     QWidget *m_incompleteNotice;
     QLabel *m_incompleteText;
     QWidget *m_conflictsBox;

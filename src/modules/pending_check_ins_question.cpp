@@ -23,7 +23,7 @@ void setTextColor(QLabel *label, QRgb color)
 PendingCheckInsQuestion::PendingCheckInsQuestion(int waiting, Leaving leaving, QWidget *parent)
     : QWidget(parent)
     , m_title(new QLabel(titleText(waiting), this))
-    , m_message(new QLabel(messageText(leaving), this))
+    , m_message(new QLabel(waiting == kUnreadable ? unreadableMessageText() : messageText(leaving), this))
     , m_waitButton(new CustomButton(
           QStringLiteral("Warten"), [this] { choose(false); }, AppTheme::color(AppTheme::kGreen), Qt::white, true,
           this))
@@ -77,6 +77,8 @@ PendingCheckInsQuestion *PendingCheckInsQuestion::ask(int waiting, Leaving leavi
 
 QString PendingCheckInsQuestion::titleText(int waiting)
 {
+    if (waiting == kUnreadable)
+        return QStringLiteral("Offline-Check-ins nicht lesbar");
     return waiting == 1 ? QStringLiteral("1 Check-in noch nicht übertragen")
                         : QStringLiteral("%1 Check-ins noch nicht übertragen").arg(waiting);
 }
@@ -91,6 +93,12 @@ QString PendingCheckInsQuestion::messageText(Leaving leaving)
     return whenBack
         + QStringLiteral(" Abgemeldet bleiben sie gespeichert und werden bei der nächsten Anmeldung dieses Kontos "
                          "übertragen.");
+}
+
+QString PendingCheckInsQuestion::unreadableMessageText()
+{
+    return QStringLiteral("Die gespeicherten Offline-Check-ins dieses Geräts können nicht gelesen werden; ob welche "
+                          "warten, ist unbekannt. Sie bleiben auf dem Gerät, bis sie wieder lesbar sind.");
 }
 
 QString PendingCheckInsQuestion::leaveText(Leaving leaving)

@@ -18,6 +18,9 @@ class PendingCheckInsQuestion : public QWidget
     Q_OBJECT
 public:
     enum class Leaving { Logout, AccountSwitch };
+    // In place of a count: the queue cannot be read, so nobody knows what
+    // waits ("Offline-Check-ins nicht lesbar").
+    static constexpr int kUnreadable = -1;
 
     PendingCheckInsQuestion(int waiting, Leaving leaving, QWidget *parent = nullptr);
 
@@ -28,6 +31,7 @@ public:
     // "1 Check-in noch nicht übertragen", "3 Check-ins noch nicht übertragen".
     static QString titleText(int waiting);
     static QString messageText(Leaving leaving);
+    static QString unreadableMessageText();
     static QString leaveText(Leaving leaving);
 
     QString title() const;

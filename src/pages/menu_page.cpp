@@ -203,7 +203,10 @@ void MenuPage::onOfflineRefreshPressed()
 
 void MenuPage::onLogoutPressed()
 {
-    const int waiting = m_offlineDoor.waitingCount();
+    // A queue that cannot be read may hold check-ins: asked as for waiting
+    // ones.
+    const int waiting =
+        m_offlineDoor.isQueueUnreadable() ? PendingCheckInsQuestion::kUnreadable : m_offlineDoor.waitingCount();
     if (waiting == 0) {
         m_authService.logOut();
         return;

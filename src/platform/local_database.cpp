@@ -34,19 +34,50 @@ bool prepareFile(const QString &path)
     return QFile::setPermissions(path, kOwnerOnly);
 }
 
+// SQLite's primary result codes (Qt reports them as its native code).
+StorageFailure::Kind kindOf(const QString &nativeCode)
+{
+    switch (nativeCode.toInt() & 0xff) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return StorageFailure::Kind::Locked;
+    case 13: // SQLITE_FULL
+        return StorageFailure::Kind::Full;
+    case 10: // SQLITE_IOERR
+        return StorageFailure::Kind::DiskFault;
+    case 3: // SQLITE_PERM
+    case 8: // SQLITE_READONLY
+    case 11: // SQLITE_CORRUPT
+    case 14: // SQLITE_CANTOPEN
+    case 23: // SQLITE_AUTH
+    case 26: // SQLITE_NOTADB
+        return StorageFailure::Kind::Unreadable;
+    default:
+        return StorageFailure::Kind::Other;
+    }
+}
+
 } // namespace
 
-LocalDatabase::LocalDatabase(const QString &path, const QString &purpose, Durability durability)
+StorageFailure::StorageFailure(QString message, Kind kind, bool atCommit)
+    : Failure(std::move(message))
+    , m_kind(kind)
+    , m_atCommit(atCommit)
+{
+}
+
+LocalDatabase::LocalDatabase(const QString &path, const QString &purpose, Durability durability, int busyTimeoutMs)
     : m_path(path)
     , m_connectionName(nextConnectionName(purpose))
 {
     if (!prepareFile(path))
-        throw Failure(QStringLiteral("Lokale Datenbank nicht anlegbar: ") + path);
+        throw StorageFailure(QStringLiteral("Lokale Datenbank nicht anlegbar: ") + path,
+                             StorageFailure::Kind::Unreadable, false);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
     if (!m_db.open())
-        fail(QStringLiteral("Lokale Datenbank nicht lesbar: ") + path, m_db.lastError().text());
+        fail(QStringLiteral("Lokale Datenbank nicht lesbar: ") + path, m_db.lastError().text(), QStringLiteral("14"));
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(durability == Durability::PowerCut ? QStringLiteral("PRAGMA synchronous=FULL")
                                             : QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -66,7 +97,7 @@ void LocalDatabase::exec(const QString &sql)
     QSqlQuery query(m_db);
     if (!query.exec(sql))
         fail(QStringLiteral("Lokale Datenbank: Schreiben fehlgeschlagen"),
-             sql + QStringLiteral(": ") + query.lastError().text());
+             sql + QStringLiteral(": ") + query.lastError().text(), query.lastError().nativeErrorCode());
 }
 
 QSqlQuery LocalDatabase::run(const QString &sql, std::initializer_list<QVariant> values)
@@ -91,7 +122,7 @@ QSqlQuery LocalDatabase::prepare(const QString &sql)
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         fail(QStringLiteral("Lokale Datenbank: Abfrage ungültig"),
-             sql + QStringLiteral(": ") + query.lastError().text());
+             sql + QStringLiteral(": ") + query.lastError().text(), query.lastError().nativeErrorCode());
     return query;
 }
 
@@ -102,13 +133,25 @@ void LocalDatabase::runPrepared(QSqlQuery &query, std::initializer_list<QVariant
         query.bindValue(position++, value);
     if (!query.exec())
         fail(QStringLiteral("Lokale Datenbank: Abfrage fehlgeschlagen"),
-             query.lastQuery() + QStringLiteral(": ") + query.lastError().text());
+             query.lastQuery() + QStringLiteral(": ") + query.lastError().text(), query.lastError().nativeErrorCode(),
+             query.lastQuery() == QLatin1String("COMMIT"));
 }
 
-void LocalDatabase::fail(const QString &what, const QString &detail) const
+void LocalDatabase::fail(const QString &what, const QString &detail, const QString &nativeCode, bool atCommit) const
 {
-    qWarning("LocalDatabase: %s (%s)", qPrintable(what), qPrintable(detail));
-    throw Failure(what);
+    const StorageFailure::Kind kind = kindOf(nativeCode);
+    qWarning("LocalDatabase: %s (%s, code %s)", qPrintable(what), qPrintable(detail), qPrintable(nativeCode));
+    // Named by what staff can act on.
+    QString text = what;
+    if (kind == StorageFailure::Kind::Full)
+        text = QStringLiteral("Speicher voll");
+    else if (kind == StorageFailure::Kind::Locked)
+        text = QStringLiteral("Lokale Datenbank gesperrt");
+    else if (kind == StorageFailure::Kind::DiskFault)
+        text = QStringLiteral("Lokale Datenbank: Datenträgerfehler");
+    else if (kind == StorageFailure::Kind::Unreadable && !text.startsWith(QStringLiteral("Lokale Datenbank nicht")))
+        text = QStringLiteral("Lokale Datenbank nicht lesbar");
+    throw StorageFailure(text, kind, atCommit);
 }
 
 LocalDatabase::Transaction::Transaction(LocalDatabase &database)

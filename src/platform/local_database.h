@@ -1,5 +1,7 @@
 #pragma once
 
+#include "entities/failure.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -7,6 +9,32 @@
 #include <QVariant>
 
 #include <initializer_list>
+
+// A failure of a local database, by what the disk or SQLite said.
+class StorageFailure : public Failure
+{
+public:
+    enum class Kind {
+        // Another connection held the lock past the busy time-out.
+        Locked,
+        // The disk (or its quota) is full.
+        Full,
+        // The disk failed to read, write or sync.
+        DiskFault,
+        // The file cannot be opened or is not a database of this app.
+        Unreadable,
+        Other,
+    };
+
+    StorageFailure(QString message, Kind kind, bool atCommit);
+    Kind kind() const { return m_kind; }
+    // The failure came at the commit: the write may be on disk or not.
+    bool atCommit() const { return m_atCommit; }
+
+private:
+    Kind m_kind;
+    bool m_atCommit;
+};
 
 // One connection to an SQLite file of this app, for the thread that opens
 // it (Qt SQL connections belong to one thread). The file and its folder are
@@ -17,14 +45,18 @@
 // cut may take the last commits (synchronous NORMAL), for data that can be
 // rebuilt.
 //
-// Every failure throws a Failure with a German text; Qt's own text goes
-// with it for the log.
+// Every failure throws a StorageFailure with a German text; Qt's own text
+// goes with it for the log.
 class LocalDatabase
 {
 public:
     enum class Durability { PowerCut, AppCrash };
 
-    LocalDatabase(const QString &path, const QString &purpose, Durability durability = Durability::PowerCut);
+    // How long a statement waits for another connection's write lock.
+    static constexpr int kBusyTimeoutMs = 5000;
+
+    LocalDatabase(const QString &path, const QString &purpose, Durability durability = Durability::PowerCut,
+                  int busyTimeoutMs = kBusyTimeoutMs);
     ~LocalDatabase();
     LocalDatabase(const LocalDatabase &) = delete;
     LocalDatabase &operator=(const LocalDatabase &) = delete;
@@ -64,7 +96,8 @@ public:
     static void removeFiles(const QString &path);
 
 private:
-    [[noreturn]] void fail(const QString &what, const QString &detail) const;
+    [[noreturn]] void fail(const QString &what, const QString &detail, const QString &nativeCode,
+                           bool atCommit = false) const;
 
     QString m_path;
     QString m_connectionName;

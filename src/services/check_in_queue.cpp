@@ -14,7 +14,7 @@ namespace {
 
 // The columns readWaiting() reads, in its order.
 const QString kWaitingColumns = QStringLiteral("SELECT seq, visitor_id, event_id, guest_name, body, checkin, checkout, "
-                                               "created_at, attempts, agency_id, agency_name FROM entries ");
+                                               "created_at, attempts, agency_id, agency_name, message FROM entries ");
 
 QByteArray personsJson(const QList<CheckInOutGuest> &persons)
 {
@@ -39,12 +39,20 @@ LocalDatabase &CheckInQueue::db()
 {
     if (!m_db) {
         m_db = std::make_unique<LocalDatabase>(m_path, QStringLiteral("queue"));
-        m_db->exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS entries(seq INTEGER PRIMARY KEY AUTOINCREMENT, owner TEXT NOT NULL, "
-            "visitor_id TEXT NOT NULL, event_id TEXT, guest_name TEXT, body BLOB NOT NULL, checkin BLOB, "
-            "checkout BLOB, created_at INTEGER, state INTEGER NOT NULL DEFAULT 0, attempts INTEGER NOT NULL "
-            "DEFAULT 0, message TEXT, agency_id TEXT, agency_name TEXT)"));
-        addAgencyColumns();
+        try {
+            // Names removed from it are overwritten, not left in free pages.
+            m_db->exec(QStringLiteral("PRAGMA secure_delete=ON"));
+            m_db->exec(QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS entries(seq INTEGER PRIMARY KEY AUTOINCREMENT, owner TEXT NOT NULL, "
+                "visitor_id TEXT NOT NULL, event_id TEXT, guest_name TEXT, body BLOB NOT NULL, checkin BLOB, "
+                "checkout BLOB, created_at INTEGER, state INTEGER NOT NULL DEFAULT 0, attempts INTEGER NOT NULL "
+                "DEFAULT 0, message TEXT, agency_id TEXT, agency_name TEXT)"));
+            addAgencyColumns();
+        } catch (...) {
+            // Not half set up: the next use opens it anew.
+            m_db.reset();
+            throw;
+        }
     }
     return *m_db;
 }
@@ -69,6 +77,9 @@ void CheckInQueue::addAgencyColumns()
 
 void CheckInQueue::add(QueuedCheckIn &entry)
 {
+    // An explicit transaction: a failure of its commit (the disk's sync) is
+    // told apart from one before it, which leaves nothing stored.
+    LocalDatabase::Transaction write(db());
     QSqlQuery &query = db().runKept(
         QStringLiteral("INSERT INTO entries(owner, visitor_id, event_id, guest_name, body, checkin, checkout, "
                        "created_at, state, attempts, agency_id, agency_name) VALUES(?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, "
@@ -77,15 +88,32 @@ void CheckInQueue::add(QueuedCheckIn &entry)
          personsJson(entry.change.checkinGuests), personsJson(entry.change.checkoutGuests), entry.createdAt,
          entry.agencyId.isEmpty() ? QVariant() : QVariant(entry.agencyId),
          entry.agencyId.isEmpty() ? QVariant() : QVariant(entry.agencyName)});
-    entry.seq = query.lastInsertId().toLongLong();
+    const qint64 seq = query.lastInsertId().toLongLong();
     query.finish();
+    write.commit();
+    entry.seq = seq;
     entry.state = QueuedCheckIn::State::Waiting;
+}
+
+QList<QueuedCheckIn> CheckInQueue::conflicts(const QString &owner)
+{
+    QSqlQuery query = db().run(kWaitingColumns + QStringLiteral("WHERE owner = ? AND state = 2 ORDER BY seq"), {owner});
+    return readEntries(query, owner, QueuedCheckIn::State::Conflict);
+}
+
+void CheckInQueue::endShift(const QString &owner)
+{
+    if (!QFile::exists(m_path))
+        return;
+    db().run(QStringLiteral("DELETE FROM entries WHERE owner = ? AND state <> 0"), {owner});
+    // Nor left in the write-ahead log.
+    db().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 QList<QueuedCheckIn> CheckInQueue::waiting(const QString &owner)
 {
     QSqlQuery query = db().run(kWaitingColumns + QStringLiteral("WHERE owner = ? AND state = 0 ORDER BY seq"), {owner});
-    return readWaiting(query, owner);
+    return readEntries(query, owner, QueuedCheckIn::State::Waiting);
 }
 
 QList<QueuedCheckIn> CheckInQueue::waiting(const QString &owner, const QString &agencyId)
@@ -94,10 +122,10 @@ QList<QueuedCheckIn> CheckInQueue::waiting(const QString &owner, const QString &
         kWaitingColumns
             + QStringLiteral("WHERE owner = ? AND state = 0 AND (agency_id IS NULL OR agency_id = ?) ORDER BY seq"),
         {owner, agencyId});
-    return readWaiting(query, owner);
+    return readEntries(query, owner, QueuedCheckIn::State::Waiting);
 }
 
-QList<QueuedCheckIn> CheckInQueue::readWaiting(QSqlQuery &query, const QString &owner)
+QList<QueuedCheckIn> CheckInQueue::readEntries(QSqlQuery &query, const QString &owner, QueuedCheckIn::State state)
 {
     QList<QueuedCheckIn> entries;
     while (query.next()) {
@@ -114,6 +142,8 @@ QList<QueuedCheckIn> CheckInQueue::readWaiting(QSqlQuery &query, const QString &
         entry.attempts = query.value(8).toInt();
         entry.agencyId = query.value(9).toString();
         entry.agencyName = query.value(10).toString();
+        entry.message = query.value(11).toString();
+        entry.state = state;
         entries.append(entry);
     }
     return entries;
@@ -166,7 +196,8 @@ void CheckInQueue::markAttempted(qint64 seq)
 
 void CheckInQueue::markSent(qint64 seq)
 {
-    db().run(QStringLiteral("UPDATE entries SET state = 1 WHERE seq = ?"), {seq});
+    // The server has it: the name is not needed here any more.
+    db().run(QStringLiteral("UPDATE entries SET state = 1, guest_name = NULL WHERE seq = ?"), {seq});
 }
 
 void CheckInQueue::markConflict(qint64 seq, const QString &message)

@@ -15,7 +15,11 @@ class QSqlQuery;
 // in an SQLite file of its own (owner-only, write-ahead log, every commit on
 // disk), apart from the guest list: a logout deletes the list, but entries
 // still waiting stay for the next sign-in of the same account. Entries are
-// never removed while they wait.
+// never removed while they wait. A confirmed entry keeps no name; the
+// server's refusals (conflicts) keep theirs until the shift ends.
+//
+// Used by one thread at a time (its connection belongs to the thread that
+// opened it): the door's store worker.
 //
 // Entries are kept per owner (server and e-mail) and agency: the server
 // takes a check-in only under the agency of its event, so an entry waits
@@ -38,8 +42,14 @@ public:
     static QString defaultPath();
     const QString &path() const { return m_path; }
 
-    // Written before its panel shows; `entry.seq` is set.
+    // Written before its panel shows, as one transaction; `entry.seq` is
+    // set.
     void add(QueuedCheckIn &entry);
+    // The server's refusals of this owner's entries, oldest first.
+    QList<QueuedCheckIn> conflicts(const QString &owner);
+    // The end of this owner's shift: its confirmed entries and conflicts
+    // go; what waits stays.
+    void endShift(const QString &owner);
     // The entries of this owner still waiting, oldest first, of every
     // agency.
     QList<QueuedCheckIn> waiting(const QString &owner);
@@ -68,7 +78,7 @@ private:
     // Adds the agency columns to a file of a build before agencies were
     // kept; its rows stay, without an agency.
     void addAgencyColumns();
-    QList<QueuedCheckIn> readWaiting(QSqlQuery &query, const QString &owner);
+    QList<QueuedCheckIn> readEntries(QSqlQuery &query, const QString &owner, QueuedCheckIn::State state);
     static QList<CheckInOutGuest> personsFromJson(const QByteArray &json);
 
     QString m_path;

@@ -3,6 +3,7 @@
 #include "engine/door/scan_pipeline.h"
 
 #include "entities/failure.h"
+#include "entities/guest.h"
 #include "entities/scan_result.h"
 #include "locator.h"
 #include "platform/async.h"
@@ -14,10 +15,10 @@
 #include "services/check_in_api_service.h"
 #include "services/check_in_queue.h"
 #include "services/guest_service.h"
-#include "entities/guest.h"
 #include "services/offline_guest_list.h"
 #include "services/offline_list_sync.h"
 #include "services/offline_settings.h"
+#include "services/offline_store.h"
 #include "services/queue_sender.h"
 #include "services/scan_outcome_text.h"
 #include "services/service_reachability.h"
@@ -45,11 +46,12 @@ Intervals &intervals()
 } // namespace
 
 OfflineDoor::OfflineDoor()
-    : m_list(std::make_unique<OfflineGuestList>())
-    , m_queue(std::make_unique<CheckInQueue>())
+    : m_store(std::make_unique<OfflineStore>(OfflineGuestList::defaultPath(), CheckInQueue::defaultPath()))
+    , m_list(std::make_unique<OfflineGuestList>(m_store->listPath(), OfflineGuestList::kWindowBusyTimeoutMs))
+    , m_queue(std::make_unique<CheckInQueue>(m_store->queuePath()))
     , m_agencies(std::make_unique<AgencySelection>(locate<AccountApiService>()))
-    , m_sync(std::make_unique<OfflineListSync>(m_list->path(), *m_queue))
-    , m_sender(std::make_unique<QueueSender>(*m_queue, *m_agencies))
+    , m_sync(std::make_unique<OfflineListSync>(m_store->listPath(), m_store->queuePath()))
+    , m_sender(std::make_unique<QueueSender>(*m_store, *m_agencies))
     , m_refreshTimer(new QTimer(this))
     , m_probeTimer(new QTimer(this))
     , m_retryTimer(new QTimer(this))
@@ -102,15 +104,16 @@ void OfflineDoor::onAuthEvent(bool loggedIn)
     if (!loggedIn) {
         log.info(QStringLiteral("onAuthEvent(): logout: the list goes, waiting entries stay"));
         stop();
+        const QString owner = m_owner;
         m_owner.clear();
         m_listTried = false;
         deleteList();
         m_conflicts.clear();
-        try {
-            m_queue->deleteIfDone();
-        } catch (const Failure &failure) {
-            log.info(QStringLiteral("onAuthEvent(): ") + failure.displayText());
-        }
+        m_waiting.clear();
+        m_uncertain.clear();
+        m_queueReadable = true;
+        m_queueFailure.clear();
+        Async::startDetached(endShift(owner), QStringLiteral("OfflineDoor@endShift"));
         emit activeChanged();
         emit queueChanged();
         return;
@@ -119,6 +122,8 @@ void OfflineDoor::onAuthEvent(bool loggedIn)
     const QString owner = ownerOf(account.origin, account.email);
     if (owner != m_owner) {
         m_conflicts.clear();
+        m_waiting.clear();
+        m_uncertain.clear();
         deleteList();
         m_listTried = false;
     }
@@ -138,13 +143,7 @@ void OfflineDoor::onModeChanged()
         m_probeTimer->stop();
         // The list stays for the door's checks, without names.
         forgetReads();
-        try {
-            m_list->forgetPersonalData();
-        } catch (const Failure &failure) {
-            log.info(QStringLiteral("onModeChanged(): ") + failure.displayText());
-            deleteList();
-        }
-        emit listChanged();
+        Async::startDetached(forgetPersonalData(), QStringLiteral("OfflineDoor@forgetPersonalData"));
     }
     emit activeChanged();
 }
@@ -155,14 +154,8 @@ void OfflineDoor::start()
         return;
     // Entries of this account left by a crash go out whatever the mode.
     Async::startDetached(sendQueue(), QStringLiteral("OfflineDoor@sendQueue"));
-    if (QFile::exists(m_list->path())) {
-        forgetReads();
-        try {
-            m_list->applyWaiting(m_queue->waiting(m_owner));
-        } catch (const Failure &failure) {
-            log.info(QStringLiteral("start(): ") + failure.displayText());
-        }
-    }
+    Async::startDetached(reloadQueue(), QStringLiteral("OfflineDoor@reloadQueue"));
+    Async::startDetached(applyWaitingToList(), QStringLiteral("OfflineDoor@applyWaiting"));
     m_refreshTimer->start();
     if (isActive() && isServiceUnreachable())
         m_probeTimer->start();
@@ -178,12 +171,69 @@ void OfflineDoor::stop()
 void OfflineDoor::deleteList()
 {
     forgetReads();
-    try {
-        m_list->deleteAll();
-    } catch (const Failure &failure) {
-        log.info(QStringLiteral("deleteList(): ") + failure.displayText());
-    }
+    m_list->close();
+    Async::startDetached(dropList(), QStringLiteral("OfflineDoor@deleteList"));
     m_refreshFailure.clear();
+    emit listChanged();
+}
+
+QCoro::Task<> OfflineDoor::dropList()
+{
+    // On the store's thread, whose connection closes first; a refresh waits
+    // for it (refreshList()).
+    const auto drop = [](CheckInQueue &, OfflineGuestList &list) { list.deleteAll(); };
+    co_await m_store->run(drop);
+    // The window's reader may have opened the file again meanwhile.
+    m_list->close();
+    forgetReads();
+    emit listChanged();
+}
+
+QCoro::Task<> OfflineDoor::endShift(QString owner)
+{
+    if (owner.isEmpty())
+        co_return;
+    const auto end = [owner](CheckInQueue &queue, OfflineGuestList &) {
+        queue.endShift(owner);
+        queue.deleteIfDone();
+    };
+    try {
+        co_await m_store->run(end);
+    } catch (const Failure &failure) {
+        log.info(QStringLiteral("endShift(): ") + failure.displayText());
+    }
+}
+
+QCoro::Task<> OfflineDoor::applyWaitingToList()
+{
+    const QString owner = m_owner;
+    // After a power cut took the list's last changes, or a change that
+    // could not be written after its queue entry.
+    const auto apply = [owner](CheckInQueue &queue, OfflineGuestList &list) {
+        if (QFile::exists(list.path()))
+            list.applyWaiting(queue.waiting(owner));
+    };
+    try {
+        co_await m_store->run(apply);
+    } catch (const Failure &failure) {
+        log.info(QStringLiteral("applyWaitingToList(): ") + failure.displayText());
+    }
+    forgetReads();
+}
+
+QCoro::Task<> OfflineDoor::forgetPersonalData()
+{
+    bool forgotten = true;
+    const auto forget = [](CheckInQueue &, OfflineGuestList &list) { list.forgetPersonalData(); };
+    try {
+        co_await m_store->run(forget);
+    } catch (const Failure &failure) {
+        log.info(QStringLiteral("forgetPersonalData(): ") + failure.displayText());
+        forgotten = false;
+    }
+    forgetReads();
+    if (!forgotten)
+        deleteList();
     emit listChanged();
 }
 
@@ -193,10 +243,14 @@ QCoro::Task<> OfflineDoor::accountSwitchStarting()
     // What waits without an agency was made under the one still selected:
     // it is kept for that one before the selection changes. When that
     // cannot be read, the switch is not asked for.
-    if (!owner.isEmpty() && m_queue->waitingCount(owner) > 0) {
+    const auto waitingCount = [owner](CheckInQueue &queue, OfflineGuestList &) { return queue.waitingCount(owner); };
+    if (!owner.isEmpty() && co_await m_store->run(waitingCount) > 0) {
         const SelectedAgency agency = co_await m_agencies->read(owner);
+        const auto claim = [owner, agency](CheckInQueue &queue, OfflineGuestList &) {
+            queue.claimUnassigned(owner, agency);
+        };
         if (owner == m_owner)
-            m_queue->claimUnassigned(owner, agency);
+            co_await m_store->run(claim);
     }
     m_agencies->forget();
     emit queueChanged();
@@ -205,7 +259,9 @@ QCoro::Task<> OfflineDoor::accountSwitchStarting()
 void OfflineDoor::accountSwitched()
 {
     log.info(QStringLiteral("accountSwitched(): the list is fetched anew"));
+    // The shift of the account before ends here.
     m_conflicts.clear();
+    Async::startDetached(endShift(m_owner), QStringLiteral("OfflineDoor@endShift"));
     m_listTried = false;
     deleteList();
     sendQueueAfterSwitch();
@@ -302,6 +358,9 @@ QCoro::Task<> OfflineDoor::refreshList()
     emit refreshingChanged();
     const QString owner = m_owner;
     const bool personal = isActive();
+    // After the store's jobs before it (a deletion of the list, above all).
+    const auto barrier = [](CheckInQueue &, OfflineGuestList &) {};
+    co_await m_store->run(barrier);
     const OfflineListSync::Outcome outcome = co_await m_sync->refresh(owner, personal);
     // Retired meanwhile: the files are another door's now.
     if (m_retired)
@@ -318,12 +377,7 @@ QCoro::Task<> OfflineDoor::refreshList()
     }
     if (personal && !isActive()) {
         // The mode was turned off meanwhile: no names stay.
-        try {
-            m_list->forgetPersonalData();
-        } catch (const Failure &failure) {
-            log.info(QStringLiteral("refreshList(): ") + failure.displayText());
-            deleteList();
-        }
+        co_await forgetPersonalData();
     }
     m_refreshFailure = outcome.complete ? QString() : outcome.failure;
     emit refreshingChanged();
@@ -342,7 +396,17 @@ std::optional<OfflineRegistration> OfflineDoor::registration(const QString &visi
     if (m_lastRead && m_lastRead->first == visitorId)
         return m_lastRead->second;
     try {
-        m_lastRead = std::make_pair(visitorId, m_list->registration(visitorId));
+        std::optional<OfflineRegistration> read = m_list->registration(visitorId);
+        // With the mode off the names go on the store's thread; until that
+        // is done they are not read either.
+        if (read && !isActive()) {
+            read->admissible = false;
+            read->guestInfo.firstName.reset();
+            read->guestInfo.lastName.reset();
+            read->guestInfo.email.reset();
+            read->guestInfo.escortPersons = QList<EscortInfo>();
+        }
+        m_lastRead = std::make_pair(visitorId, std::move(read));
         return m_lastRead->second;
     } catch (const Failure &failure) {
         log.info(QStringLiteral("registration(): ") + failure.displayText());
@@ -386,8 +450,9 @@ QCoro::Task<> OfflineDoor::findRegistration(QString visitorId, GuestInfo info,
         found->eventEndDate = event.endDate;
         found->admissible = event.personal;
         try {
+            const auto keep = [kept = *found](CheckInQueue &, OfflineGuestList &list) { list.keepRegistration(kept); };
+            co_await m_store->run(keep);
             forgetReads();
-            m_list->keepRegistration(*found);
         } catch (const Failure &failure) {
             log.info(QStringLiteral("findRegistration(): ") + failure.displayText());
         }
@@ -416,7 +481,7 @@ bool OfflineDoor::admitsEvent(const QString &eventId)
     return event != current.cend() && event->isRunning(Clock::current().now().toMSecsSinceEpoch());
 }
 
-QueuedCheckIn OfflineDoor::admit(const ScanResult &planned)
+void OfflineDoor::admit(const ScanResult &planned, std::function<void(AdmissionWrite)> done)
 {
     QueuedCheckIn entry;
     entry.owner = m_owner;
@@ -433,26 +498,108 @@ QueuedCheckIn OfflineDoor::admit(const ScanResult &planned)
         entry.agencyId = selected->id;
         entry.agencyName = selected->name;
     }
-    // The queue first: what it holds goes to the server, whatever happens
-    // to the list.
-    m_queue->add(entry);
+    Async::startDetached(admitStored(std::move(entry), std::move(done)), QStringLiteral("OfflineDoor@admit"));
+}
+
+QCoro::Task<> OfflineDoor::admitStored(QueuedCheckIn entry, std::function<void(AdmissionWrite)> done)
+{
+    AdmissionWrite written;
+    try {
+        written = co_await m_store->admit(entry);
+    } catch (...) {
+        written.reason = failureDisplayText(std::current_exception());
+    }
     m_lastRead.reset();
-    m_list->applyChange(entry.visitorId, entry.change, entry.createdAt);
-    log.info(QStringLiteral("admit(): entry %1 for %2 stored").arg(entry.seq).arg(entry.visitorId));
+    switch (written.outcome) {
+    case AdmissionWrite::Outcome::Stored:
+        log.info(QStringLiteral("admit(): entry %1 for %2 stored").arg(written.entry.seq).arg(entry.visitorId));
+        if (written.entry.owner == m_owner)
+            m_waiting.append(written.entry);
+        break;
+    case AdmissionWrite::Outcome::Uncertain:
+        log.info(QStringLiteral("admit(): the entry for %1 may or may not be stored: ").arg(entry.visitorId)
+                 + written.reason);
+        if (written.entry.owner == m_owner)
+            m_uncertain.append(written.entry);
+        break;
+    case AdmissionWrite::Outcome::NotStored:
+        log.info(QStringLiteral("admit(): the entry for %1 is not stored: ").arg(entry.visitorId) + written.reason);
+        break;
+    }
+    const AdmissionWrite::Outcome outcome = written.outcome;
+    done(std::move(written));
     emit queueChanged();
-    return entry;
+    // Retired meanwhile: the files are another door's now.
+    if (outcome == AdmissionWrite::Outcome::NotStored || m_retired)
+        co_return;
+    // An uncertain one too: the guest counts as admitted here.
+    co_await m_store->applyToList(entry);
+    forgetReads();
+    // The queue, opened anew, tells which it was.
+    if (outcome == AdmissionWrite::Outcome::Uncertain)
+        co_await reloadQueue();
+}
+
+QCoro::Task<> OfflineDoor::reloadQueue()
+{
+    const QString owner = m_owner;
+    if (owner.isEmpty())
+        co_return;
+    OfflineStore::QueueView view;
+    try {
+        view = co_await m_store->view(owner);
+    } catch (...) {
+        view.readable = false;
+        view.failure = failureDisplayText(std::current_exception());
+    }
+    if (owner != m_owner)
+        co_return;
+    if (!view.readable) {
+        log.info(QStringLiteral("reloadQueue(): the queue cannot be read: ") + view.failure);
+    } else {
+        for (const QueuedCheckIn &doubt : std::as_const(m_uncertain)) {
+            const bool held =
+                std::any_of(view.waiting.cbegin(), view.waiting.cend(), [&doubt](const QueuedCheckIn &entry) {
+                    return entry.visitorId == doubt.visitorId && entry.createdAt == doubt.createdAt;
+                });
+            log.info(QStringLiteral("reloadQueue(): the uncertain entry for %1 %2")
+                         .arg(doubt.visitorId,
+                              held ? QStringLiteral("is stored and will be sent")
+                                   : QStringLiteral("is not stored; only this door's list has it")));
+        }
+        m_uncertain.clear();
+    }
+    m_queueReadable = view.readable;
+    m_queueFailure = view.failure;
+    m_waiting = view.waiting;
+    m_conflicts = view.conflicts;
+    emit queueChanged();
+}
+
+QList<QueuedCheckIn> OfflineDoor::waitingEntries() const
+{
+    return m_waiting + m_uncertain;
+}
+
+bool OfflineDoor::isQueueUnreadable() const
+{
+    return !m_owner.isEmpty() && !m_queueReadable;
+}
+
+const QString &OfflineDoor::queueFailure() const
+{
+    return m_queueFailure;
 }
 
 int OfflineDoor::waitingCount()
 {
     if (m_owner.isEmpty())
         return 0;
-    try {
-        const std::optional<SelectedAgency> selected = agency();
-        return selected ? m_queue->waitingCount(m_owner, selected->id) : m_queue->waitingCount(m_owner);
-    } catch (const Failure &) {
-        return 0;
-    }
+    const std::optional<SelectedAgency> selected = agency();
+    const QList<QueuedCheckIn> entries = waitingEntries();
+    return int(std::count_if(entries.cbegin(), entries.cend(), [&selected](const QueuedCheckIn &entry) {
+        return !selected || entry.agencyId.isEmpty() || entry.agencyId == selected->id;
+    }));
 }
 
 std::optional<SelectedAgency> OfflineDoor::agency() const
@@ -465,11 +612,22 @@ QList<CheckInQueue::AgencyBacklog> OfflineDoor::waitingElsewhere()
     const std::optional<SelectedAgency> selected = agency();
     if (!selected)
         return {};
-    try {
-        return m_queue->waitingElsewhere(m_owner, selected->id);
-    } catch (const Failure &) {
-        return {};
+    // In the order each agency first admitted; the name its newest entry
+    // has, the one the server gave last.
+    QList<CheckInQueue::AgencyBacklog> backlogs;
+    for (const QueuedCheckIn &entry : waitingEntries()) {
+        if (entry.agencyId.isEmpty() || entry.agencyId == selected->id)
+            continue;
+        auto backlog =
+            std::find_if(backlogs.begin(), backlogs.end(), [&entry](const CheckInQueue::AgencyBacklog &each) {
+                return each.agency.id == entry.agencyId;
+            });
+        if (backlog == backlogs.end())
+            backlog = backlogs.insert(backlogs.end(), CheckInQueue::AgencyBacklog {{entry.agencyId, {}}, 0});
+        backlog->agency.name = entry.agencyName;
+        ++backlog->count;
     }
+    return backlogs;
 }
 
 QCoro::Task<> OfflineDoor::sendQueue()
@@ -477,13 +635,22 @@ QCoro::Task<> OfflineDoor::sendQueue()
     if (m_sending || m_owner.isEmpty())
         co_return;
     // Entries of any agency of the account: the run reads which is selected.
+    m_sending = true;
+    const QString counted = m_owner;
+    int waiting = 0;
+    const auto count = [counted](CheckInQueue &queue, OfflineGuestList &) { return queue.waitingCount(counted); };
     try {
-        if (m_queue->waitingCount(m_owner) == 0)
-            co_return;
+        waiting = co_await m_store->run(count);
     } catch (const Failure &) {
+    }
+    if (waiting == 0) {
+        m_sending = false;
+        if (m_sendAfterRun) {
+            m_sendAfterRun = false;
+            Async::startDetached(sendQueue(), QStringLiteral("OfflineDoor@sendQueue"));
+        }
         co_return;
     }
-    m_sending = true;
     const QString owner = m_owner;
     QueueSender::Outcome outcome;
     try {
@@ -497,15 +664,17 @@ QCoro::Task<> OfflineDoor::sendQueue()
                  .arg(outcome.conflicts.size())
                  .arg(outcome.stopped ? QStringLiteral(", stopped: ") + outcome.stopReason : QString()));
     if (owner == m_owner) {
+        // The counts and the stored conflicts as the queue has them now.
+        co_await reloadQueue();
+    }
+    if (owner == m_owner) {
         // In the order of admission, as the queue sent them.
         for (const auto &[entry, labelPath] : std::as_const(outcome.stored)) {
             if (entry.change.canCheckIn())
                 emit admissionStored(entry, labelPath);
         }
-        for (const QueuedCheckIn &conflict : outcome.conflicts) {
-            m_conflicts.append(conflict);
+        for (const QueuedCheckIn &conflict : outcome.conflicts)
             emit conflictFound(conflict);
-        }
     }
     emit queueChanged();
     // A run that stopped without a verdict tries again on its own, whether
@@ -534,6 +703,11 @@ void OfflineDoor::retire()
     m_owner.clear();
     m_list->close();
     m_queue->close();
+    Async::startDetached(m_store->run([](CheckInQueue &queue, OfflineGuestList &list) {
+        queue.close();
+        list.close();
+    }),
+                         QStringLiteral("OfflineDoor@retire"));
 }
 
 void OfflineDoor::setIntervalsForTests(int refreshMs, int probeMs)

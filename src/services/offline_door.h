@@ -7,6 +7,8 @@
 #include "logging.h"
 #include "services/check_in_queue.h"
 
+#include "engine/door/door_ports.h"
+
 #include <QCoroTask>
 #include <functional>
 #include <QDateTime>
@@ -20,6 +22,7 @@
 
 class AgencySelection;
 class OfflineGuestList;
+class OfflineStore;
 class OfflineListSync;
 class QTimer;
 class QueueSender;
@@ -97,20 +100,32 @@ public:
     bool hasChosenEvents();
 
     // Writes an offline check-in/out, planned like an online one, to the
-    // queue and the local list before anything is shown. Fails with a
-    // Failure when the disk refuses; nothing is admitted then.
-    QueuedCheckIn admit(const ScanResult &planned);
+    // queue and the local list on the store's thread before anything is
+    // shown; `done` gets what became of it (nothing is admitted when the
+    // queue does not hold it).
+    void admit(const ScanResult &planned, std::function<void(AdmissionWrite)> done);
 
     // The entries of the signed-in account waiting for the selected agency
-    // (all of them while it is not known).
+    // (all of them while it is not known), as the queue was last read.
     int waitingCount();
+    // The entries of the signed-in account that the server does not have
+    // yet, oldest first, with those whose write had an unknown outcome.
+    QList<QueuedCheckIn> waitingEntries() const;
+    // The queue's file could not be read at its last read: what waits is
+    // unknown. Its failure's text.
+    bool isQueueUnreadable() const;
+    const QString &queueFailure() const;
+    // Reads the queue anew (counts, conflicts, the outcome of an uncertain
+    // write), then signals queueChanged.
+    QCoro::Task<> reloadQueue();
     // The agency selected on the server, as last read (before each run of
     // the queue and each switch); none until read.
     std::optional<SelectedAgency> agency() const;
     // What waits for the account's other agencies: sent once that agency is
     // selected again.
     QList<CheckInQueue::AgencyBacklog> waitingElsewhere();
-    // The refusals of queued entries in this shift, oldest first.
+    // The refusals of queued entries in this shift, oldest first; kept with
+    // the queue, so that they are listed after a restart too.
     const QList<QueuedCheckIn> &conflicts() const { return m_conflicts; }
     // Sends the waiting entries of the signed-in account now.
     QCoro::Task<> sendQueue();
@@ -133,9 +148,12 @@ public:
 
     // Tests: shorter intervals (0 restores them).
     static void setIntervalsForTests(int refreshMs, int probeMs);
-    // Tests and benchmarks: another folder for the two files.
+    // Tests and benchmarks: the window's reader of the list, and a
+    // connection of the calling thread to the queue (the door's own runs on
+    // its store thread).
     OfflineGuestList &guestList() { return *m_list; }
     CheckInQueue &queue() { return *m_queue; }
+    OfflineStore &store() { return *m_store; }
 
 Q_SIGNALS:
     // The mode or the sign-in changed.
@@ -155,12 +173,20 @@ private:
     void start();
     void stop();
     void deleteList();
+    QCoro::Task<> dropList();
+    // The end of this owner's shift in the queue: confirmed entries and
+    // conflicts go; the file too when nothing waits.
+    QCoro::Task<> endShift(QString owner);
+    QCoro::Task<> admitStored(QueuedCheckIn entry, std::function<void(AdmissionWrite)> done);
+    QCoro::Task<> applyWaitingToList();
+    QCoro::Task<> forgetPersonalData();
     // The list changed: what was read of it is read anew.
     void forgetReads();
     void probe();
     void sendQueueAfterSwitch();
     static QString ownerOf(const QString &origin, const QString &email);
 
+    std::unique_ptr<OfflineStore> m_store;
     std::unique_ptr<OfflineGuestList> m_list;
     std::unique_ptr<CheckInQueue> m_queue;
     std::unique_ptr<AgencySelection> m_agencies;
@@ -181,6 +207,13 @@ private:
     bool m_sendAfterRun = false;
     QString m_refreshFailure;
     QList<QueuedCheckIn> m_conflicts;
+    // The queue as last read on the store's thread.
+    bool m_queueReadable = true;
+    QString m_queueFailure;
+    QList<QueuedCheckIn> m_waiting;
+    // Admissions whose commit failed at the disk's sync: counted as
+    // admitted until the queue, read anew, tells whether it holds them.
+    QList<QueuedCheckIn> m_uncertain;
     // The last registration read: one scan asks for it several times.
     // Dropped at every change of the list.
     std::optional<std::pair<QString, std::optional<OfflineRegistration>>> m_lastRead;

@@ -1,8 +1,6 @@
 #include "services/offline_door_book.h"
 
-#include "entities/failure.h"
 #include "platform/async.h"
-#include "services/check_in_queue.h"
 #include "services/domain_service.h"
 #include "services/offline_door.h"
 #include "services/service_ticket_form.h"
@@ -52,20 +50,14 @@ bool OfflineDoorBook::admitsEvent(const QString &eventId)
     return m_offline.admitsEvent(eventId);
 }
 
-QueuedCheckIn OfflineDoorBook::admit(const ScanResult &planned)
+void OfflineDoorBook::admit(const ScanResult &planned, std::function<void(AdmissionWrite)> done)
 {
-    return m_offline.admit(planned);
+    m_offline.admit(planned, std::move(done));
 }
 
 QList<QueuedCheckIn> OfflineDoorBook::waiting()
 {
-    if (m_offline.owner().isEmpty())
-        return {};
-    try {
-        return m_offline.queue().waiting(m_offline.owner());
-    } catch (const Failure &) {
-        // An unreadable queue hides nothing here that the queue would send:
-        // it cannot send either.
-        return {};
-    }
+    // As last read on the store's thread; an unreadable queue hides nothing
+    // here that it would send: it cannot send either.
+    return m_offline.waitingEntries();
 }

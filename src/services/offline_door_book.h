@@ -19,7 +19,7 @@ public:
     void findRegistration(const QString &visitorId, const GuestInfo &info,
                           std::function<void(std::optional<OfflineRegistration>)> done) override;
     bool admitsEvent(const QString &eventId) override;
-    QueuedCheckIn admit(const ScanResult &planned) override;
+    void admit(const ScanResult &planned, std::function<void(AdmissionWrite)> done) override;
     QList<QueuedCheckIn> waiting() override;
 
 private:

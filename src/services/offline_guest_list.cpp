@@ -3,6 +3,7 @@
 #include "entities/failure.h"
 #include "entities/guest.h"
 #include "platform/local_database.h"
+#include "services/check_in_queue.h"
 #include "services/search_answer.h"
 
 #include <QJsonArray>
@@ -74,8 +75,9 @@ QVariant textOrNull(const std::optional<QString> &text)
 
 } // namespace
 
-OfflineGuestList::OfflineGuestList(QString path)
+OfflineGuestList::OfflineGuestList(QString path, int busyTimeoutMs)
     : m_path(std::move(path))
+    , m_busyTimeoutMs(busyTimeoutMs)
 {
 }
 
@@ -89,12 +91,19 @@ QString OfflineGuestList::defaultPath()
 LocalDatabase &OfflineGuestList::db()
 {
     if (!m_db) {
-        m_db =
-            std::make_unique<LocalDatabase>(m_path, QStringLiteral("guest-list"), LocalDatabase::Durability::AppCrash);
-        createTables(*m_db);
-        // Copying the log into the file after a large store takes tens of
-        // milliseconds: the worker that stores does it, never the UI thread.
-        m_db->exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        m_db = std::make_unique<LocalDatabase>(m_path, QStringLiteral("guest-list"),
+                                               LocalDatabase::Durability::AppCrash, m_busyTimeoutMs);
+        try {
+            createTables(*m_db);
+            // Copying the log into the file after a large store takes tens
+            // of milliseconds: the worker that stores does it, never the UI
+            // thread.
+            m_db->exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        } catch (...) {
+            // Not half set up: the next use opens it anew.
+            m_db.reset();
+            throw;
+        }
     }
     return *m_db;
 }
@@ -329,8 +338,8 @@ void OfflineGuestList::deleteAll()
     LocalDatabase::removeFiles(m_path);
 }
 
-OfflineEvent OfflineGuestList::storeSearchAnswer(const QString &path, const QString &owner, OfflineEvent event,
-                                                 const QByteArray &answer, const QList<QueuedCheckIn> &waiting)
+OfflineEvent OfflineGuestList::storeSearchAnswer(const QString &path, const QString &queuePath, const QString &owner,
+                                                 OfflineEvent event, const QByteArray &answer)
 {
     QList<OfflineRegistration> registrations;
     qint64 hits = 0;
@@ -364,7 +373,13 @@ OfflineEvent OfflineGuestList::storeSearchAnswer(const QString &path, const QStr
                   event.personal});
     for (const OfflineRegistration &registration : registrations)
         insertRegistration(database, registration, event.personal);
-    // What this door did offline and the server does not know yet stays.
+    // What this door did offline and the server does not know yet stays:
+    // read now, with the list's write lock held. An admission that commits
+    // to the queue after this read writes its list change after this
+    // transaction, as it waits for the lock.
+    CheckInQueue queue(queuePath);
+    const QList<QueuedCheckIn> waiting = queue.waiting(owner);
+    queue.close();
     for (const QueuedCheckIn &entry : waiting) {
         if (entry.eventId == event.id)
             applyChange(database, entry.visitorId, entry.change, entry.createdAt);

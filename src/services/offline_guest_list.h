@@ -21,13 +21,20 @@ class LocalDatabase;
 // of the same ticket is refused. A power cut may take its last changes; the
 // queue keeps them on disk, and applyWaiting() puts them back at the start.
 //
-// The reads and the local changes run on the UI thread (one row by its key:
-// microseconds); storing a downloaded event runs on a worker thread through
-// storeSearchAnswer() with a connection of its own.
+// Each instance is used by one thread (its connection belongs to the thread
+// that opened it). The window only reads, one row by its key, and waits for
+// no lock: readers of a write-ahead log are not held by a writer. The
+// changes run on the door's store thread (OfflineStore); storing a
+// downloaded event runs on a worker thread through storeSearchAnswer() with
+// a connection of its own.
 class OfflineGuestList
 {
 public:
-    explicit OfflineGuestList(QString path = defaultPath());
+    // How long the window's reads wait for a lock (a checkpoint or a
+    // recovery, never a writer's transaction).
+    static constexpr int kWindowBusyTimeoutMs = 10;
+
+    explicit OfflineGuestList(QString path = defaultPath(), int busyTimeoutMs = 5000);
     ~OfflineGuestList();
 
     static QString defaultPath();
@@ -60,11 +67,13 @@ public:
     void close();
 
     // Worker thread: reads one event's search answer and stores it in place
-    // of that event's registrations, then applies the changes still waiting
-    // in the queue on top, all in one write. A list of another owner is
-    // cleared first. Fails on an unreadable answer; nothing changes then.
-    static OfflineEvent storeSearchAnswer(const QString &path, const QString &owner, OfflineEvent event,
-                                          const QByteArray &answer, const QList<QueuedCheckIn> &waiting);
+    // of that event's registrations, then applies the changes waiting in the
+    // queue at `queuePath` on top, all in one write. The queue is read inside
+    // that write, so an admission made meanwhile is either read there or
+    // applies its change after it. A list of another owner is cleared first.
+    // Fails on an unreadable answer or queue; nothing changes then.
+    static OfflineEvent storeSearchAnswer(const QString &path, const QString &queuePath, const QString &owner,
+                                          OfflineEvent event, const QByteArray &answer);
 
 private:
     LocalDatabase &db();
@@ -74,5 +83,6 @@ private:
     static void insertRegistration(LocalDatabase &database, const OfflineRegistration &registration, bool personal);
 
     QString m_path;
+    int m_busyTimeoutMs;
     std::unique_ptr<LocalDatabase> m_db;
 };

@@ -3,7 +3,6 @@
 #include "entities/failure.h"
 #include "locator.h"
 #include "platform/memory_policy.h"
-#include "services/check_in_queue.h"
 #include "services/event_service.h"
 #include "services/guest_service.h"
 #include "services/offline_guest_list.h"
@@ -13,9 +12,9 @@
 #include <QDateTime>
 #include <QtConcurrent>
 
-OfflineListSync::OfflineListSync(QString listPath, CheckInQueue &queue)
+OfflineListSync::OfflineListSync(QString listPath, QString queuePath)
     : m_listPath(std::move(listPath))
-    , m_queue(queue)
+    , m_queuePath(std::move(queuePath))
 {
     log.init(QStringLiteral("OfflineListSync"), QStringLiteral("initLog()"));
 }
@@ -65,8 +64,18 @@ QCoro::Task<OfflineListSync::Outcome> OfflineListSync::refresh(QString owner, bo
             break;
     }
     if (outcome.complete && !m_stopped) {
-        OfflineGuestList list(m_listPath);
-        list.keepOnlyEvents(currentIds);
+        // A write: off the window's thread, on a connection of its own.
+        QFuture<QString> pruning = QtConcurrent::run([path = m_listPath, currentIds] {
+            try {
+                OfflineGuestList list(path);
+                list.keepOnlyEvents(currentIds);
+                return QString();
+            } catch (const Failure &failure) {
+                return failure.displayText();
+            }
+        });
+        if (const QString failure = co_await pruning; !failure.isEmpty())
+            log.info(QStringLiteral("refresh(): events no longer current not removed: ") + failure);
     }
     co_return outcome;
 }
@@ -90,14 +99,13 @@ QCoro::Task<OfflineListSync::EventOutcome> OfflineListSync::fetchEvent(QString o
         outcome.failure = QStringLiteral("beendet");
         co_return outcome;
     }
-    // The changes still waiting stay on top of the fresh state.
-    const QList<QueuedCheckIn> waiting = m_queue.waiting(owner);
     const QString path = m_listPath;
+    const QString queuePath = m_queuePath;
     // The answer moves to the worker, which also frees it.
-    QFuture<EventOutcome> storing = QtConcurrent::run([path, owner, wanted, answer = std::move(answer), waiting] {
+    QFuture<EventOutcome> storing = QtConcurrent::run([path, queuePath, owner, wanted, answer = std::move(answer)] {
         EventOutcome stored;
         try {
-            stored.event = OfflineGuestList::storeSearchAnswer(path, owner, wanted, answer, waiting);
+            stored.event = OfflineGuestList::storeSearchAnswer(path, queuePath, owner, wanted, answer);
         } catch (...) {
             stored.failure = failureDisplayText(std::current_exception());
         }

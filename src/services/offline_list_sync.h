@@ -9,7 +9,6 @@
 
 #include <optional>
 
-class CheckInQueue;
 class EventService;
 class GuestService;
 
@@ -30,7 +29,8 @@ public:
         bool unreachable = false;
     };
 
-    OfflineListSync(QString listPath, CheckInQueue &queue);
+    // The queue's waiting entries are put on top of each stored event.
+    OfflineListSync(QString listPath, QString queuePath);
 
     // Events no longer current leave the list; a list of another owner is
     // replaced. Without `personal`, only registration, event and status of
@@ -51,7 +51,7 @@ private:
     QCoro::Task<EventOutcome> fetchEvent(QString owner, OfflineEvent wanted);
 
     QString m_listPath;
-    CheckInQueue &m_queue;
+    QString m_queuePath;
     bool m_stopped = false;
     ClassLog log;
 };

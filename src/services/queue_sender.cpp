@@ -7,10 +7,11 @@
 #include "services/agency_selection.h"
 #include "services/check_in_queue.h"
 #include "services/check_in_service.h"
+#include "services/offline_store.h"
 #include "services/retry_pause.h"
 
-QueueSender::QueueSender(CheckInQueue &queue, AgencySelection &agencies)
-    : m_queue(queue)
+QueueSender::QueueSender(OfflineStore &store, AgencySelection &agencies)
+    : m_store(store)
     , m_agencies(agencies)
 {
     log.init(QStringLiteral("QueueSender"), QStringLiteral("initLog()"));
@@ -39,9 +40,12 @@ QCoro::Task<QueueSender::Outcome> QueueSender::sendWaiting(QString owner)
         stop(outcome, stopAfter(unread, message));
         co_return outcome;
     }
-    m_queue.claimUnassigned(owner, agency);
     const quint64 generation = m_agencies.generation();
-    QList<QueuedCheckIn> entries = m_queue.waiting(owner, agency.id);
+    const auto claimAndRead = [owner, agency](CheckInQueue &queue, OfflineGuestList &) {
+        queue.claimUnassigned(owner, agency);
+        return queue.waiting(owner, agency.id);
+    };
+    QList<QueuedCheckIn> entries = co_await m_store.run(claimAndRead);
     for (QueuedCheckIn &entry : entries) {
         if (m_agencies.generation() != generation) {
             // Whoever switched starts the run of the next agency.
@@ -101,7 +105,9 @@ QCoro::Task<QueueSender::Sent> QueueSender::send(QueuedCheckIn entry)
                  .arg(answerLostBefore ? QStringLiteral("confirming") : QStringLiteral("first send")));
     // Counted on disk before the request leaves: whatever happens next, the
     // entry is never sent blind again. A disk that refuses stops the run.
-    m_queue.markAttempted(entry.seq);
+    const qint64 seq = entry.seq;
+    const auto markAttempted = [seq](CheckInQueue &queue, OfflineGuestList &) { queue.markAttempted(seq); };
+    co_await m_store.run(markAttempted);
     std::exception_ptr failure;
     QString labelPath;
     try {
@@ -114,7 +120,8 @@ QCoro::Task<QueueSender::Sent> QueueSender::send(QueuedCheckIn entry)
         failure = std::current_exception();
     }
     if (!failure) {
-        m_queue.markSent(entry.seq);
+        const auto markSent = [seq](CheckInQueue &queue, OfflineGuestList &) { queue.markSent(seq); };
+        co_await m_store.run(markSent);
         log.info(QStringLiteral("send(): entry %1 stored").arg(entry.seq));
         Sent stored {Step::Sent, {}};
         stored.labelPath = labelPath;
@@ -135,7 +142,10 @@ QCoro::Task<QueueSender::Sent> QueueSender::send(QueuedCheckIn entry)
     }
     if (serverMessage)
         message = *serverMessage;
-    m_queue.markConflict(entry.seq, message);
+    const auto markConflict = [seq, message](CheckInQueue &queue, OfflineGuestList &) {
+        queue.markConflict(seq, message);
+    };
+    co_await m_store.run(markConflict);
     log.info(QStringLiteral("send(): entry %1 refused: ").arg(entry.seq) + message);
     co_return Sent {Step::Conflict, message};
 }

@@ -14,7 +14,7 @@
 #include <optional>
 
 class AgencySelection;
-class CheckInQueue;
+class OfflineStore;
 class CheckInService;
 
 // Sends the door's queue of offline check-ins to the server, oldest first,
@@ -53,7 +53,8 @@ public:
         std::optional<std::chrono::milliseconds> retryIn;
     };
 
-    QueueSender(CheckInQueue &queue, AgencySelection &agencies);
+    // The queue is read and written on the store's thread.
+    QueueSender(OfflineStore &store, AgencySelection &agencies);
 
     // Fails only when the queue's file cannot be written.
     QCoro::Task<Outcome> sendWaiting(QString owner);
@@ -76,7 +77,7 @@ private:
     static Sent stopAfter(std::exception_ptr failure, const QString &message);
     void stop(Outcome &outcome, const Sent &sent);
 
-    CheckInQueue &m_queue;
+    OfflineStore &m_store;
     AgencySelection &m_agencies;
     // Runs that stopped one after another for a retry.
     int m_failedRuns = 0;

@@ -54,10 +54,21 @@ std::optional<OfflineRegistration> SimOfflineBook::registration(const QString &v
     return registration;
 }
 
-QueuedCheckIn SimOfflineBook::admit(const ScanResult &planned)
+void SimOfflineBook::admit(const ScanResult &planned, std::function<void(AdmissionWrite)> done)
 {
-    if (diskFull)
-        throw Failure(QStringLiteral("Datenträger voll"));
+    AdmissionWrite written;
+    if (diskFull) {
+        written.diskFull = true;
+        written.reason = QStringLiteral("Speicher voll");
+    } else {
+        written.outcome = AdmissionWrite::Outcome::Stored;
+        written.entry = store(planned);
+    }
+    done(written);
+}
+
+QueuedCheckIn SimOfflineBook::store(const ScanResult &planned)
+{
     QueuedCheckIn entry;
     entry.seq = ++m_nextSeq;
     entry.visitorId = planned.visitorId;

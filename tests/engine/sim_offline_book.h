@@ -45,12 +45,14 @@ public:
         done(std::nullopt);
     }
     bool admitsEvent(const QString &eventId) override { return !excludedEvents.contains(eventId); }
-    QueuedCheckIn admit(const ScanResult &planned) override;
+    void admit(const ScanResult &planned, std::function<void(AdmissionWrite)> done) override;
     QList<QueuedCheckIn> waiting() override;
     // The waiting entries of one registration.
     QList<QueuedCheckIn> waitingFor(const QString &visitorId);
 
 private:
+    QueuedCheckIn store(const ScanResult &planned);
+
     SimEventServer &m_server;
     QHash<QString, SimEventServer::Registration> m_list;
     QList<QueuedCheckIn> m_queue;

@@ -35,6 +35,9 @@
 #include "shell_test_support.h"
 #include "test_main.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -169,6 +172,7 @@ private Q_SLOTS:
     void conflictsAreListed();
     void logoutWithWaitingCheckInsAsks_data();
     void logoutWithWaitingCheckInsAsks();
+    void logoutWithAnUnreadableQueueAsks();
     void logoutWithoutWaitingCheckInsAsksNothing_data();
     void logoutWithoutWaitingCheckInsAsksNothing();
     void switchWithWaitingCheckInsAsks_data();
@@ -1137,6 +1141,36 @@ void TestMenuPage::logoutWithWaitingCheckInsAsks()
     QVERIFY(!m_notices.contains({QStringLiteral("Erfolgreich ausgelogt."), false}));
     QCOMPARE(m_window->stack()->routeNames().first(), QStringLiteral("/"));
     QCOMPARE(m_window->topPage<MenuPage>(), m_menu);
+}
+
+void TestMenuPage::logoutWithAnUnreadableQueueAsks()
+{
+    // A queue file that is no database: what waits in it is unknown.
+    const QString queuePath = CheckInQueue::defaultPath();
+    QVERIFY(QDir().mkpath(QFileInfo(queuePath).absolutePath()));
+    QFile garbage(queuePath);
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(8192, 'x'));
+    garbage.close();
+    storeOfflineMode(true);
+    QVERIFY(openWindow());
+    QTRY_VERIFY(door().isQueueUnreadable());
+    QVERIFY(openMenuPage());
+    QWidget *notice = m_menu->offlineSection()->queueNotice();
+    QVERIFY(notice->isVisibleTo(m_menu));
+    auto *detail = notice->findChild<QLabel *>(QStringLiteral("offlineQueueUnreadableText"));
+    QVERIFY(detail->text().startsWith(QStringLiteral("Gespeicherte Offline-Check-ins werden nicht übertragen")));
+
+    QTest::mouseClick(m_menu->findChild<CustomButton *>(QStringLiteral("logoutButton")), Qt::LeftButton);
+    QVERIFY(m_window->waitForSettled());
+    PendingCheckInsQuestion *question = openQuestion(*m_window);
+    QVERIFY(question);
+    QCOMPARE(question->title(), QStringLiteral("Offline-Check-ins nicht lesbar"));
+    QVERIFY(question->message().contains(QStringLiteral("ob welche warten, ist unbekannt")));
+    QTest::mouseClick(question->leaveButton(), Qt::LeftButton);
+    QTRY_VERIFY(m_window->waitForStack() && m_window->topPage<LoginPage>());
+    // Left as it was: nothing of it is deleted.
+    QVERIFY(QFile::exists(queuePath));
 }
 
 void TestMenuPage::logoutWithoutWaitingCheckInsAsksNothing_data()

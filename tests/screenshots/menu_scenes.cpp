@@ -13,6 +13,7 @@
 #include "modules/pending_check_ins_question.h"
 #include "pages/menu_page.h"
 #include "platform/async.h"
+#include "platform/local_database.h"
 #include "platform/wake_lock.h"
 #include "route_names.h"
 #include "screenshot_scene.h"
@@ -21,7 +22,9 @@
 #include "services/event_service.h"
 #include "services/offline_door.h"
 #include "services/offline_settings.h"
+#include "services/offline_store.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -140,6 +143,27 @@ const ScreenshotScene otherAgencyScene(
         MenuPage *menu = openMenu(scene);
         return menu && !menu->offlineSection()->otherAgencyLines().isEmpty();
     });
+
+// The queue's file damaged under the running door: the menu names it.
+const ScreenshotScene queueUnreadableScene(QStringLiteral("34-menu-offline-queue-unreadable"),
+                                           ScreenshotScene::SignedIn, [](SceneContext &scene) {
+                                               if (!startOffline(scene))
+                                                   return false;
+                                               OfflineDoor &offline = locate<OfflineDoor>();
+                                               const auto close = [](CheckInQueue &queue, OfflineGuestList &) {
+                                                   queue.close();
+                                               };
+                                               Async::waitFor(offline.store().run(close));
+                                               LocalDatabase::removeFiles(offline.queue().path());
+                                               QFile garbage(offline.queue().path());
+                                               if (!garbage.open(QIODevice::WriteOnly))
+                                                   return false;
+                                               garbage.write(QByteArray(8192, 'x'));
+                                               garbage.close();
+                                               Async::waitFor(offline.reloadQueue());
+                                               MenuPage *menu = openMenu(scene);
+                                               return menu && menu->offlineSection()->queueNotice()->isVisibleTo(menu);
+                                           });
 
 // The large event with one registration more than the search answers, and
 // a refresh that failed afterwards: the list of before stays, and says so.

@@ -1,14 +1,20 @@
 // Scenes of the door's offline mode: a guest admitted from the local list
 // while the server is gone (blue), the idle panel with check-ins waiting to
-// be sent, and the question before a ticket of another event.
+// be sent or with a queue that cannot be read, and the question before a
+// ticket of another event.
 
 #include "door_scene_steps.h"
 #include "locator.h"
 #include "modules/scanner_overlay_panel.h"
 #include "pages/check_in_app_page.h"
+#include "platform/async.h"
+#include "platform/local_database.h"
 #include "screenshot_scene.h"
 #include "services/offline_door.h"
 #include "services/offline_settings.h"
+#include "services/offline_store.h"
+
+#include <QFile>
 
 namespace {
 
@@ -48,6 +54,26 @@ const ScreenshotScene
         }
         return scene.settle();
     });
+
+const ScreenshotScene queueUnreadableScene(QStringLiteral("28-offline-idle-queue-unreadable"),
+                                           ScreenshotScene::SignedIn, [](SceneContext &scene) {
+                                               if (!startOffline(scene))
+                                                   return false;
+                                               // The queue's file damaged under the running door.
+                                               OfflineDoor &offline = locate<OfflineDoor>();
+                                               const auto close = [](CheckInQueue &queue, OfflineGuestList &) {
+                                                   queue.close();
+                                               };
+                                               Async::waitFor(offline.store().run(close));
+                                               LocalDatabase::removeFiles(offline.queue().path());
+                                               QFile garbage(offline.queue().path());
+                                               if (!garbage.open(QIODevice::WriteOnly))
+                                                   return false;
+                                               garbage.write(QByteArray(8192, 'x'));
+                                               garbage.close();
+                                               Async::waitFor(offline.reloadQueue());
+                                               return offline.isQueueUnreadable() && scene.settle();
+                                           });
 
 const ScreenshotScene otherEventScene(QStringLiteral("28-offline-other-event"), ScreenshotScene::SignedIn,
                                       [](SceneContext &scene) {

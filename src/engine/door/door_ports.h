@@ -62,6 +62,27 @@ public:
                         std::function<void(ChangeAnswer)> done) = 0;
 };
 
+// What became of an offline admission's write.
+struct AdmissionWrite
+{
+    enum class Outcome {
+        // The queue holds it: it will be sent.
+        Stored,
+        // The disk failed at the commit: it may be stored or not. The guest
+        // counts as admitted here; the queue is read anew to learn which.
+        Uncertain,
+        // Nothing is stored: the guest is not admitted.
+        NotStored,
+    };
+    Outcome outcome = Outcome::NotStored;
+    // Stored or Uncertain: the entry as written (`seq` set when Stored).
+    QueuedCheckIn entry;
+    // NotStored: the disk is full.
+    bool diskFull = false;
+    // Why, for the details and the log.
+    QString reason;
+};
+
 // The door's local guest list and its durable queue of offline admissions.
 class DoorOfflineBook
 {
@@ -87,9 +108,10 @@ public:
     virtual void findRegistration(const QString &visitorId, const GuestInfo &info,
                                   std::function<void(std::optional<OfflineRegistration>)> done) = 0;
     virtual bool admitsEvent(const QString &eventId) = 0;
-    // Stores an admission in the queue and the list before anything is
-    // shown; throws when it cannot be stored (nothing is admitted then).
-    virtual QueuedCheckIn admit(const ScanResult &planned) = 0;
+    // Stores an admission in the queue (and the list) before anything is
+    // shown, away from the caller's thread. Ends in exactly one call of
+    // `done`, on the caller's thread.
+    virtual void admit(const ScanResult &planned, std::function<void(AdmissionWrite)> done) = 0;
     // This door's queue entries that the server does not have yet, oldest
     // first. Read when the queue changes, not at each scan.
     virtual QList<QueuedCheckIn> waiting() = 0;

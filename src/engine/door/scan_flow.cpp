@@ -55,8 +55,7 @@ void ScanFlow::startScan(const RunPtr &run)
         refuse(run, failureDisplayText(std::current_exception()));
         return;
     }
-    // Known to be gone: the local list decides at once instead of letting
-    // the guest wait for the lookup's time-out.
+    // Known to be gone: the local list decides now, not after a time-out.
     if (m_offline.isActive() && m_offline.isServiceKnownUnreachable() && decideOffline(run))
         return;
     run->outcome.readOrder = m_ledger.nextReadOrder();
@@ -96,7 +95,8 @@ bool ScanFlow::decideOffline(const RunPtr &run)
     // A list kept without names and escorts admits nobody.
     if (!registration || !registration->admissible)
         return false;
-    if (const RegistrationRecord *record = m_ledger.find(visitorId); record && record->unconfirmed.canCheckInOrOut()) {
+    const RegistrationRecord *record = m_ledger.find(visitorId);
+    if (record && record->unconfirmed.canCheckInOrOut()) {
         // The server may have this door's lost request: the list cannot say
         // what to do, and a queued change could repeat it.
         run->result().offlineNote = QStringLiteral("Letzter Check-in unbestätigt – offline nicht prüfbar");
@@ -104,7 +104,9 @@ bool ScanFlow::decideOffline(const RunPtr &run)
         return true;
     }
     ScanResult planning = run->result();
-    planning.guestInfo = registration->guestInfo;
+    // The queue decides: what it holds counts even where the list lags.
+    planning.guestInfo =
+        record ? RegistrationLedger::withQueuedChanges(registration->guestInfo, *record) : registration->guestInfo;
     ScanPlanner::PlannedScan planned = m_planner.plan(std::move(planning), run->explicitGuest);
     run->result() = std::move(planned.result);
     run->result().decidedOffline = true;
@@ -331,19 +333,25 @@ void ScanFlow::onConfirmRead(const RunPtr &run, const RegistrationAnswer &answer
 
 void ScanFlow::admitOffline(const RunPtr &run)
 {
+    m_offline.admit(run->result(), guarded<AdmissionWrite>(run, &ScanFlow::onAdmitted));
+}
+
+void ScanFlow::onAdmitted(const RunPtr &run, const AdmissionWrite &written)
+{
     ScanResult &result = run->result();
-    try {
-        const QueuedCheckIn entry = m_offline.admit(result);
-        m_ledger.record(result.visitorId).queued.append(entry);
-        result.decidedOffline = true;
-        result.labelPath.clear();
-        succeed(run);
-    } catch (...) {
-        // Nothing is admitted that the queue does not hold.
-        ScanVerdicts::notStored(result, failureDisplayText(std::current_exception()));
+    if (written.outcome == AdmissionWrite::Outcome::NotStored) {
+        ScanVerdicts::notStored(result, written.reason, written.diskFull);
         log.info(QStringLiteral("admitOffline(): ") + result.unansweredReason);
         finish(run);
+        return;
     }
+    // Uncertain counts as admitted here, so that a second scan is refused.
+    m_ledger.record(result.visitorId).queued.append(written.entry);
+    if (written.outcome == AdmissionWrite::Outcome::Uncertain)
+        result.offlineNote = ScanVerdicts::storageUncertain();
+    result.decidedOffline = true;
+    result.labelPath.clear();
+    succeed(run);
 }
 
 void ScanFlow::annotate(const RunPtr &run)

@@ -126,6 +126,8 @@ private:
     void startConfirm(const RunPtr &run);
     void onConfirmRead(const RunPtr &run, const RegistrationAnswer &answer);
     void admitOffline(const RunPtr &run);
+    // Nothing is admitted that the queue does not hold.
+    void onAdmitted(const RunPtr &run, const AdmissionWrite &written);
     void annotate(const RunPtr &run);
     // A registration the list lacks is looked for before the questions.
     void proceedOnceFound(const RunPtr &run, const GuestInfo &info);

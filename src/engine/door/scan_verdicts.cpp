@@ -30,12 +30,18 @@ void ScanVerdicts::expired(ScanResult &result, const QString &text)
     result.signInExpired = true;
 }
 
-void ScanVerdicts::notStored(ScanResult &result, const QString &reason)
+void ScanVerdicts::notStored(ScanResult &result, const QString &reason, bool diskFull)
 {
     result.decidedOffline = false;
-    result.errorMessage = QStringLiteral("Offline-Check-in nicht gespeichert");
+    result.errorMessage = diskFull ? QStringLiteral("Speicher voll – Offline-Check-in nicht gespeichert")
+                                   : QStringLiteral("Offline-Check-in nicht gespeichert");
     result.connectionLoss = ConnectionLoss::Lookup;
     result.unansweredReason = reason;
+}
+
+QString ScanVerdicts::storageUncertain()
+{
+    return QStringLiteral("Speichern unsicher – bitte Gast-Details prüfen");
 }
 
 void ScanVerdicts::refusedOffline(ScanResult &result, const QString &text)

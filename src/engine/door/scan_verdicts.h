@@ -18,8 +18,11 @@ void refused(ScanResult &result, const QString &failureText);
 void unchecked(ScanResult &result, ConnectionLoss loss, const QString &reason);
 // The sign-in expired and could not be renewed.
 void expired(ScanResult &result, const QString &text);
-// The offline admission could not be stored: nothing was admitted.
-void notStored(ScanResult &result, const QString &reason);
+// The offline admission could not be stored: nothing was admitted. A full
+// disk is named.
+void notStored(ScanResult &result, const QString &reason, bool diskFull = false);
+// The note of an admission whose write may or may not have reached the disk.
+QString storageUncertain();
 
 // The door's own refusal while offline (red), in the words given.
 void refusedOffline(ScanResult &result, const QString &text);
