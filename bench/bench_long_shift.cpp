@@ -27,6 +27,7 @@
 #include "pages/check_in_app_page.h"
 #include "platform/async.h"
 #include "platform/effect_sound_output.h"
+#include "platform/memory_policy.h"
 #include "platform/pdf_printer.h"
 #include "platform/wake_lock.h"
 #include "server_fixture.h"
@@ -177,6 +178,8 @@ int main(int argc, char **argv)
     // otherwise get an arena of its own, whose reserve shows in the resident
     // figure as growth that the app never had.
     mallopt(M_ARENA_MAX, 1);
+    // As the application's main does.
+    MemoryPolicy::apply();
     // Before QtMultimedia is touched: it looks for its sound server once.
     const NullAudioServer audio;
     QTemporaryDir home;
