@@ -157,8 +157,7 @@ void ScanFlow::planOnline(const RunPtr &run, const GuestInfo &info)
     case ScanPlanner::PlannedScan::Step::Refused:
         annotate(run);
         if (run->outcome.confirmedEarlier.canCheckInOrOut()) {
-            // Nobody left to change because this door's lost request was
-            // stored: that is its confirmation, not a refusal.
+            // Nobody left: this door's lost request was stored, confirmed.
             run->result().requestedPersons = run->outcome.confirmedEarlier;
             run->result().confirmation = true;
             succeed(run);

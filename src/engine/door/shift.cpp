@@ -35,8 +35,7 @@ Shift::Admission Shift::submit(const QString &typed)
     log.info(QStringLiteral("DoorSession@submit(): ") + Logging::outsideText(typed));
     const ScannerTextReader::Reading reading = m_reader.read(typed);
     if (reading.usLayout)
-        log.info(QStringLiteral("submit(): typed with the US keyboard layout, read as: ")
-                 + Logging::outsideText(reading.ticket));
+        log.info(QStringLiteral("submit(): typed on the US layout, read as: ") + Logging::outsideText(reading.ticket));
     if (reading.tellStaff)
         emit notice(ScannerTextReader::layoutNotice(), false);
     if (reading.verdict != ScannerTextReader::Verdict::Ticket) {
