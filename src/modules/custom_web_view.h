@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logging.h"
-#include "modules/embedded_web_page.h"
+#include "platform/embedded_web_page.h"
 
 #include <QColor>
 #include <QMap>
