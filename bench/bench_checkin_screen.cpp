@@ -54,15 +54,8 @@ constexpr int kRuns = 60;
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    Bench::usePrivateHome(home);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    setupLocator();
-    QApplication app(argc, argv);
-    AppTheme::install(app);
+    const Bench::WindowApp app(argc, argv);
     // What the OS owns stays out of the measurement.
-    WakeLock::setRecorderForTests([](bool) {});
     PdfPrinter::setDialogHandlerForTests([](const PdfPrintRequest &) {});
 
     AppFixture::resetAll();

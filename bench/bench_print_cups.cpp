@@ -212,14 +212,7 @@ int main(int argc, char **argv)
     }
     const QString queue = qEnvironmentVariable("VANTORA_CUPS_QUEUE");
     const QString spool = qEnvironmentVariable("VANTORA_CUPS_SPOOL");
-    QTemporaryDir home;
-    Bench::usePrivateHome(home);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    setupLocator();
-    QApplication app(argc, argv);
-    AppTheme::install(app);
-    WakeLock::setRecorderForTests([](bool) {});
+    const Bench::WindowApp app(argc, argv);
     PdfPrinter::setDialogHandlerForTests([](const PdfPrintRequest &) { qFatal("no dialog expected"); });
 
     AppFixture::resetAll();

@@ -48,14 +48,7 @@ constexpr double kFrameBudgetMs = 16.0;
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    Bench::usePrivateHome(home);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    setupLocator();
-    QApplication app(argc, argv);
-    AppTheme::install(app);
-    WakeLock::setRecorderForTests([](bool) {});
+    const Bench::WindowApp app(argc, argv);
 
     AppFixture::resetAll();
     ServerFixture fixture;

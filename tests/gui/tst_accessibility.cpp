@@ -5,6 +5,7 @@
 // door is announced in the words staff would hear (tst_screen_reader_xvfb).
 
 #include "app_fixture.h"
+#include "door_keys.h"
 #include "locator.h"
 #include "modules/custom_button.h"
 #include "modules/custom_select.h"
@@ -38,15 +39,10 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace DoorKeys;
 using ShellTest::Window;
 
 namespace {
-
-void scan(const QString &text)
-{
-    QTest::keyClicks(static_cast<QWidget *>(nullptr), text);
-    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-}
 
 bool isInteractive(QAccessible::Role role)
 {

@@ -4,6 +4,7 @@
 // the keyboard with the field, and toggle mode's re-scan.
 
 #include "app_fixture.h"
+#include "door_keys.h"
 #include "platform/clock.h"
 #include "modules/app_theme.h"
 #include "modules/custom_select.h"
@@ -40,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace DoorKeys;
 using ShellTest::Window;
 
 namespace {
@@ -48,39 +50,6 @@ const QString kCheckInOutRoute = QStringLiteral("apiExtern/events/visitors/{visi
 const QString kNoConnection = QStringLiteral("Keine Verbindung zum Server – Ticket nicht geprüft");
 const QString kCheckInUnconfirmed = QStringLiteral("Verbindung unterbrochen – Check-in nicht bestätigt");
 const QString kHeldScanNotice = QStringLiteral("Scan nicht verarbeitet – erst „Weiter Scannen“");
-
-// A keyboard-wedge scanner: the keys go to whatever has the focus.
-void scan(const QString &text)
-{
-    QTest::keyClicks(static_cast<QWidget *>(nullptr), text);
-    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-}
-
-void storeSettings(const QString &checkinMode,
-                   const QString &escortMode = QStringLiteral("EscortCheckinMode.explicitGuest"),
-                   const QString &printMode = QStringLiteral("PrintMode.Manual"))
-{
-    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), checkinMode);
-    PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"), escortMode);
-    PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), printMode);
-}
-
-// The ticket text a lookup carried.
-QString scannedText(const RecordedRequest &lookup)
-{
-    const QJsonObject body = QJsonDocument::fromJson(lookup.body).object();
-    return QString::fromUtf8(QByteArray::fromBase64(body.value(QStringLiteral("data")).toString().toLatin1()));
-}
-
-QList<QPrintDialog *> visiblePrintDialogs()
-{
-    QList<QPrintDialog *> dialogs;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<QPrintDialog *>(top); dialog && dialog->isVisible())
-            dialogs << dialog;
-    }
-    return dialogs;
-}
 
 QString germanNumber(qint64 value)
 {

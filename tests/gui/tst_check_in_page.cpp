@@ -3,6 +3,7 @@
 // typed at once into whatever has the keyboard focus, ended with Enter.
 
 #include "app_fixture.h"
+#include "door_keys.h"
 #include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/custom_button.h"
@@ -39,27 +40,13 @@
 #include <QListView>
 #include <QTest>
 
+using namespace DoorKeys;
 using ShellTest::Window;
 
 namespace {
 const QString kLookupRoute = QStringLiteral("apiExtern/events/visitors/checkinInfos");
 const QString kCheckInOutRoute = QStringLiteral("apiExtern/events/visitors/{visitor}/checkInOut");
 const QString kBadgeRoute = QStringLiteral("badges/{file}");
-
-// What a keyboard-wedge scanner does: the keys go to the focus widget,
-// whatever it is.
-void scan(const QString &text)
-{
-    QTest::keyClicks(static_cast<QWidget *>(nullptr), text);
-    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-}
-
-void storeSettings(const QString &checkinMode, const QString &escortMode, const QString &printMode)
-{
-    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), checkinMode);
-    PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"), escortMode);
-    PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), printMode);
-}
 
 QString labelText(QWidget *panel, const QString &name)
 {

@@ -6,6 +6,7 @@
 // on other screens reach the door, and Escape and Space do what hands expect.
 #include "app_fixture.h"
 #include "check_in_requests.h"
+#include "door_keys.h"
 #include "locator.h"
 #include "modules/custom_button.h"
 #include "modules/custom_navbar.h"
@@ -46,28 +47,9 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace DoorKeys;
 using namespace CheckInRequests;
 using ShellTest::Window;
-
-namespace {
-// A keyboard-wedge scanner: the keys go to whatever has the focus.
-void typeKeys(const QString &text)
-{
-    QTest::keyClicks(static_cast<QWidget *>(nullptr), text);
-}
-
-void scan(const QString &text)
-{
-    typeKeys(text);
-    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-}
-
-QString scannedText(const RecordedRequest &lookup)
-{
-    const QJsonObject body = QJsonDocument::fromJson(lookup.body).object();
-    return QString::fromUtf8(QByteArray::fromBase64(body.value(QStringLiteral("data")).toString().toLatin1()));
-}
-} // namespace
 
 class TestDoorScreens : public QObject
 {

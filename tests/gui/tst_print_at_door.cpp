@@ -5,6 +5,7 @@
 // whole while a window of the print path is open.
 
 #include "app_fixture.h"
+#include "door_keys.h"
 #include "locator.h"
 #include "modules/scan_history_delegate.h"
 #include "modules/scan_history_sheet.h"
@@ -40,16 +41,11 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace DoorKeys;
 using ShellTest::Window;
 
 namespace {
 const QString kLookupRoute = QStringLiteral("apiExtern/events/visitors/checkinInfos");
-
-void scan(const QString &text)
-{
-    QTest::keyClicks(static_cast<QWidget *>(nullptr), text);
-    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-}
 
 void storePrintMode(const QString &printMode)
 {
@@ -58,22 +54,6 @@ void storePrintMode(const QString &printMode)
     PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"),
                                            QStringLiteral("EscortCheckinMode.explicitGuest"));
     PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), printMode);
-}
-
-QString scannedText(const RecordedRequest &lookup)
-{
-    const QJsonObject body = QJsonDocument::fromJson(lookup.body).object();
-    return QString::fromUtf8(QByteArray::fromBase64(body.value(QStringLiteral("data")).toString().toLatin1()));
-}
-
-QList<QPrintDialog *> visiblePrintDialogs()
-{
-    QList<QPrintDialog *> dialogs;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<QPrintDialog *>(top); dialog && dialog->isVisible())
-            dialogs << dialog;
-    }
-    return dialogs;
 }
 
 PrintSetup fileSetup(const QString &path)

@@ -6,6 +6,7 @@
 // screen against the stand-in server.
 
 #include "app_fixture.h"
+#include "door_keys.h"
 #include "locator.h"
 #include "modules/custom_button.h"
 #include "modules/scan_key_router.h"
@@ -26,30 +27,13 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace DoorKeys;
 using ShellTest::Window;
 
 namespace {
 const QString kLookupRoute = QStringLiteral("apiExtern/events/visitors/checkinInfos");
 const QString kHeldByPanel = QStringLiteral("Scan nicht verarbeitet – erst „Weiter Scannen“");
 const QString kHeldByStore = QStringLiteral("Scan nicht verarbeitet – Anmeldung wird gespeichert …");
-
-// A keyboard-wedge scanner: the keys go to whatever has the focus.
-void typeKeys(const QString &text)
-{
-    QTest::keyClicks(static_cast<QWidget *>(nullptr), text);
-}
-void scan(const QString &text)
-{
-    typeKeys(text);
-    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-}
-
-// The ticket text a lookup carried.
-QString scannedText(const RecordedRequest &lookup)
-{
-    const QJsonObject body = QJsonDocument::fromJson(lookup.body).object();
-    return QString::fromUtf8(QByteArray::fromBase64(body.value(QStringLiteral("data")).toString().toLatin1()));
-}
 } // namespace
 
 class TestScanFieldHold : public QObject

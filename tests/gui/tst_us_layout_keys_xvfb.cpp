@@ -6,6 +6,7 @@
 // scans what the scanner meant.
 #include "app_fixture.h"
 #include "check_in_requests.h"
+#include "door_keys.h"
 #include "engine/door/scanner_text_reader.h"
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
@@ -27,6 +28,7 @@
 
 #include <dlfcn.h>
 
+using namespace DoorKeys;
 using namespace CheckInRequests;
 using ShellTest::Window;
 
@@ -105,12 +107,6 @@ private:
 bool setLayout(const QString &layout)
 {
     return QProcess::execute(QStringLiteral("setxkbmap"), {layout}) == 0;
-}
-
-QString scannedText(const RecordedRequest &lookup)
-{
-    const QJsonObject body = QJsonDocument::fromJson(lookup.body).object();
-    return QString::fromUtf8(QByteArray::fromBase64(body.value(QStringLiteral("data")).toString().toLatin1()));
 }
 
 } // namespace

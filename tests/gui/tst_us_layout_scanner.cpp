@@ -6,6 +6,7 @@
 // ticket.
 #include "app_fixture.h"
 #include "check_in_requests.h"
+#include "door_keys.h"
 #include "engine/door/scanner_text_reader.h"
 #include "locator.h"
 #include "modules/scanner_overlay_failure.h"
@@ -29,16 +30,11 @@
 #include <QLineEdit>
 #include <QTest>
 
+using namespace DoorKeys;
 using namespace CheckInRequests;
 using ShellTest::Window;
 
 namespace {
-QString scannedText(const RecordedRequest &lookup)
-{
-    const QJsonObject body = QJsonDocument::fromJson(lookup.body).object();
-    return QString::fromUtf8(QByteArray::fromBase64(body.value(QStringLiteral("data")).toString().toLatin1()));
-}
-
 bool checkedIn(const QJsonObject &person, const QString &in, const QString &out)
 {
     return person.value(in).toBool() && !person.value(out).toBool();
