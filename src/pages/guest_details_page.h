@@ -3,6 +3,7 @@
 #include "entities/guest_info.h"
 #include "entities/guest_list_element.h"
 #include "logging.h"
+#include "platform/latest_request.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -125,11 +126,11 @@ private:
     bool m_actionRunning = false;
     // The first load whose end unlocks the actions: the reload that an
     // action's end starts.
-    quint64 m_unlockingLoad = 0;
+    LatestRequest::Number m_unlockingLoad = 0;
     bool m_canCheckInSelection = false;
     bool m_canCheckOutSelection = false;
-    // Numbers the loads, so that only the latest one started is applied.
-    quint64 m_loadGeneration = 0;
+    // Only the latest load started is applied.
+    LatestRequest m_load;
 
     QScrollArea *m_scroll = nullptr;
     LoadFailureView *m_loadFailure = nullptr;

@@ -28,7 +28,6 @@ Q_SIGNALS:
     void webViewShown();
 
 private:
-    QCoro::Task<> initUrl();
     void showWebView(const QString &url);
 
     DomainService &m_domainService;

@@ -178,7 +178,7 @@ LoginPage::LoginPage(const QString &email, QWidget *parent)
     layout->addWidget(new LoginLayout(form, this));
 
     applyVisibility();
-    Async::startDetached(loadDomainIntoField(), QStringLiteral("LoginPage@loadDomainIntoField"));
+    loadDomainIntoField();
 }
 
 QString LoginPage::infoPageUrl()
@@ -206,15 +206,15 @@ bool LoginPage::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-QCoro::Task<> LoginPage::loadDomainIntoField()
+void LoginPage::loadDomainIntoField()
 {
-    QPointer<LoginPage> self(this);
-    DomainService &domainService = m_domainService;
-    const QString domain = co_await domainService.getDomain();
-    if (!self)
-        co_return;
-    m_serverField->setText(domain);
-    m_serverField->lineEdit()->setCursorPosition(0);
+    Async::startThen(
+        m_domainService.getDomain(), this,
+        [this](const QString &domain) {
+            m_serverField->setText(domain);
+            m_serverField->lineEdit()->setCursorPosition(0);
+        },
+        QStringLiteral("LoginPage@loadDomainIntoField"));
 }
 
 QCoro::Task<> LoginPage::onLoginButtonPressed()
@@ -346,7 +346,7 @@ void LoginPage::resetLoginForm()
     m_serverField->clear();
     applyVisibility();
     m_passwordField->setFocus(Qt::OtherFocusReason);
-    Async::startDetached(loadDomainIntoField(), QStringLiteral("LoginPage@loadDomainIntoField"));
+    loadDomainIntoField();
 }
 
 QCoro::Task<> LoginPage::onPwForgottenPressed()
@@ -369,7 +369,7 @@ void LoginPage::showDomainSelectModal()
     QPointer<LoginPage> self(this);
     BottomSheetRoute::show(new DomainBottomFieldModal([self] {
         if (self)
-            Async::startDetached(self->loadDomainIntoField(), QStringLiteral("LoginPage@loadDomainIntoField"));
+            self->loadDomainIntoField();
     }));
 }
 

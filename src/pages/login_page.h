@@ -29,7 +29,7 @@ public:
     // filled in and the password field has the keys.
     explicit LoginPage(const QString &email, QWidget *parent = nullptr);
 
-    QCoro::Task<> loadDomainIntoField();
+    void loadDomainIntoField();
     QCoro::Task<> onLoginButtonPressed();
     void showTfa();
     void resetLoginForm();

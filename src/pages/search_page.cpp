@@ -272,7 +272,7 @@ QCoro::Task<> SearchPage::initDropDowns()
 {
     log.info(QStringLiteral("Initializing dropdown"));
     QPointer<SearchPage> self(this);
-    const quint64 generation = ++m_eventsGeneration;
+    const LatestRequest::Number request = m_eventsLoad.start();
     m_eventsState.startLoading();
     build();
     QList<Event> events;
@@ -283,7 +283,7 @@ QCoro::Task<> SearchPage::initDropDowns()
         failure = std::current_exception();
     }
     // A retry started meanwhile has the last word.
-    if (!self || generation != m_eventsGeneration)
+    if (!self || !m_eventsLoad.isLatest(request))
         co_return;
     if (failure) {
         // Not an empty list: the screen shows the failure and offers a retry.
@@ -358,7 +358,7 @@ void SearchPage::showEventSelect()
 QCoro::Task<> SearchPage::loadGuests()
 {
     QPointer<SearchPage> self(this);
-    const quint64 generation = ++m_searchGeneration;
+    const LatestRequest::Number request = m_search.start();
     ++m_pendingSearches;
     // The text as sent; staff may go on typing while the answer is awaited.
     const QString text = m_searchField->text();
@@ -377,7 +377,7 @@ QCoro::Task<> SearchPage::loadGuests()
         co_return;
     --m_pendingSearches;
     // A search started meanwhile has the last word, however late it ends.
-    if (generation != m_searchGeneration)
+    if (!m_search.isLatest(request))
         co_return;
 
     if (failure) {

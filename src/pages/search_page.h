@@ -5,6 +5,7 @@
 #include "logging.h"
 #include "modules/custom_select.h"
 #include "modules/search_result_model.h"
+#include "platform/latest_request.h"
 #include "states/list_load_state.h"
 
 #include <QCoroTask>
@@ -114,9 +115,9 @@ private:
     bool m_showReset = false;
     ListLoadState m_eventsState;
     ListLoadState m_searchState;
-    // Number the loads; an answer counts only if no later one started.
-    quint64 m_eventsGeneration = 0;
-    quint64 m_searchGeneration = 0;
+    // An answer counts only if no later load started.
+    LatestRequest m_eventsLoad;
+    LatestRequest m_search;
     int m_pendingSearches = 0;
 
     TitleBar *m_titleBar;

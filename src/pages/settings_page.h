@@ -17,6 +17,7 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class ScannerSettingsService;
+struct ScannerSettings;
 class PrintQueue;
 struct SelectItem;
 
@@ -31,7 +32,8 @@ public:
     explicit SettingsPage(QWidget *parent = nullptr);
 
     void initDropDowns();
-    QCoro::Task<> loadSelectedOptions();
+    void loadSelectedOptions();
+    void showSelectedOptions(const ScannerSettings &settings);
     void onSelect1Changed(const QString &value);
     void onSelect2Changed(const QString &value);
     void onSelect3Changed(const QString &value);
