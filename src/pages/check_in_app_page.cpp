@@ -173,21 +173,6 @@ void CheckInAppPage::paintEvent(QPaintEvent *)
     ScannerSign::paint(painter, m_layout->freeArea());
 }
 
-bool CheckInAppPage::showDefaultOverlay() const
-{
-    return m_stage->showsIdle();
-}
-
-bool CheckInAppPage::showSuccessOverlay() const
-{
-    return m_stage->showsSuccess();
-}
-
-bool CheckInAppPage::showFailureOverlay() const
-{
-    return m_stage->showsFailure();
-}
-
 const std::optional<ScanResult> &CheckInAppPage::currentResult() const
 {
     return m_stage->currentResult();

@@ -6,6 +6,7 @@
 
 #include "app_fixture.h"
 #include "door_keys.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/custom_button.h"
 #include "modules/custom_select.h"
@@ -197,15 +198,15 @@ QWidget *TestAccessibility::openScreen(const QString &screen)
         return m_window->topPage<LoginPage>();
     if (screen.startsWith(QLatin1String("check-in"))) {
         auto *page = m_window->topPage<CheckInAppPage>();
-        if (!page || !QTest::qWaitFor([page] { return page->inputField()->lineEdit()->hasFocus(); }, 5000))
+        if (!page || !QTest::qWaitFor([page] { return DoorScreen::inputField(page)->lineEdit()->hasFocus(); }, 5000))
             return nullptr;
         if (screen == QLatin1String("check-in, success")) {
             scan(ticket(SeedData::freshWithTwoEscorts));
-            if (!QTest::qWaitFor([page] { return page->showSuccessOverlay(); }, 5000))
+            if (!QTest::qWaitFor([page] { return DoorScreen::showsSuccessOverlay(page); }, 5000))
                 return nullptr;
         } else if (screen == QLatin1String("check-in, refusal")) {
             scan(ticket(SeedData::checkedInWithEscort));
-            if (!QTest::qWaitFor([page] { return page->showFailureOverlay(); }, 5000))
+            if (!QTest::qWaitFor([page] { return DoorScreen::showsFailureOverlay(page); }, 5000))
                 return nullptr;
         }
         QTest::qWait(ScannerOverlayPanel::kHeightAnimationMs + 100);
@@ -237,13 +238,13 @@ QWidget *TestAccessibility::openScreen(const QString &screen)
         return navigateTo<MenuPage>(RouteNames::menu);
     if (screen == QLatin1String("history sheet")) {
         auto *page = m_window->topPage<CheckInAppPage>();
-        if (!page || !QTest::qWaitFor([page] { return page->inputField()->lineEdit()->hasFocus(); }, 5000))
+        if (!page || !QTest::qWaitFor([page] { return DoorScreen::inputField(page)->lineEdit()->hasFocus(); }, 5000))
             return nullptr;
         scan(ticket(SeedData::freshWithTwoEscorts));
-        if (!QTest::qWaitFor([page] { return page->showSuccessOverlay(); }, 5000))
+        if (!QTest::qWaitFor([page] { return DoorScreen::showsSuccessOverlay(page); }, 5000))
             return nullptr;
         page->reset();
-        QToolButton *history = page->defaultOverlay()->historyButton();
+        QToolButton *history = DoorScreen::defaultOverlay(page)->historyButton();
         if (!QTest::qWaitFor([history] { return history->isVisible(); }, 5000))
             return nullptr;
         QTest::mouseClick(history, Qt::LeftButton);
@@ -380,11 +381,11 @@ void TestAccessibility::listRowsTellMoreThanTheName()
     QVERIFY(openWindow());
     auto *door = m_window->topPage<CheckInAppPage>();
     QVERIFY(door);
-    QTRY_VERIFY(door->inputField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(DoorScreen::inputField(door)->lineEdit()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(door->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door));
     door->reset();
-    QTest::mouseClick(door->defaultOverlay()->historyButton(), Qt::LeftButton);
+    QTest::mouseClick(DoorScreen::defaultOverlay(door)->historyButton(), Qt::LeftButton);
     QTRY_VERIFY(door->historySheet());
     QVERIFY(m_window->waitForSettled());
     auto *sheet = qobject_cast<ScanHistorySheet *>(door->historySheet());

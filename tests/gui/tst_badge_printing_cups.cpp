@@ -5,6 +5,7 @@
 // staff would.
 
 #include "app_fixture.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/custom_button.h"
 #include "modules/scan_history_delegate.h"
@@ -174,7 +175,7 @@ CheckInAppPage *TestBadgePrintingCups::openDoor()
     if (!m_window->waitForStack() || !m_window->waitForSettled())
         return nullptr;
     m_door = m_window->topPage<CheckInAppPage>();
-    if (m_door && !QTest::qWaitFor([this] { return m_door->inputField()->lineEdit()->hasFocus(); }, 5000))
+    if (m_door && !QTest::qWaitFor([this] { return DoorScreen::inputField(m_door)->lineEdit()->hasFocus(); }, 5000))
         return nullptr;
     return m_door;
 }
@@ -250,7 +251,7 @@ void TestBadgePrintingCups::stoppedQueueGivesNoticeAndHistoryAndPrintsAgainOnceE
     // Enabled again, "Erneut drucken" in the history prints the badge.
     QCOMPARE(runCups(QStringLiteral("cupsenable"), {queue()}), 0);
     m_door->reset();
-    QToolButton *historyButton = m_door->defaultOverlay()->historyButton();
+    QToolButton *historyButton = DoorScreen::defaultOverlay(m_door)->historyButton();
     QTRY_VERIFY(historyButton->isVisible());
     QTest::mouseClick(historyButton, Qt::LeftButton);
     QTRY_VERIFY(m_door->historySheet());

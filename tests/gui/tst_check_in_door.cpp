@@ -5,6 +5,7 @@
 
 #include "app_fixture.h"
 #include "door_keys.h"
+#include "door_screen.h"
 #include "platform/clock.h"
 #include "modules/app_theme.h"
 #include "modules/custom_select.h"
@@ -95,7 +96,7 @@ private:
     {
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
     }
-    QLineEdit *field() const { return m_page->inputField()->lineEdit(); }
+    QLineEdit *field() const { return DoorScreen::inputField(m_page)->lineEdit(); }
     qint64 serverAppeared(const QString &visitorId) const
     {
         return m_server->server().visitor(visitorId).value(QStringLiteral("eventSumAppearedVisitor")).toInteger();
@@ -159,26 +160,26 @@ void TestCheckInDoor::countsFollowCheckInAndCheckOut()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     // Nothing to show before the first scan.
-    QVERIFY(m_page->defaultOverlay()->attendanceText().isEmpty());
+    QVERIFY(DoorScreen::defaultOverlay(m_page)->attendanceText().isEmpty());
 
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
     const QString in = QStringLiteral("Im Saal: %1 von 250").arg(germanNumber(before + 1));
-    QCOMPARE(m_page->successOverlay()->content().attendance, in);
+    QCOMPARE(DoorScreen::successOverlay(m_page)->content().attendance, in);
     // The number moved by itself is the server's new figure.
     QCOMPARE(serverAppeared(SeedData::freshWithTwoEscorts), before + 1);
 
     // Michael Becker is inside: toggle mode checks him out.
     scan(ticket(SeedData::checkedInWithEscort));
-    QTRY_COMPARE(m_page->successOverlay()->content().actionName, QStringLiteral("Ausgecheckt"));
-    QCOMPARE(m_page->successOverlay()->content().attendance,
+    QTRY_COMPARE(DoorScreen::successOverlay(m_page)->content().actionName, QStringLiteral("Ausgecheckt"));
+    QCOMPARE(DoorScreen::successOverlay(m_page)->content().attendance,
              QStringLiteral("Im Saal: %1 von 250").arg(germanNumber(before)));
     QCOMPARE(serverAppeared(SeedData::checkedInWithEscort), before);
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
 
     // The idle panel shows it once a scan was made.
     m_page->reset();
-    QCOMPARE(m_page->defaultOverlay()->attendanceText(),
+    QCOMPARE(DoorScreen::defaultOverlay(m_page)->attendanceText(),
              QStringLiteral("Im Saal: %1 von 250").arg(germanNumber(before)));
 }
 
@@ -207,9 +208,9 @@ void TestCheckInDoor::successPanelNamesTheGuest()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + query);
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
     // The title as drawn, and the history's line of the scan.
-    auto *title = m_page->successOverlay()->findChild<QLabel *>(QStringLiteral("guestName"));
+    auto *title = DoorScreen::successOverlay(m_page)->findChild<QLabel *>(QStringLiteral("guestName"));
     QVERIFY(title);
     QCOMPARE(title->text(), name);
     QTRY_VERIFY(title->isVisible());
@@ -221,24 +222,24 @@ void TestCheckInDoor::refusalOfAGuestInsideShowsTheTime()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::checkedInWithEscort));
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
     const qint64 since = m_server->server()
                              .visitor(SeedData::checkedInWithEscort)
                              .value(QStringLiteral("mainGuestCheckinDate"))
                              .toInteger();
     QVERIFY(since > 0);
     // The time first, then the registration's event, as on every panel.
-    QCOMPARE(m_page->failureOverlay()->detail(),
+    QCOMPARE(DoorScreen::failureOverlay(m_page)->detail(),
              DoorPanelContent::checkedInSinceText(since, QDateTime::currentDateTime())
                  + QStringLiteral("\nJahresempfang der Handelskammer Köln"));
-    QVERIFY(m_page->failureOverlay()->detail().startsWith(QStringLiteral("Eingecheckt")));
+    QVERIFY(DoorScreen::failureOverlay(m_page)->detail().startsWith(QStringLiteral("Eingecheckt")));
 
     // A refusal for a guest who is not inside adds nothing.
     m_page->reset();
     scan(ticket(QStringLiteral("v-0000")));
     QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
-    QTRY_VERIFY(m_page->failureOverlay()->message().contains(QStringLiteral("Keinen gültiger Gast gefunden")));
-    QVERIFY(m_page->failureOverlay()->detail().isEmpty());
+    QTRY_VERIFY(DoorScreen::failureOverlay(m_page)->message().contains(QStringLiteral("Keinen gültiger Gast gefunden")));
+    QVERIFY(DoorScreen::failureOverlay(m_page)->detail().isEmpty());
 }
 
 void TestCheckInDoor::checkedInSinceText_data()
@@ -278,7 +279,7 @@ void TestCheckInDoor::eachOutcomeAsksForItsSound()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(visitorId));
-    QTRY_VERIFY(m_page->showSuccessOverlay() || m_page->showFailureOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page) || DoorScreen::showsFailureOverlay(m_page));
     QCOMPARE(m_sounds->played, QList<ScanSound> {sound});
 }
 
@@ -306,9 +307,9 @@ void TestCheckInDoor::soundsSettingIsStoredAndObeyed()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
     scan(ticket(QStringLiteral("v-0000")));
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
     QVERIFY(m_sounds->played.isEmpty());
 }
 
@@ -324,7 +325,7 @@ void TestCheckInDoor::scanWhileAButtonHasTheFocusArrivesWhole()
 
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
     const QList<RecordedRequest> lookups = m_server->server().requestsTo(kLookupRoute);
     QCOMPARE(lookups.size(), 1);
     QCOMPARE(scannedText(lookups.first()), text);
@@ -334,7 +335,7 @@ void TestCheckInDoor::idlePanelTellsWhetherTheScannerIsReady()
 {
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
-    ScannerOverlayDefault *idle = m_page->defaultOverlay();
+    ScannerOverlayDefault *idle = DoorScreen::defaultOverlay(m_page);
     QTRY_COMPARE(idle->statusText(), QStringLiteral("Scanner bereit"));
 
     // Another text input takes the keys: the scanner would type there.
@@ -375,8 +376,8 @@ void TestCheckInDoor::noConnectionPanelAndRetry()
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
 
-    QTRY_VERIFY(m_page->showFailureOverlay());
-    ScannerOverlayFailure *panel = m_page->failureOverlay();
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
+    ScannerOverlayFailure *panel = DoorScreen::failureOverlay(m_page);
     QCOMPARE(panel->message(), kNoConnection);
     QCOMPARE(panel->color(), AppTheme::color(AppTheme::kDarkGrey));
     QVERIFY(panel->showsRetryButton());
@@ -388,7 +389,7 @@ void TestCheckInDoor::noConnectionPanelAndRetry()
     server.clearSwitches();
     server.clearRequests();
     QTest::mouseClick(panel->retryButton(), Qt::LeftButton);
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
     QCOMPARE(server.requestsTo(kLookupRoute).size(), 1);
     QCOMPARE(scannedText(server.requestsTo(kLookupRoute).first()), text);
     QCOMPARE(server.requestsTo(kCheckInOutRoute).size(), 1);
@@ -403,8 +404,8 @@ void TestCheckInDoor::lostCheckInAnswerOffersDetailsAndRetry()
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
 
-    QTRY_VERIFY(m_page->showFailureOverlay());
-    ScannerOverlayFailure *panel = m_page->failureOverlay();
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
+    ScannerOverlayFailure *panel = DoorScreen::failureOverlay(m_page);
     QCOMPARE(panel->message(), kCheckInUnconfirmed);
     QCOMPARE(panel->color(), AppTheme::color(AppTheme::kDarkGrey));
     QVERIFY(panel->showsRetryButton());
@@ -417,11 +418,11 @@ void TestCheckInDoor::lostCheckInAnswerOffersDetailsAndRetry()
     server.clearSwitches();
     server.clearRequests();
     QTest::mouseClick(panel->retryButton(), Qt::LeftButton);
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
     QCOMPARE(server.requestsTo(kCheckInOutRoute).size(), 0);
     QCOMPARE(server.requestsTo(kLookupRoute).size(), 0);
-    QCOMPARE(m_page->successOverlay()->content().actionName, QStringLiteral("Eingecheckt – bestätigt"));
-    QCOMPARE(m_page->successOverlay()->content().guestName, QStringLiteral("Anna Schmidt"));
+    QCOMPARE(DoorScreen::successOverlay(m_page)->content().actionName, QStringLiteral("Eingecheckt – bestätigt"));
+    QCOMPARE(DoorScreen::successOverlay(m_page)->content().guestName, QStringLiteral("Anna Schmidt"));
     QCOMPARE(m_page->history()->rowCount(), 1);
     QCOMPARE(m_page->history()->at(0).outcome, ScanHistoryEntry::Outcome::CheckedIn);
 }
@@ -434,7 +435,7 @@ void TestCheckInDoor::autoOpenedDialogLeavesTheKeyboardWithTheField()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
 
     QPrintDialog *dialog = nullptr;
     QTRY_VERIFY((dialog = qobject_cast<QPrintDialog *>([] {
@@ -453,7 +454,7 @@ void TestCheckInDoor::autoOpenedDialogLeavesTheKeyboardWithTheField()
     scan(next);
     QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
     QCOMPARE(scannedText(m_server->server().requestsTo(kLookupRoute).last()), next);
-    QTRY_COMPARE(m_page->successOverlay()->content().guestName, QStringLiteral("Jürgen Öztürk"));
+    QTRY_COMPARE(DoorScreen::successOverlay(m_page)->content().guestName, QStringLiteral("Jürgen Öztürk"));
     // One dialog at a time: the next guest's badge waits behind it, and the
     // dialog says so.
     QVERIFY(dialog->isVisible());
@@ -485,12 +486,12 @@ void TestCheckInDoor::escapeOrSpaceOnRedContinues()
     QTRY_VERIFY(field()->hasFocus());
     const QString text = ticket(QStringLiteral("v-0000"));
     scan(text);
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
     QTRY_VERIFY(!field()->hasFocus());
 
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key(key));
-    QTRY_VERIFY(m_page->showDefaultOverlay());
-    QVERIFY(!m_page->showFailureOverlay());
+    QTRY_VERIFY(DoorScreen::showsDefaultOverlay(m_page));
+    QVERIFY(!DoorScreen::showsFailureOverlay(m_page));
     QTRY_VERIFY(field()->hasFocus());
     QVERIFY(field()->text().isEmpty());
     QVERIFY(m_page->lastScannerInput().isEmpty());
@@ -502,7 +503,7 @@ void TestCheckInDoor::scanDuringRedGivesANotice()
     QTRY_VERIFY(field()->hasFocus());
     const QString failed = ticket(QStringLiteral("v-0000"));
     scan(failed);
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
     QTRY_VERIFY(!field()->hasFocus());
     QCOMPARE(m_sounds->played, QList<ScanSound> {ScanSound::Failure});
 
@@ -511,7 +512,7 @@ void TestCheckInDoor::scanDuringRedGivesANotice()
     QCOMPARE(m_sounds->played, (QList<ScanSound> {ScanSound::Failure, ScanSound::Failure}));
     // Not processed, and the failure stays to be acknowledged.
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
-    QVERIFY(m_page->showFailureOverlay());
+    QVERIFY(DoorScreen::showsFailureOverlay(m_page));
     // The field never keeps an old ticket that the next scan would join.
     QVERIFY(field()->text().isEmpty());
 }
@@ -523,7 +524,7 @@ void TestCheckInDoor::toggleModeRescanAfterFiveSeconds()
     QTRY_VERIFY(field()->hasFocus());
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
-    QTRY_COMPARE(m_page->successOverlay()->content().actionName, QStringLiteral("Eingecheckt"));
+    QTRY_COMPARE(DoorScreen::successOverlay(m_page)->content().actionName, QStringLiteral("Eingecheckt"));
     QTRY_VERIFY(field()->hasFocus());
 
     // A double read: refused as before.
@@ -537,7 +538,7 @@ void TestCheckInDoor::toggleModeRescanAfterFiveSeconds()
     m_clock.advance(1500);
     scan(text);
     QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
-    QTRY_COMPARE(m_page->successOverlay()->content().actionName, QStringLiteral("Ausgecheckt"));
+    QTRY_COMPARE(DoorScreen::successOverlay(m_page)->content().actionName, QStringLiteral("Ausgecheckt"));
     QVERIFY(
         !m_server->server().visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedIn")).toBool()
         || m_server->server()
@@ -551,17 +552,17 @@ void TestCheckInDoor::slowServerIsShown()
     m_server->server().setDelay(kLookupRoute, DoorSession::kSlowServerMs + 1500);
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
-    ScannerOverlayDefault *idle = m_page->defaultOverlay();
+    ScannerOverlayDefault *idle = DoorScreen::defaultOverlay(m_page);
     QVERIFY(!idle->isWaiting());
     scan(ticket(SeedData::freshWithTwoEscorts));
     // At once: the ticket is being checked.
-    QVERIFY(m_page->showDefaultOverlay());
+    QVERIFY(DoorScreen::showsDefaultOverlay(m_page));
     QCOMPARE(idle->titleText(), QStringLiteral("Prüfe Ticket …"));
     QTRY_VERIFY(idle->isWaiting());
     QCOMPARE(idle->statusText(), QStringLiteral("Warte auf Server …"));
     auto *spinner = idle->findChild<QWidget *>(QStringLiteral("waitingIndicator"));
     QVERIFY(spinner && spinner->isVisibleTo(idle));
-    QTRY_VERIFY_WITH_TIMEOUT(m_page->showSuccessOverlay(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(DoorScreen::showsSuccessOverlay(m_page), 10000);
     QVERIFY(!idle->isWaiting());
 }
 
@@ -587,16 +588,16 @@ void TestCheckInDoor::serverRefusesTicketsOfClosedOrForeignEvents()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(visitorId));
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
     if (asked) {
-        QCOMPARE(m_page->failureOverlay()->message(),
+        QCOMPARE(DoorScreen::failureOverlay(m_page)->message(),
                  QStringLiteral("Event unbekannt – nicht in der Gästeliste – trotzdem einchecken?"));
         QCOMPARE(m_server->server().requestsTo(kCheckInOutRoute).size(), 0);
-        QTest::mouseClick(m_page->failureOverlay()->admitButton(), Qt::LeftButton);
-        QTRY_VERIFY(m_page->failureOverlay()->message().endsWith(message));
+        QTest::mouseClick(DoorScreen::failureOverlay(m_page)->admitButton(), Qt::LeftButton);
+        QTRY_VERIFY(DoorScreen::failureOverlay(m_page)->message().endsWith(message));
     }
-    QVERIFY2(m_page->failureOverlay()->message().endsWith(message), qPrintable(m_page->failureOverlay()->message()));
-    QCOMPARE(m_page->failureOverlay()->color(), AppTheme::color(AppTheme::kRed));
+    QVERIFY2(DoorScreen::failureOverlay(m_page)->message().endsWith(message), qPrintable(DoorScreen::failureOverlay(m_page)->message()));
+    QCOMPARE(DoorScreen::failureOverlay(m_page)->color(), AppTheme::color(AppTheme::kRed));
     QVERIFY(!m_server->server().visitor(visitorId).value(QStringLiteral("mainGuestCheckedIn")).toBool());
 }
 

@@ -4,6 +4,7 @@
 
 #include "app_fixture.h"
 #include "door_keys.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/custom_button.h"
@@ -103,7 +104,7 @@ private Q_SLOTS:
 private:
     CheckInAppPage *openPage();
     QString ticket(const QString &visitorId, int escort = -1) const;
-    QLineEdit *field() const { return m_page->inputField()->lineEdit(); }
+    QLineEdit *field() const { return DoorScreen::inputField(m_page)->lineEdit(); }
 
     std::unique_ptr<ServerFixture> m_server;
     std::unique_ptr<Window> m_window;
@@ -214,11 +215,11 @@ void TestCheckInPage::successPanelShowsTheOutcome()
     const QString text = ticket(visitorId, escort);
     scan(text);
 
-    QTRY_VERIFY(m_page->showSuccessOverlay());
-    ScannerOverlaySuccess *panel = m_page->successOverlay();
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
+    ScannerOverlaySuccess *panel = DoorScreen::successOverlay(m_page);
     QCOMPARE(panel->targetHeight(), 400);
-    QCOMPARE(m_page->defaultOverlay()->targetHeight(), 0);
-    QCOMPARE(m_page->failureOverlay()->targetHeight(), 0);
+    QCOMPARE(DoorScreen::defaultOverlay(m_page)->targetHeight(), 0);
+    QCOMPARE(DoorScreen::failureOverlay(m_page)->targetHeight(), 0);
     QCOMPARE(labelText(panel, "actionName"), actionName);
     if (!guestName.isEmpty())
         QCOMPARE(labelText(panel, "guestName"), guestName);
@@ -228,7 +229,7 @@ void TestCheckInPage::successPanelShowsTheOutcome()
     QCOMPARE(panel->iconName(), icon);
     QVERIFY(visibleButton<CustomButton>(panel, "guestDetailsButton"));
     QCOMPARE(visibleButton<CustomIconButton>(panel, "nameBadgeButton") != nullptr, badgeButton);
-    QVERIFY(!m_page->failureHint()->isVisible());
+    QVERIFY(!DoorScreen::failureHint(m_page)->isVisible());
 
     QCOMPARE(m_server->server().requestsTo(kCheckInOutRoute).size(), 1);
     QCOMPARE(m_page->lastScannerInput(), text);
@@ -244,8 +245,8 @@ void TestCheckInPage::failureOfTheLookupOffersNoGuestDetails()
     const QString text = ticket(QStringLiteral("v-0000"));
     scan(text);
 
-    QTRY_VERIFY(m_page->showFailureOverlay());
-    ScannerOverlayFailure *panel = m_page->failureOverlay();
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
+    ScannerOverlayFailure *panel = DoorScreen::failureOverlay(m_page);
     QCOMPARE(panel->targetHeight(), 400);
     QVERIFY2(panel->message().startsWith(QStringLiteral("Kein gültiges Ticket gefunden: ")),
              qPrintable(panel->message()));
@@ -253,8 +254,8 @@ void TestCheckInPage::failureOfTheLookupOffersNoGuestDetails()
     QVERIFY(!panel->showsGuestDetailsButton());
     QCOMPARE(panel->color(), AppTheme::color(AppTheme::kRed));
 
-    QVERIFY(m_page->failureHint()->isVisible());
-    QCOMPARE(m_page->failureHint()->text(),
+    QVERIFY(DoorScreen::failureHint(m_page)->isVisible());
+    QCOMPARE(DoorScreen::failureHint(m_page)->text(),
              QStringLiteral("Du musst unten auf \"CheckIn\" klicken\num den nächsten Gast einchecken zu können"));
     // The field is left empty and without focus: no old ticket waits there
     // for the next scan to be glued to.
@@ -270,8 +271,8 @@ void TestCheckInPage::failureWithKnownGuestOffersGuestDetails()
     // Already in, and the mode only checks in.
     scan(ticket(SeedData::checkedInWithEscort));
 
-    QTRY_VERIFY(m_page->showFailureOverlay());
-    ScannerOverlayFailure *panel = m_page->failureOverlay();
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
+    ScannerOverlayFailure *panel = DoorScreen::failureOverlay(m_page);
     QVERIFY2(panel->message().endsWith(QStringLiteral("Gast ist bereits eingecheckt.")), qPrintable(panel->message()));
     auto *details = visibleButton<CustomIconButton>(panel, "guestDetailsButton");
     QVERIFY(details);
@@ -287,9 +288,9 @@ void TestCheckInPage::emptyInputShowsKeineEingabe()
     QTRY_VERIFY(field()->hasFocus());
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
 
-    QTRY_VERIFY(m_page->showFailureOverlay());
-    QCOMPARE(m_page->failureOverlay()->message(), QStringLiteral("Keine Eingabe"));
-    QVERIFY(!m_page->failureOverlay()->showsGuestDetailsButton());
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
+    QCOMPARE(DoorScreen::failureOverlay(m_page)->message(), QStringLiteral("Keine Eingabe"));
+    QVERIFY(!DoorScreen::failureOverlay(m_page)->showsGuestDetailsButton());
     QVERIFY(m_server->server().requestsTo(kLookupRoute).isEmpty());
     QTRY_VERIFY(!field()->hasFocus());
 }
@@ -300,7 +301,7 @@ void TestCheckInPage::duplicateIsRefusedWithoutRequest()
     QTRY_VERIFY(field()->hasFocus());
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
     QTRY_VERIFY(field()->hasFocus());
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 
@@ -309,7 +310,7 @@ void TestCheckInPage::duplicateIsRefusedWithoutRequest()
     QCOMPARE(m_notices, (QList<QPair<QString, bool>>{{QStringLiteral("Ticket bereits eingescannt"), false}}));
     QVERIFY(field()->text().isEmpty());
     QTRY_VERIFY(field()->hasFocus());
-    QVERIFY(m_page->showSuccessOverlay()); // the panel stays as it is
+    QVERIFY(DoorScreen::showsSuccessOverlay(m_page)); // the panel stays as it is
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 }
 
@@ -319,16 +320,16 @@ void TestCheckInPage::sameTicketIsProcessedAgainAfterWeiterScannen()
     QTRY_VERIFY(field()->hasFocus());
     const QString text = ticket(QStringLiteral("v-0000"));
     scan(text);
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 
-    auto *continueButton = visibleButton<CustomButton>(m_page->failureOverlay(), "continueButton");
+    auto *continueButton = visibleButton<CustomButton>(DoorScreen::failureOverlay(m_page), "continueButton");
     QVERIFY(continueButton);
     QTest::mouseClick(continueButton, Qt::LeftButton);
 
-    QVERIFY(m_page->showDefaultOverlay());
-    QVERIFY(!m_page->showFailureOverlay());
-    QVERIFY(!m_page->failureHint()->isVisible());
+    QVERIFY(DoorScreen::showsDefaultOverlay(m_page));
+    QVERIFY(!DoorScreen::showsFailureOverlay(m_page));
+    QVERIFY(!DoorScreen::failureHint(m_page)->isVisible());
     QVERIFY(field()->text().isEmpty());
     QVERIFY(m_page->lastScannerInput().isEmpty());
     QVERIFY(!m_page->currentResult());
@@ -336,7 +337,7 @@ void TestCheckInPage::sameTicketIsProcessedAgainAfterWeiterScannen()
 
     scan(text);
     QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
     QVERIFY(m_notices.isEmpty());
 }
 
@@ -346,7 +347,7 @@ void TestCheckInPage::ticketTypedAfterFailureReachesNothing()
     QTRY_VERIFY(field()->hasFocus());
     const QString failed = ticket(QStringLiteral("v-0000"));
     scan(failed);
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
     QTRY_VERIFY(!field()->hasFocus());
 
     scan(ticket(SeedData::freshWithTwoEscorts));
@@ -357,7 +358,7 @@ void TestCheckInPage::ticketTypedAfterFailureReachesNothing()
 
     QVERIFY(field()->text().isEmpty());
     QTRY_VERIFY(!field()->hasFocus());
-    QVERIFY(m_page->showFailureOverlay());
+    QVERIFY(DoorScreen::showsFailureOverlay(m_page));
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 
     // A click into the field opens it again and puts the red panel away, as
@@ -365,10 +366,10 @@ void TestCheckInPage::ticketTypedAfterFailureReachesNothing()
     QTest::mouseClick(field(), Qt::LeftButton);
     QVERIFY(!m_page->isInputHeld());
     QTRY_VERIFY(field()->hasFocus());
-    QTRY_VERIFY(!m_page->showFailureOverlay());
+    QTRY_VERIFY(!DoorScreen::showsFailureOverlay(m_page));
     scan(ticket(SeedData::withNote));
-    QTRY_VERIFY(m_page->showSuccessOverlay());
-    QCOMPARE(labelText(m_page->successOverlay(), "guestName"), QStringLiteral("Jürgen Öztürk"));
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
+    QCOMPARE(labelText(DoorScreen::successOverlay(m_page), "guestName"), QStringLiteral("Jürgen Öztürk"));
 }
 
 void TestCheckInPage::manualSelectionOpensGuestDetails()
@@ -383,7 +384,7 @@ void TestCheckInPage::manualSelectionOpensGuestDetails()
     QTRY_COMPARE(m_window->stack()->routeNames().last(), QStringLiteral("/details"));
     QCOMPARE(m_window->stack()->topRoute()->argument(), QVariant(SeedData::freshWithTwoEscorts));
     QVERIFY(field()->text().isEmpty());
-    QVERIFY(m_page->showDefaultOverlay());
+    QVERIFY(DoorScreen::showsDefaultOverlay(m_page));
     QVERIFY(!m_page->currentResult());
     QCOMPARE(m_page->lastScannerInput(), text);
     QVERIFY(m_server->server().requestsTo(kCheckInOutRoute).isEmpty());
@@ -439,13 +440,13 @@ void TestCheckInPage::guestDetailsShowTheRegistration()
     scan(m_server->baseUrl() + QStringLiteral("checkin/") + ticketText);
 
     if (panelButton == QStringLiteral("success")) {
-        QTRY_VERIFY(m_page->showSuccessOverlay());
-        auto *details = visibleButton<CustomButton>(m_page->successOverlay(), "guestDetailsButton");
+        QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
+        auto *details = visibleButton<CustomButton>(DoorScreen::successOverlay(m_page), "guestDetailsButton");
         QVERIFY(details);
         QTest::mouseClick(details, Qt::LeftButton);
     } else if (panelButton == QStringLiteral("failure")) {
-        QTRY_VERIFY(m_page->showFailureOverlay());
-        auto *details = visibleButton<CustomIconButton>(m_page->failureOverlay(), "guestDetailsButton");
+        QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
+        auto *details = visibleButton<CustomIconButton>(DoorScreen::failureOverlay(m_page), "guestDetailsButton");
         QVERIFY(details);
         QTest::mouseClick(details, Qt::LeftButton);
     }
@@ -480,7 +481,7 @@ void TestCheckInPage::autoPrintFollowsPrintModeAndLabelPath()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(visitorId));
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
 
     if (printed) {
         QTRY_COMPARE(m_dialogs.size(), 1);
@@ -505,8 +506,8 @@ void TestCheckInPage::nameBadgeButtonPrints()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(m_page->showSuccessOverlay());
-    auto *badge = visibleButton<CustomIconButton>(m_page->successOverlay(), "nameBadgeButton");
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
+    auto *badge = visibleButton<CustomIconButton>(DoorScreen::successOverlay(m_page), "nameBadgeButton");
     QVERIFY(badge);
     QCOMPARE(badge->color(), AppTheme::color(AppTheme::kGreen));
 
@@ -533,7 +534,7 @@ void TestCheckInPage::secondTicketWhileFirstIsWaiting()
     m_server->server().setDelay(kLookupRoute, 3000);
     scan(second);
     // Nothing has come back yet: the idle panel is still up.
-    QVERIFY(m_page->showDefaultOverlay());
+    QVERIFY(DoorScreen::showsDefaultOverlay(m_page));
 
     QTRY_COMPARE_WITH_TIMEOUT(m_server->server().requestsTo(kCheckInOutRoute).size(), 2, 10000);
     // Each lookup carries exactly one of the two tickets: none was lost or
@@ -549,8 +550,8 @@ void TestCheckInPage::secondTicketWhileFirstIsWaiting()
     QCOMPARE(bodies, (QStringList{first, second}));
 
     // The last outcome to arrive is the one that stays.
-    QTRY_VERIFY_WITH_TIMEOUT(m_page->showSuccessOverlay()
-                                 && labelText(m_page->successOverlay(), "guestName") == QStringLiteral("Jürgen Öztürk"),
+    QTRY_VERIFY_WITH_TIMEOUT(DoorScreen::showsSuccessOverlay(m_page)
+                                 && labelText(DoorScreen::successOverlay(m_page), "guestName") == QStringLiteral("Jürgen Öztürk"),
                              10000);
     QCOMPARE(m_page->lastScannerInput(), second);
     QVERIFY(field()->text().isEmpty());
@@ -573,12 +574,12 @@ void TestCheckInPage::failureThenSuccessOfTicketsInFlight()
     // checked: the refusal goes into the history and a notice, the panel
     // keeps speaking of the newer ticket, and the field keeps the keys.
     QTRY_COMPARE_WITH_TIMEOUT(m_page->history()->rowCount(), 1, 5000);
-    QVERIFY(!m_page->showFailureOverlay());
+    QVERIFY(!DoorScreen::showsFailureOverlay(m_page));
     QVERIFY(!m_page->isInputHeld());
 
     // The newer ticket's success then takes the panel.
-    QTRY_VERIFY_WITH_TIMEOUT(m_page->showSuccessOverlay(), 5000);
-    QCOMPARE(labelText(m_page->successOverlay(), "guestName"), QStringLiteral("Jürgen Öztürk"));
+    QTRY_VERIFY_WITH_TIMEOUT(DoorScreen::showsSuccessOverlay(m_page), 5000);
+    QCOMPARE(labelText(DoorScreen::successOverlay(m_page), "guestName"), QStringLiteral("Jürgen Öztürk"));
     QCOMPARE(m_page->history()->rowCount(), 2);
     QVERIFY(field()->text().isEmpty());
     QVERIFY(!m_page->isInputHeld());
@@ -590,7 +591,7 @@ void TestCheckInPage::idlePanelShowsModesAndOpensSettings()
     storeSettings(QStringLiteral("CheckinMode.checkInAndOut"), QStringLiteral("EscortCheckinMode.mainGuestOnly"),
                   QStringLiteral("PrintMode.Manual"));
     QVERIFY(openPage());
-    ScannerOverlayDefault *idle = m_page->defaultOverlay();
+    ScannerOverlayDefault *idle = DoorScreen::defaultOverlay(m_page);
     QCOMPARE(idle->targetHeight(), 200);
     QCOMPARE(labelText(idle, "idleTitle"), QStringLiteral("Bitte QR-Code scannen"));
     // (Each name's blanks do not break: a wrapped line breaks between them.)
@@ -603,7 +604,7 @@ void TestCheckInPage::idlePanelShowsModesAndOpensSettings()
     storeSettings(QStringLiteral("CheckinMode.checkInAndOut"), QStringLiteral("EscortCheckinMode.explicitGuest"),
                   QStringLiteral("PrintMode.Manual"));
     QVERIFY(openPage());
-    idle = m_page->defaultOverlay();
+    idle = DoorScreen::defaultOverlay(m_page);
     auto *modes = idle->findChild<QLabel *>(QStringLiteral("scannerModes"));
     QVERIFY(modes);
     QTRY_COMPARE(modes->text().replace(QChar::Nbsp, QLatin1Char(' ')),
@@ -673,9 +674,9 @@ void TestCheckInPage::outsideTextIsShownAsTyped()
 
     scan(m_server->baseUrl() + scanned);
 
-    QTRY_VERIFY(m_page->showSuccessOverlay() || m_page->showFailureOverlay());
-    QWidget *panel = m_page->showSuccessOverlay() ? static_cast<QWidget *>(m_page->successOverlay())
-                                                  : static_cast<QWidget *>(m_page->failureOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page) || DoorScreen::showsFailureOverlay(m_page));
+    QWidget *panel = DoorScreen::showsSuccessOverlay(m_page) ? static_cast<QWidget *>(DoorScreen::successOverlay(m_page))
+                                                  : static_cast<QWidget *>(DoorScreen::failureOverlay(m_page));
     auto *shownLabel = panel->findChild<QLabel *>(label);
     QVERIFY(shownLabel);
     QVERIFY2(shownLabel->text().contains(shown), qPrintable(shownLabel->text()));
@@ -708,10 +709,10 @@ void TestCheckInPage::onlyTheLastOutcomeComesUp()
     }
     QTest::qWait(3 * CheckInAppPage::kSwapDelayMs);
 
-    QCOMPARE(m_page->showSuccessOverlay(), false);
-    QCOMPARE(m_page->showFailureOverlay(), panel == QLatin1String("failure"));
-    QCOMPARE(m_page->showDefaultOverlay(), panel == QLatin1String("idle"));
-    QCOMPARE(m_page->failureHint()->isVisible(), panel == QLatin1String("failure"));
+    QCOMPARE(DoorScreen::showsSuccessOverlay(m_page), false);
+    QCOMPARE(DoorScreen::showsFailureOverlay(m_page), panel == QLatin1String("failure"));
+    QCOMPARE(DoorScreen::showsDefaultOverlay(m_page), panel == QLatin1String("idle"));
+    QCOMPARE(DoorScreen::failureHint(m_page)->isVisible(), panel == QLatin1String("failure"));
     QCOMPARE(m_page->currentResult().has_value(), panel != QLatin1String("idle"));
     QCOMPARE(m_page->isInputHeld(), panel == QLatin1String("failure"));
 }
@@ -724,17 +725,17 @@ void TestCheckInPage::scannerSuffixEnterKeepsTheSuccess()
     // A scanner that ends each read with CR LF: two Enters.
     scan(ticket(SeedData::freshWithTwoEscorts));
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
     QTest::qWait(3 * CheckInAppPage::kSwapDelayMs);
-    QVERIFY(m_page->showSuccessOverlay());
-    QVERIFY(!m_page->showFailureOverlay());
+    QVERIFY(DoorScreen::showsSuccessOverlay(m_page));
+    QVERIFY(!DoorScreen::showsFailureOverlay(m_page));
     QTRY_VERIFY(field()->hasFocus());
 
     // Later, an Enter on the empty field is a person's: "Keine Eingabe".
     QTest::qWait(CheckInAppPage::kScannerSuffixMs);
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-    QTRY_VERIFY(m_page->showFailureOverlay());
-    QCOMPARE(m_page->failureOverlay()->message(), QStringLiteral("Keine Eingabe"));
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
+    QCOMPARE(DoorScreen::failureOverlay(m_page)->message(), QStringLiteral("Keine Eingabe"));
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 }
 
@@ -755,18 +756,18 @@ void TestCheckInPage::wideWindowPutsThePanelBesideTheHistory()
     QVERIFY(openPage());
     // As designed for the phone's window.
     QVERIFY(!m_page->isWideLayout());
-    const int designedName = m_page->successOverlay()->findChild<QWidget *>(QStringLiteral("guestName"))->font().pixelSize();
+    const int designedName = DoorScreen::successOverlay(m_page)->findChild<QWidget *>(QStringLiteral("guestName"))->font().pixelSize();
     m_window->widget()->resize(window);
     QTRY_COMPARE(m_page->isWideLayout(), wide);
-    QTRY_VERIFY(m_page->inputField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(DoorScreen::inputField(m_page)->lineEdit()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
     QTest::qWait(ScannerOverlayPanel::kHeightAnimationMs + 100);
 
-    ScannerOverlaySuccess *panel = m_page->successOverlay();
+    ScannerOverlaySuccess *panel = DoorScreen::successOverlay(m_page);
     QWidget *name = panel->findChild<QWidget *>(QStringLiteral("guestName"));
-    QWidget *field = m_page->inputField();
-    DoorSideColumn *side = m_page->sideColumn();
+    QWidget *field = DoorScreen::inputField(m_page);
+    DoorSideColumn *side = DoorScreen::sideColumn(m_page);
     // The field stays on top, across the window, in both layouts.
     QCOMPARE(field->geometry().width(), m_page->width() - 2 * AppTheme::kPagePadding);
     QVERIFY(panel->geometry().bottom() == m_page->rect().bottom());

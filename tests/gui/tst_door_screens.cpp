@@ -7,6 +7,7 @@
 #include "app_fixture.h"
 #include "check_in_requests.h"
 #include "door_keys.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/custom_button.h"
 #include "modules/custom_navbar.h"
@@ -87,7 +88,7 @@ private:
     bool openDoor();
     // The check-in screen on top, after any rebuild.
     CheckInAppPage *door() const { return m_window->topPage<CheckInAppPage>(); }
-    QLineEdit *field() const { return door()->inputField()->lineEdit(); }
+    QLineEdit *field() const { return DoorScreen::inputField(door())->lineEdit(); }
     QString ticket(const QString &visitorId) const
     {
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
@@ -126,7 +127,7 @@ bool TestDoorScreens::openDoor()
 void TestDoorScreens::leaveAndComeBack(const QString &way)
 {
     if (way == QLatin1String("settings back button")) {
-        QTest::mouseClick(door()->defaultOverlay()->findChild<QAbstractButton *>(QStringLiteral("settingsButton")),
+        QTest::mouseClick(DoorScreen::defaultOverlay(door())->findChild<QAbstractButton *>(QStringLiteral("settingsButton")),
                           Qt::LeftButton);
         QTRY_VERIFY(m_window->topPage<SettingsPage>() != nullptr);
         QVERIFY(m_window->waitForSettled());
@@ -157,7 +158,7 @@ void TestDoorScreens::shiftSurvivesTheScreen()
     DemoServer &server = m_server->server();
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
     const QString count = door()->attendanceText();
     QVERIFY(count.startsWith(QStringLiteral("Im Saal: ")));
 
@@ -170,38 +171,38 @@ void TestDoorScreens::shiftSurvivesTheScreen()
     QVERIFY(door() != before);
 
     // The scan in flight completes once and shows on the rebuilt screen.
-    QTRY_VERIFY_WITH_TIMEOUT(door()->showSuccessOverlay(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(DoorScreen::showsSuccessOverlay(door()), 5000);
     QCOMPARE(door()->currentResult()->visitorId, SeedData::noBadgeVisitor);
     QTest::qWait(300);
     QCOMPARE(server.requestsTo(checkInOutRoute).size(), 2);
     QCOMPARE(door()->history()->rowCount(), 2);
     QCOMPARE(door()->history()->at(1).visitorId, SeedData::freshWithTwoEscorts);
     QVERIFY(!door()->attendanceText().isEmpty());
-    QCOMPARE(door()->defaultOverlay()->attendanceText(), door()->attendanceText());
+    QCOMPARE(DoorScreen::defaultOverlay(door())->attendanceText(), door()->attendanceText());
 
     // Undo is still there, on the panel of the scan it belongs to.
-    QVERIFY(door()->successOverlay()->undoButton()->isVisible());
-    QTest::mouseClick(door()->successOverlay()->undoButton(), Qt::LeftButton);
+    QVERIFY(DoorScreen::successOverlay(door())->undoButton()->isVisible());
+    QTest::mouseClick(DoorScreen::successOverlay(door())->undoButton(), Qt::LeftButton);
     QTRY_VERIFY(door()->history()->at(0).undone);
-    QTRY_VERIFY(door()->showDefaultOverlay());
+    QTRY_VERIFY(DoorScreen::showsDefaultOverlay(door()));
 }
 
 void TestDoorScreens::newTicketShowsThatItIsBeingChecked()
 {
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
     m_server->server().setDelay(lookupRoute, 2200);
 
     scan(ticket(SeedData::checkedOut));
     // At once, not after the answer: the green of Anna Schmidt is gone.
-    QVERIFY(!door()->showSuccessOverlay());
-    QVERIFY(door()->showDefaultOverlay());
-    QCOMPARE(door()->defaultOverlay()->titleText(), QStringLiteral("Prüfe Ticket …"));
-    QTRY_VERIFY_WITH_TIMEOUT(door()->defaultOverlay()->isWaiting(), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(door()->showSuccessOverlay(), 5000);
-    QCOMPARE(door()->successOverlay()->content().guestName, QStringLiteral("Sabine Wagner"));
-    QCOMPARE(door()->defaultOverlay()->titleText(), QStringLiteral("Bitte QR-Code scannen"));
+    QVERIFY(!DoorScreen::showsSuccessOverlay(door()));
+    QVERIFY(DoorScreen::showsDefaultOverlay(door()));
+    QCOMPARE(DoorScreen::defaultOverlay(door())->titleText(), QStringLiteral("Prüfe Ticket …"));
+    QTRY_VERIFY_WITH_TIMEOUT(DoorScreen::defaultOverlay(door())->isWaiting(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(DoorScreen::showsSuccessOverlay(door()), 5000);
+    QCOMPARE(DoorScreen::successOverlay(door())->content().guestName, QStringLiteral("Sabine Wagner"));
+    QCOMPARE(DoorScreen::defaultOverlay(door())->titleText(), QStringLiteral("Bitte QR-Code scannen"));
 }
 
 void TestDoorScreens::undoAnswerLeavesATicketBeingTypedWhole()
@@ -209,11 +210,11 @@ void TestDoorScreens::undoAnswerLeavesATicketBeingTypedWhole()
     DemoServer &server = m_server->server();
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
 
     // The undo's answer comes while the scanner is in the middle of a ticket.
     server.setDelay(checkInOutRoute, 300);
-    QTest::mouseClick(door()->successOverlay()->undoButton(), Qt::LeftButton);
+    QTest::mouseClick(DoorScreen::successOverlay(door())->undoButton(), Qt::LeftButton);
     QTRY_VERIFY(field()->hasFocus());
     const QString next = ticket(SeedData::checkedOut);
     const qsizetype half = next.size() / 2;
@@ -249,7 +250,7 @@ void TestDoorScreens::nextScanAfterTheDetailsIsOnlyTheNewText()
     scan(next);
     QTRY_COMPARE(server.requestsTo(lookupRoute).size(), 2);
     QCOMPARE(scannedText(server.requestsTo(lookupRoute).last()), next);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
     // Nothing of earlier tickets stays behind, not even in the field's undo
     // history (over a shift it would hold every character scanned).
     QVERIFY(field()->text().isEmpty());
@@ -271,7 +272,7 @@ void TestDoorScreens::scanTypedOnTheDetailsScreenReachesTheDoor()
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
     QTRY_VERIFY(door() != nullptr);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
     const QList<RecordedRequest> lookups = server.requestsTo(lookupRoute);
     QCOMPARE(lookups.size(), 1);
@@ -296,7 +297,7 @@ void TestDoorScreens::scanTypedIntoTheSearchFieldReachesTheDoor()
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
     QTRY_VERIFY(door() != nullptr);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
     QCOMPARE(scannedText(m_server->server().requestsTo(lookupRoute).first()), text);
     // Not searched for.
@@ -339,7 +340,7 @@ void TestDoorScreens::ticketGluedToTheSearchTextReachesTheDoor()
     if (searchField)
         QCOMPARE(searchField->text(), QStringLiteral("Schmidt"));
     QTRY_VERIFY(door() != nullptr);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
     const QList<RecordedRequest> lookups = m_server->server().requestsTo(lookupRoute);
     QCOMPARE(lookups.size(), 1);
@@ -366,7 +367,7 @@ void TestDoorScreens::scanTypedWhileTheHistoryIsOpenShowsItsPanel()
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
     QTRY_VERIFY(door()->historySheet() == nullptr);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
     QCOMPARE(scannedText(m_server->server().requestsTo(lookupRoute).first()), text);
 }
 
@@ -405,7 +406,7 @@ void TestDoorScreens::scanTypedWhileADropdownIsOpenClosesItAndReachesTheDoor()
     scan(text);
     QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
     QTRY_VERIFY(door() != nullptr);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
     const QList<RecordedRequest> lookups = m_server->server().requestsTo(lookupRoute);
     QCOMPARE(lookups.size(), 1);
@@ -449,11 +450,11 @@ void TestDoorScreens::escapeOrSpacePutTheGreenAway()
     QFETCH(int, key);
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
     QTRY_VERIFY(field()->hasFocus());
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key(key));
-    QTRY_VERIFY(door()->showDefaultOverlay());
-    QVERIFY(!door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsDefaultOverlay(door()));
+    QVERIFY(!DoorScreen::showsSuccessOverlay(door()));
     QVERIFY(field()->text().isEmpty());
     QCOMPARE(door()->history()->rowCount(), 1);
 }
@@ -463,15 +464,15 @@ void TestDoorScreens::expiredSignInLeadsToLoginAndKeepsTheShift()
     DemoServer &server = m_server->server();
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
     const QString count = door()->attendanceText();
 
     // The server ended the session: the renewal is refused.
     server.expireAllTokens();
     server.revokeRefreshTokens();
     scan(ticket(SeedData::noBadgeVisitor));
-    QTRY_VERIFY(door()->showFailureOverlay() && door()->failureOverlay()->showsSignInButton());
-    const ScannerOverlayFailure *panel = door()->failureOverlay();
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(door()) && DoorScreen::failureOverlay(door())->showsSignInButton());
+    const ScannerOverlayFailure *panel = DoorScreen::failureOverlay(door());
     QCOMPARE(panel->message(), QStringLiteral("Anmeldung abgelaufen – bitte neu anmelden"));
     QVERIFY(!panel->showsRetryButton());
     QVERIFY(!panel->showsGuestDetailsButton());
@@ -491,13 +492,13 @@ void TestDoorScreens::expiredSignInLeadsToLoginAndKeepsTheShift()
     // Back at the door: the shift goes on, the ticket goes through now.
     QTRY_VERIFY_WITH_TIMEOUT(m_window->stack() && door() != nullptr && m_window->router()->loggedIn(), 5000);
     QVERIFY(m_window->waitForSettled());
-    QTRY_VERIFY(door()->showDefaultOverlay());
+    QTRY_VERIFY(DoorScreen::showsDefaultOverlay(door()));
     QCOMPARE(door()->history()->rowCount(), 2);
     QCOMPARE(door()->history()->at(0).outcome, ScanHistoryEntry::Outcome::SignInExpired);
     QCOMPARE(door()->attendanceText(), count);
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::noBadgeVisitor));
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::noBadgeVisitor);
     QCOMPARE(door()->history()->rowCount(), 3);
 }
@@ -522,7 +523,7 @@ void TestDoorScreens::firstSignInTakesNoScanUntilItIsStored()
     QTRY_VERIFY_WITH_TIMEOUT(m_window->stack() && door() != nullptr, 5000);
     QVERIFY(m_window->waitForSettled());
     QVERIFY(door()->isWaitingForCredentialStore());
-    QCOMPARE(door()->defaultOverlay()->statusText(), QStringLiteral("Anmeldung wird gespeichert …"));
+    QCOMPARE(DoorScreen::defaultOverlay(door())->statusText(), QStringLiteral("Anmeldung wird gespeichert …"));
 
     // A ticket scanned now is not taken, and says so.
     QSignalSpy notices(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown);
@@ -539,11 +540,11 @@ void TestDoorScreens::firstSignInTakesNoScanUntilItIsStored()
 
     // Once the store is done, the door is ready again.
     SecretStore::releaseHeldJobsForTests();
-    QTRY_COMPARE(door()->defaultOverlay()->statusText(), QStringLiteral("Scanner bereit"));
+    QTRY_COMPARE(DoorScreen::defaultOverlay(door())->statusText(), QStringLiteral("Scanner bereit"));
     QVERIFY(!door()->isWaitingForCredentialStore());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
     QCOMPARE(server.requestsTo(lookupRoute).size(), 1);
 }
 

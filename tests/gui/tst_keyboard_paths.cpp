@@ -5,6 +5,7 @@
 // search's clear button hands the keys back to the field, the door's
 // shortcuts act, and the scan field has the keys whenever the door is back.
 #include "app_fixture.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/door_shortcuts.h"
 #include "modules/menu_entry.h"
@@ -113,7 +114,7 @@ private:
     bool openDoor();
     bool open(const QString &route);
     CheckInAppPage *door() const { return m_window->topPage<CheckInAppPage>(); }
-    QLineEdit *field() const { return door()->inputField()->lineEdit(); }
+    QLineEdit *field() const { return DoorScreen::inputField(door())->lineEdit(); }
     QString ticket(const QString &visitorId) const
     {
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
@@ -324,7 +325,7 @@ void TestKeyboardPaths::undoShortcutUndoesTheLastScan()
     QVERIFY(openDoor());
     QTest::keyClicks(field(), ticket(SeedData::freshWithTwoEscorts));
     press(Qt::Key_Return);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
     QTRY_COMPARE(door()->history()->rowCount(), 1);
     QTRY_COMPARE(focused(), field());
     press(Qt::Key_Z, Qt::ControlModifier);
@@ -336,7 +337,7 @@ void TestKeyboardPaths::greenPanelAndHistoryByKeyboard()
     QVERIFY(openDoor());
     QTest::keyClicks(field(), ticket(SeedData::freshWithTwoEscorts));
     press(Qt::Key_Return);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
     // Staff tab once the panel is up (its buttons drawn), and the panel
     // has handed the field the keys.
     QTRY_VERIFY(shown(m_window->widget(), QStringLiteral("Gast-Details")));
@@ -351,7 +352,7 @@ void TestKeyboardPaths::greenPanelAndHistoryByKeyboard()
     }
     QVERIFY2(nameOf(focused()) == QStringLiteral("Gast-Details"), qPrintable(walked.join(QStringLiteral(", "))));
     press(Qt::Key_Escape);
-    QTRY_VERIFY(door()->showDefaultOverlay());
+    QTRY_VERIFY(DoorScreen::showsDefaultOverlay(door()));
     QTRY_COMPARE(focused(), field());
 
     // F3: the list of scans has the keys; Enter opens the scan's guest.
@@ -373,7 +374,7 @@ void TestKeyboardPaths::scanStillLandsAfterTabbingAway()
     // The scanner types on: its ticket reaches the door whole.
     QTest::keyClicks(focused(), ticket(SeedData::freshWithTwoEscorts));
     QTest::keyClick(focused(), Qt::Key_Return);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
     QTRY_COMPARE(focused(), field());
 }
@@ -383,7 +384,7 @@ void TestKeyboardPaths::redPanelByKeyboard()
     QVERIFY(openDoor());
     QTest::keyClicks(field(), ticket(QStringLiteral("v-9999")));
     press(Qt::Key_Return);
-    QTRY_VERIFY(door()->showFailureOverlay());
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(door()));
     QTRY_VERIFY(door()->isInputHeld());
     QTRY_VERIFY(!field()->hasFocus());
 
@@ -397,7 +398,7 @@ void TestKeyboardPaths::redPanelByKeyboard()
     }
     QCOMPARE(nameOf(focused()), QStringLiteral("Weiter Scannen"));
     press(Qt::Key_Return);
-    QTRY_VERIFY(door()->showDefaultOverlay());
+    QTRY_VERIFY(DoorScreen::showsDefaultOverlay(door()));
     QTRY_COMPARE(focused(), field());
 }
 

@@ -7,6 +7,7 @@
 
 #include "app_fixture.h"
 #include "door_keys.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/custom_button.h"
 #include "modules/scan_key_router.h"
@@ -56,7 +57,7 @@ private:
     {
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
     }
-    QLineEdit *field() const { return m_page->inputField()->lineEdit(); }
+    QLineEdit *field() const { return DoorScreen::inputField(m_page)->lineEdit(); }
     QStringList lookedUp() const
     {
         QStringList texts;
@@ -180,7 +181,7 @@ void TestScanFieldHold::halfTicketHeldByARedPanelIsDroppedWhole()
     scan(ticket(QStringLiteral("v-0000")));
     const QString next = ticket(SeedData::freshWithTwoEscorts);
     typeKeys(next.left(25));
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
     QVERIFY(m_page->isInputHeld());
     // The hold did not touch what was typed.
     QCOMPARE(field()->text(), next.left(25));
@@ -189,7 +190,7 @@ void TestScanFieldHold::halfTicketHeldByARedPanelIsDroppedWhole()
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
     QTRY_COMPARE(m_notices, QStringList {kHeldByPanel});
     QCOMPARE(field()->text(), QString());
-    QVERIFY(m_page->showFailureOverlay());
+    QVERIFY(DoorScreen::showsFailureOverlay(m_page));
 
     // A click into the field takes it back; the next ticket goes alone.
     m_server->server().setDelay(kLookupRoute, 0);

@@ -5,6 +5,7 @@
 // server as the door fetches it.
 
 #include "app_fixture.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "logging.h"
 #include "modules/check_row.h"
@@ -455,7 +456,7 @@ void TestSettingsPage::closeButtonLeavesFreshCheckInScreenAlone()
     QVERIFY(m_window->waitForStack() && m_window->waitForSettled());
     auto *first = m_window->topPage<CheckInAppPage>();
     QVERIFY(first);
-    auto *settingsButton = first->defaultOverlay()->findChild<QAbstractButton *>(QStringLiteral("settingsButton"));
+    auto *settingsButton = DoorScreen::defaultOverlay(first)->findChild<QAbstractButton *>(QStringLiteral("settingsButton"));
     QVERIFY(settingsButton);
     QTest::mouseClick(settingsButton, Qt::LeftButton);
     QVERIFY(m_window->waitForSettled());

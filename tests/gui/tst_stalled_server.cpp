@@ -3,6 +3,7 @@
 // loads), and a later scan gets its own outcome.
 #include "app_fixture.h"
 #include "check_in_requests.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/scanner_overlay_default.h"
 #include "pages/check_in_app_page.h"
@@ -66,7 +67,7 @@ void TestStalledServer::windowStaysUsableWhileAScanWaits()
     QVERIFY(m_window->waitForStack() && m_window->waitForSettled());
     auto *checkIn = m_window->topPage<CheckInAppPage>();
     QVERIFY(checkIn);
-    QLineEdit *field = checkIn->inputField()->lineEdit();
+    QLineEdit *field = DoorScreen::inputField(checkIn)->lineEdit();
     QTRY_VERIFY(field->hasFocus());
 
     QTest::keyClicks(field, ticketOf(SeedData::freshWithTwoEscorts));
@@ -74,8 +75,8 @@ void TestStalledServer::windowStaysUsableWhileAScanWaits()
     QTRY_COMPARE(server.requestsTo(CheckInRequests::lookupRoute).size(), 1);
 
     // The wait is shown while the call runs towards its time-out.
-    QTRY_VERIFY_WITH_TIMEOUT(checkIn->defaultOverlay()->isWaiting(), DoorSession::kSlowServerMs + 3000);
-    QCOMPARE(checkIn->defaultOverlay()->statusText(), QStringLiteral("Warte auf Server …"));
+    QTRY_VERIFY_WITH_TIMEOUT(DoorScreen::defaultOverlay(checkIn)->isWaiting(), DoorSession::kSlowServerMs + 3000);
+    QCOMPARE(DoorScreen::defaultOverlay(checkIn)->statusText(), QStringLiteral("Warte auf Server …"));
 
     // The field takes the next ticket at once.
     QTest::keyClicks(field, QStringLiteral("naechstes"));
@@ -98,11 +99,11 @@ void TestStalledServer::windowStaysUsableWhileAScanWaits()
     QTRY_VERIFY(m_window->topPage<CheckInAppPage>() != nullptr);
     QVERIFY(m_window->waitForSettled());
     checkIn = m_window->topPage<CheckInAppPage>();
-    field = checkIn->inputField()->lineEdit();
+    field = DoorScreen::inputField(checkIn)->lineEdit();
     QTRY_VERIFY(field->hasFocus());
     QTest::keyClicks(field, ticketOf(SeedData::noBadgeVisitor));
     QTest::keyClick(field, Qt::Key_Return);
-    QTRY_VERIFY(checkIn->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(checkIn));
     QCOMPARE(checkIn->currentResult()->visitorId, SeedData::noBadgeVisitor);
     QCOMPARE(server.requestsTo(CheckInRequests::checkInOutRoute).size(), 1);
 }

@@ -7,6 +7,7 @@
 #include "app_fixture.h"
 #include "check_in_requests.h"
 #include "door_keys.h"
+#include "door_screen.h"
 #include "engine/door/scanner_text_reader.h"
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
@@ -206,7 +207,7 @@ void TestUsLayoutKeysXvfb::ticketTypedWithTheUsKeysIsScanned()
     QVERIFY(m_window->waitForSettled());
     CheckInAppPage *door = m_window->topPage<CheckInAppPage>();
     QVERIFY(door);
-    QTRY_VERIFY(door->inputField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(DoorScreen::inputField(door)->lineEdit()->hasFocus());
 
     const QString meant = m_server->baseUrl() + QStringLiteral("checkin/") + SeedData::freshWithTwoEscorts + query;
     // Key by key, as a scanner's keys come in: Qt hands a composed letter to
@@ -216,8 +217,8 @@ void TestUsLayoutKeysXvfb::ticketTypedWithTheUsKeysIsScanned()
         QTest::qWait(2);
     }
 
-    QTRY_VERIFY(door->showSuccessOverlay());
-    QCOMPARE(door->successOverlay()->findChild<QLabel *>(QStringLiteral("guestName"))->text(), guestName);
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door));
+    QCOMPARE(DoorScreen::successOverlay(door)->findChild<QLabel *>(QStringLiteral("guestName"))->text(), guestName);
     QCOMPARE(scannedText(m_server->server().requestsTo(lookupRoute).first()), meant);
     QVERIFY(notices.contains(ScannerTextReader::layoutNotice()));
     disconnect(noticed);

@@ -7,6 +7,7 @@
 #include "app_fixture.h"
 #include "check_in_requests.h"
 #include "door_keys.h"
+#include "door_screen.h"
 #include "engine/door/scanner_text_reader.h"
 #include "locator.h"
 #include "modules/scanner_overlay_failure.h"
@@ -64,7 +65,7 @@ private Q_SLOTS:
 private:
     bool openDoor();
     CheckInAppPage *door() const { return m_window->topPage<CheckInAppPage>(); }
-    QLineEdit *field() const { return door()->inputField()->lineEdit(); }
+    QLineEdit *field() const { return DoorScreen::inputField(door())->lineEdit(); }
     QString ticket(const QString &visitorId, const QString &query = QStringLiteral("?type=main")) const
     {
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + query;
@@ -127,8 +128,8 @@ void TestUsLayoutScanner::ticketIsScannedAsMeant()
 
     UsScannerKeys::scan(meant);
 
-    QTRY_VERIFY(door()->showSuccessOverlay());
-    QCOMPARE(door()->successOverlay()->findChild<QLabel *>(QStringLiteral("guestName"))->text(), guestName);
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QCOMPARE(DoorScreen::successOverlay(door())->findChild<QLabel *>(QStringLiteral("guestName"))->text(), guestName);
     const QList<RecordedRequest> lookups = m_server->server().requestsTo(lookupRoute);
     QCOMPARE(lookups.size(), 1);
     QCOMPARE(scannedText(lookups.first()), meant);
@@ -150,7 +151,7 @@ void TestUsLayoutScanner::staffAreToldOncePerShift()
     AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
     QVERIFY(openDoor());
     UsScannerKeys::scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
     QCOMPARE(m_notices.last(), ScannerTextReader::layoutNotice());
     QTRY_VERIFY(field()->hasFocus());
 
@@ -168,9 +169,9 @@ void TestUsLayoutScanner::unreadableTextAsksToCheckTheScanner()
     QTest::keyClicks(static_cast<QWidget *>(nullptr), QStringLiteral("httpÖ--127.0.0.1-checkin-vß1001@"));
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
 
-    QTRY_VERIFY(door()->showFailureOverlay());
-    QCOMPARE(door()->failureOverlay()->message(), QStringLiteral("Scanner-Tastaturbelegung prüfen"));
-    QVERIFY(!door()->failureOverlay()->showsGuestDetailsButton());
+    QTRY_VERIFY(DoorScreen::showsFailureOverlay(door()));
+    QCOMPARE(DoorScreen::failureOverlay(door())->message(), QStringLiteral("Scanner-Tastaturbelegung prüfen"));
+    QVERIFY(!DoorScreen::failureOverlay(door())->showsGuestDetailsButton());
     QVERIFY(m_server->server().requestsTo(lookupRoute).isEmpty());
     QCOMPARE(layoutNotices(), 1);
 }
@@ -189,7 +190,7 @@ void TestUsLayoutScanner::scanOnAnotherScreenReachesTheDoor()
     UsScannerKeys::scan(meant);
 
     QTRY_VERIFY(door() != nullptr);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
     QCOMPARE(scannedText(m_server->server().requestsTo(lookupRoute).first()), meant);
 }
 

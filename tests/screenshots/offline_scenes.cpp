@@ -3,6 +3,7 @@
 // be sent, and the question before a ticket of another event.
 
 #include "door_scene_steps.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/scanner_overlay_panel.h"
 #include "pages/check_in_app_page.h"
@@ -24,7 +25,7 @@ bool startOffline(SceneContext &scene)
 
 bool successShown(CheckInAppPage *page)
 {
-    return page->showSuccessOverlay();
+    return DoorScreen::showsSuccessOverlay(page);
 }
 
 const ScreenshotScene
@@ -56,7 +57,7 @@ const ScreenshotScene otherEventScene(QStringLiteral("28-offline-other-event"), 
                                               return false;
                                           return scanThenWait(
                                                      scene, mainTicket(scene, SeedData::noBadgeVisitor),
-                                                     [](CheckInAppPage *page) { return page->showFailureOverlay(); })
+                                                     [](CheckInAppPage *page) { return DoorScreen::showsFailureOverlay(page); })
                                               && scene.settle();
                                       });
 
