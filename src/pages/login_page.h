@@ -40,16 +40,6 @@ public:
     // The address of the information page on the public website.
     static QString infoPageUrl();
 
-    SexyTextField *emailField() const { return m_emailField; }
-    SexyTextField *passwordField() const { return m_passwordField; }
-    SexyOTPTextField *tfaField() const { return m_tfaField; }
-    SexyTextField *serverField() const { return m_serverField; }
-    CustomButton *loginButton() const { return m_loginButton; }
-    CustomButton *backButton() const { return m_backButton; }
-    QToolButton *pwForgottenButton() const { return m_pwForgottenButton; }
-    QToolButton *infoButton() const { return m_infoButton; }
-    QToolButton *serverButton() const { return m_serverButton; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -16,6 +16,7 @@
 #include "modules/scanner_overlay_failure.h"
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/guest_details_page.h"
 #include "pages/login_page.h"
@@ -484,8 +485,8 @@ void TestDoorScreens::expiredSignInLeadsToLoginAndKeepsTheShift()
     QTRY_VERIFY(m_window->topPage<LoginPage>() != nullptr);
     QVERIFY(m_window->waitForSettled());
     LoginPage *login = m_window->topPage<LoginPage>();
-    QCOMPARE(login->emailField()->text(), SeedCredentials::demoEmail);
-    QTRY_VERIFY(login->passwordField()->lineEdit()->hasFocus());
+    QCOMPARE(named<SexyTextField>(login, "emailField")->text(), SeedCredentials::demoEmail);
+    QTRY_VERIFY(named<SexyTextField>(login, "passwordField")->lineEdit()->hasFocus());
     typeKeys(SeedCredentials::demoPassword);
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
 
@@ -514,7 +515,7 @@ void TestDoorScreens::firstSignInTakesNoScanUntilItIsStored()
     QVERIFY(m_window->waitForSettled());
     LoginPage *login = m_window->topPage<LoginPage>();
     QVERIFY(login);
-    QTRY_VERIFY(login->emailField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(named<SexyTextField>(login, "emailField")->lineEdit()->hasFocus());
     typeKeys(SeedCredentials::demoEmail);
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
     typeKeys(SeedCredentials::demoPassword);
