@@ -300,8 +300,11 @@ int main(int argc, char **argv)
                 // Refused on the spot with a notice; no panel changes.
                 Bench::spinUntil([field] { return field->text().isEmpty() && field->hasFocus(); });
             } else {
-                Bench::spinUntil([page] { return !DoorScreen::showsSuccessOverlay(page) && !DoorScreen::showsFailureOverlay(page); });
-                Bench::spinUntil([page] { return DoorScreen::showsSuccessOverlay(page) || DoorScreen::showsFailureOverlay(page); });
+                Bench::spinUntil([page] {
+                    return !DoorScreen::showsSuccessOverlay(page) && !DoorScreen::showsFailureOverlay(page);
+                });
+                Bench::spinUntil(
+                    [page] { return DoorScreen::showsSuccessOverlay(page) || DoorScreen::showsFailureOverlay(page); });
                 const Clock::time_point panelAt = Clock::now();
                 panelMs.push_back(msBetween(enteredAt, panelAt) - CheckInAppPage::kSwapDelayMs);
                 panelMsByKind[kind].push_back(panelMs.back());
@@ -338,7 +341,8 @@ int main(int argc, char **argv)
             if (DoorScreen::showsFailureOverlay(page)) {
                 ++failures;
                 // The staff member reads the red panel and goes on.
-                auto *next = DoorScreen::failureOverlay(page)->findChild<CustomButton *>(QStringLiteral("continueButton"));
+                auto *next =
+                    DoorScreen::failureOverlay(page)->findChild<CustomButton *>(QStringLiteral("continueButton"));
                 if (!next)
                     qFatal("no continue button on the failure panel");
                 QTest::mouseClick(next, Qt::LeftButton);

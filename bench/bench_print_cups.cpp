@@ -178,7 +178,8 @@ Run scanGuests(DemoServer &server, CheckInAppPage *page, const QString &prefix, 
         field->setText(tickets[size_t(i)]);
         QTest::keyClick(field, Qt::Key_Return);
         Bench::spinUntil([page, &id] {
-            return DoorScreen::showsSuccessOverlay(page) && page->currentResult() && page->currentResult()->visitorId == id;
+            return DoorScreen::showsSuccessOverlay(page) && page->currentResult()
+                && page->currentResult()->visitorId == id;
         });
     }
     if (printing) {

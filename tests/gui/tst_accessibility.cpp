@@ -40,6 +40,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace DoorScreen;
 using namespace DoorKeys;
 using ShellTest::Window;
 
@@ -198,15 +199,15 @@ QWidget *TestAccessibility::openScreen(const QString &screen)
         return m_window->topPage<LoginPage>();
     if (screen.startsWith(QLatin1String("check-in"))) {
         auto *page = m_window->topPage<CheckInAppPage>();
-        if (!page || !QTest::qWaitFor([page] { return DoorScreen::inputField(page)->lineEdit()->hasFocus(); }, 5000))
+        if (!page || !QTest::qWaitFor([page] { return inputField(page)->lineEdit()->hasFocus(); }, 5000))
             return nullptr;
         if (screen == QLatin1String("check-in, success")) {
             scan(ticket(SeedData::freshWithTwoEscorts));
-            if (!QTest::qWaitFor([page] { return DoorScreen::showsSuccessOverlay(page); }, 5000))
+            if (!QTest::qWaitFor([page] { return showsSuccessOverlay(page); }, 5000))
                 return nullptr;
         } else if (screen == QLatin1String("check-in, refusal")) {
             scan(ticket(SeedData::checkedInWithEscort));
-            if (!QTest::qWaitFor([page] { return DoorScreen::showsFailureOverlay(page); }, 5000))
+            if (!QTest::qWaitFor([page] { return showsFailureOverlay(page); }, 5000))
                 return nullptr;
         }
         QTest::qWait(ScannerOverlayPanel::kHeightAnimationMs + 100);
@@ -238,13 +239,13 @@ QWidget *TestAccessibility::openScreen(const QString &screen)
         return navigateTo<MenuPage>(RouteNames::menu);
     if (screen == QLatin1String("history sheet")) {
         auto *page = m_window->topPage<CheckInAppPage>();
-        if (!page || !QTest::qWaitFor([page] { return DoorScreen::inputField(page)->lineEdit()->hasFocus(); }, 5000))
+        if (!page || !QTest::qWaitFor([page] { return inputField(page)->lineEdit()->hasFocus(); }, 5000))
             return nullptr;
         scan(ticket(SeedData::freshWithTwoEscorts));
-        if (!QTest::qWaitFor([page] { return DoorScreen::showsSuccessOverlay(page); }, 5000))
+        if (!QTest::qWaitFor([page] { return showsSuccessOverlay(page); }, 5000))
             return nullptr;
         page->reset();
-        QToolButton *history = DoorScreen::defaultOverlay(page)->historyButton();
+        QToolButton *history = defaultOverlay(page)->historyButton();
         if (!QTest::qWaitFor([history] { return history->isVisible(); }, 5000))
             return nullptr;
         QTest::mouseClick(history, Qt::LeftButton);
@@ -381,11 +382,11 @@ void TestAccessibility::listRowsTellMoreThanTheName()
     QVERIFY(openWindow());
     auto *door = m_window->topPage<CheckInAppPage>();
     QVERIFY(door);
-    QTRY_VERIFY(DoorScreen::inputField(door)->lineEdit()->hasFocus());
+    QTRY_VERIFY(inputField(door)->lineEdit()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door));
+    QTRY_VERIFY(showsSuccessOverlay(door));
     door->reset();
-    QTest::mouseClick(DoorScreen::defaultOverlay(door)->historyButton(), Qt::LeftButton);
+    QTest::mouseClick(defaultOverlay(door)->historyButton(), Qt::LeftButton);
     QTRY_VERIFY(door->historySheet());
     QVERIFY(m_window->waitForSettled());
     auto *sheet = qobject_cast<ScanHistorySheet *>(door->historySheet());

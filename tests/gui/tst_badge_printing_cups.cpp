@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace DoorScreen;
 using ShellTest::Window;
 
 namespace {
@@ -175,7 +176,7 @@ CheckInAppPage *TestBadgePrintingCups::openDoor()
     if (!m_window->waitForStack() || !m_window->waitForSettled())
         return nullptr;
     m_door = m_window->topPage<CheckInAppPage>();
-    if (m_door && !QTest::qWaitFor([this] { return DoorScreen::inputField(m_door)->lineEdit()->hasFocus(); }, 5000))
+    if (m_door && !QTest::qWaitFor([this] { return inputField(m_door)->lineEdit()->hasFocus(); }, 5000))
         return nullptr;
     return m_door;
 }
@@ -251,7 +252,7 @@ void TestBadgePrintingCups::stoppedQueueGivesNoticeAndHistoryAndPrintsAgainOnceE
     // Enabled again, "Erneut drucken" in the history prints the badge.
     QCOMPARE(runCups(QStringLiteral("cupsenable"), {queue()}), 0);
     m_door->reset();
-    QToolButton *historyButton = DoorScreen::defaultOverlay(m_door)->historyButton();
+    QToolButton *historyButton = defaultOverlay(m_door)->historyButton();
     QTRY_VERIFY(historyButton->isVisible());
     QTest::mouseClick(historyButton, Qt::LeftButton);
     QTRY_VERIFY(m_door->historySheet());

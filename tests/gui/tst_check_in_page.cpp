@@ -41,6 +41,7 @@
 #include <QListView>
 #include <QTest>
 
+using namespace DoorScreen;
 using namespace DoorKeys;
 using ShellTest::Window;
 
@@ -104,7 +105,7 @@ private Q_SLOTS:
 private:
     CheckInAppPage *openPage();
     QString ticket(const QString &visitorId, int escort = -1) const;
-    QLineEdit *field() const { return DoorScreen::inputField(m_page)->lineEdit(); }
+    QLineEdit *field() const { return inputField(m_page)->lineEdit(); }
 
     std::unique_ptr<ServerFixture> m_server;
     std::unique_ptr<Window> m_window;
@@ -215,11 +216,11 @@ void TestCheckInPage::successPanelShowsTheOutcome()
     const QString text = ticket(visitorId, escort);
     scan(text);
 
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
-    ScannerOverlaySuccess *panel = DoorScreen::successOverlay(m_page);
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
+    ScannerOverlaySuccess *panel = successOverlay(m_page);
     QCOMPARE(panel->targetHeight(), 400);
-    QCOMPARE(DoorScreen::defaultOverlay(m_page)->targetHeight(), 0);
-    QCOMPARE(DoorScreen::failureOverlay(m_page)->targetHeight(), 0);
+    QCOMPARE(defaultOverlay(m_page)->targetHeight(), 0);
+    QCOMPARE(failureOverlay(m_page)->targetHeight(), 0);
     QCOMPARE(labelText(panel, "actionName"), actionName);
     if (!guestName.isEmpty())
         QCOMPARE(labelText(panel, "guestName"), guestName);
@@ -229,7 +230,7 @@ void TestCheckInPage::successPanelShowsTheOutcome()
     QCOMPARE(panel->iconName(), icon);
     QVERIFY(visibleButton<CustomButton>(panel, "guestDetailsButton"));
     QCOMPARE(visibleButton<CustomIconButton>(panel, "nameBadgeButton") != nullptr, badgeButton);
-    QVERIFY(!DoorScreen::failureHint(m_page)->isVisible());
+    QVERIFY(!failureHint(m_page)->isVisible());
 
     QCOMPARE(m_server->server().requestsTo(kCheckInOutRoute).size(), 1);
     QCOMPARE(m_page->lastScannerInput(), text);
@@ -245,8 +246,8 @@ void TestCheckInPage::failureOfTheLookupOffersNoGuestDetails()
     const QString text = ticket(QStringLiteral("v-0000"));
     scan(text);
 
-    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
-    ScannerOverlayFailure *panel = DoorScreen::failureOverlay(m_page);
+    QTRY_VERIFY(showsFailureOverlay(m_page));
+    ScannerOverlayFailure *panel = failureOverlay(m_page);
     QCOMPARE(panel->targetHeight(), 400);
     QVERIFY2(panel->message().startsWith(QStringLiteral("Kein gültiges Ticket gefunden: ")),
              qPrintable(panel->message()));
@@ -254,8 +255,8 @@ void TestCheckInPage::failureOfTheLookupOffersNoGuestDetails()
     QVERIFY(!panel->showsGuestDetailsButton());
     QCOMPARE(panel->color(), AppTheme::color(AppTheme::kRed));
 
-    QVERIFY(DoorScreen::failureHint(m_page)->isVisible());
-    QCOMPARE(DoorScreen::failureHint(m_page)->text(),
+    QVERIFY(failureHint(m_page)->isVisible());
+    QCOMPARE(failureHint(m_page)->text(),
              QStringLiteral("Du musst unten auf \"CheckIn\" klicken\num den nächsten Gast einchecken zu können"));
     // The field is left empty and without focus: no old ticket waits there
     // for the next scan to be glued to.
@@ -271,8 +272,8 @@ void TestCheckInPage::failureWithKnownGuestOffersGuestDetails()
     // Already in, and the mode only checks in.
     scan(ticket(SeedData::checkedInWithEscort));
 
-    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
-    ScannerOverlayFailure *panel = DoorScreen::failureOverlay(m_page);
+    QTRY_VERIFY(showsFailureOverlay(m_page));
+    ScannerOverlayFailure *panel = failureOverlay(m_page);
     QVERIFY2(panel->message().endsWith(QStringLiteral("Gast ist bereits eingecheckt.")), qPrintable(panel->message()));
     auto *details = visibleButton<CustomIconButton>(panel, "guestDetailsButton");
     QVERIFY(details);
@@ -288,9 +289,9 @@ void TestCheckInPage::emptyInputShowsKeineEingabe()
     QTRY_VERIFY(field()->hasFocus());
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
 
-    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
-    QCOMPARE(DoorScreen::failureOverlay(m_page)->message(), QStringLiteral("Keine Eingabe"));
-    QVERIFY(!DoorScreen::failureOverlay(m_page)->showsGuestDetailsButton());
+    QTRY_VERIFY(showsFailureOverlay(m_page));
+    QCOMPARE(failureOverlay(m_page)->message(), QStringLiteral("Keine Eingabe"));
+    QVERIFY(!failureOverlay(m_page)->showsGuestDetailsButton());
     QVERIFY(m_server->server().requestsTo(kLookupRoute).isEmpty());
     QTRY_VERIFY(!field()->hasFocus());
 }
@@ -301,7 +302,7 @@ void TestCheckInPage::duplicateIsRefusedWithoutRequest()
     QTRY_VERIFY(field()->hasFocus());
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
     QTRY_VERIFY(field()->hasFocus());
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 
@@ -310,7 +311,7 @@ void TestCheckInPage::duplicateIsRefusedWithoutRequest()
     QCOMPARE(m_notices, (QList<QPair<QString, bool>>{{QStringLiteral("Ticket bereits eingescannt"), false}}));
     QVERIFY(field()->text().isEmpty());
     QTRY_VERIFY(field()->hasFocus());
-    QVERIFY(DoorScreen::showsSuccessOverlay(m_page)); // the panel stays as it is
+    QVERIFY(showsSuccessOverlay(m_page)); // the panel stays as it is
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 }
 
@@ -320,16 +321,16 @@ void TestCheckInPage::sameTicketIsProcessedAgainAfterWeiterScannen()
     QTRY_VERIFY(field()->hasFocus());
     const QString text = ticket(QStringLiteral("v-0000"));
     scan(text);
-    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
+    QTRY_VERIFY(showsFailureOverlay(m_page));
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 
-    auto *continueButton = visibleButton<CustomButton>(DoorScreen::failureOverlay(m_page), "continueButton");
+    auto *continueButton = visibleButton<CustomButton>(failureOverlay(m_page), "continueButton");
     QVERIFY(continueButton);
     QTest::mouseClick(continueButton, Qt::LeftButton);
 
-    QVERIFY(DoorScreen::showsDefaultOverlay(m_page));
-    QVERIFY(!DoorScreen::showsFailureOverlay(m_page));
-    QVERIFY(!DoorScreen::failureHint(m_page)->isVisible());
+    QVERIFY(showsDefaultOverlay(m_page));
+    QVERIFY(!showsFailureOverlay(m_page));
+    QVERIFY(!failureHint(m_page)->isVisible());
     QVERIFY(field()->text().isEmpty());
     QVERIFY(m_page->lastScannerInput().isEmpty());
     QVERIFY(!m_page->currentResult());
@@ -337,7 +338,7 @@ void TestCheckInPage::sameTicketIsProcessedAgainAfterWeiterScannen()
 
     scan(text);
     QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
-    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
+    QTRY_VERIFY(showsFailureOverlay(m_page));
     QVERIFY(m_notices.isEmpty());
 }
 
@@ -347,7 +348,7 @@ void TestCheckInPage::ticketTypedAfterFailureReachesNothing()
     QTRY_VERIFY(field()->hasFocus());
     const QString failed = ticket(QStringLiteral("v-0000"));
     scan(failed);
-    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
+    QTRY_VERIFY(showsFailureOverlay(m_page));
     QTRY_VERIFY(!field()->hasFocus());
 
     scan(ticket(SeedData::freshWithTwoEscorts));
@@ -358,7 +359,7 @@ void TestCheckInPage::ticketTypedAfterFailureReachesNothing()
 
     QVERIFY(field()->text().isEmpty());
     QTRY_VERIFY(!field()->hasFocus());
-    QVERIFY(DoorScreen::showsFailureOverlay(m_page));
+    QVERIFY(showsFailureOverlay(m_page));
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 
     // A click into the field opens it again and puts the red panel away, as
@@ -366,10 +367,10 @@ void TestCheckInPage::ticketTypedAfterFailureReachesNothing()
     QTest::mouseClick(field(), Qt::LeftButton);
     QVERIFY(!m_page->isInputHeld());
     QTRY_VERIFY(field()->hasFocus());
-    QTRY_VERIFY(!DoorScreen::showsFailureOverlay(m_page));
+    QTRY_VERIFY(!showsFailureOverlay(m_page));
     scan(ticket(SeedData::withNote));
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
-    QCOMPARE(labelText(DoorScreen::successOverlay(m_page), "guestName"), QStringLiteral("Jürgen Öztürk"));
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
+    QCOMPARE(labelText(successOverlay(m_page), "guestName"), QStringLiteral("Jürgen Öztürk"));
 }
 
 void TestCheckInPage::manualSelectionOpensGuestDetails()
@@ -384,7 +385,7 @@ void TestCheckInPage::manualSelectionOpensGuestDetails()
     QTRY_COMPARE(m_window->stack()->routeNames().last(), QStringLiteral("/details"));
     QCOMPARE(m_window->stack()->topRoute()->argument(), QVariant(SeedData::freshWithTwoEscorts));
     QVERIFY(field()->text().isEmpty());
-    QVERIFY(DoorScreen::showsDefaultOverlay(m_page));
+    QVERIFY(showsDefaultOverlay(m_page));
     QVERIFY(!m_page->currentResult());
     QCOMPARE(m_page->lastScannerInput(), text);
     QVERIFY(m_server->server().requestsTo(kCheckInOutRoute).isEmpty());
@@ -440,13 +441,13 @@ void TestCheckInPage::guestDetailsShowTheRegistration()
     scan(m_server->baseUrl() + QStringLiteral("checkin/") + ticketText);
 
     if (panelButton == QStringLiteral("success")) {
-        QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
-        auto *details = visibleButton<CustomButton>(DoorScreen::successOverlay(m_page), "guestDetailsButton");
+        QTRY_VERIFY(showsSuccessOverlay(m_page));
+        auto *details = visibleButton<CustomButton>(successOverlay(m_page), "guestDetailsButton");
         QVERIFY(details);
         QTest::mouseClick(details, Qt::LeftButton);
     } else if (panelButton == QStringLiteral("failure")) {
-        QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
-        auto *details = visibleButton<CustomIconButton>(DoorScreen::failureOverlay(m_page), "guestDetailsButton");
+        QTRY_VERIFY(showsFailureOverlay(m_page));
+        auto *details = visibleButton<CustomIconButton>(failureOverlay(m_page), "guestDetailsButton");
         QVERIFY(details);
         QTest::mouseClick(details, Qt::LeftButton);
     }
@@ -481,7 +482,7 @@ void TestCheckInPage::autoPrintFollowsPrintModeAndLabelPath()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(visitorId));
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
 
     if (printed) {
         QTRY_COMPARE(m_dialogs.size(), 1);
@@ -506,8 +507,8 @@ void TestCheckInPage::nameBadgeButtonPrints()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
-    auto *badge = visibleButton<CustomIconButton>(DoorScreen::successOverlay(m_page), "nameBadgeButton");
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
+    auto *badge = visibleButton<CustomIconButton>(successOverlay(m_page), "nameBadgeButton");
     QVERIFY(badge);
     QCOMPARE(badge->color(), AppTheme::color(AppTheme::kGreen));
 
@@ -534,7 +535,7 @@ void TestCheckInPage::secondTicketWhileFirstIsWaiting()
     m_server->server().setDelay(kLookupRoute, 3000);
     scan(second);
     // Nothing has come back yet: the idle panel is still up.
-    QVERIFY(DoorScreen::showsDefaultOverlay(m_page));
+    QVERIFY(showsDefaultOverlay(m_page));
 
     QTRY_COMPARE_WITH_TIMEOUT(m_server->server().requestsTo(kCheckInOutRoute).size(), 2, 10000);
     // Each lookup carries exactly one of the two tickets: none was lost or
@@ -547,11 +548,11 @@ void TestCheckInPage::secondTicketWhileFirstIsWaiting()
         bodies << QString::fromUtf8(QByteArray::fromBase64(data));
     }
     bodies.sort();
-    QCOMPARE(bodies, (QStringList{first, second}));
+    QCOMPARE(bodies, (QStringList {first, second}));
 
     // The last outcome to arrive is the one that stays.
-    QTRY_VERIFY_WITH_TIMEOUT(DoorScreen::showsSuccessOverlay(m_page)
-                                 && labelText(DoorScreen::successOverlay(m_page), "guestName") == QStringLiteral("Jürgen Öztürk"),
+    QTRY_VERIFY_WITH_TIMEOUT(showsSuccessOverlay(m_page)
+                                 && labelText(successOverlay(m_page), "guestName") == QStringLiteral("Jürgen Öztürk"),
                              10000);
     QCOMPARE(m_page->lastScannerInput(), second);
     QVERIFY(field()->text().isEmpty());
@@ -574,12 +575,12 @@ void TestCheckInPage::failureThenSuccessOfTicketsInFlight()
     // checked: the refusal goes into the history and a notice, the panel
     // keeps speaking of the newer ticket, and the field keeps the keys.
     QTRY_COMPARE_WITH_TIMEOUT(m_page->history()->rowCount(), 1, 5000);
-    QVERIFY(!DoorScreen::showsFailureOverlay(m_page));
+    QVERIFY(!showsFailureOverlay(m_page));
     QVERIFY(!m_page->isInputHeld());
 
     // The newer ticket's success then takes the panel.
-    QTRY_VERIFY_WITH_TIMEOUT(DoorScreen::showsSuccessOverlay(m_page), 5000);
-    QCOMPARE(labelText(DoorScreen::successOverlay(m_page), "guestName"), QStringLiteral("Jürgen Öztürk"));
+    QTRY_VERIFY_WITH_TIMEOUT(showsSuccessOverlay(m_page), 5000);
+    QCOMPARE(labelText(successOverlay(m_page), "guestName"), QStringLiteral("Jürgen Öztürk"));
     QCOMPARE(m_page->history()->rowCount(), 2);
     QVERIFY(field()->text().isEmpty());
     QVERIFY(!m_page->isInputHeld());
@@ -591,7 +592,7 @@ void TestCheckInPage::idlePanelShowsModesAndOpensSettings()
     storeSettings(QStringLiteral("CheckinMode.checkInAndOut"), QStringLiteral("EscortCheckinMode.mainGuestOnly"),
                   QStringLiteral("PrintMode.Manual"));
     QVERIFY(openPage());
-    ScannerOverlayDefault *idle = DoorScreen::defaultOverlay(m_page);
+    ScannerOverlayDefault *idle = defaultOverlay(m_page);
     QCOMPARE(idle->targetHeight(), 200);
     QCOMPARE(labelText(idle, "idleTitle"), QStringLiteral("Bitte QR-Code scannen"));
     // (Each name's blanks do not break: a wrapped line breaks between them.)
@@ -604,7 +605,7 @@ void TestCheckInPage::idlePanelShowsModesAndOpensSettings()
     storeSettings(QStringLiteral("CheckinMode.checkInAndOut"), QStringLiteral("EscortCheckinMode.explicitGuest"),
                   QStringLiteral("PrintMode.Manual"));
     QVERIFY(openPage());
-    idle = DoorScreen::defaultOverlay(m_page);
+    idle = defaultOverlay(m_page);
     auto *modes = idle->findChild<QLabel *>(QStringLiteral("scannerModes"));
     QVERIFY(modes);
     QTRY_COMPARE(modes->text().replace(QChar::Nbsp, QLatin1Char(' ')),
@@ -674,9 +675,9 @@ void TestCheckInPage::outsideTextIsShownAsTyped()
 
     scan(m_server->baseUrl() + scanned);
 
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page) || DoorScreen::showsFailureOverlay(m_page));
-    QWidget *panel = DoorScreen::showsSuccessOverlay(m_page) ? static_cast<QWidget *>(DoorScreen::successOverlay(m_page))
-                                                  : static_cast<QWidget *>(DoorScreen::failureOverlay(m_page));
+    QTRY_VERIFY(showsSuccessOverlay(m_page) || showsFailureOverlay(m_page));
+    QWidget *panel = showsSuccessOverlay(m_page) ? static_cast<QWidget *>(successOverlay(m_page))
+                                                  : static_cast<QWidget *>(failureOverlay(m_page));
     auto *shownLabel = panel->findChild<QLabel *>(label);
     QVERIFY(shownLabel);
     QVERIFY2(shownLabel->text().contains(shown), qPrintable(shownLabel->text()));
@@ -709,10 +710,10 @@ void TestCheckInPage::onlyTheLastOutcomeComesUp()
     }
     QTest::qWait(3 * CheckInAppPage::kSwapDelayMs);
 
-    QCOMPARE(DoorScreen::showsSuccessOverlay(m_page), false);
-    QCOMPARE(DoorScreen::showsFailureOverlay(m_page), panel == QLatin1String("failure"));
-    QCOMPARE(DoorScreen::showsDefaultOverlay(m_page), panel == QLatin1String("idle"));
-    QCOMPARE(DoorScreen::failureHint(m_page)->isVisible(), panel == QLatin1String("failure"));
+    QCOMPARE(showsSuccessOverlay(m_page), false);
+    QCOMPARE(showsFailureOverlay(m_page), panel == QLatin1String("failure"));
+    QCOMPARE(showsDefaultOverlay(m_page), panel == QLatin1String("idle"));
+    QCOMPARE(failureHint(m_page)->isVisible(), panel == QLatin1String("failure"));
     QCOMPARE(m_page->currentResult().has_value(), panel != QLatin1String("idle"));
     QCOMPARE(m_page->isInputHeld(), panel == QLatin1String("failure"));
 }
@@ -725,17 +726,17 @@ void TestCheckInPage::scannerSuffixEnterKeepsTheSuccess()
     // A scanner that ends each read with CR LF: two Enters.
     scan(ticket(SeedData::freshWithTwoEscorts));
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
     QTest::qWait(3 * CheckInAppPage::kSwapDelayMs);
-    QVERIFY(DoorScreen::showsSuccessOverlay(m_page));
-    QVERIFY(!DoorScreen::showsFailureOverlay(m_page));
+    QVERIFY(showsSuccessOverlay(m_page));
+    QVERIFY(!showsFailureOverlay(m_page));
     QTRY_VERIFY(field()->hasFocus());
 
     // Later, an Enter on the empty field is a person's: "Keine Eingabe".
     QTest::qWait(CheckInAppPage::kScannerSuffixMs);
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
-    QCOMPARE(DoorScreen::failureOverlay(m_page)->message(), QStringLiteral("Keine Eingabe"));
+    QTRY_VERIFY(showsFailureOverlay(m_page));
+    QCOMPARE(failureOverlay(m_page)->message(), QStringLiteral("Keine Eingabe"));
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 }
 
@@ -756,18 +757,19 @@ void TestCheckInPage::wideWindowPutsThePanelBesideTheHistory()
     QVERIFY(openPage());
     // As designed for the phone's window.
     QVERIFY(!m_page->isWideLayout());
-    const int designedName = DoorScreen::successOverlay(m_page)->findChild<QWidget *>(QStringLiteral("guestName"))->font().pixelSize();
+    const int designedName =
+        successOverlay(m_page)->findChild<QWidget *>(QStringLiteral("guestName"))->font().pixelSize();
     m_window->widget()->resize(window);
     QTRY_COMPARE(m_page->isWideLayout(), wide);
-    QTRY_VERIFY(DoorScreen::inputField(m_page)->lineEdit()->hasFocus());
+    QTRY_VERIFY(inputField(m_page)->lineEdit()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page));
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
     QTest::qWait(ScannerOverlayPanel::kHeightAnimationMs + 100);
 
-    ScannerOverlaySuccess *panel = DoorScreen::successOverlay(m_page);
+    ScannerOverlaySuccess *panel = successOverlay(m_page);
     QWidget *name = panel->findChild<QWidget *>(QStringLiteral("guestName"));
-    QWidget *field = DoorScreen::inputField(m_page);
-    DoorSideColumn *side = DoorScreen::sideColumn(m_page);
+    QWidget *field = inputField(m_page);
+    DoorSideColumn *side = sideColumn(m_page);
     // The field stays on top, across the window, in both layouts.
     QCOMPARE(field->geometry().width(), m_page->width() - 2 * AppTheme::kPagePadding);
     QVERIFY(panel->geometry().bottom() == m_page->rect().bottom());

@@ -49,6 +49,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace DoorScreen;
 using namespace DoorKeys;
 using namespace CheckInRequests;
 using ShellTest::Window;
@@ -89,7 +90,7 @@ private:
     bool openDoor();
     // The check-in screen on top, after any rebuild.
     CheckInAppPage *door() const { return m_window->topPage<CheckInAppPage>(); }
-    QLineEdit *field() const { return DoorScreen::inputField(door())->lineEdit(); }
+    QLineEdit *field() const { return inputField(door())->lineEdit(); }
     QString ticket(const QString &visitorId) const
     {
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
@@ -128,7 +129,7 @@ bool TestDoorScreens::openDoor()
 void TestDoorScreens::leaveAndComeBack(const QString &way)
 {
     if (way == QLatin1String("settings back button")) {
-        QTest::mouseClick(DoorScreen::defaultOverlay(door())->findChild<QAbstractButton *>(QStringLiteral("settingsButton")),
+        QTest::mouseClick(defaultOverlay(door())->findChild<QAbstractButton *>(QStringLiteral("settingsButton")),
                           Qt::LeftButton);
         QTRY_VERIFY(m_window->topPage<SettingsPage>() != nullptr);
         QVERIFY(m_window->waitForSettled());
@@ -159,7 +160,7 @@ void TestDoorScreens::shiftSurvivesTheScreen()
     DemoServer &server = m_server->server();
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     const QString count = door()->attendanceText();
     QVERIFY(count.startsWith(QStringLiteral("Im Saal: ")));
 
@@ -172,38 +173,38 @@ void TestDoorScreens::shiftSurvivesTheScreen()
     QVERIFY(door() != before);
 
     // The scan in flight completes once and shows on the rebuilt screen.
-    QTRY_VERIFY_WITH_TIMEOUT(DoorScreen::showsSuccessOverlay(door()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(showsSuccessOverlay(door()), 5000);
     QCOMPARE(door()->currentResult()->visitorId, SeedData::noBadgeVisitor);
     QTest::qWait(300);
     QCOMPARE(server.requestsTo(checkInOutRoute).size(), 2);
     QCOMPARE(door()->history()->rowCount(), 2);
     QCOMPARE(door()->history()->at(1).visitorId, SeedData::freshWithTwoEscorts);
     QVERIFY(!door()->attendanceText().isEmpty());
-    QCOMPARE(DoorScreen::defaultOverlay(door())->attendanceText(), door()->attendanceText());
+    QCOMPARE(defaultOverlay(door())->attendanceText(), door()->attendanceText());
 
     // Undo is still there, on the panel of the scan it belongs to.
-    QVERIFY(DoorScreen::successOverlay(door())->undoButton()->isVisible());
-    QTest::mouseClick(DoorScreen::successOverlay(door())->undoButton(), Qt::LeftButton);
+    QVERIFY(successOverlay(door())->undoButton()->isVisible());
+    QTest::mouseClick(successOverlay(door())->undoButton(), Qt::LeftButton);
     QTRY_VERIFY(door()->history()->at(0).undone);
-    QTRY_VERIFY(DoorScreen::showsDefaultOverlay(door()));
+    QTRY_VERIFY(showsDefaultOverlay(door()));
 }
 
 void TestDoorScreens::newTicketShowsThatItIsBeingChecked()
 {
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     m_server->server().setDelay(lookupRoute, 2200);
 
     scan(ticket(SeedData::checkedOut));
     // At once, not after the answer: the green of Anna Schmidt is gone.
-    QVERIFY(!DoorScreen::showsSuccessOverlay(door()));
-    QVERIFY(DoorScreen::showsDefaultOverlay(door()));
-    QCOMPARE(DoorScreen::defaultOverlay(door())->titleText(), QStringLiteral("Prüfe Ticket …"));
-    QTRY_VERIFY_WITH_TIMEOUT(DoorScreen::defaultOverlay(door())->isWaiting(), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(DoorScreen::showsSuccessOverlay(door()), 5000);
-    QCOMPARE(DoorScreen::successOverlay(door())->content().guestName, QStringLiteral("Sabine Wagner"));
-    QCOMPARE(DoorScreen::defaultOverlay(door())->titleText(), QStringLiteral("Bitte QR-Code scannen"));
+    QVERIFY(!showsSuccessOverlay(door()));
+    QVERIFY(showsDefaultOverlay(door()));
+    QCOMPARE(defaultOverlay(door())->titleText(), QStringLiteral("Prüfe Ticket …"));
+    QTRY_VERIFY_WITH_TIMEOUT(defaultOverlay(door())->isWaiting(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(showsSuccessOverlay(door()), 5000);
+    QCOMPARE(successOverlay(door())->content().guestName, QStringLiteral("Sabine Wagner"));
+    QCOMPARE(defaultOverlay(door())->titleText(), QStringLiteral("Bitte QR-Code scannen"));
 }
 
 void TestDoorScreens::undoAnswerLeavesATicketBeingTypedWhole()
@@ -211,11 +212,11 @@ void TestDoorScreens::undoAnswerLeavesATicketBeingTypedWhole()
     DemoServer &server = m_server->server();
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
 
     // The undo's answer comes while the scanner is in the middle of a ticket.
     server.setDelay(checkInOutRoute, 300);
-    QTest::mouseClick(DoorScreen::successOverlay(door())->undoButton(), Qt::LeftButton);
+    QTest::mouseClick(successOverlay(door())->undoButton(), Qt::LeftButton);
     QTRY_VERIFY(field()->hasFocus());
     const QString next = ticket(SeedData::checkedOut);
     const qsizetype half = next.size() / 2;
@@ -251,7 +252,7 @@ void TestDoorScreens::nextScanAfterTheDetailsIsOnlyTheNewText()
     scan(next);
     QTRY_COMPARE(server.requestsTo(lookupRoute).size(), 2);
     QCOMPARE(scannedText(server.requestsTo(lookupRoute).last()), next);
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     // Nothing of earlier tickets stays behind, not even in the field's undo
     // history (over a shift it would hold every character scanned).
     QVERIFY(field()->text().isEmpty());
@@ -273,7 +274,7 @@ void TestDoorScreens::scanTypedOnTheDetailsScreenReachesTheDoor()
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
     QTRY_VERIFY(door() != nullptr);
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
     const QList<RecordedRequest> lookups = server.requestsTo(lookupRoute);
     QCOMPARE(lookups.size(), 1);
@@ -298,7 +299,7 @@ void TestDoorScreens::scanTypedIntoTheSearchFieldReachesTheDoor()
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
     QTRY_VERIFY(door() != nullptr);
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
     QCOMPARE(scannedText(m_server->server().requestsTo(lookupRoute).first()), text);
     // Not searched for.
@@ -341,7 +342,7 @@ void TestDoorScreens::ticketGluedToTheSearchTextReachesTheDoor()
     if (searchField)
         QCOMPARE(searchField->text(), QStringLiteral("Schmidt"));
     QTRY_VERIFY(door() != nullptr);
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
     const QList<RecordedRequest> lookups = m_server->server().requestsTo(lookupRoute);
     QCOMPARE(lookups.size(), 1);
@@ -368,7 +369,7 @@ void TestDoorScreens::scanTypedWhileTheHistoryIsOpenShowsItsPanel()
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
     QTRY_VERIFY(door()->historySheet() == nullptr);
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(scannedText(m_server->server().requestsTo(lookupRoute).first()), text);
 }
 
@@ -407,7 +408,7 @@ void TestDoorScreens::scanTypedWhileADropdownIsOpenClosesItAndReachesTheDoor()
     scan(text);
     QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
     QTRY_VERIFY(door() != nullptr);
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
     const QList<RecordedRequest> lookups = m_server->server().requestsTo(lookupRoute);
     QCOMPARE(lookups.size(), 1);
@@ -451,11 +452,11 @@ void TestDoorScreens::escapeOrSpacePutTheGreenAway()
     QFETCH(int, key);
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QTRY_VERIFY(field()->hasFocus());
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key(key));
-    QTRY_VERIFY(DoorScreen::showsDefaultOverlay(door()));
-    QVERIFY(!DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsDefaultOverlay(door()));
+    QVERIFY(!showsSuccessOverlay(door()));
     QVERIFY(field()->text().isEmpty());
     QCOMPARE(door()->history()->rowCount(), 1);
 }
@@ -465,15 +466,15 @@ void TestDoorScreens::expiredSignInLeadsToLoginAndKeepsTheShift()
     DemoServer &server = m_server->server();
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     const QString count = door()->attendanceText();
 
     // The server ended the session: the renewal is refused.
     server.expireAllTokens();
     server.revokeRefreshTokens();
     scan(ticket(SeedData::noBadgeVisitor));
-    QTRY_VERIFY(DoorScreen::showsFailureOverlay(door()) && DoorScreen::failureOverlay(door())->showsSignInButton());
-    const ScannerOverlayFailure *panel = DoorScreen::failureOverlay(door());
+    QTRY_VERIFY(showsFailureOverlay(door()) && failureOverlay(door())->showsSignInButton());
+    const ScannerOverlayFailure *panel = failureOverlay(door());
     QCOMPARE(panel->message(), QStringLiteral("Anmeldung abgelaufen – bitte neu anmelden"));
     QVERIFY(!panel->showsRetryButton());
     QVERIFY(!panel->showsGuestDetailsButton());
@@ -493,13 +494,13 @@ void TestDoorScreens::expiredSignInLeadsToLoginAndKeepsTheShift()
     // Back at the door: the shift goes on, the ticket goes through now.
     QTRY_VERIFY_WITH_TIMEOUT(m_window->stack() && door() != nullptr && m_window->router()->loggedIn(), 5000);
     QVERIFY(m_window->waitForSettled());
-    QTRY_VERIFY(DoorScreen::showsDefaultOverlay(door()));
+    QTRY_VERIFY(showsDefaultOverlay(door()));
     QCOMPARE(door()->history()->rowCount(), 2);
     QCOMPARE(door()->history()->at(0).outcome, ScanHistoryEntry::Outcome::SignInExpired);
     QCOMPARE(door()->attendanceText(), count);
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::noBadgeVisitor));
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::noBadgeVisitor);
     QCOMPARE(door()->history()->rowCount(), 3);
 }
@@ -524,7 +525,7 @@ void TestDoorScreens::firstSignInTakesNoScanUntilItIsStored()
     QTRY_VERIFY_WITH_TIMEOUT(m_window->stack() && door() != nullptr, 5000);
     QVERIFY(m_window->waitForSettled());
     QVERIFY(door()->isWaitingForCredentialStore());
-    QCOMPARE(DoorScreen::defaultOverlay(door())->statusText(), QStringLiteral("Anmeldung wird gespeichert …"));
+    QCOMPARE(defaultOverlay(door())->statusText(), QStringLiteral("Anmeldung wird gespeichert …"));
 
     // A ticket scanned now is not taken, and says so.
     QSignalSpy notices(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown);
@@ -541,11 +542,11 @@ void TestDoorScreens::firstSignInTakesNoScanUntilItIsStored()
 
     // Once the store is done, the door is ready again.
     SecretStore::releaseHeldJobsForTests();
-    QTRY_COMPARE(DoorScreen::defaultOverlay(door())->statusText(), QStringLiteral("Scanner bereit"));
+    QTRY_COMPARE(defaultOverlay(door())->statusText(), QStringLiteral("Scanner bereit"));
     QVERIFY(!door()->isWaitingForCredentialStore());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(server.requestsTo(lookupRoute).size(), 1);
 }
 

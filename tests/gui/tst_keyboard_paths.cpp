@@ -37,6 +37,7 @@
 
 #include <algorithm>
 
+using namespace DoorScreen;
 using ShellTest::Window;
 
 namespace {
@@ -114,7 +115,7 @@ private:
     bool openDoor();
     bool open(const QString &route);
     CheckInAppPage *door() const { return m_window->topPage<CheckInAppPage>(); }
-    QLineEdit *field() const { return DoorScreen::inputField(door())->lineEdit(); }
+    QLineEdit *field() const { return inputField(door())->lineEdit(); }
     QString ticket(const QString &visitorId) const
     {
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
@@ -325,7 +326,7 @@ void TestKeyboardPaths::undoShortcutUndoesTheLastScan()
     QVERIFY(openDoor());
     QTest::keyClicks(field(), ticket(SeedData::freshWithTwoEscorts));
     press(Qt::Key_Return);
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QTRY_COMPARE(door()->history()->rowCount(), 1);
     QTRY_COMPARE(focused(), field());
     press(Qt::Key_Z, Qt::ControlModifier);
@@ -337,7 +338,7 @@ void TestKeyboardPaths::greenPanelAndHistoryByKeyboard()
     QVERIFY(openDoor());
     QTest::keyClicks(field(), ticket(SeedData::freshWithTwoEscorts));
     press(Qt::Key_Return);
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     // Staff tab once the panel is up (its buttons drawn), and the panel
     // has handed the field the keys.
     QTRY_VERIFY(shown(m_window->widget(), QStringLiteral("Gast-Details")));
@@ -352,7 +353,7 @@ void TestKeyboardPaths::greenPanelAndHistoryByKeyboard()
     }
     QVERIFY2(nameOf(focused()) == QStringLiteral("Gast-Details"), qPrintable(walked.join(QStringLiteral(", "))));
     press(Qt::Key_Escape);
-    QTRY_VERIFY(DoorScreen::showsDefaultOverlay(door()));
+    QTRY_VERIFY(showsDefaultOverlay(door()));
     QTRY_COMPARE(focused(), field());
 
     // F3: the list of scans has the keys; Enter opens the scan's guest.
@@ -374,7 +375,7 @@ void TestKeyboardPaths::scanStillLandsAfterTabbingAway()
     // The scanner types on: its ticket reaches the door whole.
     QTest::keyClicks(focused(), ticket(SeedData::freshWithTwoEscorts));
     QTest::keyClick(focused(), Qt::Key_Return);
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
     QTRY_COMPARE(focused(), field());
 }
@@ -384,7 +385,7 @@ void TestKeyboardPaths::redPanelByKeyboard()
     QVERIFY(openDoor());
     QTest::keyClicks(field(), ticket(QStringLiteral("v-9999")));
     press(Qt::Key_Return);
-    QTRY_VERIFY(DoorScreen::showsFailureOverlay(door()));
+    QTRY_VERIFY(showsFailureOverlay(door()));
     QTRY_VERIFY(door()->isInputHeld());
     QTRY_VERIFY(!field()->hasFocus());
 
@@ -398,7 +399,7 @@ void TestKeyboardPaths::redPanelByKeyboard()
     }
     QCOMPARE(nameOf(focused()), QStringLiteral("Weiter Scannen"));
     press(Qt::Key_Return);
-    QTRY_VERIFY(DoorScreen::showsDefaultOverlay(door()));
+    QTRY_VERIFY(showsDefaultOverlay(door()));
     QTRY_COMPARE(focused(), field());
 }
 

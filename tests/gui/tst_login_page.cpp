@@ -121,7 +121,8 @@ LoginPage *TestLoginPage::openLoginScreen()
     auto *page = m_window->topPage<LoginPage>();
     if (page) {
         // The server field shows the stored address once it has been read.
-        (void)QTest::qWaitFor([page, this] { return named<SexyTextField>(page, "serverField")->text() == m_server->baseUrl(); });
+        (void)QTest::qWaitFor(
+            [page, this] { return named<SexyTextField>(page, "serverField")->text() == m_server->baseUrl(); });
     }
     return page;
 }

@@ -42,6 +42,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace DoorScreen;
 using namespace DoorKeys;
 using ShellTest::Window;
 
@@ -89,7 +90,7 @@ private:
     {
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
     }
-    QLineEdit *field() const { return DoorScreen::inputField(m_page)->lineEdit(); }
+    QLineEdit *field() const { return inputField(m_page)->lineEdit(); }
     // The dialog double: every dialog stays open until the test answers it.
     void keepDialogsOpen();
 
@@ -206,7 +207,7 @@ void TestPrintAtDoor::directPrintingAsksForThePrinterOnceAndKeepsIt()
     PdfPrinter::answerOpenDialogForTests(PrintDialogAnswer {true, fileSetup(file)});
     // Both badges print, in order, without a second dialog.
     QTRY_COMPARE(locate<DoorSession>().printedNote(), QStringLiteral("Gedruckt: Jürgen Öztürk"));
-    QTRY_COMPARE(DoorScreen::successOverlay(m_page)->content().printedNote, QStringLiteral("Gedruckt: Jürgen Öztürk"));
+    QTRY_COMPARE(successOverlay(m_page)->content().printedNote, QStringLiteral("Gedruckt: Jürgen Öztürk"));
     QCOMPARE(m_dialogs.size(), 1);
     QVERIFY(m_notices.isEmpty());
 
@@ -251,7 +252,7 @@ void TestPrintAtDoor::failedBadgeStaysInTheHistoryAndPrintsAgain()
     const QString file = folder.filePath(QStringLiteral("badge.pdf"));
     PrintQueue::storeBadgePrinter(fileSetup(file));
     m_page->reset();
-    QToolButton *historyButton = DoorScreen::defaultOverlay(m_page)->historyButton();
+    QToolButton *historyButton = defaultOverlay(m_page)->historyButton();
     QTRY_VERIFY(historyButton->isVisible());
     QTest::mouseClick(historyButton, Qt::LeftButton);
     QTRY_VERIFY(m_page->historySheet());
@@ -267,7 +268,7 @@ void TestPrintAtDoor::failedBadgeStaysInTheHistoryAndPrintsAgain()
     QTRY_VERIFY(QFileInfo(file).size() > 0);
     QTRY_VERIFY(history->at(0).printFailure.isEmpty());
     QVERIFY(!row.data(ScanHistoryModel::CanReprintRole).toBool());
-    QTRY_COMPARE(DoorScreen::defaultOverlay(m_page)->printedNoteText(), QStringLiteral("Gedruckt: Anna Schmidt"));
+    QTRY_COMPARE(defaultOverlay(m_page)->printedNoteText(), QStringLiteral("Gedruckt: Anna Schmidt"));
     // The check-in itself was sent once.
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 }
@@ -331,7 +332,7 @@ void TestPrintAtDoor::scanWhileAPrintWindowIsOpenReachesTheField()
 
     QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
     QCOMPARE(scannedText(m_server->server().requestsTo(kLookupRoute).last()), next);
-    QTRY_COMPARE(DoorScreen::successOverlay(m_page)->content().guestName, QStringLiteral("Jürgen Öztürk"));
+    QTRY_COMPARE(successOverlay(m_page)->content().guestName, QStringLiteral("Jürgen Öztürk"));
     QVERIFY(field()->text().isEmpty());
     // Enter ended the scan; it answered nothing in the print path, and
     // chose nothing in its list, which it closed.
@@ -366,10 +367,10 @@ void TestPrintAtDoor::offlineAdmissionsPrintOnceTheServerHasThem()
     const QString badgeFollows = QStringLiteral("Namensschild folgt, sobald der Server erreichbar ist");
     for (const QString &visitorId : {SeedData::freshWithTwoEscorts, SeedData::withNote}) {
         scan(ticket(visitorId));
-        QTRY_VERIFY(DoorScreen::showsSuccessOverlay(m_page) && m_page->currentResult()
+        QTRY_VERIFY(showsSuccessOverlay(m_page) && m_page->currentResult()
                     && m_page->currentResult()->visitorId == visitorId);
         QVERIFY(m_page->currentResult()->decidedOffline);
-        QTRY_COMPARE(DoorScreen::successOverlay(m_page)->content().badgeNote, badgeFollows);
+        QTRY_COMPARE(successOverlay(m_page)->content().badgeNote, badgeFollows);
         QTRY_VERIFY(field()->hasFocus());
     }
     QTest::qWait(200);

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QWindow>
 
+using namespace DoorScreen;
 using ShellTest::Window;
 
 namespace {
@@ -157,7 +158,7 @@ void TestPrintDialogWindow::dialogOpensAboveTheMainWindow()
     QVERIFY(m_window->waitForSettled());
     auto *door = m_window->topPage<CheckInAppPage>();
     QVERIFY(door);
-    QLineEdit *field = DoorScreen::inputField(door)->lineEdit();
+    QLineEdit *field = inputField(door)->lineEdit();
     QTRY_VERIFY(field->hasFocus());
     QWidget *main = m_window->widget();
     const WId mainId = main->winId();
@@ -168,9 +169,9 @@ void TestPrintDialogWindow::dialogOpensAboveTheMainWindow()
                      m_server->baseUrl() + QStringLiteral("checkin/") + SeedData::freshWithTwoEscorts
                          + QStringLiteral("?type=main"));
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door));
+    QTRY_VERIFY(showsSuccessOverlay(door));
     if (!beside) {
-        auto *badge = DoorScreen::successOverlay(door)->findChild<QAbstractButton *>(QStringLiteral("nameBadgeButton"));
+        auto *badge = successOverlay(door)->findChild<QAbstractButton *>(QStringLiteral("nameBadgeButton"));
         QVERIFY(badge);
         QTRY_VERIFY(badge->isVisible());
         QTest::mouseClick(badge, Qt::LeftButton);

@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace DoorScreen;
 using namespace DoorKeys;
 using ShellTest::Window;
 
@@ -57,7 +58,7 @@ private:
     {
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
     }
-    QLineEdit *field() const { return DoorScreen::inputField(m_page)->lineEdit(); }
+    QLineEdit *field() const { return inputField(m_page)->lineEdit(); }
     QStringList lookedUp() const
     {
         QStringList texts;
@@ -181,7 +182,7 @@ void TestScanFieldHold::halfTicketHeldByARedPanelIsDroppedWhole()
     scan(ticket(QStringLiteral("v-0000")));
     const QString next = ticket(SeedData::freshWithTwoEscorts);
     typeKeys(next.left(25));
-    QTRY_VERIFY(DoorScreen::showsFailureOverlay(m_page));
+    QTRY_VERIFY(showsFailureOverlay(m_page));
     QVERIFY(m_page->isInputHeld());
     // The hold did not touch what was typed.
     QCOMPARE(field()->text(), next.left(25));
@@ -190,7 +191,7 @@ void TestScanFieldHold::halfTicketHeldByARedPanelIsDroppedWhole()
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
     QTRY_COMPARE(m_notices, QStringList {kHeldByPanel});
     QCOMPARE(field()->text(), QString());
-    QVERIFY(DoorScreen::showsFailureOverlay(m_page));
+    QVERIFY(showsFailureOverlay(m_page));
 
     // A click into the field takes it back; the next ticket goes alone.
     m_server->server().setDelay(kLookupRoute, 0);

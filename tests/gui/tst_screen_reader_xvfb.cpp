@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+using namespace DoorScreen;
 using ShellTest::Window;
 
 namespace {
@@ -140,7 +141,7 @@ void TestScreenReader::eachOutcomeIsAnnounced()
     QAccessible::installUpdateHandler(recordEvent);
     // The scanner's keys, straight into the field (no window manager here
     // to give the window the focus).
-    QLineEdit *field = DoorScreen::inputField(page)->lineEdit();
+    QLineEdit *field = inputField(page)->lineEdit();
     QTest::keyClicks(field,
                      m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main"));
     QTest::keyClick(field, Qt::Key_Return);

@@ -47,6 +47,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+using namespace DoorScreen;
 using ShellTest::Window;
 
 namespace {
@@ -456,7 +457,7 @@ void TestSettingsPage::closeButtonLeavesFreshCheckInScreenAlone()
     QVERIFY(m_window->waitForStack() && m_window->waitForSettled());
     auto *first = m_window->topPage<CheckInAppPage>();
     QVERIFY(first);
-    auto *settingsButton = DoorScreen::defaultOverlay(first)->findChild<QAbstractButton *>(QStringLiteral("settingsButton"));
+    auto *settingsButton = defaultOverlay(first)->findChild<QAbstractButton *>(QStringLiteral("settingsButton"));
     QVERIFY(settingsButton);
     QTest::mouseClick(settingsButton, Qt::LeftButton);
     QVERIFY(m_window->waitForSettled());

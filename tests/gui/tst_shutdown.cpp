@@ -23,6 +23,7 @@
 
 #include <chrono>
 
+using namespace DoorScreen;
 using ShellTest::Window;
 
 namespace {
@@ -62,7 +63,7 @@ void TestShutdown::everyBackgroundTaskEndsAtShutdown()
     QVERIFY(window->waitForStack() && window->waitForSettled());
     auto *checkIn = window->topPage<CheckInAppPage>();
     QVERIFY(checkIn);
-    QLineEdit *field = DoorScreen::inputField(checkIn)->lineEdit();
+    QLineEdit *field = inputField(checkIn)->lineEdit();
     QTRY_VERIFY(field->hasFocus());
 
     // A scan whose lookup the server takes and never answers.

@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QTest>
 
+using namespace DoorScreen;
 using ShellTest::Window;
 
 class TestStalledServer : public QObject
@@ -67,7 +68,7 @@ void TestStalledServer::windowStaysUsableWhileAScanWaits()
     QVERIFY(m_window->waitForStack() && m_window->waitForSettled());
     auto *checkIn = m_window->topPage<CheckInAppPage>();
     QVERIFY(checkIn);
-    QLineEdit *field = DoorScreen::inputField(checkIn)->lineEdit();
+    QLineEdit *field = inputField(checkIn)->lineEdit();
     QTRY_VERIFY(field->hasFocus());
 
     QTest::keyClicks(field, ticketOf(SeedData::freshWithTwoEscorts));
@@ -75,8 +76,8 @@ void TestStalledServer::windowStaysUsableWhileAScanWaits()
     QTRY_COMPARE(server.requestsTo(CheckInRequests::lookupRoute).size(), 1);
 
     // The wait is shown while the call runs towards its time-out.
-    QTRY_VERIFY_WITH_TIMEOUT(DoorScreen::defaultOverlay(checkIn)->isWaiting(), DoorSession::kSlowServerMs + 3000);
-    QCOMPARE(DoorScreen::defaultOverlay(checkIn)->statusText(), QStringLiteral("Warte auf Server …"));
+    QTRY_VERIFY_WITH_TIMEOUT(defaultOverlay(checkIn)->isWaiting(), DoorSession::kSlowServerMs + 3000);
+    QCOMPARE(defaultOverlay(checkIn)->statusText(), QStringLiteral("Warte auf Server …"));
 
     // The field takes the next ticket at once.
     QTest::keyClicks(field, QStringLiteral("naechstes"));
@@ -99,11 +100,11 @@ void TestStalledServer::windowStaysUsableWhileAScanWaits()
     QTRY_VERIFY(m_window->topPage<CheckInAppPage>() != nullptr);
     QVERIFY(m_window->waitForSettled());
     checkIn = m_window->topPage<CheckInAppPage>();
-    field = DoorScreen::inputField(checkIn)->lineEdit();
+    field = inputField(checkIn)->lineEdit();
     QTRY_VERIFY(field->hasFocus());
     QTest::keyClicks(field, ticketOf(SeedData::noBadgeVisitor));
     QTest::keyClick(field, Qt::Key_Return);
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(checkIn));
+    QTRY_VERIFY(showsSuccessOverlay(checkIn));
     QCOMPARE(checkIn->currentResult()->visitorId, SeedData::noBadgeVisitor);
     QCOMPARE(server.requestsTo(CheckInRequests::checkInOutRoute).size(), 1);
 }

@@ -29,6 +29,7 @@
 
 #include <dlfcn.h>
 
+using namespace DoorScreen;
 using namespace DoorKeys;
 using namespace CheckInRequests;
 using ShellTest::Window;
@@ -207,7 +208,7 @@ void TestUsLayoutKeysXvfb::ticketTypedWithTheUsKeysIsScanned()
     QVERIFY(m_window->waitForSettled());
     CheckInAppPage *door = m_window->topPage<CheckInAppPage>();
     QVERIFY(door);
-    QTRY_VERIFY(DoorScreen::inputField(door)->lineEdit()->hasFocus());
+    QTRY_VERIFY(inputField(door)->lineEdit()->hasFocus());
 
     const QString meant = m_server->baseUrl() + QStringLiteral("checkin/") + SeedData::freshWithTwoEscorts + query;
     // Key by key, as a scanner's keys come in: Qt hands a composed letter to
@@ -217,8 +218,8 @@ void TestUsLayoutKeysXvfb::ticketTypedWithTheUsKeysIsScanned()
         QTest::qWait(2);
     }
 
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door));
-    QCOMPARE(DoorScreen::successOverlay(door)->findChild<QLabel *>(QStringLiteral("guestName"))->text(), guestName);
+    QTRY_VERIFY(showsSuccessOverlay(door));
+    QCOMPARE(successOverlay(door)->findChild<QLabel *>(QStringLiteral("guestName"))->text(), guestName);
     QCOMPARE(scannedText(m_server->server().requestsTo(lookupRoute).first()), meant);
     QVERIFY(notices.contains(ScannerTextReader::layoutNotice()));
     disconnect(noticed);

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+using namespace DoorScreen;
 using namespace DoorKeys;
 using namespace CheckInRequests;
 using ShellTest::Window;
@@ -65,7 +66,7 @@ private Q_SLOTS:
 private:
     bool openDoor();
     CheckInAppPage *door() const { return m_window->topPage<CheckInAppPage>(); }
-    QLineEdit *field() const { return DoorScreen::inputField(door())->lineEdit(); }
+    QLineEdit *field() const { return inputField(door())->lineEdit(); }
     QString ticket(const QString &visitorId, const QString &query = QStringLiteral("?type=main")) const
     {
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + query;
@@ -128,8 +129,8 @@ void TestUsLayoutScanner::ticketIsScannedAsMeant()
 
     UsScannerKeys::scan(meant);
 
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
-    QCOMPARE(DoorScreen::successOverlay(door())->findChild<QLabel *>(QStringLiteral("guestName"))->text(), guestName);
+    QTRY_VERIFY(showsSuccessOverlay(door()));
+    QCOMPARE(successOverlay(door())->findChild<QLabel *>(QStringLiteral("guestName"))->text(), guestName);
     const QList<RecordedRequest> lookups = m_server->server().requestsTo(lookupRoute);
     QCOMPARE(lookups.size(), 1);
     QCOMPARE(scannedText(lookups.first()), meant);
@@ -151,7 +152,7 @@ void TestUsLayoutScanner::staffAreToldOncePerShift()
     AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
     QVERIFY(openDoor());
     UsScannerKeys::scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(m_notices.last(), ScannerTextReader::layoutNotice());
     QTRY_VERIFY(field()->hasFocus());
 
@@ -169,9 +170,9 @@ void TestUsLayoutScanner::unreadableTextAsksToCheckTheScanner()
     QTest::keyClicks(static_cast<QWidget *>(nullptr), QStringLiteral("httpÖ--127.0.0.1-checkin-vß1001@"));
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
 
-    QTRY_VERIFY(DoorScreen::showsFailureOverlay(door()));
-    QCOMPARE(DoorScreen::failureOverlay(door())->message(), QStringLiteral("Scanner-Tastaturbelegung prüfen"));
-    QVERIFY(!DoorScreen::failureOverlay(door())->showsGuestDetailsButton());
+    QTRY_VERIFY(showsFailureOverlay(door()));
+    QCOMPARE(failureOverlay(door())->message(), QStringLiteral("Scanner-Tastaturbelegung prüfen"));
+    QVERIFY(!failureOverlay(door())->showsGuestDetailsButton());
     QVERIFY(m_server->server().requestsTo(lookupRoute).isEmpty());
     QCOMPARE(layoutNotices(), 1);
 }
@@ -190,7 +191,7 @@ void TestUsLayoutScanner::scanOnAnotherScreenReachesTheDoor()
     UsScannerKeys::scan(meant);
 
     QTRY_VERIFY(door() != nullptr);
-    QTRY_VERIFY(DoorScreen::showsSuccessOverlay(door()));
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(scannedText(m_server->server().requestsTo(lookupRoute).first()), meant);
 }
 

@@ -22,6 +22,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+using namespace DoorScreen;
+
 namespace {
 
 CheckInAppPage *checkInPage(SceneContext &scene)
@@ -43,7 +45,7 @@ bool scanAndWait(SceneContext &scene, const QString &text, bool (*shown)(const Q
 {
     WakeLock::setRecorderForTests([](bool) {});
     CheckInAppPage *page = checkInPage(scene);
-    if (!page || !scene.waitFor([page] { return DoorScreen::inputField(page)->lineEdit()->hasFocus(); }))
+    if (!page || !scene.waitFor([page] { return inputField(page)->lineEdit()->hasFocus(); }))
         return false;
     scene.type(text);
     scene.pressKey(Qt::Key_Return);
@@ -71,13 +73,13 @@ const ScreenshotScene idleScene(QStringLiteral("21-checkin-idle"), ScreenshotSce
 const ScreenshotScene greenScene(QStringLiteral("22-checkin-success"), ScreenshotScene::SignedIn,
                                  [](SceneContext &scene) {
                                      return scanAndWait(scene, ticket(scene, SeedData::withNote),
-                                                        &DoorScreen::showsSuccessOverlay);
+                                                        &showsSuccessOverlay);
                                  });
 
 const ScreenshotScene escortScene(QStringLiteral("23-checkin-escort"), ScreenshotScene::SignedIn,
                                   [](SceneContext &scene) {
                                       return scanAndWait(scene, ticket(scene, SeedData::freshWithTwoEscorts, 1),
-                                                         &DoorScreen::showsSuccessOverlay);
+                                                         &showsSuccessOverlay);
                                   });
 
 const ScreenshotScene orangeScene(QStringLiteral("24-checkin-checkout"), ScreenshotScene::SignedIn,
@@ -85,20 +87,20 @@ const ScreenshotScene orangeScene(QStringLiteral("24-checkin-checkout"), Screens
                                       storeModes(QStringLiteral("CheckinMode.checkOut"),
                                                  QStringLiteral("EscortCheckinMode.explicitGuest"));
                                       return scanAndWait(scene, ticket(scene, SeedData::checkedInWithEscort),
-                                                         &DoorScreen::showsSuccessOverlay);
+                                                         &showsSuccessOverlay);
                                   });
 
 const ScreenshotScene redScene(QStringLiteral("25-checkin-failure"), ScreenshotScene::SignedIn,
                                [](SceneContext &scene) {
                                    // Already in, and the mode only checks in.
                                    return scanAndWait(scene, ticket(scene, SeedData::checkedInWithEscort),
-                                                      &DoorScreen::showsFailureOverlay);
+                                                      &showsFailureOverlay);
                                });
 
 const ScreenshotScene unknownScene(QStringLiteral("26-checkin-unknown-ticket"), ScreenshotScene::SignedIn,
                                    [](SceneContext &scene) {
                                        return scanAndWait(scene, ticket(scene, QStringLiteral("v-0000")),
-                                                          &DoorScreen::showsFailureOverlay);
+                                                          &showsFailureOverlay);
                                    });
 
 // A scanner set to the US keyboard layout on a German one: "http://" arrives
@@ -112,7 +114,7 @@ const ScreenshotScene usLayoutScene(QStringLiteral("27-door-us-layout-read-back"
                                         typed.chop(QStringLiteral("?type=main").size());
                                         typed.replace(u':', u'Ö').replace(u'/', u'-');
                                         typed.replace(QStringLiteral("v-"), QStringLiteral("vß"));
-                                        return scanAndWait(scene, typed, &DoorScreen::showsSuccessOverlay);
+                                        return scanAndWait(scene, typed, &showsSuccessOverlay);
                                     });
 
 const ScreenshotScene usLayoutUnreadableScene(QStringLiteral("27-door-us-layout-unreadable"),
@@ -120,7 +122,7 @@ const ScreenshotScene usLayoutUnreadableScene(QStringLiteral("27-door-us-layout-
                                                   // "@" comes from no key of the US layout read as German.
                                                   return scanAndWait(
                                                       scene, QStringLiteral("httpsÖ--tickets.example-checkin-vß1007@"),
-                                                      &DoorScreen::showsFailureOverlay);
+                                                      &showsFailureOverlay);
                                               });
 
 const ScreenshotScene longEmailScene(QStringLiteral("27-checkin-long-email"), ScreenshotScene::SignedIn,
@@ -133,7 +135,7 @@ const ScreenshotScene longEmailScene(QStringLiteral("27-checkin-long-email"), Sc
                                                         {"visitorCount", 1}},
                                             SeedData::mainEventId);
                                         return scanAndWait(scene, ticket(scene, QStringLiteral("v-long")),
-                                                           &DoorScreen::showsSuccessOverlay);
+                                                           &showsSuccessOverlay);
                                     });
 
 const ScreenshotScene settingsScene(QStringLiteral("40-settings"), ScreenshotScene::SignedIn, [](SceneContext &scene) {

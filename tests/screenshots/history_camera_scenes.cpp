@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVideoSink>
 
+using namespace DoorScreen;
+
 namespace {
 
 ScanHistoryEntry entry(const QString &name, ScanHistoryEntry::Outcome outcome, int minutesAgo,
@@ -80,8 +82,8 @@ const ScreenshotScene cameraScene(QStringLiteral("61-camera-scan"), ScreenshotSc
                                       if (!page)
                                           return false;
                                       // The button shows where a camera exists; this machine has none.
-                                      DoorScreen::defaultOverlay(page)->setCameraAvailable(true);
-                                      scene.click(DoorScreen::defaultOverlay(page)->cameraButton());
+                                      defaultOverlay(page)->setCameraAvailable(true);
+                                      scene.click(defaultOverlay(page)->cameraButton());
                                       if (!scene.waitFor([page] { return page->cameraView() != nullptr; }))
                                           return false;
                                       CameraScanView *view = page->cameraView();

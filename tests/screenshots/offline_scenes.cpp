@@ -13,6 +13,7 @@
 
 namespace {
 
+using namespace DoorScreen;
 using namespace DoorSceneSteps;
 
 // The mode on and the local list loaded.
@@ -25,7 +26,7 @@ bool startOffline(SceneContext &scene)
 
 bool successShown(CheckInAppPage *page)
 {
-    return DoorScreen::showsSuccessOverlay(page);
+    return showsSuccessOverlay(page);
 }
 
 const ScreenshotScene
@@ -57,7 +58,7 @@ const ScreenshotScene otherEventScene(QStringLiteral("28-offline-other-event"), 
                                               return false;
                                           return scanThenWait(
                                                      scene, mainTicket(scene, SeedData::noBadgeVisitor),
-                                                     [](CheckInAppPage *page) { return DoorScreen::showsFailureOverlay(page); })
+                                                     [](CheckInAppPage *page) { return showsFailureOverlay(page); })
                                               && scene.settle();
                                       });
 

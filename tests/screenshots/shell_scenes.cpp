@@ -40,7 +40,8 @@ const ScreenshotScene focusedFieldScene(
             return false;
         scene.click(named<SexyTextField>(login, "emailField")->lineEdit());
         scene.type(SeedCredentials::demoEmail);
-        return scene.waitFor([login] { return named<SexyTextField>(login, "emailField")->lineEdit()->hasFocus(); }) && scene.settle();
+        return scene.waitFor([login] { return named<SexyTextField>(login, "emailField")->lineEdit()->hasFocus(); })
+            && scene.settle();
     });
 
 const ScreenshotScene loginErrorScene(

@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace DoorScreen;
 using namespace DoorSceneSteps;
 
 bool maximise(SceneContext &scene)
@@ -30,11 +31,11 @@ const ScreenshotScene wideSuccessScene(QStringLiteral("41-door-wide-success"), S
                                            // One guest in before, so the history has a row.
                                            return scanThenWait(scene, mainTicket(scene, SeedData::freshWithTwoEscorts),
                                                                [](CheckInAppPage *page) {
-                                                                   return DoorScreen::showsSuccessOverlay(page);
+                                                                   return showsSuccessOverlay(page);
                                                                })
                                                && scanThenWait(scene, mainTicket(scene, SeedData::withNote),
                                                                [](CheckInAppPage *page) {
-                                                                   return DoorScreen::showsSuccessOverlay(page)
+                                                                   return showsSuccessOverlay(page)
                                                                        && page->currentResult()
                                                                        && page->currentResult()->visitorId
                                                                        == SeedData::withNote;
@@ -47,7 +48,7 @@ const ScreenshotScene wideRefusalScene(QStringLiteral("41-door-wide-refusal"), S
                                            return maximise(scene)
                                                && scanThenWait(scene, mainTicket(scene, SeedData::checkedInWithEscort),
                                                                [](CheckInAppPage *page) {
-                                                                   return DoorScreen::showsFailureOverlay(page);
+                                                                   return showsFailureOverlay(page);
                                                                })
                                                && scene.settle();
                                        });
