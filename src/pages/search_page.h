@@ -81,17 +81,7 @@ public:
     // The state of the latest search started.
     const ListLoadState &searchState() const { return m_searchState; }
 
-    QLabel *noEventsLabel() const { return m_noEventsLabel; }
-    CustomSelect *eventSelect() const { return m_select; }
-    SexyTextField *searchField() const { return m_searchField; }
-    QToolButton *searchButton() const { return m_searchButton; }
-    QListView *resultList() const { return m_list; }
     SearchResultModel *resultModel() const { return m_model; }
-    QLabel *noGuestsLabel() const { return m_noGuestsLabel; }
-    LoadFailureView *eventsFailureView() const { return m_eventsFailure; }
-    LoadFailureView *searchFailureView() const { return m_searchFailure; }
-    CircularProgressIndicator *eventsBusyIndicator() const { return m_eventsBusy; }
-    CircularProgressIndicator *searchBusyIndicator() const { return m_searchBusy; }
 
 Q_SIGNALS:
     // The answer of a search (or its failure) is now shown.

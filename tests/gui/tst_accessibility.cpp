@@ -16,6 +16,7 @@
 #include "modules/scanner_overlay_failure.h"
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/guest_details_page.h"
 #include "pages/login_page.h"
@@ -217,8 +218,8 @@ QWidget *TestAccessibility::openScreen(const QString &screen)
         auto *page = navigateTo<SearchPage>(RouteNames::search);
         if (!page || !QTest::qWaitFor([page] { return !page->dropdownEntries().isEmpty(); }, 5000))
             return nullptr;
-        QTest::keyClicks(page->searchField()->lineEdit(), QStringLiteral("Schmidt"));
-        QTest::keyClick(page->searchField()->lineEdit(), Qt::Key_Return);
+        QTest::keyClicks(named<SexyTextField>(page, "searchField")->lineEdit(), QStringLiteral("Schmidt"));
+        QTest::keyClick(named<SexyTextField>(page, "searchField")->lineEdit(), Qt::Key_Return);
         if (!QTest::qWaitFor([page] { return page->resultModel()->rowCount() > 0; }, 5000))
             return nullptr;
         return page;
@@ -367,7 +368,7 @@ void TestAccessibility::listRowsTellMoreThanTheName()
 {
     auto *search = qobject_cast<SearchPage *>(openScreen(QStringLiteral("search")));
     QVERIFY(search);
-    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(search->resultList());
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(named<QListView>(search, "resultList"));
     QVERIFY(list);
     QList<Control> rows;
     collectControls(list, rows);

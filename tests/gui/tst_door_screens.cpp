@@ -292,7 +292,7 @@ void TestDoorScreens::scanTypedIntoTheSearchFieldReachesTheDoor()
     QVERIFY(m_window->waitForSettled());
     SearchPage *search = m_window->topPage<SearchPage>();
     // The search field has the keys as the screen opens.
-    QTRY_VERIFY(search->searchField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(named<SexyTextField>(search, "searchField")->lineEdit()->hasFocus());
     const qsizetype searchesBefore =
         m_server->server().requestsTo(QStringLiteral("apiExtern/events/{event}/visitors/search")).size();
 
@@ -324,7 +324,7 @@ void TestDoorScreens::ticketGluedToTheSearchTextReachesTheDoor()
     locate<NavigationService>().navigateToNamedRoute(RouteNames::search);
     QTRY_VERIFY(m_window->topPage<SearchPage>() != nullptr);
     QVERIFY(m_window->waitForSettled());
-    QPointer<QLineEdit> searchField = m_window->topPage<SearchPage>()->searchField()->lineEdit();
+    QPointer<QLineEdit> searchField = named<SexyTextField>(m_window->topPage<SearchPage>(), "searchField")->lineEdit();
     QTRY_VERIFY(searchField->hasFocus());
     QCOMPARE(searchField->text(), QStringLiteral("Schmidt"));
     const qsizetype searchesBefore =
@@ -356,7 +356,7 @@ void TestDoorScreens::ticketGluedToTheSearchTextReachesTheDoor()
     // Back on the search screen, the name is there.
     QTest::mouseClick(m_window->topNavbar()->itemButton(CustomNavbar::SearchIndex), Qt::LeftButton);
     QTRY_VERIFY(m_window->topPage<SearchPage>() != nullptr);
-    QCOMPARE(m_window->topPage<SearchPage>()->searchField()->lineEdit()->text(), QStringLiteral("Schmidt"));
+    QCOMPARE(named<SexyTextField>(m_window->topPage<SearchPage>(), "searchField")->lineEdit()->text(), QStringLiteral("Schmidt"));
 }
 
 void TestDoorScreens::scanTypedWhileTheHistoryIsOpenShowsItsPanel()

@@ -12,6 +12,7 @@
 #include "modules/round_print_button.h"
 #include "modules/scanner_overlay_default.h"
 #include "modules/sexy_textfield.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/menu_page.h"
 #include "pages/search_page.h"
@@ -273,14 +274,14 @@ void TestKeyboardPaths::clearButtonHandsTheKeysBackToTheSearchField()
 {
     QVERIFY(open(RouteNames::search));
     auto *page = m_window->topPage<SearchPage>();
-    QLineEdit *searchField = page->searchField()->lineEdit();
+    QLineEdit *searchField = named<SexyTextField>(page, "searchField")->lineEdit();
     QTRY_COMPARE(focused(), searchField);
     QTest::keyClicks(searchField, QStringLiteral("Schmidt"));
     press(Qt::Key_Return);
     QTRY_VERIFY(page->showReset());
 
     // × by mouse, then by keyboard: either way the next name goes into the field.
-    QTest::mouseClick(page->searchButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QToolButton>(page, "searchButton"), Qt::LeftButton);
     QTRY_VERIFY(!page->showReset());
     QCOMPARE(focused(), searchField);
     QTest::keyClicks(focused(), QStringLiteral("Anna"));
@@ -288,7 +289,7 @@ void TestKeyboardPaths::clearButtonHandsTheKeysBackToTheSearchField()
     press(Qt::Key_Return);
     QTRY_VERIFY(page->showReset());
     press(Qt::Key_Tab);
-    QCOMPARE(focused(), page->searchButton());
+    QCOMPARE(focused(), named<QToolButton>(page, "searchButton"));
     press(Qt::Key_Return);
     QTRY_VERIFY(!page->showReset());
     QCOMPARE(focused(), searchField);
@@ -408,14 +409,14 @@ void TestKeyboardPaths::searchHitOpensWithEnter()
     QVERIFY(open(RouteNames::search));
     auto *page = m_window->topPage<SearchPage>();
     QTRY_VERIFY(!page->eventId().isEmpty());
-    QTRY_COMPARE(focused(), page->searchField()->lineEdit());
+    QTRY_COMPARE(focused(), named<SexyTextField>(page, "searchField")->lineEdit());
     QTest::keyClicks(focused(), QStringLiteral("Schmidt"));
     press(Qt::Key_Return);
     QTRY_VERIFY(page->showReset() && page->pendingSearches() == 0 && page->resultModel()->rowCount() > 0);
-    for (int i = 0; i < 10 && focused() != page->resultList(); ++i)
+    for (int i = 0; i < 10 && focused() != named<QListView>(page, "resultList"); ++i)
         press(Qt::Key_Tab);
-    QCOMPARE(focused(), page->resultList());
-    QVERIFY(page->resultList()->currentIndex().isValid());
+    QCOMPARE(focused(), named<QListView>(page, "resultList"));
+    QVERIFY(named<QListView>(page, "resultList")->currentIndex().isValid());
     press(Qt::Key_Return);
     QTRY_COMPARE(m_window->stack()->currentRouteName(), RouteNames::details);
 }

@@ -6,6 +6,7 @@
 #include "door_screen.h"
 #include "locator.h"
 #include "modules/scanner_overlay_default.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/search_page.h"
 #include "platform/async.h"
@@ -91,8 +92,8 @@ void TestStalledServer::windowStaysUsableWhileAScanWaits()
     SearchPage *search = m_window->topPage<SearchPage>();
     QTRY_VERIFY(!server.requestsTo(QStringLiteral("apiExtern/events/{event}/visitors/search")).isEmpty());
     QTRY_COMPARE(search->pendingSearches(), 0);
-    QTest::keyClicks(search->searchField()->lineEdit(), QStringLiteral("Schmidt"));
-    QCOMPARE(search->searchField()->lineEdit()->text(), QStringLiteral("Schmidt"));
+    QTest::keyClicks(named<SexyTextField>(search, "searchField")->lineEdit(), QStringLiteral("Schmidt"));
+    QCOMPARE(named<SexyTextField>(search, "searchField")->lineEdit()->text(), QStringLiteral("Schmidt"));
 
     // Back at the entrance, the next scan gets through and shows its own guest.
     server.clearSwitches();
