@@ -356,7 +356,8 @@ void TestDoorScreens::ticketGluedToTheSearchTextReachesTheDoor()
     // Back on the search screen, the name is there.
     QTest::mouseClick(m_window->topNavbar()->itemButton(CustomNavbar::SearchIndex), Qt::LeftButton);
     QTRY_VERIFY(m_window->topPage<SearchPage>() != nullptr);
-    QCOMPARE(named<SexyTextField>(m_window->topPage<SearchPage>(), "searchField")->lineEdit()->text(), QStringLiteral("Schmidt"));
+    QCOMPARE(named<SexyTextField>(m_window->topPage<SearchPage>(), "searchField")->lineEdit()->text(),
+             QStringLiteral("Schmidt"));
 }
 
 void TestDoorScreens::scanTypedWhileTheHistoryIsOpenShowsItsPanel()

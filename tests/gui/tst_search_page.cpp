@@ -359,7 +359,8 @@ void TestSearchPage::stateIsKeptAcrossVisits()
     QCOMPARE(named<SexyTextField>(m_page, "searchField")->text(), QStringLiteral("Schmitt"));
     QVERIFY(waitForResults(1));
     QCOMPARE(m_page->eventId(), SeedData::noBadgeEventId);
-    QCOMPARE(named<CustomSelect>(m_page, "eventSelect")->comboBox()->currentText(), QStringLiteral("   Fachtagung Digitale Verwaltung"));
+    QCOMPARE(named<CustomSelect>(m_page, "eventSelect")->comboBox()->currentText(),
+             QStringLiteral("   Fachtagung Digitale Verwaltung"));
     const auto searches = m_server->server().requestsTo(kGuestSearch);
     QCOMPARE(searches.size(), 1);
     QCOMPARE(searches[0].path, QStringLiteral("apiExtern/events/ev-fachtagung/visitors/search"));
@@ -415,7 +416,8 @@ void TestSearchPage::failedListShowsItsStateAndRetries()
 
     LogTail tail;
     QVERIFY(openPage());
-    LoadFailureView *failure = eventsFail ? named<LoadFailureView>(m_page, "eventsFailure") : named<LoadFailureView>(m_page, "searchFailure");
+    LoadFailureView *failure =
+        eventsFail ? named<LoadFailureView>(m_page, "eventsFailure") : named<LoadFailureView>(m_page, "searchFailure");
     QTRY_VERIFY(failure->isVisible());
     QCOMPARE(failure->heading(), heading);
     QCOMPARE(failure->reason(), reason);
@@ -428,7 +430,8 @@ void TestSearchPage::failedListShowsItsStateAndRetries()
     QVERIFY(!named<CircularProgressIndicator>(m_page, "eventsBusyIndicator")->isVisible());
     QVERIFY(!named<CircularProgressIndicator>(m_page, "searchBusyIndicator")->isVisible());
     if (eventsFail) {
-        QVERIFY(!named<CustomSelect>(m_page, "eventSelect") || !named<CustomSelect>(m_page, "eventSelect")->isVisible());
+        QVERIFY(!named<CustomSelect>(m_page, "eventSelect")
+                || !named<CustomSelect>(m_page, "eventSelect")->isVisible());
         QVERIFY(m_server->server().requestsTo(kGuestSearch).isEmpty());
         QTRY_VERIFY(searchLines(tail).contains(QStringLiteral("]: Error loading events: ") + reason));
     } else {
