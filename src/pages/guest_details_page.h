@@ -77,13 +77,7 @@ public:
     bool canCheckOutSelection() const { return m_canCheckOutSelection; }
 
     GuestList *list() const { return m_list; }
-    CustomButton *checkOutSelectionButton() const { return m_checkOutSelection; }
-    CustomButton *checkInSelectionButton() const { return m_checkInSelection; }
-    CustomButton *checkOutAllButton() const { return m_checkOutAll; }
-    CustomButton *checkInAllButton() const { return m_checkInAll; }
     PrintAllIconButton *printAllButton() const { return m_printAll; }
-    QScrollArea *scrollArea() const { return m_scroll; }
-    LoadFailureView *loadFailureView() const { return m_loadFailure; }
 
 Q_SIGNALS:
     // A load has ended; `applied` is false when a later load had started

@@ -325,15 +325,15 @@ void TestAccessibility::greyedButtonsAreUnavailable()
     auto *page = qobject_cast<GuestDetailsPage *>(openScreen(QStringLiteral("guest details")));
     QVERIFY(page);
     // v-1006: the main guest is in, nothing is ticked.
-    CustomButton *checkIn = page->checkInSelectionButton();
-    CustomButton *checkOut = page->checkOutSelectionButton();
+    CustomButton *checkIn = named<CustomButton>(page, "checkInSelectionButton");
+    CustomButton *checkOut = named<CustomButton>(page, "checkOutSelectionButton");
     const auto unavailable = [](QWidget *button) {
         return QAccessible::queryAccessibleInterface(button)->state().disabled;
     };
     QVERIFY(!page->canCheckInSelection() && !page->canCheckOutSelection());
     QVERIFY(unavailable(checkIn));
     QVERIFY(unavailable(checkOut));
-    QVERIFY(!unavailable(page->checkInAllButton()));
+    QVERIFY(!unavailable(named<CustomButton>(page, "checkInAllButton")));
 
     // Ticking a guest who is not in makes "Auswahl einchecken" available.
     int fresh = -1;

@@ -12,6 +12,7 @@
 #include "modules/scan_history_sheet.h"
 #include "modules/scanner_overlay_default.h"
 #include "modules/sexy_textfield.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/guest_details_page.h"
 #include "platform/pdf_printer.h"
@@ -280,7 +281,7 @@ void TestBadgePrintingCups::detailsScreenPrintsDirectlyAfterACheckIn()
     GuestDetailsPage *details = m_window->topPage<GuestDetailsPage>();
     QTRY_VERIFY(!details->guestList().isEmpty());
 
-    QTest::mouseClick(details->checkInAllButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(details, "checkInAllButton"), Qt::LeftButton);
     // One badge for each of the three persons checked in.
     verifyBadge(waitForPdf(1), QPageSize::Letter, QStringLiteral("Lena Schmidt"), 3);
     QVERIFY(m_dialogs.isEmpty());

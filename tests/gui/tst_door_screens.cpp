@@ -268,8 +268,8 @@ void TestDoorScreens::scanTypedOnTheDetailsScreenReachesTheDoor()
     QVERIFY(m_window->waitForSettled());
     GuestDetailsPage *details = m_window->topPage<GuestDetailsPage>();
     // A button has the keys, no text input.
-    details->checkInAllButton()->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(details->checkInAllButton()->hasFocus());
+    named<CustomButton>(details, "checkInAllButton")->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(named<CustomButton>(details, "checkInAllButton")->hasFocus());
 
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);

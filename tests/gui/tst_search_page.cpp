@@ -624,7 +624,7 @@ void TestSearchPage::rowFollowsACheckInOnTheDetails()
     QVERIFY(m_window->waitForSettled());
     QTRY_VERIFY(m_window->topPage<GuestDetailsPage>() && !m_window->topPage<GuestDetailsPage>()->guestList().isEmpty());
     GuestDetailsPage *details = m_window->topPage<GuestDetailsPage>();
-    QTest::mouseClick(details->checkInAllButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(details, "checkInAllButton"), Qt::LeftButton);
     QTRY_VERIFY(details->guestList().first().checkedIn);
 
     // Back on the search: the row shows what the server has now, without a
