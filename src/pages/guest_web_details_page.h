@@ -21,7 +21,6 @@ public:
     QString visitorId() const { return m_visitorId; }
     QString pageUrl() const { return m_pageUrl; }
     CustomWebView *webView() const { return m_webView; }
-    QLabel *loadingText() const { return m_loadingText; }
 
 Q_SIGNALS:
     // The page URL is known and the web view exists.

@@ -133,7 +133,7 @@ void TestDoorScreens::leaveAndComeBack(const QString &way)
                           Qt::LeftButton);
         QTRY_VERIFY(m_window->topPage<SettingsPage>() != nullptr);
         QVERIFY(m_window->waitForSettled());
-        QTest::mouseClick(m_window->topPage<SettingsPage>()->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(named<QAbstractButton>(m_window->topPage<SettingsPage>(), "closeButton"), Qt::LeftButton);
     } else if (way == QLatin1String("CHECKIN tab")) {
         QTest::mouseClick(m_window->topNavbar()->itemButton(CustomNavbar::CheckinIndex), Qt::LeftButton);
     } else {

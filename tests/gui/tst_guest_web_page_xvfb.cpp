@@ -15,6 +15,7 @@
 #include "modules/circular_progress_indicator.h"
 #include "modules/custom_button.h"
 #include "modules/custom_web_view.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/guest_web_details_page.h"
 #include "platform/web_view_module.h"
@@ -270,9 +271,9 @@ void TestGuestWebPage::loadingCoverUntilThePageHasLoaded()
     m_window->stack()->pushNamed(RouteNames::more, SeedData::freshWithTwoEscorts);
     GuestWebDetailsPage *page = m_window->topPage<GuestWebDetailsPage>();
     QVERIFY(page);
-    QCOMPARE(page->loadingText()->text(), QStringLiteral("Lade Seite..."));
+    QCOMPARE(named<QLabel>(page, "guestWebLoadingText")->text(), QStringLiteral("Lade Seite..."));
     QVERIFY(QTest::qWaitFor([page] { return page->webView() != nullptr; }));
-    QVERIFY(!page->loadingText()->isVisible());
+    QVERIFY(!named<QLabel>(page, "guestWebLoadingText")->isVisible());
     QCOMPARE(page->pageUrl(), m_server->baseUrl() + QStringLiteral("checkin/v-1001/guestAppLogin"));
 
     // Before the view exists: the cover over the stand-in text.

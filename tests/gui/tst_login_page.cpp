@@ -153,7 +153,7 @@ DomainBottomFieldModal *TestLoginPage::openServerSheet()
     if (!qobject_cast<BottomSheetRoute *>(top))
         return nullptr;
     auto *sheet = top->view()->findChild<DomainBottomFieldModal *>();
-    (void)QTest::qWaitFor([sheet] { return !sheet->domainField()->text().isEmpty(); });
+    (void)QTest::qWaitFor([sheet] { return !named<SexyTextField>(sheet, "domainField")->text().isEmpty(); });
     (void)QTest::qWaitFor([this] { return !m_window->stack()->isTransitioning(); });
     return sheet;
 }
@@ -563,11 +563,11 @@ void TestLoginPage::savingAnEmptyServerAddressStoresNothing()
     QVERIFY(m_page);
     DomainBottomFieldModal *sheet = openServerSheet();
     QVERIFY(sheet);
-    QCOMPARE(sheet->domainField()->text(), m_server->baseUrl());
-    QCOMPARE(sheet->domainField()->label(), QStringLiteral("Server Base URL"));
-    sheet->domainField()->clear();
+    QCOMPARE(named<SexyTextField>(sheet, "domainField")->text(), m_server->baseUrl());
+    QCOMPARE(named<SexyTextField>(sheet, "domainField")->label(), QStringLiteral("Server Base URL"));
+    named<SexyTextField>(sheet, "domainField")->clear();
 
-    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(sheet, "saveButton"), Qt::LeftButton);
 
     QTRY_COMPARE(m_window->stack()->routeCount(), 1);
     QCOMPARE(PreferencesStore::instance().getString(QStringLiteral("current_domain")),
@@ -580,9 +580,9 @@ void TestLoginPage::resetStoresTheProductionAddress()
     QVERIFY(m_page);
     DomainBottomFieldModal *sheet = openServerSheet();
     QVERIFY(sheet);
-    sheet->domainField()->setText(QStringLiteral("https://anderer.example/"));
+    named<SexyTextField>(sheet, "domainField")->setText(QStringLiteral("https://anderer.example/"));
 
-    QTest::mouseClick(sheet->resetButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(sheet, "resetButton"), Qt::LeftButton);
 
     QTRY_COMPARE(m_window->stack()->routeCount(), 1);
     const QString production = QString::fromUtf8(AppConfig::productionBaseUrl);
@@ -596,7 +596,7 @@ void TestLoginPage::savingAnAddressOnEnterAddsTheMissingSlash()
     QVERIFY(m_page);
     DomainBottomFieldModal *sheet = openServerSheet();
     QVERIFY(sheet);
-    QLineEdit *field = sheet->domainField()->lineEdit();
+    QLineEdit *field = named<SexyTextField>(sheet, "domainField")->lineEdit();
     QTest::mouseClick(field, Qt::LeftButton);
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("http://127.0.0.1:1"));
@@ -649,9 +649,9 @@ void TestLoginPage::savingTheServerAddress()
     QVERIFY(m_page);
     DomainBottomFieldModal *sheet = openServerSheet();
     QVERIFY(sheet);
-    sheet->domainField()->setText(typed);
+    named<SexyTextField>(sheet, "domainField")->setText(typed);
 
-    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(sheet, "saveButton"), Qt::LeftButton);
 
     if (stored.isEmpty()) {
         QTRY_COMPARE(m_notices->size(), 1);
@@ -660,7 +660,7 @@ void TestLoginPage::savingTheServerAddress()
         QCOMPARE(storedDomain(), std::optional<QString>(m_server->baseUrl()));
         // The sheet stays open with the text, under the notice.
         QVERIFY(m_window->stack()->routeHolding(sheet));
-        QCOMPARE(sheet->domainField()->text(), typed);
+        QCOMPARE(named<SexyTextField>(sheet, "domainField")->text(), typed);
         QCOMPARE(named<SexyTextField>(m_page, "serverField")->text(), m_server->baseUrl());
     } else {
         QTRY_COMPARE(m_window->stack()->routeCount(), 1);
@@ -677,8 +677,8 @@ void TestLoginPage::anAddressWithoutSlashReachesTheServer()
     QVERIFY(sheet);
     QString withoutSlash = m_server->baseUrl();
     withoutSlash.chop(1);
-    sheet->domainField()->setText(withoutSlash);
-    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    named<SexyTextField>(sheet, "domainField")->setText(withoutSlash);
+    QTest::mouseClick(named<CustomButton>(sheet, "saveButton"), Qt::LeftButton);
     QTRY_COMPARE(m_window->stack()->routeCount(), 1);
     QVERIFY(m_window->waitForSettled());
 
@@ -694,13 +694,13 @@ void TestLoginPage::aRefusedAddressCanBeCorrected()
     QVERIFY(m_page);
     DomainBottomFieldModal *sheet = openServerSheet();
     QVERIFY(sheet);
-    sheet->domainField()->setText(QStringLiteral("kein server"));
-    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    named<SexyTextField>(sheet, "domainField")->setText(QStringLiteral("kein server"));
+    QTest::mouseClick(named<CustomButton>(sheet, "saveButton"), Qt::LeftButton);
     QTRY_COMPARE(m_window->notices().size(), 1);
 
     // Saved while the notice lies above it, the sheet itself closes.
-    sheet->domainField()->setText(QStringLiteral("https://events.example"));
-    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    named<SexyTextField>(sheet, "domainField")->setText(QStringLiteral("https://events.example"));
+    QTest::mouseClick(named<CustomButton>(sheet, "saveButton"), Qt::LeftButton);
 
     QCOMPARE(storedDomain(), std::optional<QString>(QStringLiteral("https://events.example/")));
     QTRY_VERIFY(!m_window->stack()->routeHolding(sheet));
@@ -760,7 +760,7 @@ void TestLoginPage::focusKeepsTheFieldColours()
     if (field == QStringLiteral("domainField")) {
         DomainBottomFieldModal *sheet = openServerSheet();
         QVERIFY(sheet);
-        target = sheet->domainField();
+        target = named<SexyTextField>(sheet, "domainField");
     } else {
         target = m_page->findChild<SexyTextField *>(field);
     }

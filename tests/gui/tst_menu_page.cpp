@@ -17,6 +17,7 @@
 #include "modules/menu_entry.h"
 #include "modules/offline_menu_section.h"
 #include "modules/pending_check_ins_question.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/login_page.h"
 #include "pages/menu_page.h"
@@ -393,7 +394,7 @@ void TestMenuPage::settingsThenCloseLeadToCheckIn()
     SettingsPage *settings = m_window->topPage<SettingsPage>();
     QVERIFY(settings);
 
-    QTest::mouseClick(settings->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QAbstractButton>(settings, "closeButton"), Qt::LeftButton);
     QVERIFY(m_window->waitForSettled());
     QTRY_COMPARE(m_window->stack()->routeNames(), QStringList{"/"});
     QTRY_VERIFY(m_window->topPage<CheckInAppPage>());

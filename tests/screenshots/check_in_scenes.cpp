@@ -8,6 +8,7 @@
 #include "modules/check_row.h"
 #include "modules/scanner_overlay_panel.h"
 #include "modules/sexy_textfield.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/settings_page.h"
 #include "platform/preferences_store.h"
@@ -159,10 +160,10 @@ const ScreenshotScene settingsBadgePrinterScene(
         if (!scene.settle())
             return false;
         auto *page = qobject_cast<SettingsPage *>(scene.topScreen());
-        if (!page || !scene.waitFor([page] { return page->badgePrinterLabel() != nullptr; }))
+        if (!page || !scene.waitFor([page] { return named<QLabel>(page, "badgePrinter") != nullptr; }))
             return false;
         auto *scroll = page->findChild<QScrollArea *>();
-        scroll->ensureWidgetVisible(page->changePrinterButton(), 0, 120);
+        scroll->ensureWidgetVisible(named<QAbstractButton>(page, "changePrinterButton"), 0, 120);
         return scene.settle();
     });
 

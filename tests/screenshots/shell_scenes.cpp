@@ -124,8 +124,8 @@ const ScreenshotScene plainHttpRefusedScene(
         auto *sheet = scene.stack()->findChild<DomainBottomFieldModal *>();
         if (!sheet)
             return false;
-        sheet->domainField()->setText(QStringLiteral("http://checkin.messe-koeln.example/"));
-        scene.click(sheet->saveButton());
+        named<SexyTextField>(sheet, "domainField")->setText(QStringLiteral("http://checkin.messe-koeln.example/"));
+        scene.click(named<CustomButton>(sheet, "saveButton"));
         return scene.waitFor([&scene] { return scene.stack()->routeCount() == 3; }) && scene.settle();
     });
 
