@@ -22,6 +22,7 @@ class GuestService;
 class LoadFailureView;
 class NavigationService;
 class QLabel;
+class QLayout;
 class QListView;
 class QModelIndex;
 class QToolButton;
@@ -91,6 +92,11 @@ private:
     // One screen update: the widgets follow the state. The field's text is
     // left alone.
     void build();
+    // The parts of the screen, built once: the event choice (or why there is
+    // none), the search field with its button, the list of hits.
+    QWidget *buildEventArea();
+    QLayout *buildSearchRow();
+    QListView *buildResultList();
     void showEventSelect();
     void startSearch();
     void startLoadingEvents();
