@@ -94,6 +94,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What the panels' and sheets' buttons, the keys at the field and the
+    // door session lead to on this screen.
+    void connectPanels();
+    void connectKeys(ScanKeyRouter *keys);
+    void followSession();
     void onInputSubmitted(const QString &text);
     void emptyField();
     // A panel came up: the field is held or takes the next ticket.
