@@ -125,6 +125,33 @@ LoginPage::LoginPage(const QString &email, QWidget *parent)
     m_tfaField->setObjectName(QStringLiteral("tfaField"));
     column->addWidget(m_tfaField);
 
+    column->addWidget(buildServerField(form));
+
+    column->addSpacing(6);
+    m_loginButton = new CustomButton(
+        QStringLiteral("Einloggen"),
+        [this] { Async::startDetached(onLoginButtonPressed(), QStringLiteral("LoginPage@onLoginButtonPressed")); },
+        QColor::fromRgba(AppTheme::kGreen), Qt::white, true, form);
+    m_loginButton->setObjectName(QStringLiteral("loginButton"));
+    column->addWidget(m_loginButton);
+
+    m_backButton = new CustomButton(QStringLiteral("Zurück"), [this] { resetLoginForm(); },
+                                    QColor::fromRgba(AppTheme::kLightGrey), Qt::white, true, form);
+    m_backButton->setObjectName(QStringLiteral("backButton"));
+    column->addWidget(m_backButton);
+
+    column->addLayout(buildLinks(form));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new LoginLayout(form, this));
+
+    applyVisibility();
+    loadDomainIntoField();
+}
+
+SexyTextField *LoginPage::buildServerField(QWidget *form)
+{
     SexyTextFieldOptions server = loginFieldOptions(QStringLiteral("Server"));
     server.readOnly = true;
     server.inputType = TextInputType::Url;
@@ -140,21 +167,11 @@ LoginPage::LoginPage(const QString &email, QWidget *parent)
     m_serverButton->setAccessibleName(QStringLiteral("Server ändern"));
     connect(m_serverButton, &QToolButton::clicked, this, &LoginPage::showDomainSelectModal);
     m_serverField->installEventFilter(this);
-    column->addWidget(m_serverField);
+    return m_serverField;
+}
 
-    column->addSpacing(6);
-    m_loginButton = new CustomButton(
-        QStringLiteral("Einloggen"),
-        [this] { Async::startDetached(onLoginButtonPressed(), QStringLiteral("LoginPage@onLoginButtonPressed")); },
-        QColor::fromRgba(AppTheme::kGreen), Qt::white, true, form);
-    m_loginButton->setObjectName(QStringLiteral("loginButton"));
-    column->addWidget(m_loginButton);
-
-    m_backButton = new CustomButton(QStringLiteral("Zurück"), [this] { resetLoginForm(); },
-                                    QColor::fromRgba(AppTheme::kLightGrey), Qt::white, true, form);
-    m_backButton->setObjectName(QStringLiteral("backButton"));
-    column->addWidget(m_backButton);
-
+QHBoxLayout *LoginPage::buildLinks(QWidget *form)
+{
     auto *links = new QHBoxLayout;
     links->setContentsMargins(0, 4, 0, 0);
     // Grey, not light grey: a link still reads at 4.5:1 on white.
@@ -171,14 +188,7 @@ LoginPage::LoginPage(const QString &email, QWidget *parent)
     links->addWidget(m_pwForgottenButton);
     links->addStretch(1);
     links->addWidget(m_infoButton);
-    column->addLayout(links);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new LoginLayout(form, this));
-
-    applyVisibility();
-    loadDomainIntoField();
+    return links;
 }
 
 QString LoginPage::infoPageUrl()

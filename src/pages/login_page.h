@@ -13,6 +13,7 @@ class AuthService;
 class BrowserService;
 class CustomButton;
 class DomainService;
+class QHBoxLayout;
 class SexyOTPTextField;
 class SexyTextField;
 
@@ -44,6 +45,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The read-only server address with its button, and the links under the
+    // form ("Passwort vergessen", the app's info).
+    SexyTextField *buildServerField(QWidget *form);
+    QHBoxLayout *buildLinks(QWidget *form);
     void showNotice(const QString &message, bool isError);
     void applyVisibility();
     // After a wrong password: the password field has the keys, its text selected.
