@@ -246,7 +246,7 @@ QWidget *TestAccessibility::openScreen(const QString &screen)
         if (!QTest::qWaitFor([page] { return showsSuccessOverlay(page); }, 5000))
             return nullptr;
         page->reset();
-        QToolButton *history = defaultOverlay(page)->historyButton();
+        QToolButton *history = historyButton(page);
         if (!QTest::qWaitFor([history] { return history->isVisible(); }, 5000))
             return nullptr;
         QTest::mouseClick(history, Qt::LeftButton);
@@ -387,7 +387,7 @@ void TestAccessibility::listRowsTellMoreThanTheName()
     scan(ticket(SeedData::freshWithTwoEscorts));
     QTRY_VERIFY(showsSuccessOverlay(door));
     door->reset();
-    QTest::mouseClick(defaultOverlay(door)->historyButton(), Qt::LeftButton);
+    QTest::mouseClick(historyButton(door), Qt::LeftButton);
     QTRY_VERIFY(door->historySheet());
     QVERIFY(m_window->waitForSettled());
     auto *sheet = qobject_cast<ScanHistorySheet *>(door->historySheet());

@@ -253,7 +253,7 @@ void TestBadgePrintingCups::stoppedQueueGivesNoticeAndHistoryAndPrintsAgainOnceE
     // Enabled again, "Erneut drucken" in the history prints the badge.
     QCOMPARE(runCups(QStringLiteral("cupsenable"), {queue()}), 0);
     m_door->reset();
-    QToolButton *historyButton = defaultOverlay(m_door)->historyButton();
+    QToolButton *historyButton = DoorScreen::historyButton(m_door);
     QTRY_VERIFY(historyButton->isVisible());
     QTest::mouseClick(historyButton, Qt::LeftButton);
     QTRY_VERIFY(m_door->historySheet());

@@ -183,8 +183,8 @@ void TestDoorScreens::shiftSurvivesTheScreen()
     QCOMPARE(defaultOverlay(door())->attendanceText(), door()->attendanceText());
 
     // Undo is still there, on the panel of the scan it belongs to.
-    QVERIFY(successOverlay(door())->undoButton()->isVisible());
-    QTest::mouseClick(successOverlay(door())->undoButton(), Qt::LeftButton);
+    QVERIFY(undoButton(door())->isVisible());
+    QTest::mouseClick(undoButton(door()), Qt::LeftButton);
     QTRY_VERIFY(door()->history()->at(0).undone);
     QTRY_VERIFY(showsDefaultOverlay(door()));
 }
@@ -216,7 +216,7 @@ void TestDoorScreens::undoAnswerLeavesATicketBeingTypedWhole()
 
     // The undo's answer comes while the scanner is in the middle of a ticket.
     server.setDelay(checkInOutRoute, 300);
-    QTest::mouseClick(successOverlay(door())->undoButton(), Qt::LeftButton);
+    QTest::mouseClick(undoButton(door()), Qt::LeftButton);
     QTRY_VERIFY(field()->hasFocus());
     const QString next = ticket(SeedData::checkedOut);
     const qsizetype half = next.size() / 2;

@@ -252,7 +252,7 @@ void TestPrintAtDoor::failedBadgeStaysInTheHistoryAndPrintsAgain()
     const QString file = folder.filePath(QStringLiteral("badge.pdf"));
     PrintQueue::storeBadgePrinter(fileSetup(file));
     m_page->reset();
-    QToolButton *historyButton = defaultOverlay(m_page)->historyButton();
+    QToolButton *historyButton = DoorScreen::historyButton(m_page);
     QTRY_VERIFY(historyButton->isVisible());
     QTest::mouseClick(historyButton, Qt::LeftButton);
     QTRY_VERIFY(m_page->historySheet());

@@ -366,7 +366,7 @@ void TestScanHistory::undoOnTheSuccessPanel()
     typeScan(ticket(SeedData::freshWithTwoEscorts));
     QTRY_VERIFY(showsSuccessOverlay(screen));
     QCOMPARE(presentPersons(server(), SeedData::freshWithTwoEscorts), QStringLiteral("m,0,1"));
-    QToolButton *undo = successOverlay(screen)->undoButton();
+    QToolButton *undo = undoButton(screen);
     QTRY_VERIFY(undo->isVisible());
     QCOMPARE(undo->text(), QStringLiteral("Rückgängig"));
 
@@ -394,7 +394,7 @@ void TestScanHistory::undoFromTheHistorySheet()
     screen->reset();
     QTRY_VERIFY(showsDefaultOverlay(screen));
 
-    QToolButton *historyButton = defaultOverlay(screen)->historyButton();
+    QToolButton *historyButton = DoorScreen::historyButton(screen);
     QTRY_VERIFY(historyButton->isVisible());
     QTest::mouseClick(historyButton, Qt::LeftButton);
     QTRY_VERIFY(screen->historySheet());
@@ -501,7 +501,7 @@ void TestScanHistory::cameraButtonWithoutCamera()
     QVERIFY(!CameraScanView::cameraAvailable());
     CheckInAppPage *screen = page();
     QVERIFY(screen);
-    QToolButton *button = defaultOverlay(screen)->cameraButton();
+    QToolButton *button = cameraButton(screen);
     QTRY_VERIFY(button->isVisible());
     QVERIFY(!button->isEnabled());
     QCOMPARE(button->toolTip(), QStringLiteral("Keine Kamera gefunden"));
@@ -525,10 +525,10 @@ void TestScanHistory::screenClosedWhileAnUndoWaits()
     QTRY_VERIFY(inputField(screen)->lineEdit()->hasFocus());
     typeScan(ticket(SeedData::freshWithTwoEscorts));
     QTRY_VERIFY(showsSuccessOverlay(screen));
-    QTRY_VERIFY(successOverlay(screen)->undoButton()->isVisible());
+    QTRY_VERIFY(undoButton(screen)->isVisible());
 
     server().setDelay(checkInOutRoute, 400);
-    QTest::mouseClick(successOverlay(screen)->undoButton(), Qt::LeftButton);
+    QTest::mouseClick(undoButton(screen), Qt::LeftButton);
     QTRY_COMPARE(server().requestsTo(checkInOutRoute).size(), 2);
     // The window goes (a logout, the app closing) before the answer comes.
     m_window.reset();

@@ -83,7 +83,7 @@ const ScreenshotScene cameraScene(QStringLiteral("61-camera-scan"), ScreenshotSc
                                           return false;
                                       // The button shows where a camera exists; this machine has none.
                                       defaultOverlay(page)->setCameraAvailable(true);
-                                      scene.click(defaultOverlay(page)->cameraButton());
+                                      scene.click(cameraButton(page));
                                       if (!scene.waitFor([page] { return page->cameraView() != nullptr; }))
                                           return false;
                                       CameraScanView *view = page->cameraView();

@@ -10,6 +10,7 @@
 #include "modules/sexy_textfield.h"
 
 #include <QLabel>
+#include <QToolButton>
 #include <QWidget>
 
 namespace DoorScreen {
@@ -44,6 +45,23 @@ inline ScannerOverlaySuccess *successOverlay(const QWidget *screen)
 inline ScannerOverlayFailure *failureOverlay(const QWidget *screen)
 {
     return screen->findChild<ScannerOverlayFailure *>(QStringLiteral("ScannerOverlayFailure"));
+}
+
+// The idle panel's "Letzte Scans" and camera buttons, the green panel's
+// "Rückgängig".
+inline QToolButton *historyButton(const QWidget *screen)
+{
+    return defaultOverlay(screen)->findChild<QToolButton *>(QStringLiteral("historyButton"));
+}
+
+inline QToolButton *cameraButton(const QWidget *screen)
+{
+    return defaultOverlay(screen)->findChild<QToolButton *>(QStringLiteral("cameraButton"));
+}
+
+inline QToolButton *undoButton(const QWidget *screen)
+{
+    return successOverlay(screen)->findChild<QToolButton *>(QStringLiteral("undoButton"));
 }
 
 // Which panel is up (or coming up): the idle one, green, or red and grey.
