@@ -849,7 +849,7 @@ void TestGuestDetailsPage::checkInAsksAsTheDoorDoes()
     QVERIFY(sentCheckInOuts().isEmpty());
 
     // "Abbrechen": nothing is sent, the buttons are free again.
-    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(sheet, "cancelButton"), Qt::LeftButton);
     QVERIFY(m_window->waitForSettled());
     QTRY_VERIFY(press->isEnabled());
     QTest::qWait(100);
@@ -861,7 +861,7 @@ void TestGuestDetailsPage::checkInAsksAsTheDoorDoes()
     QVERIFY(m_window->waitForSettled());
     sheet = shownSheet();
     QVERIFY(sheet);
-    QTest::mouseClick(sheet->admitButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(sheet, "admitButton"), Qt::LeftButton);
     QTRY_COMPARE(sentCheckInOuts().size(), 1);
     QTRY_VERIFY(press->isEnabled() || m_page->guestList().first().checkedIn);
     QTest::qWait(100);

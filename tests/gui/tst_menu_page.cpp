@@ -274,13 +274,13 @@ bool TestMenuPage::admitWhileServerGone(const QStringList &visitorIds)
 // Waits until the footer's lines hold what the server answered.
 bool TestMenuPage::waitForFooter()
 {
-    AppInfoFooter *footer = m_menu->appInfoFooter();
+    AppInfoFooter *footer = named<AppInfoFooter>(m_menu, "appInfoFooter");
     return QTest::qWaitFor([footer] { return footer->agencyText() != AppInfoFooter::kLoading; }, 5000);
 }
 
 AccountSwitcher *TestMenuPage::openSheet()
 {
-    AccountSwitcher *switcher = m_menu->accountSwitcher();
+    AccountSwitcher *switcher = named<AccountSwitcher>(m_menu, "AccountSwitcher");
     auto *button = switcher->findChild<CustomButton *>(QStringLiteral("accountSwitcherButton"));
     const int routesBefore = m_window->stack()->routeCount();
     QTest::mouseClick(button, Qt::LeftButton);
@@ -327,12 +327,13 @@ void TestMenuPage::entriesInOrder()
     QVERIFY(MaterialIcon::has(icon));
     QCOMPARE(entry->titleColor(), AppTheme::color(titleColour));
     // The account switcher and the red logout button come after the rows.
-    QVERIFY(entries.last()->y() < m_menu->accountSwitcher()->mapTo(entries.last()->parentWidget(), QPoint()).y());
+    QVERIFY(entries.last()->y()
+            < named<AccountSwitcher>(m_menu, "AccountSwitcher")->mapTo(entries.last()->parentWidget(), QPoint()).y());
     auto *logout = m_menu->findChild<CustomButton *>(QStringLiteral("logoutButton"));
     QVERIFY(logout);
     QCOMPARE(logout->color(), AppTheme::color(AppTheme::kRed));
     QVERIFY(logout->borderless());
-    QVERIFY(m_menu->accountSwitcher()->y() < logout->y());
+    QVERIFY(named<AccountSwitcher>(m_menu, "AccountSwitcher")->y() < logout->y());
 }
 
 void TestMenuPage::linksOpenInTheBrowser_data()
@@ -531,7 +532,7 @@ void TestMenuPage::noSheetWithoutTheServer()
         server.dropConnection(kAccountsRoute);
     else
         server.forceResponse(kAccountsRoute, fault.toInt(), "<html><body>Bitte anmelden</body></html>", "text/html");
-    AccountSwitcher *switcher = m_menu->accountSwitcher();
+    AccountSwitcher *switcher = named<AccountSwitcher>(m_menu, "AccountSwitcher");
     QSignalSpy unavailable(switcher, &AccountSwitcher::choiceUnavailable);
     const int routesBefore = m_window->stack()->routeCount();
 
@@ -621,7 +622,7 @@ void TestMenuPage::accountWithoutIdKeepsTheSheetOpen()
 void TestMenuPage::footerNamesVersionUserAgencyAndServer()
 {
     QVERIFY(openMenu());
-    AppInfoFooter *footer = m_menu->appInfoFooter();
+    AppInfoFooter *footer = named<AppInfoFooter>(m_menu, "appInfoFooter");
     QVERIFY(footer);
     QVERIFY(waitForFooter());
 
@@ -690,7 +691,7 @@ void TestMenuPage::footerWithoutUserDetails()
     QVERIFY(openMenu());
     QVERIFY(waitForFooter());
 
-    AppInfoFooter *footer = m_menu->appInfoFooter();
+    AppInfoFooter *footer = named<AppInfoFooter>(m_menu, "appInfoFooter");
     QCOMPARE(footer->userText(), user);
     QCOMPARE(footer->agencyText(), agency);
     // Version and server do not depend on the answer; nothing pops up.
@@ -707,7 +708,7 @@ void TestMenuPage::footerFollowsASwitchedAccount()
     QVERIFY(waitForFooter());
     AccountSwitcher *switcher = openSheet();
     QVERIFY(switcher);
-    AppInfoFooter *footer = m_menu->appInfoFooter();
+    AppInfoFooter *footer = named<AppInfoFooter>(m_menu, "appInfoFooter");
     QCOMPARE(footer->agencyText(), QStringLiteral("Eventhaus Rheinland GmbH"));
     QSignalSpy reloaded(footer, &AppInfoFooter::loaded);
     QTest::mouseClick(sheetButtons(switcher).at(1), Qt::LeftButton);
@@ -738,8 +739,8 @@ void TestMenuPage::footerFollowsASwitchedAccount()
     m_menu = m_window->topPage<MenuPage>();
     QVERIFY(m_menu);
     QVERIFY(waitForFooter());
-    QCOMPARE(m_menu->appInfoFooter()->agencyText(), QStringLiteral("Spreeforum Veranstaltungen"));
-    QCOMPARE(m_menu->appInfoFooter()->userText(), QStringLiteral("Lea Hoffmann"));
+    QCOMPARE(named<AppInfoFooter>(m_menu, "appInfoFooter")->agencyText(), QStringLiteral("Spreeforum Veranstaltungen"));
+    QCOMPARE(named<AppInfoFooter>(m_menu, "appInfoFooter")->userText(), QStringLiteral("Lea Hoffmann"));
 }
 
 void TestMenuPage::offlineRefreshEntryOnlyInAutomaticMode_data()
@@ -1078,8 +1079,8 @@ void TestMenuPage::logoutWithWaitingCheckInsAsks()
     QCOMPARE(question->message(),
              QStringLiteral("Sie werden übertragen, sobald der Server erreichbar ist. Abgemeldet bleiben sie "
                             "gespeichert und werden bei der nächsten Anmeldung dieses Kontos übertragen."));
-    QCOMPARE(question->waitButton()->text(), QStringLiteral("Warten"));
-    QCOMPARE(question->leaveButton()->text(), QStringLiteral("Trotzdem abmelden"));
+    QCOMPARE(named<CustomButton>(question, "waitButton")->text(), QStringLiteral("Warten"));
+    QCOMPARE(named<CustomButton>(question, "leaveButton")->text(), QStringLiteral("Trotzdem abmelden"));
     QVERIFY(question->isVisible());
     // Nothing has happened yet.
     QCOMPARE(m_window->topPage<MenuPage>(), m_menu);
@@ -1088,7 +1089,8 @@ void TestMenuPage::logoutWithWaitingCheckInsAsks()
 
     // Clicked through the window, as a finger would: a second click lands on
     // whatever is at that place by then.
-    CustomButton *button = leave ? question->leaveButton() : question->waitButton();
+    CustomButton *button =
+        leave ? named<CustomButton>(question, "leaveButton") : named<CustomButton>(question, "waitButton");
     QWindow *window = m_window->widget()->windowHandle();
     const QPoint at = button->mapTo(m_window->widget(), button->rect().center());
     QTest::mouseClick(window, Qt::LeftButton, {}, at);
@@ -1218,9 +1220,10 @@ void TestMenuPage::switchWithWaitingCheckInsAsks()
                  QStringLiteral("Sie werden übertragen, sobald der Server erreichbar ist. Nach einem Wechsel "
                                 "warten sie, bis diese Agentur wieder gewählt ist. Am besten erst danach die "
                                 "Agentur wechseln."));
-        QCOMPARE(question->leaveButton()->text(), QStringLiteral("Trotzdem wechseln"));
+        QCOMPARE(named<CustomButton>(question, "leaveButton")->text(), QStringLiteral("Trotzdem wechseln"));
         QVERIFY(server.requestsTo(kSelectRoute).isEmpty());
-        CustomButton *button = choice == QLatin1String("Warten") ? question->waitButton() : question->leaveButton();
+        CustomButton *button = choice == QLatin1String("Warten") ? named<CustomButton>(question, "waitButton")
+                                                                 : named<CustomButton>(question, "leaveButton");
         QCOMPARE(button->text(), choice);
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(m_window->waitForSettled());
