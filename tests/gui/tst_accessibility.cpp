@@ -358,8 +358,8 @@ void TestAccessibility::dropdownsAreNamedByTheirQuestion()
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(select->comboBox());
         QVERIFY(iface);
         QCOMPARE(iface->role(), QAccessible::ComboBox);
-        QVERIFY(select->titleLabel());
-        QCOMPARE(iface->text(QAccessible::Name), select->titleLabel()->text());
+        QVERIFY(named<QLabel>(select, "selectTitle"));
+        QCOMPARE(iface->text(QAccessible::Name), named<QLabel>(select, "selectTitle")->text());
         QCOMPARE(iface->text(QAccessible::Value), select->selectedLabel());
     }
 }

@@ -294,18 +294,19 @@ void TestSettingsPage::emptyStoreShowsDefaults()
     QCOMPARE(selects[1]->items()[2].label, QStringLiteral("    Beta*: Aktion für alle Gäste ausführen"));
     QCOMPARE(selects[2]->items()[1].value, QStringLiteral("PrintMode.AutoOpenPrintDialog"));
 
-    QCOMPARE(selects[0]->titleLabel()->text(), QStringLiteral("Welche Aktion soll ausgeführt werden?"));
-    QCOMPARE(selects[1]->titleLabel()->text(), QStringLiteral("Für wen soll diese Aktion ausgeführt werden?"));
-    QCOMPARE(selects[2]->titleLabel()->text(), QStringLiteral("Namensschilder drucken"));
-    const QStringList firstHelp = selects[0]->descriptionLabel()->text().split(QLatin1Char('\n'));
+    QCOMPARE(named<QLabel>(selects[0], "selectTitle")->text(), QStringLiteral("Welche Aktion soll ausgeführt werden?"));
+    QCOMPARE(named<QLabel>(selects[1], "selectTitle")->text(),
+             QStringLiteral("Für wen soll diese Aktion ausgeführt werden?"));
+    QCOMPARE(named<QLabel>(selects[2], "selectTitle")->text(), QStringLiteral("Namensschilder drucken"));
+    const QStringList firstHelp = named<QLabel>(selects[0], "selectDescription")->text().split(QLatin1Char('\n'));
     QCOMPARE(firstHelp.size(), 3);
     QCOMPARE(firstHelp[2], QStringLiteral("Ein- oder Auschecken: Je nach Status des Gastes wird er ein- oder ausgecheckt"));
-    QVERIFY(!selects[2]->descriptionLabel()->text().contains(QLatin1Char('\n')));
+    QVERIFY(!named<QLabel>(selects[2], "selectDescription")->text().contains(QLatin1Char('\n')));
 
     // The offline mode is off until somebody turns it on; the door's events
     // show all the same, by default the running ones.
     QCOMPARE(selects[4]->objectName(), QStringLiteral("offlineModeSelect"));
-    QCOMPARE(selects[4]->titleLabel()->text(), QStringLiteral("Offline-Betrieb"));
+    QCOMPARE(named<QLabel>(selects[4], "selectTitle")->text(), QStringLiteral("Offline-Betrieb"));
     QCOMPARE(selects[4]->selectedLabel(), QStringLiteral("    Aus"));
     QCOMPARE(page->selectedOfflineMode(), QStringLiteral("off"));
     QCOMPARE(selects[4]->items().size(), 2);
@@ -313,7 +314,9 @@ void TestSettingsPage::emptyStoreShowsDefaults()
     QCOMPARE(selects[4]->items()[0].label, QStringLiteral("    Aus"));
     QCOMPARE(selects[4]->items()[1].value, QStringLiteral("auto"));
     QCOMPARE(selects[4]->items()[1].label, QStringLiteral("    Bei Verbindungsausfall"));
-    QVERIFY(selects[4]->descriptionLabel()->text().startsWith(QStringLiteral("Bei Verbindungsausfall prüft")));
+    QVERIFY(named<QLabel>(selects[4], "selectDescription")
+                ->text()
+                .startsWith(QStringLiteral("Bei Verbindungsausfall prüft")));
     QVERIFY(named<QWidget>(page, "doorEventsSection"));
     QVERIFY(named<QWidget>(page, "doorEventsSection")->isVisible());
     QVERIFY(named<CheckRow>(page, "runningEventsRow")->isChecked());
@@ -498,7 +501,7 @@ void TestSettingsPage::lastHelpLineStaysReadable()
     auto *scroll = page->findChild<QScrollArea *>();
     QVERIFY(scroll);
     QLabel *lastHelp = doorEvents ? page->findChild<QLabel *>(QStringLiteral("doorEventsDescription"))
-                                  : page->selects().constLast()->descriptionLabel();
+                                  : named<QLabel>(page->selects().constLast(), "selectDescription");
     QVERIFY(lastHelp);
     QTRY_VERIFY(lastHelp->isVisible());
     // The whole help text is laid out, none of it cut off.
