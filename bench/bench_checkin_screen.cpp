@@ -11,6 +11,7 @@
 #include "app_fixture.h"
 #include "check_in_requests.h"
 #include "custom_router.h"
+#include "door_screen.h"
 #include "entities/check_in_out_guest.h"
 #include "entities/check_in_out_list.h"
 #include "locator.h"
@@ -54,15 +55,8 @@ constexpr int kRuns = 60;
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    Bench::usePrivateHome(home);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    setupLocator();
-    QApplication app(argc, argv);
-    AppTheme::install(app);
+    const Bench::WindowApp app(argc, argv);
     // What the OS owns stays out of the measurement.
-    WakeLock::setRecorderForTests([](bool) {});
     PdfPrinter::setDialogHandlerForTests([](const PdfPrintRequest &) {});
 
     AppFixture::resetAll();
@@ -81,7 +75,7 @@ int main(int argc, char **argv)
     window.show();
     Bench::spinUntil([&window] { return Bench::topPage<CheckInAppPage>(window) != nullptr; });
     CheckInAppPage *page = Bench::topPage<CheckInAppPage>(window);
-    QLineEdit *field = page->inputField()->lineEdit();
+    QLineEdit *field = DoorScreen::inputField(page)->lineEdit();
     OfflineDoor &door = locate<OfflineDoor>();
     Bench::spinUntil([&door] { return door.hasTriedList() && !door.isRefreshing(); });
 
@@ -116,7 +110,7 @@ int main(int argc, char **argv)
             timer.start();
             QTest::keyClick(field, Qt::Key_Return);
             Bench::spinUntil([page, &screenId] {
-                return page->showSuccessOverlay() && page->currentResult()
+                return DoorScreen::showsSuccessOverlay(page) && page->currentResult()
                     && page->currentResult()->visitorId == screenId;
             });
             const double screen = double(timer.nsecsElapsed()) / 1e6 - CheckInAppPage::kSwapDelayMs;

@@ -16,6 +16,7 @@
 #include "bench_support.h"
 #include "check_in_requests.h"
 #include "custom_router.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/custom_button.h"
@@ -221,7 +222,7 @@ int main(int argc, char **argv)
     window.show();
     Bench::spinUntil([&window] { return Bench::topPage<CheckInAppPage>(window) != nullptr; });
     CheckInAppPage *page = Bench::topPage<CheckInAppPage>(window);
-    QLineEdit *field = page->inputField()->lineEdit();
+    QLineEdit *field = DoorScreen::inputField(page)->lineEdit();
 
     std::vector<double> panelMs;
     std::map<Kind, std::vector<double>> panelMsByKind;
@@ -302,8 +303,11 @@ int main(int argc, char **argv)
                 // Refused on the spot with a notice; no panel changes.
                 Bench::spinUntil([field] { return field->text().isEmpty() && field->hasFocus(); });
             } else {
-                Bench::spinUntil([page] { return !page->showSuccessOverlay() && !page->showFailureOverlay(); });
-                Bench::spinUntil([page] { return page->showSuccessOverlay() || page->showFailureOverlay(); });
+                Bench::spinUntil([page] {
+                    return !DoorScreen::showsSuccessOverlay(page) && !DoorScreen::showsFailureOverlay(page);
+                });
+                Bench::spinUntil(
+                    [page] { return DoorScreen::showsSuccessOverlay(page) || DoorScreen::showsFailureOverlay(page); });
                 const Clock::time_point panelAt = Clock::now();
                 panelMs.push_back(msBetween(enteredAt, panelAt) - CheckInAppPage::kSwapDelayMs);
                 panelMsByKind[kind].push_back(panelMs.back());
@@ -337,10 +341,11 @@ int main(int argc, char **argv)
                     ++(heard->lengthMs < kShortestHeardMs ? soundsCutShort : soundsHeard);
             }
 
-            if (page->showFailureOverlay()) {
+            if (DoorScreen::showsFailureOverlay(page)) {
                 ++failures;
                 // The staff member reads the red panel and goes on.
-                auto *next = page->failureOverlay()->findChild<CustomButton *>(QStringLiteral("continueButton"));
+                auto *next =
+                    DoorScreen::failureOverlay(page)->findChild<CustomButton *>(QStringLiteral("continueButton"));
                 if (!next)
                     qFatal("no continue button on the failure panel");
                 QTest::mouseClick(next, Qt::LeftButton);

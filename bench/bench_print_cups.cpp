@@ -8,6 +8,7 @@
 
 #include "app_fixture.h"
 #include "bench_support.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/sexy_textfield.h"
@@ -151,7 +152,7 @@ struct Run
 Run scanGuests(DemoServer &server, CheckInAppPage *page, const QString &prefix, bool printing, const QString &spool,
                const Bench::MachineStallWatch &machine)
 {
-    QLineEdit *field = page->inputField()->lineEdit();
+    QLineEdit *field = DoorScreen::inputField(page)->lineEdit();
     std::vector<QString> tickets;
     for (int i = 0; i < kBadges; ++i)
         tickets.push_back(Bench::putFreshVisitor(server, prefix + QString::number(i)));
@@ -177,7 +178,8 @@ Run scanGuests(DemoServer &server, CheckInAppPage *page, const QString &prefix, 
         field->setText(tickets[size_t(i)]);
         QTest::keyClick(field, Qt::Key_Return);
         Bench::spinUntil([page, &id] {
-            return page->showSuccessOverlay() && page->currentResult() && page->currentResult()->visitorId == id;
+            return DoorScreen::showsSuccessOverlay(page) && page->currentResult()
+                && page->currentResult()->visitorId == id;
         });
     }
     if (printing) {
@@ -212,14 +214,7 @@ int main(int argc, char **argv)
     }
     const QString queue = qEnvironmentVariable("VANTORA_CUPS_QUEUE");
     const QString spool = qEnvironmentVariable("VANTORA_CUPS_SPOOL");
-    QTemporaryDir home;
-    Bench::usePrivateHome(home);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    setupLocator();
-    QApplication app(argc, argv);
-    AppTheme::install(app);
-    WakeLock::setRecorderForTests([](bool) {});
+    const Bench::WindowApp app(argc, argv);
     PdfPrinter::setDialogHandlerForTests([](const PdfPrintRequest &) { qFatal("no dialog expected"); });
 
     AppFixture::resetAll();

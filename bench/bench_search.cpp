@@ -15,6 +15,7 @@
 #include "modules/search_result_model.h"
 #include "modules/navigation_stack.h"
 #include "modules/sexy_textfield.h"
+#include "named_widget.h"
 #include "pages/search_page.h"
 #include "platform/async.h"
 #include "platform/http_client.h"
@@ -48,14 +49,7 @@ constexpr double kFrameBudgetMs = 16.0;
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    Bench::usePrivateHome(home);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    setupLocator();
-    QApplication app(argc, argv);
-    AppTheme::install(app);
-    WakeLock::setRecorderForTests([](bool) {});
+    const Bench::WindowApp app(argc, argv);
 
     AppFixture::resetAll();
     ServerFixture fixture;
@@ -72,8 +66,8 @@ int main(int argc, char **argv)
     QTest::mouseClick(Bench::topNavbar(window)->itemButton(CustomNavbar::SearchIndex), Qt::LeftButton);
     Bench::spinUntil([&window] { return Bench::topPage<SearchPage>(window) != nullptr; });
     SearchPage *page = Bench::topPage<SearchPage>(window);
-    QLineEdit *field = page->searchField()->lineEdit();
-    QListView *list = page->resultList();
+    QLineEdit *field = named<SexyTextField>(page, "searchField")->lineEdit();
+    QListView *list = named<QListView>(page, "resultList");
 
     const QString url = server.baseUrl() + GuestService::searchPath(eventId);
     const HttpHeaders headers{{"Content-Type", "application/json"}, {"authorization", "Bearer " + token.toUtf8()}};

@@ -18,6 +18,7 @@
 // `heaptrack build/bin/bench_shift_memory` shows what the shift keeps.
 #include "app_fixture.h"
 #include "bench_support.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/custom_button.h"
@@ -26,6 +27,7 @@
 #include "modules/scanner_overlay_failure.h"
 #include "modules/search_result_model.h"
 #include "modules/sexy_textfield.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/guest_details_page.h"
 #include "pages/login_page.h"
@@ -188,7 +190,7 @@ void tapNavbar(VantoraScanner &window, CustomNavbar::Index index)
 void signIn(VantoraScanner &window)
 {
     LoginPage *login = waitForPage<LoginPage>(window, "the login screen");
-    QLineEdit *email = login->emailField()->lineEdit();
+    QLineEdit *email = named<SexyTextField>(login, "emailField")->lineEdit();
     spinUntil([email] { return email->hasFocus(); }, "the e-mail field's focus");
     QTest::keyClicks(email, QStringLiteral("demo@vantora.example"));
     QTest::keyClick(email, Qt::Key_Tab);
@@ -231,15 +233,15 @@ QString ticketOf(const QString &baseUrl, int scan)
 
 void scan(CheckInAppPage *page, const QString &ticket)
 {
-    QLineEdit *field = page->inputField()->lineEdit();
+    QLineEdit *field = DoorScreen::inputField(page)->lineEdit();
     spinUntil([field] { return field->hasFocus(); }, "the scan field's focus");
     QTest::keyClicks(field, ticket);
     QTest::keyClick(field, Qt::Key_Return);
-    spinUntil([page] { return !page->showSuccessOverlay() && !page->showFailureOverlay(); }, "the checking panel");
-    spinUntil([page] { return page->showSuccessOverlay() || page->showFailureOverlay(); }, "the scan's panel");
-    if (page->showFailureOverlay()) {
+    spinUntil([page] { return !DoorScreen::showsSuccessOverlay(page) && !DoorScreen::showsFailureOverlay(page); }, "the checking panel");
+    spinUntil([page] { return DoorScreen::showsSuccessOverlay(page) || DoorScreen::showsFailureOverlay(page); }, "the scan's panel");
+    if (DoorScreen::showsFailureOverlay(page)) {
         // The staff member reads the red panel and goes on.
-        auto *next = page->failureOverlay()->findChild<CustomButton *>(QStringLiteral("continueButton"));
+        auto *next = DoorScreen::failureOverlay(page)->findChild<CustomButton *>(QStringLiteral("continueButton"));
         if (!next)
             qFatal("bench_shift_memory: no continue button on the failure panel");
         QTest::mouseClick(next, Qt::LeftButton);
@@ -255,7 +257,7 @@ void searchAndOpenDetails(VantoraScanner &window, const QString &text, int round
     // The screen repeats the last search when it opens.
     spinUntil([search] { return search->pendingSearches() == 0 && search->searchState().isLoaded(); },
               "the repeated search");
-    QLineEdit *field = search->searchField()->lineEdit();
+    QLineEdit *field = named<SexyTextField>(search, "searchField")->lineEdit();
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
     typeText(field, text);
@@ -264,7 +266,7 @@ void searchAndOpenDetails(VantoraScanner &window, const QString &text, int round
     const int rows = search->resultModel()->rowCount();
     if (rows == 0)
         qFatal("bench_shift_memory: the search for \"%s\" found nobody", qPrintable(text));
-    QListView *list = search->resultList();
+    QListView *list = named<QListView>(search, "resultList");
     const QModelIndex hit = search->resultModel()->index((round * 7) % std::min(rows, 8), 0);
     list->scrollTo(hit);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(hit).center());

@@ -2,13 +2,17 @@
 // Shared by the benchmark programs: figures and a quiet console.
 
 #include "custom_router.h"
+#include "locator.h"
+#include "modules/app_theme.h"
 #include "modules/custom_navbar.h"
 #include "modules/navigation_stack.h"
 #include "modules/route.h"
 #include "platform/http_client.h"
+#include "platform/wake_lock.h"
 #include "server_fixture.h"
 #include "vantora_scanner.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -41,6 +45,39 @@ inline void usePrivateHome(const QTemporaryDir &home)
         qputenv(name, home.path().toUtf8());
     qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toUtf8());
 }
+
+// What a benchmark of the window sets up before it measures: a private
+// home, the offscreen platform unless another is asked for, the service
+// registry, the application with its theme, and no wake lock from the OS.
+// Lives for the whole of main().
+class WindowApp
+{
+public:
+    WindowApp(int &argc, char **argv)
+        : m_prepared(m_home)
+        , m_app(argc, argv)
+    {
+        AppTheme::install(m_app);
+        WakeLock::setRecorderForTests([](bool) {});
+    }
+
+private:
+    // Everything that must happen before the application object exists.
+    struct Prepared
+    {
+        explicit Prepared(const QTemporaryDir &home)
+        {
+            usePrivateHome(home);
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            setupLocator();
+        }
+    };
+
+    QTemporaryDir m_home;
+    Prepared m_prepared;
+    QApplication m_app;
+};
 
 inline QJsonObject escort(int number)
 {

@@ -23,8 +23,6 @@ public:
     static AdmissionQuestionSheet *ask(const QString &question, const QString &guestName);
 
     QString question() const;
-    CustomButton *admitButton() const { return m_admitButton; }
-    CustomButton *cancelButton() const { return m_cancelButton; }
 
 Q_SIGNALS:
     void answered(bool admit);

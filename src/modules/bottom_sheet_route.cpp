@@ -2,6 +2,7 @@
 
 #include "modules/app_theme.h"
 #include "modules/navigation_stack.h"
+#include "modules/swipe_dismiss_filter.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -104,7 +105,12 @@ BottomSheetRoute::BottomSheetRoute(QWidget *content)
         if (!hasLeft())
             Q_EMIT dismissRequested();
     };
-    host()->panel->installEventFilter(this);
+    // Dismissed by a swipe down only; the panel does not follow a drag upwards.
+    m_swipe = new SwipeDismissFilter(host()->panel, SwipeDismissFilter::Directions::Down, kDismissDistance,
+                                     {.active = [this] { return !hasLeft(); },
+                                      .moved = [this] { applyProgress(progress()); },
+                                      .swiped = [this] { Q_EMIT dismissRequested(); }},
+                                     this);
     if (auto *inputMethod = QGuiApplication::inputMethod()) {
         connect(inputMethod, &QInputMethod::keyboardRectangleChanged, this,
                 [this] { applyProgress(progress()); });
@@ -159,41 +165,7 @@ void BottomSheetRoute::applyProgress(qreal progress)
     const int wanted = sheet->hasHeightForWidth() ? sheet->heightForWidth(width) : sheet->sizeHint().height();
     const int height = qMin(wanted, maxHeight);
     const int restingY = place.height() - height - keyboard;
-    const int y = qRound(restingY + (1.0 - progress) * (height + keyboard) + qMax(0.0, m_dragOffset));
+    const int y = qRound(restingY + (1.0 - progress) * (height + keyboard) + qMax(0.0, m_swipe->offset()));
     sheet->setGeometry(0, y, width, height);
     layer->update();
-}
-
-bool BottomSheetRoute::eventFilter(QObject *watched, QEvent *event)
-{
-    if (!host() || watched != host()->panel || hasLeft())
-        return Route::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        m_dragging = true;
-        m_dragStartY = static_cast<QMouseEvent *>(event)->globalPosition().y();
-        return true;
-    case QEvent::MouseMove:
-        if (!m_dragging)
-            break;
-        m_dragOffset = static_cast<QMouseEvent *>(event)->globalPosition().y() - m_dragStartY;
-        applyProgress(progress());
-        return true;
-    case QEvent::MouseButtonRelease: {
-        if (!m_dragging)
-            break;
-        m_dragging = false;
-        const qreal moved = static_cast<QMouseEvent *>(event)->globalPosition().y() - m_dragStartY;
-        if (moved >= kDismissDistance) {
-            Q_EMIT dismissRequested(); // leaves from where the finger let go
-        } else {
-            m_dragOffset = 0.0;
-            applyProgress(progress());
-        }
-        return true;
-    }
-    default:
-        break;
-    }
-    return Route::eventFilter(watched, event);
 }

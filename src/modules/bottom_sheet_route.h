@@ -3,6 +3,7 @@
 #include "modules/route.h"
 
 class QWidget;
+class SwipeDismissFilter;
 
 // A modal bottom sheet: a white panel with rounded top corners at the bottom
 // of the window, over a dimmed page. A tap beside the panel or a swipe down
@@ -29,12 +30,9 @@ protected:
     QEasingCurve enterCurve() const override { return QEasingCurve::OutCubic; }
     QEasingCurve leaveCurve() const override { return QEasingCurve::InCubic; }
     void applyProgress(qreal progress) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class Host;
     Host *host() const;
-    qreal m_dragOffset = 0.0;
-    qreal m_dragStartY = 0.0;
-    bool m_dragging = false;
+    SwipeDismissFilter *m_swipe = nullptr;
 };

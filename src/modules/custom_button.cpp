@@ -10,23 +10,12 @@
 
 CustomButton::CustomButton(const QString &text, std::function<void()> onPressed, const QColor &color,
                            const QColor &textColor, bool borderless, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_onPressed(std::move(onPressed))
+    : PillButton(text, std::move(onPressed), parent)
     , m_color(color)
     , m_textColor(textColor)
     , m_borderless(borderless)
 {
     Accessibility::installInterfaces();
-    setText(text);
-    setFont(AppTheme::baseFont(18, QFont::Bold));
-    KeyboardFocus::makeReachable(this);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_Hover);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_onPressed)
-            m_onPressed();
-    });
 }
 
 void CustomButton::setColor(const QColor &color)
@@ -84,7 +73,7 @@ void CustomButton::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(shape, radius, radius);
 
     // Hover and press darken the fill a little, whatever its colour.
-    if (isDown() || m_hovered) {
+    if (isDown() || isHovered()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, isDown() ? 36 : 14));
         painter.drawRoundedRect(shape, radius, radius);
@@ -96,18 +85,4 @@ void CustomButton::paintEvent(QPaintEvent *)
     painter.drawText(shape, Qt::AlignCenter, shown);
     if (hasFocus())
         KeyboardFocus::paintRing(painter, QRectF(rect()), height() / 2.0);
-}
-
-void CustomButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void CustomButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }

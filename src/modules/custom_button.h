@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QAbstractButton>
-#include <QColor>
+#include "modules/pill_button.h"
 
-#include <functional>
+#include <QColor>
 
 // A wide, flat button with fully rounded ends: `text` in bold `textColor` on
 // `color`, with a thin outline in `textColor` unless `borderless`. It takes
 // the full width it is given. Tab reaches it (a ring shows it has the keys),
 // a click does not take the focus, so pressing it leaves the keys in the
 // field that has them.
-class CustomButton : public QAbstractButton
+class CustomButton : public PillButton
 {
     Q_OBJECT
 public:
@@ -34,14 +33,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
-    std::function<void()> m_onPressed;
     QColor m_color;
     QColor m_textColor;
     bool m_borderless;
-    bool m_hovered = false;
     bool m_available = true;
 };

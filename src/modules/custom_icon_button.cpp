@@ -14,21 +14,10 @@ constexpr int kGap = 8;
 
 CustomIconButton::CustomIconButton(const QString &text, const QString &icon, std::function<void()> onPressed,
                                    const QColor &color, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_onPressed(std::move(onPressed))
+    : PillButton(text, std::move(onPressed), parent)
     , m_iconName(icon)
     , m_color(color)
 {
-    setText(text);
-    setFont(AppTheme::baseFont(18, QFont::Bold));
-    KeyboardFocus::makeReachable(this);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_Hover);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_onPressed)
-            m_onPressed();
-    });
 }
 
 QSize CustomIconButton::sizeHint() const
@@ -59,7 +48,7 @@ void CustomIconButton::paintEvent(QPaintEvent *)
     }
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(body, radius, radius);
-    if (isDown() || m_hovered) {
+    if (isDown() || isHovered()) {
         QColor tint = m_color;
         tint.setAlpha(isDown() ? 40 : 18);
         painter.setBrush(tint);
@@ -83,18 +72,4 @@ void CustomIconButton::paintEvent(QPaintEvent *)
                      fontMetrics().elidedText(label, Qt::ElideRight, int(textRect.width())));
     if (hasFocus())
         KeyboardFocus::paintRing(painter, body.adjusted(-3, -3, 3, 3), radius + 3);
-}
-
-void CustomIconButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void CustomIconButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QAbstractButton>
-#include <QColor>
+#include "modules/pill_button.h"
 
-#include <functional>
+#include <QColor>
 
 // Like CustomButton, but always white and raised (a soft shadow), without
 // outline: the Material icon `icon` followed by `text`, both in `color`
 // (darkened where it would not read on white).
-class CustomIconButton : public QAbstractButton
+class CustomIconButton : public PillButton
 {
     Q_OBJECT
 public:
@@ -24,12 +23,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
-    std::function<void()> m_onPressed;
     QString m_iconName;
     QColor m_color;
-    bool m_hovered = false;
 };

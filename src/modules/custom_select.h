@@ -41,8 +41,6 @@ public:
     QString initialValue() const { return m_initialValue; }
 
     QComboBox *comboBox() const { return m_combo; }
-    QLabel *titleLabel() const { return m_title; }
-    QLabel *descriptionLabel() const { return m_description; }
 
 private:
     void onActivated(int index);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logging.h"
-#include "modules/embedded_web_page.h"
+#include "platform/embedded_web_page.h"
 
 #include <QColor>
 #include <QMap>
@@ -49,12 +49,6 @@ public:
 
     // The embedded view, or nullptr while none exists.
     QWidget *webView() const;
-    QLabel *placeholder() const { return m_placeholder; }
-    QWidget *loadingCover() const { return m_cover; }
-    QWidget *errorView() const { return m_errorView; }
-    QLabel *errorMessage() const { return m_errorMessage; }
-    CustomButton *reloadButton() const { return m_reloadButton; }
-    QPushButton *backButton() const { return m_backButton; }
 
     void reload();
     void onBackButtonPressed();

@@ -1,7 +1,6 @@
 #include "modules/door_focus_return.h"
 
 #include "modules/navigation_stack.h"
-#include "modules/notice_route.h"
 #include "modules/route.h"
 
 #include <QLineEdit>
@@ -45,11 +44,6 @@ bool DoorFocusReturn::isOnTop() const
     NavigationStack *stack = NavigationStack::current();
     if (!stack)
         return true;
-    const QList<Route *> routes = stack->routes();
-    for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
-        if (qobject_cast<NoticeRoute *>(*it) || (*it)->hasLeft())
-            continue;
-        return *it == stack->routeHolding(m_screen);
-    }
-    return false;
+    Route *top = stack->topRouteBelowNotices();
+    return top && top == stack->routeHolding(m_screen);
 }

@@ -4,7 +4,6 @@
 #include "locator.h"
 #include "modules/bottom_sheet_route.h"
 #include "modules/navigation_stack.h"
-#include "modules/notice_route.h"
 #include "modules/scan_key_router.h"
 #include "platform/pdf_printer.h"
 #include "route_names.h"
@@ -21,12 +20,8 @@ namespace {
 // The name of the topmost page of the stack ("" when none has a name).
 QString topPageName(const NavigationStack &stack)
 {
-    const QList<Route *> routes = stack.routes();
-    for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
-        if ((*it)->isPage())
-            return (*it)->name().value_or(QString());
-    }
-    return {};
+    const Route *page = stack.topPage();
+    return page ? page->name().value_or(QString()) : QString();
 }
 } // namespace
 
@@ -92,26 +87,21 @@ bool DoorKeyCatcher::eventFilter(QObject *watched, QEvent *event)
 
 bool DoorKeyCatcher::closeTopOnEscape()
 {
-    // Notices come and go above everything: the route below them decides.
-    const QList<Route *> routes = m_stack->routes();
-    for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
-        Route *route = *it;
-        if (qobject_cast<NoticeRoute *>(route) || route->hasLeft())
-            continue;
-        if (dynamic_cast<BottomSheetRoute *>(route)) {
-            m_stack->removeRoute(route);
-            return true;
-        }
-        if (route->isPage() && route->name() == RouteNames::details && m_stack->canPop()) {
-            m_stack->removeRoute(route);
-            return true;
-        }
-        // The settings and the search are left for the door.
-        if (route->isPage() && (route->name() == RouteNames::settings || route->name() == RouteNames::search)) {
-            locate<NavigationService>().navigateToNamedRouteAndRemoveAllPreviousRoutes();
-            return true;
-        }
+    Route *route = m_stack->topRouteBelowNotices();
+    if (!route)
         return false;
+    if (dynamic_cast<BottomSheetRoute *>(route)) {
+        m_stack->removeRoute(route);
+        return true;
+    }
+    if (route->isPage() && route->name() == RouteNames::details && m_stack->canPop()) {
+        m_stack->removeRoute(route);
+        return true;
+    }
+    // The settings and the search are left for the door.
+    if (route->isPage() && (route->name() == RouteNames::settings || route->name() == RouteNames::search)) {
+        locate<NavigationService>().navigateToNamedRouteAndRemoveAllPreviousRoutes();
+        return true;
     }
     return false;
 }

@@ -35,9 +35,6 @@ public:
     // The field is held: the hint tells how to take it back.
     void setFieldHeld(bool held) { m_fieldHeld = held; }
 
-    bool showsIdle() const { return m_showIdle; }
-    bool showsSuccess() const { return m_showSuccess; }
-    bool showsFailure() const { return m_showFailure; }
     // The outcome on the panel shown (none on the idle panel).
     const std::optional<ScanResult> &currentResult() const { return m_currentResult; }
 

@@ -3,7 +3,6 @@
 #include "locator.h"
 #include "modules/door_scan_field.h"
 #include "modules/navigation_stack.h"
-#include "modules/notice_route.h"
 #include "modules/scan_history_sheet.h"
 #include "modules/scan_key_router.h"
 #include "pages/check_in_app_page.h"
@@ -21,19 +20,9 @@
 
 namespace {
 
-Route *topPage(const NavigationStack &stack)
-{
-    const QList<Route *> routes = stack.routes();
-    for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
-        if ((*it)->isPage() && !(*it)->hasLeft())
-            return *it;
-    }
-    return nullptr;
-}
-
 CheckInAppPage *checkInPageOnTop(const NavigationStack &stack)
 {
-    Route *page = topPage(stack);
+    Route *page = stack.topPage();
     if (!page || page->name() != RouteNames::checkIn || !page->view())
         return nullptr;
     if (auto *checkIn = qobject_cast<CheckInAppPage *>(page->view()))
@@ -76,7 +65,7 @@ bool DoorShortcuts::eventFilter(QObject *watched, QEvent *event)
         || QApplication::activeModalWidget())
         return false;
     // Signed-in screens only; the login screen and the web page keep their keys.
-    Route *page = topPage(*m_stack);
+    Route *page = m_stack->topPage();
     const QString name = page ? page->name().value_or(QString()) : QString();
     const bool door = name == RouteNames::checkIn || name == RouteNames::details || name == RouteNames::menu
                       || name == RouteNames::search || name == RouteNames::settings;
@@ -105,7 +94,7 @@ bool DoorShortcuts::eventFilter(QObject *watched, QEvent *event)
 
 void DoorShortcuts::openSearch()
 {
-    Route *page = topPage(*m_stack);
+    Route *page = m_stack->topPage();
     if (page && page->name() == RouteNames::search)
         return;
     locate<NavigationService>().navigateToNamedRoute(RouteNames::search);

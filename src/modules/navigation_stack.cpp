@@ -141,6 +141,21 @@ Route *NavigationStack::topRoute() const
     return m_routes.empty() ? nullptr : m_routes.back().get();
 }
 
+Route *NavigationStack::topPage() const
+{
+    const size_t index = size_t(topPageIndex());
+    return index < m_routes.size() && m_routes[index]->isPage() ? m_routes[index].get() : nullptr;
+}
+
+Route *NavigationStack::topRouteBelowNotices() const
+{
+    for (auto it = m_routes.crbegin(); it != m_routes.crend(); ++it) {
+        if (!qobject_cast<NoticeRoute *>(it->get()))
+            return it->get();
+    }
+    return nullptr;
+}
+
 Route *NavigationStack::routeHolding(const QWidget *widget) const
 {
     for (const auto &route : m_routes) {

@@ -55,6 +55,12 @@ public:
 
     int routeCount() const { return int(m_routes.size()); }
     Route *topRoute() const;
+    // The topmost page, or nullptr. Routes that are leaving are no longer on
+    // the stack, so whatever these two return still takes input.
+    Route *topPage() const;
+    // The topmost route, notices passed over (they come and go above
+    // everything, the route below them decides), or nullptr.
+    Route *topRouteBelowNotices() const;
     QList<Route *> routes() const;
     // The names of the routes, bottom first; "" for an unnamed one.
     QStringList routeNames() const;

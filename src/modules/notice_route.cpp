@@ -1,10 +1,10 @@
 #include "modules/notice_route.h"
 
 #include "modules/app_theme.h"
+#include "modules/swipe_dismiss_filter.h"
 #include "modules/wrapping_label.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -94,7 +94,15 @@ NoticeRoute::NoticeRoute(const QString &message, bool isError)
     m_stayTimer->setSingleShot(true);
     m_stayTimer->setInterval(kShowMs);
     connect(m_stayTimer, &QTimer::timeout, this, &Route::dismissRequested);
-    view()->installEventFilter(this);
+    m_swipe = new SwipeDismissFilter(view(), SwipeDismissFilter::Directions::UpOrDown, kSwipeDistance,
+                                     {.active = [this] { return !hasLeft(); },
+                                      .moved = [this] { applyProgress(progress()); },
+                                      .swiped =
+                                          [this] {
+                                              m_stayTimer->stop();
+                                              Q_EMIT dismissRequested();
+                                          }},
+                                     this);
 }
 
 QColor NoticeRoute::backgroundColor() const
@@ -112,51 +120,11 @@ void NoticeRoute::applyProgress(qreal progress)
     const int height = bar->hasHeightForWidth() ? bar->heightForWidth(width) : bar->sizeHint().height();
     const int restingY = place.top() + kMargin - kNoticeShadow;
     const int hiddenY = place.top() - height;
-    const int y = qRound(hiddenY + (restingY - hiddenY) * progress + m_dragOffset);
+    const int y = qRound(hiddenY + (restingY - hiddenY) * progress + m_swipe->offset());
     bar->setGeometry(place.left() + kMargin - kNoticeShadow, y, width, height);
 }
 
 void NoticeRoute::didEnter()
 {
     m_stayTimer->start();
-}
-
-bool NoticeRoute::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != view() || hasLeft())
-        return Route::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        m_pressed = true;
-        m_pressY = mouse->globalPosition().y();
-        return true;
-    }
-    case QEvent::MouseMove: {
-        if (!m_pressed)
-            break;
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        m_dragOffset = mouse->globalPosition().y() - m_pressY;
-        applyProgress(progress());
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        if (!m_pressed)
-            break;
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        m_pressed = false;
-        const qreal moved = mouse->globalPosition().y() - m_pressY;
-        if (qAbs(moved) >= kSwipeDistance) {
-            m_stayTimer->stop();
-            Q_EMIT dismissRequested(); // leaves from where the finger let go
-        } else {
-            m_dragOffset = 0.0;
-            applyProgress(progress());
-        }
-        return true;
-    }
-    default:
-        break;
-    }
-    return Route::eventFilter(watched, event);
 }

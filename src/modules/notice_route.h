@@ -6,6 +6,7 @@
 #include <QString>
 
 class QTimer;
+class SwipeDismissFilter;
 
 // A notice: a rounded bar with a short message at the top of the window, red
 // for errors and light grey otherwise. It slides in from the top in 1 s
@@ -31,13 +32,10 @@ protected:
     QEasingCurve leaveCurve() const override { return QEasingCurve::InCubic; }
     void applyProgress(qreal progress) override;
     void didEnter() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString m_message;
     bool m_isError;
     QTimer *m_stayTimer;
-    qreal m_pressY = 0.0;
-    bool m_pressed = false;
-    qreal m_dragOffset = 0.0;
+    SwipeDismissFilter *m_swipe = nullptr;
 };

@@ -36,8 +36,6 @@ public:
 
     QString title() const;
     QString message() const;
-    CustomButton *waitButton() const { return m_waitButton; }
-    CustomButton *leaveButton() const { return m_leaveButton; }
 
 Q_SIGNALS:
     // "Warten": the sign-in stays.

@@ -100,7 +100,6 @@ void ScanHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     int textRight = canUndo ? undoButtonRect(row, canReprint).left() - 12 : row.right() - kRowSidePadding;
     if (canReprint)
         textRight = std::min(textRight, reprintButtonRect(row, canUndo).left() - 12);
-    const OutcomeLook look = lookOf(entry.outcome);
 
     painter->setFont(m_nameFont);
     painter->setPen(AppTheme::color(AppTheme::kDarkGrey));
@@ -109,43 +108,13 @@ void ScanHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       painter->fontMetrics().elidedText(name, Qt::ElideRight, nameRect.width()));
 
-    // Under the name: the outcome as a small coloured label, then what else
-    // there is to know.
-    painter->setFont(m_detailFont);
-    const int chipWidth = painter->fontMetrics().horizontalAdvance(look.text) + 18;
-    const QRect chip(textLeft, top + 31, chipWidth, 24);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(entry.undone ? AppTheme::color(AppTheme::kPaleGrey) : AppTheme::color(look.colour));
-    painter->drawRoundedRect(chip, 12, 12);
-    painter->setPen(AppTheme::color(AppTheme::kWhite));
-    painter->drawText(chip, Qt::AlignCenter, look.text);
-
-    const QString detail = entry.undone ? QStringLiteral("rückgängig gemacht") : entry.message;
-    if (!detail.isEmpty()) {
-        painter->setPen(AppTheme::color(AppTheme::kGrey));
-        const QRect detailRect(chip.right() + 10, chip.top(), textRight - chip.right() - 10, chip.height());
-        painter->drawText(detailRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          painter->fontMetrics().elidedText(detail.simplified(), Qt::ElideRight, detailRect.width()));
-    }
-
-    const auto drawButton = [&](const QRect &button, const QString &text, QRgb colour) {
-        painter->setPen(QPen(AppTheme::color(colour), 1.5));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(button).adjusted(0.75, 0.75, -0.75, -0.75), 20, 20);
-        painter->setFont(m_buttonFont);
-        painter->drawText(button, Qt::AlignCenter, text);
-    };
+    paintOutcomeLine(painter, entry, textLeft, top + 31, textRight);
     if (canUndo)
-        drawButton(undoButtonRect(row, canReprint), QStringLiteral("Rückgängig"), AppTheme::kDarkGrey);
+        paintButton(painter, undoButtonRect(row, canReprint), QStringLiteral("Rückgängig"), AppTheme::kDarkGrey);
     if (canReprint) {
-        drawButton(reprintButtonRect(row, canUndo), QStringLiteral("Erneut drucken"), AppTheme::kRed);
-        painter->setFont(m_detailFont);
-        painter->setPen(AppTheme::color(AppTheme::kRed));
-        const QRect failure(textLeft, row.top() + kRowHeight - 6, row.right() - kRowSidePadding - textLeft,
-                            kPrintFailureLineHeight);
-        const QString text = QStringLiteral("Druck fehlgeschlagen – ") + entry.printFailure;
-        painter->drawText(failure, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          painter->fontMetrics().elidedText(text.simplified(), Qt::ElideRight, failure.width()));
+        paintButton(painter, reprintButtonRect(row, canUndo), QStringLiteral("Erneut drucken"), AppTheme::kRed);
+        paintPrintFailure(painter, entry, QRect(textLeft, row.top() + kRowHeight - 6,
+                                                row.right() - kRowSidePadding - textLeft, kPrintFailureLineHeight));
     }
 
     painter->setPen(AppTheme::color(AppTheme::kDivider));
@@ -153,4 +122,46 @@ void ScanHistoryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     if (option.state & QStyle::State_HasFocus)
         KeyboardFocus::paintRing(*painter, QRectF(row).adjusted(2, 1, -2, -1), 6);
     painter->restore();
+}
+
+void ScanHistoryDelegate::paintOutcomeLine(QPainter *painter, const ScanHistoryEntry &entry, int left, int top,
+                                           int right) const
+{
+    // Under the name: the outcome as a small coloured label, then what else
+    // there is to know.
+    const OutcomeLook look = lookOf(entry.outcome);
+    painter->setFont(m_detailFont);
+    const int chipWidth = painter->fontMetrics().horizontalAdvance(look.text) + 18;
+    const QRect chip(left, top, chipWidth, 24);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(entry.undone ? AppTheme::color(AppTheme::kPaleGrey) : AppTheme::color(look.colour));
+    painter->drawRoundedRect(chip, 12, 12);
+    painter->setPen(AppTheme::color(AppTheme::kWhite));
+    painter->drawText(chip, Qt::AlignCenter, look.text);
+
+    const QString detail = entry.undone ? QStringLiteral("rückgängig gemacht") : entry.message;
+    if (detail.isEmpty())
+        return;
+    painter->setPen(AppTheme::color(AppTheme::kGrey));
+    const QRect detailRect(chip.right() + 10, chip.top(), right - chip.right() - 10, chip.height());
+    painter->drawText(detailRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      painter->fontMetrics().elidedText(detail.simplified(), Qt::ElideRight, detailRect.width()));
+}
+
+void ScanHistoryDelegate::paintButton(QPainter *painter, const QRect &button, const QString &text, QRgb colour) const
+{
+    painter->setPen(QPen(AppTheme::color(colour), 1.5));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(button).adjusted(0.75, 0.75, -0.75, -0.75), 20, 20);
+    painter->setFont(m_buttonFont);
+    painter->drawText(button, Qt::AlignCenter, text);
+}
+
+void ScanHistoryDelegate::paintPrintFailure(QPainter *painter, const ScanHistoryEntry &entry, const QRect &line) const
+{
+    painter->setFont(m_detailFont);
+    painter->setPen(AppTheme::color(AppTheme::kRed));
+    const QString text = QStringLiteral("Druck fehlgeschlagen – ") + entry.printFailure;
+    painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      painter->fontMetrics().elidedText(text.simplified(), Qt::ElideRight, line.width()));
 }

@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+struct ScanHistoryEntry;
+
 // Draws one scan of the history: the time, the guest's name (plain text,
 // elided), a coloured label for the outcome and, under it, "rückgängig
 // gemacht" or the failure text. The newest scan, while it can be undone,
@@ -27,6 +29,11 @@ public:
     static QRect reprintButtonRect(const QRect &row, bool canUndo);
 
 private:
+    void paintOutcomeLine(QPainter *painter, const ScanHistoryEntry &entry, int left, int top, int right) const;
+    void paintButton(QPainter *painter, const QRect &button, const QString &text, QRgb colour) const;
+    // The line under a row whose badge did not print.
+    void paintPrintFailure(QPainter *painter, const ScanHistoryEntry &entry, const QRect &line) const;
+
     QFont m_timeFont;
     QFont m_nameFont;
     QFont m_detailFont;

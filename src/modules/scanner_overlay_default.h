@@ -59,8 +59,6 @@ public:
     // The camera button: enabled where a camera exists, else dimmed with the
     // hint "Keine Kamera gefunden".
     void setCameraAvailable(bool available);
-    QToolButton *historyButton() const { return m_historyButton; }
-    QToolButton *cameraButton() const { return m_cameraButton; }
 
 Q_SIGNALS:
     // The scanner state was tapped: the field is to take the next scan.

@@ -61,7 +61,6 @@ public:
     QString iconName() const;
     // What a screen reader says for the outcome: "Eingecheckt: Anna Schmidt".
     QString announcement() const override;
-    QToolButton *undoButton() const { return m_undoButton; }
 
 Q_SIGNALS:
     void undoPressed();

@@ -62,6 +62,24 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     m_side = new DoorSideColumn(m_sheets->makeHistoryColumn(nullptr), this);
     m_layout = std::make_unique<DoorLayout>(DoorLayout::Parts {this, m_input, m_hint, panels(), m_side});
 
+    connectPanels();
+
+    m_gate = new DoorFieldGate(this, m_input->lineEdit(), m_defaultOverlay, DoorSession::isCredentialStoreBusy());
+    m_focusReturn = new DoorFocusReturn(this, m_input->lineEdit(),
+                                        [this] { return !isInputHeld() && !isWaitingForCredentialStore(); });
+    connectKeys(m_gate->router());
+
+    m_stage = new DoorPanelStage(m_session, m_defaultOverlay, m_successOverlay, m_failureOverlay, m_hint, this);
+    followSession();
+
+    // A rebuilt screen shows at once what the session shows.
+    m_stage->start();
+    onWaitingChanged();
+    log.init(QStringLiteral("CheckInAppPage"), QStringLiteral("initLog()"));
+}
+
+void CheckInAppPage::connectPanels()
+{
     connect(m_failureOverlay, &ScannerOverlayFailure::retryPressed, this, [this] {
         log.info(QStringLiteral("onRetryPressed()"));
         m_session.retry();
@@ -83,11 +101,10 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     // Asking for cameras starts the media back end: after the screen is up.
     QTimer::singleShot(0, this, [this] { m_defaultOverlay->setCameraAvailable(CameraScanView::cameraAvailable()); });
     connect(m_defaultOverlay, &ScannerOverlayDefault::tapToScanPressed, this, &CheckInAppPage::focusTextfield);
+}
 
-    m_gate = new DoorFieldGate(this, m_input->lineEdit(), m_defaultOverlay, DoorSession::isCredentialStoreBusy());
-    m_focusReturn = new DoorFocusReturn(this, m_input->lineEdit(),
-                                        [this] { return !isInputHeld() && !isWaitingForCredentialStore(); });
-    ScanKeyRouter *keys = m_gate->router();
+void CheckInAppPage::connectKeys(ScanKeyRouter *keys)
+{
     connect(keys, &ScanKeyRouter::heldScanDropped, this, &CheckInAppPage::onHeldScanDropped);
     connect(keys, &ScanKeyRouter::acknowledgePressed, this, [this] {
         // Held only for the credential store: there is nothing to put away.
@@ -101,8 +118,10 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
         setInputHeld(m_session.holdsInput());
         m_stage->redisplay();
     });
+}
 
-    m_stage = new DoorPanelStage(m_session, m_defaultOverlay, m_successOverlay, m_failureOverlay, m_hint, this);
+void CheckInAppPage::followSession()
+{
     connect(m_stage, &DoorPanelStage::panelShown, this, &CheckInAppPage::onPanelShown);
     connect(&m_session, &DoorSession::panelChanged, m_stage, &DoorPanelStage::follow);
     connect(&m_session, &DoorSession::attendanceChanged, m_stage, &DoorPanelStage::redisplay);
@@ -122,11 +141,6 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
         connect(&offline, signal, this, &CheckInAppPage::updateOfflineStatus);
     connect(&offline, &OfflineDoor::reachabilityChanged, this, &CheckInAppPage::updateOfflineStatus);
     updateOfflineStatus();
-
-    // A rebuilt screen shows at once what the session shows.
-    m_stage->start();
-    onWaitingChanged();
-    log.init(QStringLiteral("CheckInAppPage"), QStringLiteral("initLog()"));
 }
 
 CheckInAppPage::~CheckInAppPage()
@@ -171,21 +185,6 @@ void CheckInAppPage::paintEvent(QPaintEvent *)
     // The quiet scanner sign in the free space between the field (or the
     // hint) and the highest panel.
     ScannerSign::paint(painter, m_layout->freeArea());
-}
-
-bool CheckInAppPage::showDefaultOverlay() const
-{
-    return m_stage->showsIdle();
-}
-
-bool CheckInAppPage::showSuccessOverlay() const
-{
-    return m_stage->showsSuccess();
-}
-
-bool CheckInAppPage::showFailureOverlay() const
-{
-    return m_stage->showsFailure();
 }
 
 const std::optional<ScanResult> &CheckInAppPage::currentResult() const

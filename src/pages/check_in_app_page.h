@@ -67,9 +67,6 @@ public:
     // The camera sheet; a code it reads is submitted like a scanner's text.
     void openCameraScan();
 
-    bool showDefaultOverlay() const;
-    bool showSuccessOverlay() const;
-    bool showFailureOverlay() const;
     // The outcome on the panel shown (none on the idle panel).
     const std::optional<ScanResult> &currentResult() const;
     QString lastScannerInput() const;
@@ -83,14 +80,7 @@ public:
     // the e-mail address of the sign-in filled in.
     void openSignIn();
 
-    SexyTextField *inputField() const { return m_input; }
-    // The counts and history beside the panel; shown in a wide window.
-    DoorSideColumn *sideColumn() const { return m_side; }
     bool isWideLayout() const;
-    QLabel *failureHint() const { return m_hint; }
-    ScannerOverlayDefault *defaultOverlay() const { return m_defaultOverlay; }
-    ScannerOverlaySuccess *successOverlay() const { return m_successOverlay; }
-    ScannerOverlayFailure *failureOverlay() const { return m_failureOverlay; }
     bool isKeepingDisplayAwake() const { return m_wakeLock.isEnabled(); }
     ScanHistoryModel *history() const;
     QWidget *historySheet() const;
@@ -104,6 +94,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What the panels' and sheets' buttons, the keys at the field and the
+    // door session lead to on this screen.
+    void connectPanels();
+    void connectKeys(ScanKeyRouter *keys);
+    void followSession();
     void onInputSubmitted(const QString &text);
     void emptyField();
     // A panel came up: the field is held or takes the next ticket.

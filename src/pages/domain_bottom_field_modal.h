@@ -34,10 +34,6 @@ public:
     // ending in "/"; none for anything else.
     static std::optional<QString> normalizedBaseUrl(const QString &typed);
 
-    SexyTextField *domainField() const { return m_domainField; }
-    CustomButton *saveButton() const { return m_saveButton; }
-    CustomButton *resetButton() const { return m_resetButton; }
-
 private:
     DomainService &m_domainService;
     NavigationService &m_navigationService;

@@ -242,7 +242,7 @@ QCoro::Task<> GuestDetailsPage::loadGuestList()
 {
     QPointer<GuestDetailsPage> self(this);
     log.info(QStringLiteral("GuestDetailsPage@loadGuestList()"));
-    const quint64 generation = ++m_loadGeneration;
+    const LatestRequest::Number load = m_load.start();
     CheckInService &checkInService = m_checkInService;
     std::optional<GuestInfo> loaded;
     std::exception_ptr failure;
@@ -254,7 +254,7 @@ QCoro::Task<> GuestDetailsPage::loadGuestList()
     // A later load has started meanwhile: its answer decides, not this one.
     if (!self)
         co_return;
-    if (generation != m_loadGeneration) {
+    if (!m_load.isLatest(load)) {
         Q_EMIT loadEnded(false);
         co_return;
     }
@@ -272,7 +272,7 @@ QCoro::Task<> GuestDetailsPage::loadGuestList()
         m_loadFailureReason = failureDisplayText(failure);
         log.info(QStringLiteral("GuestDetailsPage@loadGuestList(): ") + m_loadFailureReason);
     }
-    if (m_actionRunning && generation >= m_unlockingLoad)
+    if (m_actionRunning && load >= m_unlockingLoad)
         setActionRunning(false);
     refreshButtons();
     Q_EMIT loadEnded(true);
@@ -319,7 +319,7 @@ QCoro::Task<> GuestDetailsPage::runAction(QCoro::Task<QString> action)
     }
     if (!self)
         co_return;
-    m_unlockingLoad = m_loadGeneration + 1;
+    m_unlockingLoad = m_load.next();
     if (failed)
         onFailure(failure);
     else

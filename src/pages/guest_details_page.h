@@ -3,6 +3,7 @@
 #include "entities/guest_info.h"
 #include "entities/guest_list_element.h"
 #include "logging.h"
+#include "platform/latest_request.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -76,13 +77,7 @@ public:
     bool canCheckOutSelection() const { return m_canCheckOutSelection; }
 
     GuestList *list() const { return m_list; }
-    CustomButton *checkOutSelectionButton() const { return m_checkOutSelection; }
-    CustomButton *checkInSelectionButton() const { return m_checkInSelection; }
-    CustomButton *checkOutAllButton() const { return m_checkOutAll; }
-    CustomButton *checkInAllButton() const { return m_checkInAll; }
     PrintAllIconButton *printAllButton() const { return m_printAll; }
-    QScrollArea *scrollArea() const { return m_scroll; }
-    LoadFailureView *loadFailureView() const { return m_loadFailure; }
 
 Q_SIGNALS:
     // A load has ended; `applied` is false when a later load had started
@@ -125,11 +120,11 @@ private:
     bool m_actionRunning = false;
     // The first load whose end unlocks the actions: the reload that an
     // action's end starts.
-    quint64 m_unlockingLoad = 0;
+    LatestRequest::Number m_unlockingLoad = 0;
     bool m_canCheckInSelection = false;
     bool m_canCheckOutSelection = false;
-    // Numbers the loads, so that only the latest one started is applied.
-    quint64 m_loadGeneration = 0;
+    // Only the latest load started is applied.
+    LatestRequest m_load;
 
     QScrollArea *m_scroll = nullptr;
     LoadFailureView *m_loadFailure = nullptr;

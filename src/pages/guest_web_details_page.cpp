@@ -29,16 +29,12 @@ GuestWebDetailsPage::GuestWebDetailsPage(QString visitorId, QWidget *parent)
     m_loadingText->setFont(AppTheme::baseFont(20));
     m_layout->addWidget(m_loadingText);
 
-    Async::startDetached(initUrl(), QStringLiteral("GuestWebDetailsPage@initUrl"));
-}
-
-QCoro::Task<> GuestWebDetailsPage::initUrl()
-{
-    QPointer<GuestWebDetailsPage> self(this);
-    const QString baseUrl = co_await m_domainService.getDomain();
-    if (!self)
-        co_return;
-    showWebView(baseUrl + QStringLiteral("checkin/") + m_visitorId + QStringLiteral("/guestAppLogin"));
+    Async::startThen(
+        m_domainService.getDomain(), this,
+        [this](const QString &baseUrl) {
+            showWebView(baseUrl + QStringLiteral("checkin/") + m_visitorId + QStringLiteral("/guestAppLogin"));
+        },
+        QStringLiteral("GuestWebDetailsPage@initUrl"));
 }
 
 void GuestWebDetailsPage::showWebView(const QString &url)

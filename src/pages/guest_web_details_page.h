@@ -21,14 +21,12 @@ public:
     QString visitorId() const { return m_visitorId; }
     QString pageUrl() const { return m_pageUrl; }
     CustomWebView *webView() const { return m_webView; }
-    QLabel *loadingText() const { return m_loadingText; }
 
 Q_SIGNALS:
     // The page URL is known and the web view exists.
     void webViewShown();
 
 private:
-    QCoro::Task<> initUrl();
     void showWebView(const QString &url);
 
     DomainService &m_domainService;

@@ -125,6 +125,33 @@ LoginPage::LoginPage(const QString &email, QWidget *parent)
     m_tfaField->setObjectName(QStringLiteral("tfaField"));
     column->addWidget(m_tfaField);
 
+    column->addWidget(buildServerField(form));
+
+    column->addSpacing(6);
+    m_loginButton = new CustomButton(
+        QStringLiteral("Einloggen"),
+        [this] { Async::startDetached(onLoginButtonPressed(), QStringLiteral("LoginPage@onLoginButtonPressed")); },
+        QColor::fromRgba(AppTheme::kGreen), Qt::white, true, form);
+    m_loginButton->setObjectName(QStringLiteral("loginButton"));
+    column->addWidget(m_loginButton);
+
+    m_backButton = new CustomButton(QStringLiteral("Zurück"), [this] { resetLoginForm(); },
+                                    QColor::fromRgba(AppTheme::kLightGrey), Qt::white, true, form);
+    m_backButton->setObjectName(QStringLiteral("backButton"));
+    column->addWidget(m_backButton);
+
+    column->addLayout(buildLinks(form));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new LoginLayout(form, this));
+
+    applyVisibility();
+    loadDomainIntoField();
+}
+
+SexyTextField *LoginPage::buildServerField(QWidget *form)
+{
     SexyTextFieldOptions server = loginFieldOptions(QStringLiteral("Server"));
     server.readOnly = true;
     server.inputType = TextInputType::Url;
@@ -140,21 +167,11 @@ LoginPage::LoginPage(const QString &email, QWidget *parent)
     m_serverButton->setAccessibleName(QStringLiteral("Server ändern"));
     connect(m_serverButton, &QToolButton::clicked, this, &LoginPage::showDomainSelectModal);
     m_serverField->installEventFilter(this);
-    column->addWidget(m_serverField);
+    return m_serverField;
+}
 
-    column->addSpacing(6);
-    m_loginButton = new CustomButton(
-        QStringLiteral("Einloggen"),
-        [this] { Async::startDetached(onLoginButtonPressed(), QStringLiteral("LoginPage@onLoginButtonPressed")); },
-        QColor::fromRgba(AppTheme::kGreen), Qt::white, true, form);
-    m_loginButton->setObjectName(QStringLiteral("loginButton"));
-    column->addWidget(m_loginButton);
-
-    m_backButton = new CustomButton(QStringLiteral("Zurück"), [this] { resetLoginForm(); },
-                                    QColor::fromRgba(AppTheme::kLightGrey), Qt::white, true, form);
-    m_backButton->setObjectName(QStringLiteral("backButton"));
-    column->addWidget(m_backButton);
-
+QHBoxLayout *LoginPage::buildLinks(QWidget *form)
+{
     auto *links = new QHBoxLayout;
     links->setContentsMargins(0, 4, 0, 0);
     // Grey, not light grey: a link still reads at 4.5:1 on white.
@@ -171,14 +188,7 @@ LoginPage::LoginPage(const QString &email, QWidget *parent)
     links->addWidget(m_pwForgottenButton);
     links->addStretch(1);
     links->addWidget(m_infoButton);
-    column->addLayout(links);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new LoginLayout(form, this));
-
-    applyVisibility();
-    Async::startDetached(loadDomainIntoField(), QStringLiteral("LoginPage@loadDomainIntoField"));
+    return links;
 }
 
 QString LoginPage::infoPageUrl()
@@ -206,15 +216,15 @@ bool LoginPage::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-QCoro::Task<> LoginPage::loadDomainIntoField()
+void LoginPage::loadDomainIntoField()
 {
-    QPointer<LoginPage> self(this);
-    DomainService &domainService = m_domainService;
-    const QString domain = co_await domainService.getDomain();
-    if (!self)
-        co_return;
-    m_serverField->setText(domain);
-    m_serverField->lineEdit()->setCursorPosition(0);
+    Async::startThen(
+        m_domainService.getDomain(), this,
+        [this](const QString &domain) {
+            m_serverField->setText(domain);
+            m_serverField->lineEdit()->setCursorPosition(0);
+        },
+        QStringLiteral("LoginPage@loadDomainIntoField"));
 }
 
 QCoro::Task<> LoginPage::onLoginButtonPressed()
@@ -346,7 +356,7 @@ void LoginPage::resetLoginForm()
     m_serverField->clear();
     applyVisibility();
     m_passwordField->setFocus(Qt::OtherFocusReason);
-    Async::startDetached(loadDomainIntoField(), QStringLiteral("LoginPage@loadDomainIntoField"));
+    loadDomainIntoField();
 }
 
 QCoro::Task<> LoginPage::onPwForgottenPressed()
@@ -369,7 +379,7 @@ void LoginPage::showDomainSelectModal()
     QPointer<LoginPage> self(this);
     BottomSheetRoute::show(new DomainBottomFieldModal([self] {
         if (self)
-            Async::startDetached(self->loadDomainIntoField(), QStringLiteral("LoginPage@loadDomainIntoField"));
+            self->loadDomainIntoField();
     }));
 }
 

@@ -13,6 +13,7 @@ class AuthService;
 class BrowserService;
 class CustomButton;
 class DomainService;
+class QHBoxLayout;
 class SexyOTPTextField;
 class SexyTextField;
 
@@ -29,7 +30,7 @@ public:
     // filled in and the password field has the keys.
     explicit LoginPage(const QString &email, QWidget *parent = nullptr);
 
-    QCoro::Task<> loadDomainIntoField();
+    void loadDomainIntoField();
     QCoro::Task<> onLoginButtonPressed();
     void showTfa();
     void resetLoginForm();
@@ -40,20 +41,14 @@ public:
     // The address of the information page on the public website.
     static QString infoPageUrl();
 
-    SexyTextField *emailField() const { return m_emailField; }
-    SexyTextField *passwordField() const { return m_passwordField; }
-    SexyOTPTextField *tfaField() const { return m_tfaField; }
-    SexyTextField *serverField() const { return m_serverField; }
-    CustomButton *loginButton() const { return m_loginButton; }
-    CustomButton *backButton() const { return m_backButton; }
-    QToolButton *pwForgottenButton() const { return m_pwForgottenButton; }
-    QToolButton *infoButton() const { return m_infoButton; }
-    QToolButton *serverButton() const { return m_serverButton; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The read-only server address with its button, and the links under the
+    // form ("Passwort vergessen", the app's info).
+    SexyTextField *buildServerField(QWidget *form);
+    QHBoxLayout *buildLinks(QWidget *form);
     void showNotice(const QString &message, bool isError);
     void applyVisibility();
     // After a wrong password: the password field has the keys, its text selected.

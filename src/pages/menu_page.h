@@ -41,8 +41,6 @@ public:
     // The fixed rows, in order; the offline section is apart.
     QList<MenuEntry *> entries() const { return m_entries; }
     OfflineMenuSection *offlineSection() const { return m_offlineSection; }
-    AccountSwitcher *accountSwitcher() const { return m_accountSwitcher; }
-    AppInfoFooter *appInfoFooter() const { return m_appInfoFooter; }
 
 private:
     MenuEntry *addEntry(const QString &title, const QString &subtitle, const QString &icon, QRgb titleColor,

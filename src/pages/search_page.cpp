@@ -91,6 +91,40 @@ SearchPage::SearchPage(QWidget *parent)
     auto *band = new QVBoxLayout;
     band->setContentsMargins(AppTheme::kPagePadding, 16, AppTheme::kPagePadding, 16);
     band->setSpacing(12);
+    band->addWidget(buildEventArea());
+    band->addLayout(buildSearchRow());
+    layout->addLayout(band);
+
+    m_model = new SearchResultModel(this);
+    // A registration read anew elsewhere (a check-in on its details, a scan)
+    // shows its new figures here at once.
+    connect(&locate<DoorSession>(), &DoorSession::registrationRead, this, [this](const GuestInfo &info) {
+        if (info.visitorId)
+            m_model->setSubtitle(*info.visitorId, countLine(info.visitorCount, info.checkinCount));
+    });
+    layout->addWidget(buildResultList(), 1);
+
+    m_noGuestsLabel = centredNote(kNoGuests, this);
+    m_noGuestsLabel->setObjectName(QStringLiteral("noGuestsLabel"));
+    m_noGuestsLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_noGuestsLabel->setContentsMargins(AppTheme::kPagePadding, 24, AppTheme::kPagePadding, 0);
+    layout->addWidget(m_noGuestsLabel, 1);
+
+    m_searchFailure = new LoadFailureView(ListFailureTexts::search, this);
+    m_searchFailure->setObjectName(QStringLiteral("searchFailure"));
+    m_searchFailure->layout()->setContentsMargins(AppTheme::kPagePadding, 24, AppTheme::kPagePadding, 0);
+    connect(m_searchFailure, &LoadFailureView::retryPressed, this, &SearchPage::onSearchRetryPressed);
+    layout->addWidget(m_searchFailure);
+    layout->addStretch(0);
+
+    log.info(QStringLiteral("initState()"));
+    startLoadingEvents();
+    build();
+    log.init(QStringLiteral("SearchPage"), QStringLiteral("initLog()"));
+}
+
+QWidget *SearchPage::buildEventArea()
+{
     m_eventArea = new QWidget(this);
     auto *eventLayout = new QVBoxLayout(m_eventArea);
     eventLayout->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +140,11 @@ SearchPage::SearchPage(QWidget *parent)
     m_eventsFailure->layout()->setContentsMargins(0, 0, 0, 8);
     connect(m_eventsFailure, &LoadFailureView::retryPressed, this, &SearchPage::onEventsRetryPressed);
     eventLayout->addWidget(m_eventsFailure);
-    band->addWidget(m_eventArea);
+    return m_eventArea;
+}
+
+QLayout *SearchPage::buildSearchRow()
+{
 
     SexyTextFieldOptions options;
     options.label = QStringLiteral("Name, E-Mail, Firma, …");
@@ -154,16 +192,11 @@ SearchPage::SearchPage(QWidget *parent)
     fieldCell->setContentsMargins(0, 0, 0, 0);
     fieldCell->addWidget(m_searchField, 0, 0);
     fieldCell->addLayout(fieldEnd, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
-    band->addLayout(fieldCell);
-    layout->addLayout(band);
+    return fieldCell;
+}
 
-    m_model = new SearchResultModel(this);
-    // A registration read anew elsewhere (a check-in on its details, a scan)
-    // shows its new figures here at once.
-    connect(&locate<DoorSession>(), &DoorSession::registrationRead, this, [this](const GuestInfo &info) {
-        if (info.visitorId)
-            m_model->setSubtitle(*info.visitorId, countLine(info.visitorCount, info.checkinCount));
-    });
+QListView *SearchPage::buildResultList()
+{
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("resultList"));
     m_list->setModel(m_model);
@@ -180,25 +213,7 @@ SearchPage::SearchPage(QWidget *parent)
     // Tab (or the arrows from the field) reaches the hits; Enter opens one.
     m_list->setFocusPolicy(Qt::StrongFocus);
     KeyboardFocus::onEnter(m_list, [this](const QModelIndex &index) { onGuestPressed(index); });
-    layout->addWidget(m_list, 1);
-
-    m_noGuestsLabel = centredNote(kNoGuests, this);
-    m_noGuestsLabel->setObjectName(QStringLiteral("noGuestsLabel"));
-    m_noGuestsLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_noGuestsLabel->setContentsMargins(AppTheme::kPagePadding, 24, AppTheme::kPagePadding, 0);
-    layout->addWidget(m_noGuestsLabel, 1);
-
-    m_searchFailure = new LoadFailureView(ListFailureTexts::search, this);
-    m_searchFailure->setObjectName(QStringLiteral("searchFailure"));
-    m_searchFailure->layout()->setContentsMargins(AppTheme::kPagePadding, 24, AppTheme::kPagePadding, 0);
-    connect(m_searchFailure, &LoadFailureView::retryPressed, this, &SearchPage::onSearchRetryPressed);
-    layout->addWidget(m_searchFailure);
-    layout->addStretch(0);
-
-    log.info(QStringLiteral("initState()"));
-    startLoadingEvents();
-    build();
-    log.init(QStringLiteral("SearchPage"), QStringLiteral("initLog()"));
+    return m_list;
 }
 
 bool SearchPage::isOffered(const Event &event, qint64 nowMs)
@@ -272,7 +287,7 @@ QCoro::Task<> SearchPage::initDropDowns()
 {
     log.info(QStringLiteral("Initializing dropdown"));
     QPointer<SearchPage> self(this);
-    const quint64 generation = ++m_eventsGeneration;
+    const LatestRequest::Number request = m_eventsLoad.start();
     m_eventsState.startLoading();
     build();
     QList<Event> events;
@@ -283,7 +298,7 @@ QCoro::Task<> SearchPage::initDropDowns()
         failure = std::current_exception();
     }
     // A retry started meanwhile has the last word.
-    if (!self || generation != m_eventsGeneration)
+    if (!self || !m_eventsLoad.isLatest(request))
         co_return;
     if (failure) {
         // Not an empty list: the screen shows the failure and offers a retry.
@@ -358,7 +373,7 @@ void SearchPage::showEventSelect()
 QCoro::Task<> SearchPage::loadGuests()
 {
     QPointer<SearchPage> self(this);
-    const quint64 generation = ++m_searchGeneration;
+    const LatestRequest::Number request = m_search.start();
     ++m_pendingSearches;
     // The text as sent; staff may go on typing while the answer is awaited.
     const QString text = m_searchField->text();
@@ -377,7 +392,7 @@ QCoro::Task<> SearchPage::loadGuests()
         co_return;
     --m_pendingSearches;
     // A search started meanwhile has the last word, however late it ends.
-    if (generation != m_searchGeneration)
+    if (!m_search.isLatest(request))
         co_return;
 
     if (failure) {

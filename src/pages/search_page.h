@@ -5,6 +5,7 @@
 #include "logging.h"
 #include "modules/custom_select.h"
 #include "modules/search_result_model.h"
+#include "platform/latest_request.h"
 #include "states/list_load_state.h"
 
 #include <QCoroTask>
@@ -21,6 +22,7 @@ class GuestService;
 class LoadFailureView;
 class NavigationService;
 class QLabel;
+class QLayout;
 class QListView;
 class QModelIndex;
 class QToolButton;
@@ -80,17 +82,7 @@ public:
     // The state of the latest search started.
     const ListLoadState &searchState() const { return m_searchState; }
 
-    QLabel *noEventsLabel() const { return m_noEventsLabel; }
-    CustomSelect *eventSelect() const { return m_select; }
-    SexyTextField *searchField() const { return m_searchField; }
-    QToolButton *searchButton() const { return m_searchButton; }
-    QListView *resultList() const { return m_list; }
     SearchResultModel *resultModel() const { return m_model; }
-    QLabel *noGuestsLabel() const { return m_noGuestsLabel; }
-    LoadFailureView *eventsFailureView() const { return m_eventsFailure; }
-    LoadFailureView *searchFailureView() const { return m_searchFailure; }
-    CircularProgressIndicator *eventsBusyIndicator() const { return m_eventsBusy; }
-    CircularProgressIndicator *searchBusyIndicator() const { return m_searchBusy; }
 
 Q_SIGNALS:
     // The answer of a search (or its failure) is now shown.
@@ -100,6 +92,11 @@ private:
     // One screen update: the widgets follow the state. The field's text is
     // left alone.
     void build();
+    // The parts of the screen, built once: the event choice (or why there is
+    // none), the search field with its button, the list of hits.
+    QWidget *buildEventArea();
+    QLayout *buildSearchRow();
+    QListView *buildResultList();
     void showEventSelect();
     void startSearch();
     void startLoadingEvents();
@@ -114,9 +111,9 @@ private:
     bool m_showReset = false;
     ListLoadState m_eventsState;
     ListLoadState m_searchState;
-    // Number the loads; an answer counts only if no later one started.
-    quint64 m_eventsGeneration = 0;
-    quint64 m_searchGeneration = 0;
+    // An answer counts only if no later load started.
+    LatestRequest m_eventsLoad;
+    LatestRequest m_search;
     int m_pendingSearches = 0;
 
     TitleBar *m_titleBar;

@@ -182,7 +182,7 @@ SettingsPage::SettingsPage(QWidget *parent)
 
     initDropDowns();
     redisplay();
-    Async::startDetached(loadSelectedOptions(), QStringLiteral("SettingsPage@loadSelectedOptions"));
+    loadSelectedOptions();
 }
 
 void SettingsPage::initDropDowns()
@@ -196,14 +196,17 @@ void SettingsPage::initDropDowns()
     };
 }
 
-QCoro::Task<> SettingsPage::loadSelectedOptions()
+void SettingsPage::loadSelectedOptions()
 {
-    QPointer<SettingsPage> self(this);
     log.info(QStringLiteral("LoadSelectedOptions"));
-    ScannerSettingsService &service = m_scannerSettingsService;
-    const ScannerSettings settings = co_await service.getScannerSettings();
-    if (!self)
-        co_return;
+    Async::startThen(
+        m_scannerSettingsService.getScannerSettings(), this,
+        [this](const ScannerSettings &settings) { showSelectedOptions(settings); },
+        QStringLiteral("SettingsPage@loadSelectedOptions"));
+}
+
+void SettingsPage::showSelectedOptions(const ScannerSettings &settings)
+{
     m_selectedCheckinMode = toText(settings.checkinMode);
     m_selectedEscortCheckinMode = toText(settings.escortCheckinMode);
     m_selectedPrintMode = toText(settings.printMode);

@@ -17,6 +17,7 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class ScannerSettingsService;
+struct ScannerSettings;
 class PrintQueue;
 struct SelectItem;
 
@@ -31,7 +32,8 @@ public:
     explicit SettingsPage(QWidget *parent = nullptr);
 
     void initDropDowns();
-    QCoro::Task<> loadSelectedOptions();
+    void loadSelectedOptions();
+    void showSelectedOptions(const ScannerSettings &settings);
     void onSelect1Changed(const QString &value);
     void onSelect2Changed(const QString &value);
     void onSelect3Changed(const QString &value);
@@ -51,16 +53,9 @@ public:
     QString selectedOfflineMode() const { return m_selectedOfflineMode; }
     // The five dropdowns once the settings are read; empty before.
     QList<CustomSelect *> selects() const { return m_selects; }
-    // "Events an diesem Eingang", with one row per event of the local list
-    // (in its order) or, without any, the line that they are still to come.
-    QWidget *doorEventsSection() const { return m_doorEvents; }
+    // The rows of "Events an diesem Eingang", one per event of the local
+    // list, in its order.
     QList<CheckRow *> doorEventRows() const { return m_doorEventRows; }
-    QLabel *doorEventsPendingLabel() const { return m_doorEventsPending; }
-    CheckRow *runningEventsRow() const { return m_runningEventsRow; }
-    QAbstractButton *closeButton() const { return m_closeButton; }
-    // The stored badge printer, or "Noch keiner gewählt"; "Drucker ändern".
-    QLabel *badgePrinterLabel() const { return m_badgePrinter; }
-    QAbstractButton *changePrinterButton() const { return m_changePrinterButton; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -4,6 +4,7 @@
 #include <QCoroTimer>
 #include <QEventLoop>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -66,6 +67,26 @@ void startDetached(QCoro::Task<T> task, QString what = {})
         }
         detachedTaskFinished();
     }(std::move(task), std::move(what));
+}
+
+// Starts `task` as startDetached does and, when it ends well while `context`
+// still exists, hands its result to `then`: how a screen goes on after a
+// task without acting once it is gone.
+template<typename T, typename Then>
+void startThen(QCoro::Task<T> task, QObject *context, Then then, QString what = {})
+{
+    auto continuation = [](QCoro::Task<T> running, QPointer<QObject> alive, Then next) -> QCoro::Task<> {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(running);
+            if (alive)
+                next();
+        } else {
+            T result = co_await std::move(running);
+            if (alive)
+                next(std::move(result));
+        }
+    };
+    startDetached(continuation(std::move(task), QPointer<QObject>(context), std::move(then)), std::move(what));
 }
 
 // Runs the task to its end in a nested event loop and hands back its result

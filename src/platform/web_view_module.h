@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/embedded_web_page.h"
+#include "platform/embedded_web_page.h"
 
 #include <QString>
 #include <QStringList>

@@ -97,21 +97,8 @@ QCoro::Task<HttpReply> AuthService::authenticateWithPw(QString username, QString
                          .arg(token.expiresIn));
             co_return localFailureReply(LoginFailure::SignInExpiresTooSoon);
         }
-    } catch (const ConnectionFailure &error) {
-        log.error(QStringLiteral("Error: Failed to Connect with Auth Server!"), error.displayText());
-        failure = LoginFailure::NoInternet;
-    } catch (const TlsFailure &error) {
-        log.error(QStringLiteral("Error: Failed to Connect with Auth Server!"), error.detail());
-        failure = LoginFailure::InsecureConnection;
-    } catch (const TransportFailure &error) {
-        log.error(QStringLiteral("Error: Failed to Authenticate with Pw!"), error.detail());
-        // The proxy's 407 to the tunnel of an https address: no HTTP status.
-        failure = error.networkError() == QNetworkReply::ProxyAuthenticationRequiredError
-            ? LoginFailure::ProxyAuthenticationRequired
-            : LoginFailure::UnexpectedError;
     } catch (...) {
-        log.error(QStringLiteral("Error: Failed to Authenticate with Pw!"), failureDisplayText(std::current_exception()));
-        failure = LoginFailure::UnexpectedError;
+        failure = loginFailureOf(std::current_exception());
     }
     if (failure)
         co_return localFailureReply(*failure);
@@ -125,6 +112,28 @@ QCoro::Task<HttpReply> AuthService::authenticateWithPw(QString username, QString
                          QStringLiteral("AuthService@authenticateWithPw notice"));
     triggerAuthEvent(true);
     co_return reply;
+}
+
+AuthService::LoginFailure AuthService::loginFailureOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ConnectionFailure &failure) {
+        log.error(QStringLiteral("Error: Failed to Connect with Auth Server!"), failure.displayText());
+        return LoginFailure::NoInternet;
+    } catch (const TlsFailure &failure) {
+        log.error(QStringLiteral("Error: Failed to Connect with Auth Server!"), failure.detail());
+        return LoginFailure::InsecureConnection;
+    } catch (const TransportFailure &failure) {
+        log.error(QStringLiteral("Error: Failed to Authenticate with Pw!"), failure.detail());
+        // The proxy's 407 to the tunnel of an https address: no HTTP status.
+        return failure.networkError() == QNetworkReply::ProxyAuthenticationRequiredError
+            ? LoginFailure::ProxyAuthenticationRequired
+            : LoginFailure::UnexpectedError;
+    } catch (...) {
+        log.error(QStringLiteral("Error: Failed to Authenticate with Pw!"), failureDisplayText(std::current_exception()));
+        return LoginFailure::UnexpectedError;
+    }
 }
 
 AuthToken AuthService::tokenFromReply(const HttpReply &reply)

@@ -10,6 +10,8 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <exception>
+
 // The process-wide auth event stream: true after a successful login (the
 // token is already readable), false after a logout. Listeners connect with
 // Qt::QueuedConnection, so a value arrives after the announcing code has
@@ -75,6 +77,8 @@ private:
     // The token of a 200 reply; fails when the body is not a JSON object
     // with text tokens and an integer (or absent) lifetime.
     static AuthToken tokenFromReply(const HttpReply &reply);
+    // What a sign-in that got no answer to read failed of; logged.
+    LoginFailure loginFailureOf(std::exception_ptr error);
     // `text` with the password and the client secret blanked out.
     static QString withoutSecrets(QString text, const QString &password);
     // The refusal's "error" and "error_description" in one log line; staff

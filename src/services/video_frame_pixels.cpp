@@ -1,6 +1,7 @@
 #include "services/video_frame_pixels.h"
 
 #include <algorithm>
+#include <optional>
 
 // Multi-byte values in frames are read as little-endian, as every camera
 // platform this runs on stores them.
@@ -8,6 +9,13 @@
 namespace {
 
 using Format = QVideoFrameFormat::PixelFormat;
+
+struct InPlace
+{
+    int offset;
+    int pixelStride;
+    VideoFramePixels::Layout layout;
+};
 
 // Byte offsets of red, green and blue inside a 32-bit pixel of each layout.
 struct ColourOffsets
@@ -45,22 +53,14 @@ QRgb rgbOfYuv(int y, int u, int v)
     return qRgb(channel(c + 409 * e), channel(c - 100 * d - 208 * e), channel(c + 516 * d));
 }
 
-} // namespace
-
-VideoFramePixels::VideoFramePixels(QVideoFrame frame)
-    : m_frame(std::move(frame))
+// Where a format's first plane is read as it is: the byte a pixel starts
+// at, the bytes from one pixel to the next, and what the bytes hold. None
+// for a format that must be converted or decoded first, or cannot be read
+// (GPU-only frames: external or rectangle textures, and anything newer).
+std::optional<InPlace> readInPlace(Format format)
 {
-    if (!m_frame.isValid() || !m_frame.map(QVideoFrame::ReadOnly))
-        return;
-    m_mapped = true;
-    const int width = m_frame.width();
-    const int height = m_frame.height();
-    const uchar *first = m_frame.bits(0);
-    const int firstStride = m_frame.bytesPerLine(0);
-    const auto use = [&](const uchar *bits, int rowStride, int pixelStride, Layout layout) {
-        m_plane = Plane {bits, width, height, rowStride, pixelStride, layout};
-    };
-    switch (m_frame.pixelFormat()) {
+    using Layout = VideoFramePixels::Layout;
+    switch (format) {
     case Format::Format_YUV420P:
     case Format::Format_YUV422P:
     case Format::Format_YV12:
@@ -72,75 +72,88 @@ VideoFramePixels::VideoFramePixels(QVideoFrame frame)
     case Format::Format_IMC4:
     case Format::Format_Y8:
         // The first plane is the brightness, one byte a pixel.
-        use(first, firstStride, 1, Layout::Lum);
-        break;
+        return InPlace {0, 1, Layout::Lum};
     case Format::Format_Y16:
     case Format::Format_P010:
     case Format::Format_P016:
         // Brightness in the high byte of each 16-bit value.
-        use(first + 1, firstStride, 2, Layout::Lum);
-        break;
-    case Format::Format_YUV420P10: {
-        // Ten bits in the low bits of each 16-bit value.
-        if (firstStride < 2 * width || m_frame.mappedBytes(0) < qsizetype(firstStride) * height)
-            break;
-        m_ownBrightness.resize(size_t(width) * size_t(height));
-        for (int y = 0; y < height; ++y) {
-            const uchar *row = first + qsizetype(y) * firstStride;
-            for (int x = 0; x < width; ++x) {
-                const int value = row[2 * x] | (row[2 * x + 1] << 8);
-                m_ownBrightness[size_t(y) * size_t(width) + size_t(x)] = uchar(std::min(value >> 2, 255));
-            }
-        }
-        use(m_ownBrightness.data(), width, 1, Layout::Lum);
-        break;
-    }
+        return InPlace {1, 2, Layout::Lum};
     case Format::Format_YUYV:
-        use(first, firstStride, 2, Layout::Lum);
-        break;
+        return InPlace {0, 2, Layout::Lum};
     case Format::Format_UYVY:
-        use(first + 1, firstStride, 2, Layout::Lum);
-        break;
+        return InPlace {1, 2, Layout::Lum};
     case Format::Format_AYUV:
     case Format::Format_AYUV_Premultiplied:
-        use(first + 1, firstStride, 4, Layout::Lum);
-        break;
+        return InPlace {1, 4, Layout::Lum};
     case Format::Format_ARGB8888:
     case Format::Format_ARGB8888_Premultiplied:
     case Format::Format_XRGB8888:
-        use(first, firstStride, 4, Layout::XRGB);
-        break;
+        return InPlace {0, 4, Layout::XRGB};
     case Format::Format_BGRA8888:
     case Format::Format_BGRA8888_Premultiplied:
     case Format::Format_BGRX8888:
-        use(first, firstStride, 4, Layout::BGRX);
-        break;
+        return InPlace {0, 4, Layout::BGRX};
     case Format::Format_ABGR8888:
     case Format::Format_XBGR8888:
-        use(first, firstStride, 4, Layout::XBGR);
-        break;
+        return InPlace {0, 4, Layout::XBGR};
     case Format::Format_RGBA8888:
     case Format::Format_RGBX8888:
-        use(first, firstStride, 4, Layout::RGBX);
-        break;
-    case Format::Format_Jpeg:
-        // A camera sending compressed frames: decoded here, on the worker.
-        m_decoded = QImage::fromData(first, m_frame.mappedBytes(0)).convertToFormat(QImage::Format_RGB32);
-        if (!m_decoded.isNull()) {
-            m_plane =
-                Plane {m_decoded.constBits(), m_decoded.width(), m_decoded.height(), int(m_decoded.bytesPerLine()), 4,
-                       Layout::BGRX};
-        }
-        break;
+        return InPlace {0, 4, Layout::RGBX};
     default:
-        // GPU-only frames (external or rectangle textures) and anything newer.
-        break;
+        return std::nullopt;
     }
-    // A frame whose memory is smaller than its format says is not read.
-    if (m_plane.bits && m_plane.bits != m_decoded.constBits() && m_ownBrightness.empty()) {
-        const int lastByte = int(m_plane.bits - first) + (width - 1) * m_plane.pixelStride + 1;
-        if (!planeHolds(0, lastByte, height))
+}
+
+} // namespace
+
+VideoFramePixels::VideoFramePixels(QVideoFrame frame)
+    : m_frame(std::move(frame))
+{
+    if (!m_frame.isValid() || !m_frame.map(QVideoFrame::ReadOnly))
+        return;
+    m_mapped = true;
+    const uchar *first = m_frame.bits(0);
+    const Format format = m_frame.pixelFormat();
+    if (const std::optional<InPlace> reading = readInPlace(format)) {
+        m_plane = Plane {first + reading->offset, m_frame.width(), m_frame.height(), m_frame.bytesPerLine(0),
+                         reading->pixelStride, reading->layout};
+        // A frame whose memory is smaller than its format says is not read.
+        const int lastByte = reading->offset + (m_frame.width() - 1) * reading->pixelStride + 1;
+        if (!planeHolds(0, lastByte, m_frame.height()))
             m_plane = Plane();
+    } else if (format == Format::Format_YUV420P10) {
+        convertTenBitBrightness(first);
+    } else if (format == Format::Format_Jpeg) {
+        decodeJpeg(first);
+    }
+}
+
+void VideoFramePixels::convertTenBitBrightness(const uchar *first)
+{
+    // Ten bits in the low bits of each 16-bit value.
+    const int width = m_frame.width();
+    const int height = m_frame.height();
+    const int stride = m_frame.bytesPerLine(0);
+    if (stride < 2 * width || m_frame.mappedBytes(0) < qsizetype(stride) * height)
+        return;
+    m_ownBrightness.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const uchar *row = first + qsizetype(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const int value = row[2 * x] | (row[2 * x + 1] << 8);
+            m_ownBrightness[size_t(y) * size_t(width) + size_t(x)] = uchar(std::min(value >> 2, 255));
+        }
+    }
+    m_plane = Plane {m_ownBrightness.data(), width, height, width, 1, Layout::Lum};
+}
+
+void VideoFramePixels::decodeJpeg(const uchar *first)
+{
+    // A camera sending compressed frames: decoded here, on the worker.
+    m_decoded = QImage::fromData(first, m_frame.mappedBytes(0)).convertToFormat(QImage::Format_RGB32);
+    if (!m_decoded.isNull()) {
+        m_plane = Plane {m_decoded.constBits(), m_decoded.width(), m_decoded.height(), int(m_decoded.bytesPerLine()), 4,
+                         Layout::BGRX};
     }
 }
 

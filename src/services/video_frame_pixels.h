@@ -48,6 +48,9 @@ public:
 private:
     // Whether `plane` has `rows` rows of at least `columnBytes` bytes.
     bool planeHolds(int plane, int columnBytes, int rows) const;
+    // The formats that are not read in place: 10-bit brightness, JPEG.
+    void convertTenBitBrightness(const uchar *first);
+    void decodeJpeg(const uchar *first);
     QImage colourPreview(int step) const;
     QImage greyPreview(int step) const;
 

@@ -1,7 +1,7 @@
 // The web-view module: the only code that uses QtWebEngine. The application
 // loads it the first time a web page opens, so that a start costs nothing
 // of QtWebEngine.
-#include "modules/embedded_web_page.h"
+#include "platform/embedded_web_page.h"
 
 #include <QPointer>
 #include <QWebEngineHttpRequest>

@@ -7,6 +7,7 @@
 //     panel <rect> name <rect> buttons <rect> navbar <rect>
 // rects as "x,y,w,h" in the screen's logical coordinates.
 #include "app_fixture.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/custom_navbar.h"
@@ -28,6 +29,8 @@
 #include <QTest>
 
 #include <cstdio>
+
+using namespace DoorScreen;
 
 namespace {
 
@@ -62,7 +65,7 @@ CheckInAppPage *doorOf(const VantoraScanner &window)
 void report(const char *state, const VantoraScanner &window, const CheckInAppPage &door)
 {
     const QScreen *screen = window.screen();
-    const QWidget *panel = door.successOverlay();
+    const QWidget *panel = successOverlay(&door);
     const QWidget *name = panel->findChild<QWidget *>(QStringLiteral("guestName"));
     const QWidget *bar = window.findChild<QWidget *>(QStringLiteral("bottomNavigationBar"));
     std::printf("%s dpr %g available %s frame %s window %s minimum %d %d panel %s name %s buttons %s navbar %s\n",
@@ -115,14 +118,14 @@ int showAndReport(ServerFixture &server)
         return 1;
     }
     CheckInAppPage *door = doorOf(window);
-    QLineEdit *field = door->inputField()->lineEdit();
+    QLineEdit *field = inputField(door)->lineEdit();
     window.activateWindow();
     if (!QTest::qWaitFor([field] { return field->hasFocus(); }))
         field->setFocus();
     QTest::keyClicks(field,
                      server.baseUrl() + QStringLiteral("checkin/") + SeedData::withNote + QStringLiteral("?type=main"));
     QTest::keyClick(field, Qt::Key_Return);
-    if (!QTest::qWaitFor([door] { return door->showSuccessOverlay(); })) {
+    if (!QTest::qWaitFor([door] { return showsSuccessOverlay(door); })) {
         std::fprintf(stderr, "window_child: no success panel\n");
         return 1;
     }

@@ -87,18 +87,13 @@ public:
     template<typename Page>
     Page *topPage() const
     {
-        if (!stack())
+        Route *page = stack() ? stack()->topPage() : nullptr;
+        if (!page)
             return nullptr;
-        const QList<Route *> routes = stack()->routes();
-        for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
-            if (!(*it)->isPage())
-                continue;
-            QWidget *view = (*it)->view();
-            if (auto *navbar = qobject_cast<CustomNavbar *>(view))
-                view = navbar->page();
-            return qobject_cast<Page *>(view);
-        }
-        return nullptr;
+        QWidget *view = page->view();
+        if (auto *navbar = qobject_cast<CustomNavbar *>(view))
+            view = navbar->page();
+        return qobject_cast<Page *>(view);
     }
 
     CustomNavbar *topNavbar() const

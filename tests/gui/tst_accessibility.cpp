@@ -5,6 +5,8 @@
 // door is announced in the words staff would hear (tst_screen_reader_xvfb).
 
 #include "app_fixture.h"
+#include "door_keys.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/custom_button.h"
 #include "modules/custom_select.h"
@@ -14,6 +16,7 @@
 #include "modules/scanner_overlay_failure.h"
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/guest_details_page.h"
 #include "pages/login_page.h"
@@ -38,15 +41,11 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace DoorScreen;
+using namespace DoorKeys;
 using ShellTest::Window;
 
 namespace {
-
-void scan(const QString &text)
-{
-    QTest::keyClicks(static_cast<QWidget *>(nullptr), text);
-    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-}
 
 bool isInteractive(QAccessible::Role role)
 {
@@ -201,15 +200,15 @@ QWidget *TestAccessibility::openScreen(const QString &screen)
         return m_window->topPage<LoginPage>();
     if (screen.startsWith(QLatin1String("check-in"))) {
         auto *page = m_window->topPage<CheckInAppPage>();
-        if (!page || !QTest::qWaitFor([page] { return page->inputField()->lineEdit()->hasFocus(); }, 5000))
+        if (!page || !QTest::qWaitFor([page] { return inputField(page)->lineEdit()->hasFocus(); }, 5000))
             return nullptr;
         if (screen == QLatin1String("check-in, success")) {
             scan(ticket(SeedData::freshWithTwoEscorts));
-            if (!QTest::qWaitFor([page] { return page->showSuccessOverlay(); }, 5000))
+            if (!QTest::qWaitFor([page] { return showsSuccessOverlay(page); }, 5000))
                 return nullptr;
         } else if (screen == QLatin1String("check-in, refusal")) {
             scan(ticket(SeedData::checkedInWithEscort));
-            if (!QTest::qWaitFor([page] { return page->showFailureOverlay(); }, 5000))
+            if (!QTest::qWaitFor([page] { return showsFailureOverlay(page); }, 5000))
                 return nullptr;
         }
         QTest::qWait(ScannerOverlayPanel::kHeightAnimationMs + 100);
@@ -219,8 +218,8 @@ QWidget *TestAccessibility::openScreen(const QString &screen)
         auto *page = navigateTo<SearchPage>(RouteNames::search);
         if (!page || !QTest::qWaitFor([page] { return !page->dropdownEntries().isEmpty(); }, 5000))
             return nullptr;
-        QTest::keyClicks(page->searchField()->lineEdit(), QStringLiteral("Schmidt"));
-        QTest::keyClick(page->searchField()->lineEdit(), Qt::Key_Return);
+        QTest::keyClicks(named<SexyTextField>(page, "searchField")->lineEdit(), QStringLiteral("Schmidt"));
+        QTest::keyClick(named<SexyTextField>(page, "searchField")->lineEdit(), Qt::Key_Return);
         if (!QTest::qWaitFor([page] { return page->resultModel()->rowCount() > 0; }, 5000))
             return nullptr;
         return page;
@@ -241,13 +240,13 @@ QWidget *TestAccessibility::openScreen(const QString &screen)
         return navigateTo<MenuPage>(RouteNames::menu);
     if (screen == QLatin1String("history sheet")) {
         auto *page = m_window->topPage<CheckInAppPage>();
-        if (!page || !QTest::qWaitFor([page] { return page->inputField()->lineEdit()->hasFocus(); }, 5000))
+        if (!page || !QTest::qWaitFor([page] { return inputField(page)->lineEdit()->hasFocus(); }, 5000))
             return nullptr;
         scan(ticket(SeedData::freshWithTwoEscorts));
-        if (!QTest::qWaitFor([page] { return page->showSuccessOverlay(); }, 5000))
+        if (!QTest::qWaitFor([page] { return showsSuccessOverlay(page); }, 5000))
             return nullptr;
         page->reset();
-        QToolButton *history = page->defaultOverlay()->historyButton();
+        QToolButton *history = historyButton(page);
         if (!QTest::qWaitFor([history] { return history->isVisible(); }, 5000))
             return nullptr;
         QTest::mouseClick(history, Qt::LeftButton);
@@ -326,15 +325,15 @@ void TestAccessibility::greyedButtonsAreUnavailable()
     auto *page = qobject_cast<GuestDetailsPage *>(openScreen(QStringLiteral("guest details")));
     QVERIFY(page);
     // v-1006: the main guest is in, nothing is ticked.
-    CustomButton *checkIn = page->checkInSelectionButton();
-    CustomButton *checkOut = page->checkOutSelectionButton();
+    CustomButton *checkIn = named<CustomButton>(page, "checkInSelectionButton");
+    CustomButton *checkOut = named<CustomButton>(page, "checkOutSelectionButton");
     const auto unavailable = [](QWidget *button) {
         return QAccessible::queryAccessibleInterface(button)->state().disabled;
     };
     QVERIFY(!page->canCheckInSelection() && !page->canCheckOutSelection());
     QVERIFY(unavailable(checkIn));
     QVERIFY(unavailable(checkOut));
-    QVERIFY(!unavailable(page->checkInAllButton()));
+    QVERIFY(!unavailable(named<CustomButton>(page, "checkInAllButton")));
 
     // Ticking a guest who is not in makes "Auswahl einchecken" available.
     int fresh = -1;
@@ -359,8 +358,8 @@ void TestAccessibility::dropdownsAreNamedByTheirQuestion()
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(select->comboBox());
         QVERIFY(iface);
         QCOMPARE(iface->role(), QAccessible::ComboBox);
-        QVERIFY(select->titleLabel());
-        QCOMPARE(iface->text(QAccessible::Name), select->titleLabel()->text());
+        QVERIFY(named<QLabel>(select, "selectTitle"));
+        QCOMPARE(iface->text(QAccessible::Name), named<QLabel>(select, "selectTitle")->text());
         QCOMPARE(iface->text(QAccessible::Value), select->selectedLabel());
     }
 }
@@ -369,7 +368,7 @@ void TestAccessibility::listRowsTellMoreThanTheName()
 {
     auto *search = qobject_cast<SearchPage *>(openScreen(QStringLiteral("search")));
     QVERIFY(search);
-    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(search->resultList());
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(named<QListView>(search, "resultList"));
     QVERIFY(list);
     QList<Control> rows;
     collectControls(list, rows);
@@ -384,11 +383,11 @@ void TestAccessibility::listRowsTellMoreThanTheName()
     QVERIFY(openWindow());
     auto *door = m_window->topPage<CheckInAppPage>();
     QVERIFY(door);
-    QTRY_VERIFY(door->inputField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(inputField(door)->lineEdit()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(door->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door));
     door->reset();
-    QTest::mouseClick(door->defaultOverlay()->historyButton(), Qt::LeftButton);
+    QTest::mouseClick(historyButton(door), Qt::LeftButton);
     QTRY_VERIFY(door->historySheet());
     QVERIFY(m_window->waitForSettled());
     auto *sheet = qobject_cast<ScanHistorySheet *>(door->historySheet());

@@ -5,6 +5,7 @@
 // staff would.
 
 #include "app_fixture.h"
+#include "door_screen.h"
 #include "log_tail.h"
 #include "locator.h"
 #include "modules/custom_button.h"
@@ -12,6 +13,7 @@
 #include "modules/scan_history_sheet.h"
 #include "modules/scanner_overlay_default.h"
 #include "modules/sexy_textfield.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/guest_details_page.h"
 #include "platform/pdf_printer.h"
@@ -38,6 +40,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace DoorScreen;
 using ShellTest::Window;
 
 namespace {
@@ -218,7 +221,7 @@ CheckInAppPage *TestBadgePrintingCups::openDoor()
     if (!m_window->waitForStack() || !m_window->waitForSettled())
         return nullptr;
     m_door = m_window->topPage<CheckInAppPage>();
-    if (m_door && !QTest::qWaitFor([this] { return m_door->inputField()->lineEdit()->hasFocus(); }, 5000))
+    if (m_door && !QTest::qWaitFor([this] { return inputField(m_door)->lineEdit()->hasFocus(); }, 5000))
         return nullptr;
     return m_door;
 }
@@ -317,7 +320,7 @@ void TestBadgePrintingCups::stoppedQueueGivesNoticeAndHistoryAndPrintsAgainOnceE
     // Enabled again, "Erneut drucken" in the history prints the badge.
     QCOMPARE(runCups(QStringLiteral("cupsenable"), {queue()}), 0);
     m_door->reset();
-    QToolButton *historyButton = m_door->defaultOverlay()->historyButton();
+    QToolButton *historyButton = DoorScreen::historyButton(m_door);
     QTRY_VERIFY(historyButton->isVisible());
     QTest::mouseClick(historyButton, Qt::LeftButton);
     QTRY_VERIFY(m_door->historySheet());
@@ -345,7 +348,7 @@ void TestBadgePrintingCups::detailsScreenPrintsDirectlyAfterACheckIn()
     GuestDetailsPage *details = m_window->topPage<GuestDetailsPage>();
     QTRY_VERIFY(!details->guestList().isEmpty());
 
-    QTest::mouseClick(details->checkInAllButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(details, "checkInAllButton"), Qt::LeftButton);
     // One badge for each of the three persons checked in.
     verifyBadge(waitForPdf(1), QPageSize::Letter, QStringLiteral("Lena Schmidt"), 3);
     QVERIFY(m_dialogs.isEmpty());

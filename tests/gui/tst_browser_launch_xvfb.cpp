@@ -9,6 +9,7 @@
 
 #include "app_fixture.h"
 #include "log_tail.h"
+#include "named_widget.h"
 #include "pages/login_page.h"
 #include "server_fixture.h"
 #include "services/snackbar_service.h"
@@ -97,7 +98,7 @@ void TestBrowserLaunch::withoutAnyBrowserALinkGivesANotice()
     QVERIFY(page);
     LogTail logTail;
 
-    QTest::mouseClick(page->infoButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QToolButton>(page, "infoButton"), Qt::LeftButton);
 
     const QString address = LoginPage::infoPageUrl();
     QTRY_COMPARE(m_notices->size(), 1);
@@ -122,7 +123,7 @@ void TestBrowserLaunch::xdgOpenGetsTheAddress()
     LoginPage *page = openLoginScreen();
     QVERIFY(page);
 
-    QTest::mouseClick(page->infoButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QToolButton>(page, "infoButton"), Qt::LeftButton);
 
     QTRY_VERIFY(QFileInfo(opened).size() > 0);
     QFile file(opened);

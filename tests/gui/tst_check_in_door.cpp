@@ -4,6 +4,8 @@
 // the keyboard with the field, and toggle mode's re-scan.
 
 #include "app_fixture.h"
+#include "door_keys.h"
+#include "door_screen.h"
 #include "platform/clock.h"
 #include "modules/app_theme.h"
 #include "modules/custom_select.h"
@@ -40,6 +42,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace DoorScreen;
+using namespace DoorKeys;
 using ShellTest::Window;
 
 namespace {
@@ -48,39 +52,6 @@ const QString kCheckInOutRoute = QStringLiteral("apiExtern/events/visitors/{visi
 const QString kNoConnection = QStringLiteral("Keine Verbindung zum Server – Ticket nicht geprüft");
 const QString kCheckInUnconfirmed = QStringLiteral("Verbindung unterbrochen – Check-in nicht bestätigt");
 const QString kHeldScanNotice = QStringLiteral("Scan nicht verarbeitet – erst „Weiter Scannen“");
-
-// A keyboard-wedge scanner: the keys go to whatever has the focus.
-void scan(const QString &text)
-{
-    QTest::keyClicks(static_cast<QWidget *>(nullptr), text);
-    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-}
-
-void storeSettings(const QString &checkinMode,
-                   const QString &escortMode = QStringLiteral("EscortCheckinMode.explicitGuest"),
-                   const QString &printMode = QStringLiteral("PrintMode.Manual"))
-{
-    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), checkinMode);
-    PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"), escortMode);
-    PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), printMode);
-}
-
-// The ticket text a lookup carried.
-QString scannedText(const RecordedRequest &lookup)
-{
-    const QJsonObject body = QJsonDocument::fromJson(lookup.body).object();
-    return QString::fromUtf8(QByteArray::fromBase64(body.value(QStringLiteral("data")).toString().toLatin1()));
-}
-
-QList<QPrintDialog *> visiblePrintDialogs()
-{
-    QList<QPrintDialog *> dialogs;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<QPrintDialog *>(top); dialog && dialog->isVisible())
-            dialogs << dialog;
-    }
-    return dialogs;
-}
 
 QString germanNumber(qint64 value)
 {
@@ -126,7 +97,7 @@ private:
     {
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
     }
-    QLineEdit *field() const { return m_page->inputField()->lineEdit(); }
+    QLineEdit *field() const { return inputField(m_page)->lineEdit(); }
     qint64 serverAppeared(const QString &visitorId) const
     {
         return m_server->server().visitor(visitorId).value(QStringLiteral("eventSumAppearedVisitor")).toInteger();
@@ -190,26 +161,26 @@ void TestCheckInDoor::countsFollowCheckInAndCheckOut()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     // Nothing to show before the first scan.
-    QVERIFY(m_page->defaultOverlay()->attendanceText().isEmpty());
+    QVERIFY(defaultOverlay(m_page)->attendanceText().isEmpty());
 
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
     const QString in = QStringLiteral("Im Saal: %1 von 250").arg(germanNumber(before + 1));
-    QCOMPARE(m_page->successOverlay()->content().attendance, in);
+    QCOMPARE(successOverlay(m_page)->content().attendance, in);
     // The number moved by itself is the server's new figure.
     QCOMPARE(serverAppeared(SeedData::freshWithTwoEscorts), before + 1);
 
     // Michael Becker is inside: toggle mode checks him out.
     scan(ticket(SeedData::checkedInWithEscort));
-    QTRY_COMPARE(m_page->successOverlay()->content().actionName, QStringLiteral("Ausgecheckt"));
-    QCOMPARE(m_page->successOverlay()->content().attendance,
+    QTRY_COMPARE(successOverlay(m_page)->content().actionName, QStringLiteral("Ausgecheckt"));
+    QCOMPARE(successOverlay(m_page)->content().attendance,
              QStringLiteral("Im Saal: %1 von 250").arg(germanNumber(before)));
     QCOMPARE(serverAppeared(SeedData::checkedInWithEscort), before);
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
 
     // The idle panel shows it once a scan was made.
     m_page->reset();
-    QCOMPARE(m_page->defaultOverlay()->attendanceText(),
+    QCOMPARE(defaultOverlay(m_page)->attendanceText(),
              QStringLiteral("Im Saal: %1 von 250").arg(germanNumber(before)));
 }
 
@@ -238,9 +209,9 @@ void TestCheckInDoor::successPanelNamesTheGuest()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + query);
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
     // The title as drawn, and the history's line of the scan.
-    auto *title = m_page->successOverlay()->findChild<QLabel *>(QStringLiteral("guestName"));
+    auto *title = successOverlay(m_page)->findChild<QLabel *>(QStringLiteral("guestName"));
     QVERIFY(title);
     QCOMPARE(title->text(), name);
     QTRY_VERIFY(title->isVisible());
@@ -252,24 +223,24 @@ void TestCheckInDoor::refusalOfAGuestInsideShowsTheTime()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::checkedInWithEscort));
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(showsFailureOverlay(m_page));
     const qint64 since = m_server->server()
                              .visitor(SeedData::checkedInWithEscort)
                              .value(QStringLiteral("mainGuestCheckinDate"))
                              .toInteger();
     QVERIFY(since > 0);
     // The time first, then the registration's event, as on every panel.
-    QCOMPARE(m_page->failureOverlay()->detail(),
+    QCOMPARE(failureOverlay(m_page)->detail(),
              DoorPanelContent::checkedInSinceText(since, QDateTime::currentDateTime())
                  + QStringLiteral("\nJahresempfang der Handelskammer Köln"));
-    QVERIFY(m_page->failureOverlay()->detail().startsWith(QStringLiteral("Eingecheckt")));
+    QVERIFY(failureOverlay(m_page)->detail().startsWith(QStringLiteral("Eingecheckt")));
 
     // A refusal for a guest who is not inside adds nothing.
     m_page->reset();
     scan(ticket(QStringLiteral("v-0000")));
     QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
-    QTRY_VERIFY(m_page->failureOverlay()->message().contains(QStringLiteral("Keinen gültiger Gast gefunden")));
-    QVERIFY(m_page->failureOverlay()->detail().isEmpty());
+    QTRY_VERIFY(failureOverlay(m_page)->message().contains(QStringLiteral("Keinen gültiger Gast gefunden")));
+    QVERIFY(failureOverlay(m_page)->detail().isEmpty());
 }
 
 void TestCheckInDoor::checkedInSinceText_data()
@@ -309,7 +280,7 @@ void TestCheckInDoor::eachOutcomeAsksForItsSound()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(visitorId));
-    QTRY_VERIFY(m_page->showSuccessOverlay() || m_page->showFailureOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(m_page) || showsFailureOverlay(m_page));
     QCOMPARE(m_sounds->played, QList<ScanSound> {sound});
 }
 
@@ -337,9 +308,9 @@ void TestCheckInDoor::soundsSettingIsStoredAndObeyed()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
     scan(ticket(QStringLiteral("v-0000")));
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(showsFailureOverlay(m_page));
     QVERIFY(m_sounds->played.isEmpty());
 }
 
@@ -355,7 +326,7 @@ void TestCheckInDoor::scanWhileAButtonHasTheFocusArrivesWhole()
 
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
     const QList<RecordedRequest> lookups = m_server->server().requestsTo(kLookupRoute);
     QCOMPARE(lookups.size(), 1);
     QCOMPARE(scannedText(lookups.first()), text);
@@ -365,7 +336,7 @@ void TestCheckInDoor::idlePanelTellsWhetherTheScannerIsReady()
 {
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
-    ScannerOverlayDefault *idle = m_page->defaultOverlay();
+    ScannerOverlayDefault *idle = defaultOverlay(m_page);
     QTRY_COMPARE(idle->statusText(), QStringLiteral("Scanner bereit"));
 
     // Another text input takes the keys: the scanner would type there.
@@ -406,8 +377,8 @@ void TestCheckInDoor::noConnectionPanelAndRetry()
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
 
-    QTRY_VERIFY(m_page->showFailureOverlay());
-    ScannerOverlayFailure *panel = m_page->failureOverlay();
+    QTRY_VERIFY(showsFailureOverlay(m_page));
+    ScannerOverlayFailure *panel = failureOverlay(m_page);
     QCOMPARE(panel->message(), kNoConnection);
     QCOMPARE(panel->color(), AppTheme::color(AppTheme::kDarkGrey));
     QVERIFY(panel->showsRetryButton());
@@ -419,7 +390,7 @@ void TestCheckInDoor::noConnectionPanelAndRetry()
     server.clearSwitches();
     server.clearRequests();
     QTest::mouseClick(panel->retryButton(), Qt::LeftButton);
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
     QCOMPARE(server.requestsTo(kLookupRoute).size(), 1);
     QCOMPARE(scannedText(server.requestsTo(kLookupRoute).first()), text);
     QCOMPARE(server.requestsTo(kCheckInOutRoute).size(), 1);
@@ -434,8 +405,8 @@ void TestCheckInDoor::lostCheckInAnswerOffersDetailsAndRetry()
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
 
-    QTRY_VERIFY(m_page->showFailureOverlay());
-    ScannerOverlayFailure *panel = m_page->failureOverlay();
+    QTRY_VERIFY(showsFailureOverlay(m_page));
+    ScannerOverlayFailure *panel = failureOverlay(m_page);
     QCOMPARE(panel->message(), kCheckInUnconfirmed);
     QCOMPARE(panel->color(), AppTheme::color(AppTheme::kDarkGrey));
     QVERIFY(panel->showsRetryButton());
@@ -448,11 +419,11 @@ void TestCheckInDoor::lostCheckInAnswerOffersDetailsAndRetry()
     server.clearSwitches();
     server.clearRequests();
     QTest::mouseClick(panel->retryButton(), Qt::LeftButton);
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
     QCOMPARE(server.requestsTo(kCheckInOutRoute).size(), 0);
     QCOMPARE(server.requestsTo(kLookupRoute).size(), 0);
-    QCOMPARE(m_page->successOverlay()->content().actionName, QStringLiteral("Eingecheckt – bestätigt"));
-    QCOMPARE(m_page->successOverlay()->content().guestName, QStringLiteral("Anna Schmidt"));
+    QCOMPARE(successOverlay(m_page)->content().actionName, QStringLiteral("Eingecheckt – bestätigt"));
+    QCOMPARE(successOverlay(m_page)->content().guestName, QStringLiteral("Anna Schmidt"));
     QCOMPARE(m_page->history()->rowCount(), 1);
     QCOMPARE(m_page->history()->at(0).outcome, ScanHistoryEntry::Outcome::CheckedIn);
 }
@@ -465,7 +436,7 @@ void TestCheckInDoor::autoOpenedDialogLeavesTheKeyboardWithTheField()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
 
     QPrintDialog *dialog = nullptr;
     QTRY_VERIFY((dialog = qobject_cast<QPrintDialog *>([] {
@@ -484,7 +455,7 @@ void TestCheckInDoor::autoOpenedDialogLeavesTheKeyboardWithTheField()
     scan(next);
     QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
     QCOMPARE(scannedText(m_server->server().requestsTo(kLookupRoute).last()), next);
-    QTRY_COMPARE(m_page->successOverlay()->content().guestName, QStringLiteral("Jürgen Öztürk"));
+    QTRY_COMPARE(successOverlay(m_page)->content().guestName, QStringLiteral("Jürgen Öztürk"));
     // One dialog at a time: the next guest's badge waits behind it, and the
     // dialog says so.
     QVERIFY(dialog->isVisible());
@@ -516,12 +487,12 @@ void TestCheckInDoor::escapeOrSpaceOnRedContinues()
     QTRY_VERIFY(field()->hasFocus());
     const QString text = ticket(QStringLiteral("v-0000"));
     scan(text);
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(showsFailureOverlay(m_page));
     QTRY_VERIFY(!field()->hasFocus());
 
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key(key));
-    QTRY_VERIFY(m_page->showDefaultOverlay());
-    QVERIFY(!m_page->showFailureOverlay());
+    QTRY_VERIFY(showsDefaultOverlay(m_page));
+    QVERIFY(!showsFailureOverlay(m_page));
     QTRY_VERIFY(field()->hasFocus());
     QVERIFY(field()->text().isEmpty());
     QVERIFY(m_page->lastScannerInput().isEmpty());
@@ -533,7 +504,7 @@ void TestCheckInDoor::scanDuringRedGivesANotice()
     QTRY_VERIFY(field()->hasFocus());
     const QString failed = ticket(QStringLiteral("v-0000"));
     scan(failed);
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(showsFailureOverlay(m_page));
     QTRY_VERIFY(!field()->hasFocus());
     QCOMPARE(m_sounds->played, QList<ScanSound> {ScanSound::Failure});
 
@@ -542,7 +513,7 @@ void TestCheckInDoor::scanDuringRedGivesANotice()
     QCOMPARE(m_sounds->played, (QList<ScanSound> {ScanSound::Failure, ScanSound::Failure}));
     // Not processed, and the failure stays to be acknowledged.
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
-    QVERIFY(m_page->showFailureOverlay());
+    QVERIFY(showsFailureOverlay(m_page));
     // The field never keeps an old ticket that the next scan would join.
     QVERIFY(field()->text().isEmpty());
 }
@@ -554,7 +525,7 @@ void TestCheckInDoor::toggleModeRescanAfterFiveSeconds()
     QTRY_VERIFY(field()->hasFocus());
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
-    QTRY_COMPARE(m_page->successOverlay()->content().actionName, QStringLiteral("Eingecheckt"));
+    QTRY_COMPARE(successOverlay(m_page)->content().actionName, QStringLiteral("Eingecheckt"));
     QTRY_VERIFY(field()->hasFocus());
 
     // A double read: refused as before.
@@ -568,7 +539,7 @@ void TestCheckInDoor::toggleModeRescanAfterFiveSeconds()
     m_clock.advance(1500);
     scan(text);
     QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
-    QTRY_COMPARE(m_page->successOverlay()->content().actionName, QStringLiteral("Ausgecheckt"));
+    QTRY_COMPARE(successOverlay(m_page)->content().actionName, QStringLiteral("Ausgecheckt"));
     QVERIFY(
         !m_server->server().visitor(SeedData::freshWithTwoEscorts).value(QStringLiteral("mainGuestCheckedIn")).toBool()
         || m_server->server()
@@ -582,17 +553,17 @@ void TestCheckInDoor::slowServerIsShown()
     m_server->server().setDelay(kLookupRoute, DoorSession::kSlowServerMs + 1500);
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
-    ScannerOverlayDefault *idle = m_page->defaultOverlay();
+    ScannerOverlayDefault *idle = defaultOverlay(m_page);
     QVERIFY(!idle->isWaiting());
     scan(ticket(SeedData::freshWithTwoEscorts));
     // At once: the ticket is being checked.
-    QVERIFY(m_page->showDefaultOverlay());
+    QVERIFY(showsDefaultOverlay(m_page));
     QCOMPARE(idle->titleText(), QStringLiteral("Prüfe Ticket …"));
     QTRY_VERIFY(idle->isWaiting());
     QCOMPARE(idle->statusText(), QStringLiteral("Warte auf Server …"));
     auto *spinner = idle->findChild<QWidget *>(QStringLiteral("waitingIndicator"));
     QVERIFY(spinner && spinner->isVisibleTo(idle));
-    QTRY_VERIFY_WITH_TIMEOUT(m_page->showSuccessOverlay(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(showsSuccessOverlay(m_page), 10000);
     QVERIFY(!idle->isWaiting());
 }
 
@@ -618,16 +589,16 @@ void TestCheckInDoor::serverRefusesTicketsOfClosedOrForeignEvents()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(visitorId));
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(showsFailureOverlay(m_page));
     if (asked) {
-        QCOMPARE(m_page->failureOverlay()->message(),
+        QCOMPARE(failureOverlay(m_page)->message(),
                  QStringLiteral("Event unbekannt – nicht in der Gästeliste – trotzdem einchecken?"));
         QCOMPARE(m_server->server().requestsTo(kCheckInOutRoute).size(), 0);
-        QTest::mouseClick(m_page->failureOverlay()->admitButton(), Qt::LeftButton);
-        QTRY_VERIFY(m_page->failureOverlay()->message().endsWith(message));
+        QTest::mouseClick(failureOverlay(m_page)->admitButton(), Qt::LeftButton);
+        QTRY_VERIFY(failureOverlay(m_page)->message().endsWith(message));
     }
-    QVERIFY2(m_page->failureOverlay()->message().endsWith(message), qPrintable(m_page->failureOverlay()->message()));
-    QCOMPARE(m_page->failureOverlay()->color(), AppTheme::color(AppTheme::kRed));
+    QVERIFY2(failureOverlay(m_page)->message().endsWith(message), qPrintable(failureOverlay(m_page)->message()));
+    QCOMPARE(failureOverlay(m_page)->color(), AppTheme::color(AppTheme::kRed));
     QVERIFY(!m_server->server().visitor(visitorId).value(QStringLiteral("mainGuestCheckedIn")).toBool());
 }
 

@@ -3,6 +3,8 @@
 // typed at once into whatever has the keyboard focus, ended with Enter.
 
 #include "app_fixture.h"
+#include "door_keys.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/custom_button.h"
@@ -39,27 +41,14 @@
 #include <QListView>
 #include <QTest>
 
+using namespace DoorScreen;
+using namespace DoorKeys;
 using ShellTest::Window;
 
 namespace {
 const QString kLookupRoute = QStringLiteral("apiExtern/events/visitors/checkinInfos");
 const QString kCheckInOutRoute = QStringLiteral("apiExtern/events/visitors/{visitor}/checkInOut");
 const QString kBadgeRoute = QStringLiteral("badges/{file}");
-
-// What a keyboard-wedge scanner does: the keys go to the focus widget,
-// whatever it is.
-void scan(const QString &text)
-{
-    QTest::keyClicks(static_cast<QWidget *>(nullptr), text);
-    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-}
-
-void storeSettings(const QString &checkinMode, const QString &escortMode, const QString &printMode)
-{
-    PreferencesStore::instance().setString(QStringLiteral("scanner_checkin_mode"), checkinMode);
-    PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"), escortMode);
-    PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), printMode);
-}
 
 QString labelText(QWidget *panel, const QString &name)
 {
@@ -116,7 +105,7 @@ private Q_SLOTS:
 private:
     CheckInAppPage *openPage();
     QString ticket(const QString &visitorId, int escort = -1) const;
-    QLineEdit *field() const { return m_page->inputField()->lineEdit(); }
+    QLineEdit *field() const { return inputField(m_page)->lineEdit(); }
 
     std::unique_ptr<ServerFixture> m_server;
     std::unique_ptr<Window> m_window;
@@ -227,11 +216,11 @@ void TestCheckInPage::successPanelShowsTheOutcome()
     const QString text = ticket(visitorId, escort);
     scan(text);
 
-    QTRY_VERIFY(m_page->showSuccessOverlay());
-    ScannerOverlaySuccess *panel = m_page->successOverlay();
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
+    ScannerOverlaySuccess *panel = successOverlay(m_page);
     QCOMPARE(panel->targetHeight(), 400);
-    QCOMPARE(m_page->defaultOverlay()->targetHeight(), 0);
-    QCOMPARE(m_page->failureOverlay()->targetHeight(), 0);
+    QCOMPARE(defaultOverlay(m_page)->targetHeight(), 0);
+    QCOMPARE(failureOverlay(m_page)->targetHeight(), 0);
     QCOMPARE(labelText(panel, "actionName"), actionName);
     if (!guestName.isEmpty())
         QCOMPARE(labelText(panel, "guestName"), guestName);
@@ -241,7 +230,7 @@ void TestCheckInPage::successPanelShowsTheOutcome()
     QCOMPARE(panel->iconName(), icon);
     QVERIFY(visibleButton<CustomButton>(panel, "guestDetailsButton"));
     QCOMPARE(visibleButton<CustomIconButton>(panel, "nameBadgeButton") != nullptr, badgeButton);
-    QVERIFY(!m_page->failureHint()->isVisible());
+    QVERIFY(!failureHint(m_page)->isVisible());
 
     QCOMPARE(m_server->server().requestsTo(kCheckInOutRoute).size(), 1);
     QCOMPARE(m_page->lastScannerInput(), text);
@@ -257,8 +246,8 @@ void TestCheckInPage::failureOfTheLookupOffersNoGuestDetails()
     const QString text = ticket(QStringLiteral("v-0000"));
     scan(text);
 
-    QTRY_VERIFY(m_page->showFailureOverlay());
-    ScannerOverlayFailure *panel = m_page->failureOverlay();
+    QTRY_VERIFY(showsFailureOverlay(m_page));
+    ScannerOverlayFailure *panel = failureOverlay(m_page);
     QCOMPARE(panel->targetHeight(), 400);
     QVERIFY2(panel->message().startsWith(QStringLiteral("Kein gültiges Ticket gefunden: ")),
              qPrintable(panel->message()));
@@ -266,8 +255,8 @@ void TestCheckInPage::failureOfTheLookupOffersNoGuestDetails()
     QVERIFY(!panel->showsGuestDetailsButton());
     QCOMPARE(panel->color(), AppTheme::color(AppTheme::kRed));
 
-    QVERIFY(m_page->failureHint()->isVisible());
-    QCOMPARE(m_page->failureHint()->text(),
+    QVERIFY(failureHint(m_page)->isVisible());
+    QCOMPARE(failureHint(m_page)->text(),
              QStringLiteral("Du musst unten auf \"CheckIn\" klicken\num den nächsten Gast einchecken zu können"));
     // The field is left empty and without focus: no old ticket waits there
     // for the next scan to be glued to.
@@ -283,8 +272,8 @@ void TestCheckInPage::failureWithKnownGuestOffersGuestDetails()
     // Already in, and the mode only checks in.
     scan(ticket(SeedData::checkedInWithEscort));
 
-    QTRY_VERIFY(m_page->showFailureOverlay());
-    ScannerOverlayFailure *panel = m_page->failureOverlay();
+    QTRY_VERIFY(showsFailureOverlay(m_page));
+    ScannerOverlayFailure *panel = failureOverlay(m_page);
     QVERIFY2(panel->message().endsWith(QStringLiteral("Gast ist bereits eingecheckt.")), qPrintable(panel->message()));
     auto *details = visibleButton<CustomIconButton>(panel, "guestDetailsButton");
     QVERIFY(details);
@@ -300,9 +289,9 @@ void TestCheckInPage::emptyInputShowsKeineEingabe()
     QTRY_VERIFY(field()->hasFocus());
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
 
-    QTRY_VERIFY(m_page->showFailureOverlay());
-    QCOMPARE(m_page->failureOverlay()->message(), QStringLiteral("Keine Eingabe"));
-    QVERIFY(!m_page->failureOverlay()->showsGuestDetailsButton());
+    QTRY_VERIFY(showsFailureOverlay(m_page));
+    QCOMPARE(failureOverlay(m_page)->message(), QStringLiteral("Keine Eingabe"));
+    QVERIFY(!failureOverlay(m_page)->showsGuestDetailsButton());
     QVERIFY(m_server->server().requestsTo(kLookupRoute).isEmpty());
     QTRY_VERIFY(!field()->hasFocus());
 }
@@ -313,7 +302,7 @@ void TestCheckInPage::duplicateIsRefusedWithoutRequest()
     QTRY_VERIFY(field()->hasFocus());
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
     QTRY_VERIFY(field()->hasFocus());
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 
@@ -322,7 +311,7 @@ void TestCheckInPage::duplicateIsRefusedWithoutRequest()
     QCOMPARE(m_notices, (QList<QPair<QString, bool>>{{QStringLiteral("Ticket bereits eingescannt"), false}}));
     QVERIFY(field()->text().isEmpty());
     QTRY_VERIFY(field()->hasFocus());
-    QVERIFY(m_page->showSuccessOverlay()); // the panel stays as it is
+    QVERIFY(showsSuccessOverlay(m_page)); // the panel stays as it is
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 }
 
@@ -332,16 +321,16 @@ void TestCheckInPage::sameTicketIsProcessedAgainAfterWeiterScannen()
     QTRY_VERIFY(field()->hasFocus());
     const QString text = ticket(QStringLiteral("v-0000"));
     scan(text);
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(showsFailureOverlay(m_page));
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 
-    auto *continueButton = visibleButton<CustomButton>(m_page->failureOverlay(), "continueButton");
+    auto *continueButton = visibleButton<CustomButton>(failureOverlay(m_page), "continueButton");
     QVERIFY(continueButton);
     QTest::mouseClick(continueButton, Qt::LeftButton);
 
-    QVERIFY(m_page->showDefaultOverlay());
-    QVERIFY(!m_page->showFailureOverlay());
-    QVERIFY(!m_page->failureHint()->isVisible());
+    QVERIFY(showsDefaultOverlay(m_page));
+    QVERIFY(!showsFailureOverlay(m_page));
+    QVERIFY(!failureHint(m_page)->isVisible());
     QVERIFY(field()->text().isEmpty());
     QVERIFY(m_page->lastScannerInput().isEmpty());
     QVERIFY(!m_page->currentResult());
@@ -349,7 +338,7 @@ void TestCheckInPage::sameTicketIsProcessedAgainAfterWeiterScannen()
 
     scan(text);
     QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(showsFailureOverlay(m_page));
     QVERIFY(m_notices.isEmpty());
 }
 
@@ -359,7 +348,7 @@ void TestCheckInPage::ticketTypedAfterFailureReachesNothing()
     QTRY_VERIFY(field()->hasFocus());
     const QString failed = ticket(QStringLiteral("v-0000"));
     scan(failed);
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(showsFailureOverlay(m_page));
     QTRY_VERIFY(!field()->hasFocus());
 
     scan(ticket(SeedData::freshWithTwoEscorts));
@@ -370,7 +359,7 @@ void TestCheckInPage::ticketTypedAfterFailureReachesNothing()
 
     QVERIFY(field()->text().isEmpty());
     QTRY_VERIFY(!field()->hasFocus());
-    QVERIFY(m_page->showFailureOverlay());
+    QVERIFY(showsFailureOverlay(m_page));
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 
     // A click into the field opens it again and puts the red panel away, as
@@ -378,10 +367,10 @@ void TestCheckInPage::ticketTypedAfterFailureReachesNothing()
     QTest::mouseClick(field(), Qt::LeftButton);
     QVERIFY(!m_page->isInputHeld());
     QTRY_VERIFY(field()->hasFocus());
-    QTRY_VERIFY(!m_page->showFailureOverlay());
+    QTRY_VERIFY(!showsFailureOverlay(m_page));
     scan(ticket(SeedData::withNote));
-    QTRY_VERIFY(m_page->showSuccessOverlay());
-    QCOMPARE(labelText(m_page->successOverlay(), "guestName"), QStringLiteral("Jürgen Öztürk"));
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
+    QCOMPARE(labelText(successOverlay(m_page), "guestName"), QStringLiteral("Jürgen Öztürk"));
 }
 
 void TestCheckInPage::manualSelectionOpensGuestDetails()
@@ -396,7 +385,7 @@ void TestCheckInPage::manualSelectionOpensGuestDetails()
     QTRY_COMPARE(m_window->stack()->routeNames().last(), QStringLiteral("/details"));
     QCOMPARE(m_window->stack()->topRoute()->argument(), QVariant(SeedData::freshWithTwoEscorts));
     QVERIFY(field()->text().isEmpty());
-    QVERIFY(m_page->showDefaultOverlay());
+    QVERIFY(showsDefaultOverlay(m_page));
     QVERIFY(!m_page->currentResult());
     QCOMPARE(m_page->lastScannerInput(), text);
     QVERIFY(m_server->server().requestsTo(kCheckInOutRoute).isEmpty());
@@ -452,13 +441,13 @@ void TestCheckInPage::guestDetailsShowTheRegistration()
     scan(m_server->baseUrl() + QStringLiteral("checkin/") + ticketText);
 
     if (panelButton == QStringLiteral("success")) {
-        QTRY_VERIFY(m_page->showSuccessOverlay());
-        auto *details = visibleButton<CustomButton>(m_page->successOverlay(), "guestDetailsButton");
+        QTRY_VERIFY(showsSuccessOverlay(m_page));
+        auto *details = visibleButton<CustomButton>(successOverlay(m_page), "guestDetailsButton");
         QVERIFY(details);
         QTest::mouseClick(details, Qt::LeftButton);
     } else if (panelButton == QStringLiteral("failure")) {
-        QTRY_VERIFY(m_page->showFailureOverlay());
-        auto *details = visibleButton<CustomIconButton>(m_page->failureOverlay(), "guestDetailsButton");
+        QTRY_VERIFY(showsFailureOverlay(m_page));
+        auto *details = visibleButton<CustomIconButton>(failureOverlay(m_page), "guestDetailsButton");
         QVERIFY(details);
         QTest::mouseClick(details, Qt::LeftButton);
     }
@@ -493,7 +482,7 @@ void TestCheckInPage::autoPrintFollowsPrintModeAndLabelPath()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(visitorId));
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
 
     if (printed) {
         QTRY_COMPARE(m_dialogs.size(), 1);
@@ -518,8 +507,8 @@ void TestCheckInPage::nameBadgeButtonPrints()
     QVERIFY(openPage());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(m_page->showSuccessOverlay());
-    auto *badge = visibleButton<CustomIconButton>(m_page->successOverlay(), "nameBadgeButton");
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
+    auto *badge = visibleButton<CustomIconButton>(successOverlay(m_page), "nameBadgeButton");
     QVERIFY(badge);
     QCOMPARE(badge->color(), AppTheme::color(AppTheme::kGreen));
 
@@ -546,7 +535,7 @@ void TestCheckInPage::secondTicketWhileFirstIsWaiting()
     m_server->server().setDelay(kLookupRoute, 3000);
     scan(second);
     // Nothing has come back yet: the idle panel is still up.
-    QVERIFY(m_page->showDefaultOverlay());
+    QVERIFY(showsDefaultOverlay(m_page));
 
     QTRY_COMPARE_WITH_TIMEOUT(m_server->server().requestsTo(kCheckInOutRoute).size(), 2, 10000);
     // Each lookup carries exactly one of the two tickets: none was lost or
@@ -559,11 +548,11 @@ void TestCheckInPage::secondTicketWhileFirstIsWaiting()
         bodies << QString::fromUtf8(QByteArray::fromBase64(data));
     }
     bodies.sort();
-    QCOMPARE(bodies, (QStringList{first, second}));
+    QCOMPARE(bodies, (QStringList {first, second}));
 
     // The last outcome to arrive is the one that stays.
-    QTRY_VERIFY_WITH_TIMEOUT(m_page->showSuccessOverlay()
-                                 && labelText(m_page->successOverlay(), "guestName") == QStringLiteral("Jürgen Öztürk"),
+    QTRY_VERIFY_WITH_TIMEOUT(showsSuccessOverlay(m_page)
+                                 && labelText(successOverlay(m_page), "guestName") == QStringLiteral("Jürgen Öztürk"),
                              10000);
     QCOMPARE(m_page->lastScannerInput(), second);
     QVERIFY(field()->text().isEmpty());
@@ -586,12 +575,12 @@ void TestCheckInPage::failureThenSuccessOfTicketsInFlight()
     // checked: the refusal goes into the history and a notice, the panel
     // keeps speaking of the newer ticket, and the field keeps the keys.
     QTRY_COMPARE_WITH_TIMEOUT(m_page->history()->rowCount(), 1, 5000);
-    QVERIFY(!m_page->showFailureOverlay());
+    QVERIFY(!showsFailureOverlay(m_page));
     QVERIFY(!m_page->isInputHeld());
 
     // The newer ticket's success then takes the panel.
-    QTRY_VERIFY_WITH_TIMEOUT(m_page->showSuccessOverlay(), 5000);
-    QCOMPARE(labelText(m_page->successOverlay(), "guestName"), QStringLiteral("Jürgen Öztürk"));
+    QTRY_VERIFY_WITH_TIMEOUT(showsSuccessOverlay(m_page), 5000);
+    QCOMPARE(labelText(successOverlay(m_page), "guestName"), QStringLiteral("Jürgen Öztürk"));
     QCOMPARE(m_page->history()->rowCount(), 2);
     QVERIFY(field()->text().isEmpty());
     QVERIFY(!m_page->isInputHeld());
@@ -603,7 +592,7 @@ void TestCheckInPage::idlePanelShowsModesAndOpensSettings()
     storeSettings(QStringLiteral("CheckinMode.checkInAndOut"), QStringLiteral("EscortCheckinMode.mainGuestOnly"),
                   QStringLiteral("PrintMode.Manual"));
     QVERIFY(openPage());
-    ScannerOverlayDefault *idle = m_page->defaultOverlay();
+    ScannerOverlayDefault *idle = defaultOverlay(m_page);
     QCOMPARE(idle->targetHeight(), 200);
     QCOMPARE(labelText(idle, "idleTitle"), QStringLiteral("Bitte QR-Code scannen"));
     // (Each name's blanks do not break: a wrapped line breaks between them.)
@@ -616,7 +605,7 @@ void TestCheckInPage::idlePanelShowsModesAndOpensSettings()
     storeSettings(QStringLiteral("CheckinMode.checkInAndOut"), QStringLiteral("EscortCheckinMode.explicitGuest"),
                   QStringLiteral("PrintMode.Manual"));
     QVERIFY(openPage());
-    idle = m_page->defaultOverlay();
+    idle = defaultOverlay(m_page);
     auto *modes = idle->findChild<QLabel *>(QStringLiteral("scannerModes"));
     QVERIFY(modes);
     QTRY_COMPARE(modes->text().replace(QChar::Nbsp, QLatin1Char(' ')),
@@ -686,9 +675,9 @@ void TestCheckInPage::outsideTextIsShownAsTyped()
 
     scan(m_server->baseUrl() + scanned);
 
-    QTRY_VERIFY(m_page->showSuccessOverlay() || m_page->showFailureOverlay());
-    QWidget *panel = m_page->showSuccessOverlay() ? static_cast<QWidget *>(m_page->successOverlay())
-                                                  : static_cast<QWidget *>(m_page->failureOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(m_page) || showsFailureOverlay(m_page));
+    QWidget *panel = showsSuccessOverlay(m_page) ? static_cast<QWidget *>(successOverlay(m_page))
+                                                  : static_cast<QWidget *>(failureOverlay(m_page));
     auto *shownLabel = panel->findChild<QLabel *>(label);
     QVERIFY(shownLabel);
     QVERIFY2(shownLabel->text().contains(shown), qPrintable(shownLabel->text()));
@@ -721,10 +710,10 @@ void TestCheckInPage::onlyTheLastOutcomeComesUp()
     }
     QTest::qWait(3 * CheckInAppPage::kSwapDelayMs);
 
-    QCOMPARE(m_page->showSuccessOverlay(), false);
-    QCOMPARE(m_page->showFailureOverlay(), panel == QLatin1String("failure"));
-    QCOMPARE(m_page->showDefaultOverlay(), panel == QLatin1String("idle"));
-    QCOMPARE(m_page->failureHint()->isVisible(), panel == QLatin1String("failure"));
+    QCOMPARE(showsSuccessOverlay(m_page), false);
+    QCOMPARE(showsFailureOverlay(m_page), panel == QLatin1String("failure"));
+    QCOMPARE(showsDefaultOverlay(m_page), panel == QLatin1String("idle"));
+    QCOMPARE(failureHint(m_page)->isVisible(), panel == QLatin1String("failure"));
     QCOMPARE(m_page->currentResult().has_value(), panel != QLatin1String("idle"));
     QCOMPARE(m_page->isInputHeld(), panel == QLatin1String("failure"));
 }
@@ -737,17 +726,17 @@ void TestCheckInPage::scannerSuffixEnterKeepsTheSuccess()
     // A scanner that ends each read with CR LF: two Enters.
     scan(ticket(SeedData::freshWithTwoEscorts));
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
     QTest::qWait(3 * CheckInAppPage::kSwapDelayMs);
-    QVERIFY(m_page->showSuccessOverlay());
-    QVERIFY(!m_page->showFailureOverlay());
+    QVERIFY(showsSuccessOverlay(m_page));
+    QVERIFY(!showsFailureOverlay(m_page));
     QTRY_VERIFY(field()->hasFocus());
 
     // Later, an Enter on the empty field is a person's: "Keine Eingabe".
     QTest::qWait(CheckInAppPage::kScannerSuffixMs);
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-    QTRY_VERIFY(m_page->showFailureOverlay());
-    QCOMPARE(m_page->failureOverlay()->message(), QStringLiteral("Keine Eingabe"));
+    QTRY_VERIFY(showsFailureOverlay(m_page));
+    QCOMPARE(failureOverlay(m_page)->message(), QStringLiteral("Keine Eingabe"));
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 }
 
@@ -768,18 +757,19 @@ void TestCheckInPage::wideWindowPutsThePanelBesideTheHistory()
     QVERIFY(openPage());
     // As designed for the phone's window.
     QVERIFY(!m_page->isWideLayout());
-    const int designedName = m_page->successOverlay()->findChild<QWidget *>(QStringLiteral("guestName"))->font().pixelSize();
+    const int designedName =
+        successOverlay(m_page)->findChild<QWidget *>(QStringLiteral("guestName"))->font().pixelSize();
     m_window->widget()->resize(window);
     QTRY_COMPARE(m_page->isWideLayout(), wide);
-    QTRY_VERIFY(m_page->inputField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(inputField(m_page)->lineEdit()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(m_page->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
     QTest::qWait(ScannerOverlayPanel::kHeightAnimationMs + 100);
 
-    ScannerOverlaySuccess *panel = m_page->successOverlay();
+    ScannerOverlaySuccess *panel = successOverlay(m_page);
     QWidget *name = panel->findChild<QWidget *>(QStringLiteral("guestName"));
-    QWidget *field = m_page->inputField();
-    DoorSideColumn *side = m_page->sideColumn();
+    QWidget *field = inputField(m_page);
+    DoorSideColumn *side = sideColumn(m_page);
     // The field stays on top, across the window, in both layouts.
     QCOMPARE(field->geometry().width(), m_page->width() - 2 * AppTheme::kPagePadding);
     QVERIFY(panel->geometry().bottom() == m_page->rect().bottom());

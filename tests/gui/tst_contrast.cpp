@@ -13,6 +13,7 @@
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_otp_textfield.h"
 #include "modules/sexy_textfield.h"
+#include "named_widget.h"
 #include "pages/login_page.h"
 #include "shell_test_support.h"
 #include "test_main.h"
@@ -298,18 +299,18 @@ void TestContrast::loginScreenSmallTextsRead()
     };
     // The fields' resting labels and the server address, without a blinking
     // cursor in the way.
-    page->emailField()->lineEdit()->clearFocus();
-    QTRY_VERIFY(!page->emailField()->lineEdit()->hasFocus());
+    named<SexyTextField>(page, "emailField")->lineEdit()->clearFocus();
+    QTRY_VERIFY(!named<SexyTextField>(page, "emailField")->lineEdit()->hasFocus());
     QTest::qWait(300);
-    measureOne(page->emailField(), QStringLiteral("label \"E-Mail\""), 4.5);
-    measureOne(page->passwordField(), QStringLiteral("label \"Passwort\""), 4.5);
-    measureOne(page->serverField(), QStringLiteral("server address"), 4.5);
-    measureOne(page->pwForgottenButton(), QStringLiteral("\"Passwort vergessen\""), 4.5);
-    measureOne(page->loginButton(), QStringLiteral("\"Einloggen\""), 4.5);
+    measureOne(named<SexyTextField>(page, "emailField"), QStringLiteral("label \"E-Mail\""), 4.5);
+    measureOne(named<SexyTextField>(page, "passwordField"), QStringLiteral("label \"Passwort\""), 4.5);
+    measureOne(named<SexyTextField>(page, "serverField"), QStringLiteral("server address"), 4.5);
+    measureOne(named<QToolButton>(page, "pwForgottenButton"), QStringLiteral("\"Passwort vergessen\""), 4.5);
+    measureOne(named<CustomButton>(page, "loginButton"), QStringLiteral("\"Einloggen\""), 4.5);
     // "Zurück" comes with the two-factor step.
     page->showTfa();
-    QTRY_VERIFY(page->backButton()->isVisible());
-    measureOne(page->backButton(), QStringLiteral("\"Zurück\""), 4.5);
+    QTRY_VERIFY(named<CustomButton>(page, "backButton")->isVisible());
+    measureOne(named<CustomButton>(page, "backButton"), QStringLiteral("\"Zurück\""), 4.5);
     qInfo().noquote() << '\n' + report(QStringLiteral("login"), measured);
     for (const Measured &m : std::as_const(measured))
         QVERIFY2(m.ratio >= m.needed, qPrintable(report(QStringLiteral("login"), {m})));

@@ -17,6 +17,7 @@
 #include "modules/sexy_otp_textfield.h"
 #include "modules/sexy_textfield.h"
 #include "modules/title_bar.h"
+#include "named_widget.h"
 #include "platform/async.h"
 #include "services/navigation_service.h"
 #include "services/snackbar_service.h"
@@ -243,15 +244,15 @@ void TestControls::customSelectShowsTitleAndDescriptionLines()
 {
     CustomSelect withTexts(QStringLiteral("a"), {{QStringLiteral("a"), QStringLiteral("A")}}, {},
                            QStringLiteral("Welche Aktion?"), QStringLiteral("Zeile eins\nZeile zwei"));
-    QVERIFY(withTexts.titleLabel());
-    QCOMPARE(withTexts.titleLabel()->text(), QStringLiteral("Welche Aktion?"));
-    QVERIFY(withTexts.descriptionLabel());
-    QCOMPARE(withTexts.descriptionLabel()->textFormat(), Qt::PlainText);
-    QCOMPARE(withTexts.descriptionLabel()->text(), QStringLiteral("Zeile eins\nZeile zwei"));
+    QVERIFY(named<QLabel>(&withTexts, "selectTitle"));
+    QCOMPARE(named<QLabel>(&withTexts, "selectTitle")->text(), QStringLiteral("Welche Aktion?"));
+    QVERIFY(named<QLabel>(&withTexts, "selectDescription"));
+    QCOMPARE(named<QLabel>(&withTexts, "selectDescription")->textFormat(), Qt::PlainText);
+    QCOMPARE(named<QLabel>(&withTexts, "selectDescription")->text(), QStringLiteral("Zeile eins\nZeile zwei"));
 
     CustomSelect bare(QStringLiteral("a"), {{QStringLiteral("a"), QStringLiteral("A")}}, {});
-    QVERIFY(!bare.titleLabel());
-    QVERIFY(!bare.descriptionLabel());
+    QVERIFY(!named<QLabel>(&bare, "selectTitle"));
+    QVERIFY(!named<QLabel>(&bare, "selectDescription"));
 }
 
 void TestControls::sexyTextFieldKeyboard_data()

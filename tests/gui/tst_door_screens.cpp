@@ -6,6 +6,8 @@
 // on other screens reach the door, and Escape and Space do what hands expect.
 #include "app_fixture.h"
 #include "check_in_requests.h"
+#include "door_keys.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/custom_button.h"
 #include "modules/custom_navbar.h"
@@ -14,6 +16,7 @@
 #include "modules/scanner_overlay_failure.h"
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/guest_details_page.h"
 #include "pages/login_page.h"
@@ -46,28 +49,10 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace DoorScreen;
+using namespace DoorKeys;
 using namespace CheckInRequests;
 using ShellTest::Window;
-
-namespace {
-// A keyboard-wedge scanner: the keys go to whatever has the focus.
-void typeKeys(const QString &text)
-{
-    QTest::keyClicks(static_cast<QWidget *>(nullptr), text);
-}
-
-void scan(const QString &text)
-{
-    typeKeys(text);
-    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-}
-
-QString scannedText(const RecordedRequest &lookup)
-{
-    const QJsonObject body = QJsonDocument::fromJson(lookup.body).object();
-    return QString::fromUtf8(QByteArray::fromBase64(body.value(QStringLiteral("data")).toString().toLatin1()));
-}
-} // namespace
 
 class TestDoorScreens : public QObject
 {
@@ -105,7 +90,7 @@ private:
     bool openDoor();
     // The check-in screen on top, after any rebuild.
     CheckInAppPage *door() const { return m_window->topPage<CheckInAppPage>(); }
-    QLineEdit *field() const { return door()->inputField()->lineEdit(); }
+    QLineEdit *field() const { return inputField(door())->lineEdit(); }
     QString ticket(const QString &visitorId) const
     {
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
@@ -144,11 +129,11 @@ bool TestDoorScreens::openDoor()
 void TestDoorScreens::leaveAndComeBack(const QString &way)
 {
     if (way == QLatin1String("settings back button")) {
-        QTest::mouseClick(door()->defaultOverlay()->findChild<QAbstractButton *>(QStringLiteral("settingsButton")),
+        QTest::mouseClick(defaultOverlay(door())->findChild<QAbstractButton *>(QStringLiteral("settingsButton")),
                           Qt::LeftButton);
         QTRY_VERIFY(m_window->topPage<SettingsPage>() != nullptr);
         QVERIFY(m_window->waitForSettled());
-        QTest::mouseClick(m_window->topPage<SettingsPage>()->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(named<QAbstractButton>(m_window->topPage<SettingsPage>(), "closeButton"), Qt::LeftButton);
     } else if (way == QLatin1String("CHECKIN tab")) {
         QTest::mouseClick(m_window->topNavbar()->itemButton(CustomNavbar::CheckinIndex), Qt::LeftButton);
     } else {
@@ -175,7 +160,7 @@ void TestDoorScreens::shiftSurvivesTheScreen()
     DemoServer &server = m_server->server();
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     const QString count = door()->attendanceText();
     QVERIFY(count.startsWith(QStringLiteral("Im Saal: ")));
 
@@ -188,38 +173,38 @@ void TestDoorScreens::shiftSurvivesTheScreen()
     QVERIFY(door() != before);
 
     // The scan in flight completes once and shows on the rebuilt screen.
-    QTRY_VERIFY_WITH_TIMEOUT(door()->showSuccessOverlay(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(showsSuccessOverlay(door()), 5000);
     QCOMPARE(door()->currentResult()->visitorId, SeedData::noBadgeVisitor);
     QTest::qWait(300);
     QCOMPARE(server.requestsTo(checkInOutRoute).size(), 2);
     QCOMPARE(door()->history()->rowCount(), 2);
     QCOMPARE(door()->history()->at(1).visitorId, SeedData::freshWithTwoEscorts);
     QVERIFY(!door()->attendanceText().isEmpty());
-    QCOMPARE(door()->defaultOverlay()->attendanceText(), door()->attendanceText());
+    QCOMPARE(defaultOverlay(door())->attendanceText(), door()->attendanceText());
 
     // Undo is still there, on the panel of the scan it belongs to.
-    QVERIFY(door()->successOverlay()->undoButton()->isVisible());
-    QTest::mouseClick(door()->successOverlay()->undoButton(), Qt::LeftButton);
+    QVERIFY(undoButton(door())->isVisible());
+    QTest::mouseClick(undoButton(door()), Qt::LeftButton);
     QTRY_VERIFY(door()->history()->at(0).undone);
-    QTRY_VERIFY(door()->showDefaultOverlay());
+    QTRY_VERIFY(showsDefaultOverlay(door()));
 }
 
 void TestDoorScreens::newTicketShowsThatItIsBeingChecked()
 {
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     m_server->server().setDelay(lookupRoute, 2200);
 
     scan(ticket(SeedData::checkedOut));
     // At once, not after the answer: the green of Anna Schmidt is gone.
-    QVERIFY(!door()->showSuccessOverlay());
-    QVERIFY(door()->showDefaultOverlay());
-    QCOMPARE(door()->defaultOverlay()->titleText(), QStringLiteral("Prüfe Ticket …"));
-    QTRY_VERIFY_WITH_TIMEOUT(door()->defaultOverlay()->isWaiting(), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(door()->showSuccessOverlay(), 5000);
-    QCOMPARE(door()->successOverlay()->content().guestName, QStringLiteral("Sabine Wagner"));
-    QCOMPARE(door()->defaultOverlay()->titleText(), QStringLiteral("Bitte QR-Code scannen"));
+    QVERIFY(!showsSuccessOverlay(door()));
+    QVERIFY(showsDefaultOverlay(door()));
+    QCOMPARE(defaultOverlay(door())->titleText(), QStringLiteral("Prüfe Ticket …"));
+    QTRY_VERIFY_WITH_TIMEOUT(defaultOverlay(door())->isWaiting(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(showsSuccessOverlay(door()), 5000);
+    QCOMPARE(successOverlay(door())->content().guestName, QStringLiteral("Sabine Wagner"));
+    QCOMPARE(defaultOverlay(door())->titleText(), QStringLiteral("Bitte QR-Code scannen"));
 }
 
 void TestDoorScreens::undoAnswerLeavesATicketBeingTypedWhole()
@@ -227,11 +212,11 @@ void TestDoorScreens::undoAnswerLeavesATicketBeingTypedWhole()
     DemoServer &server = m_server->server();
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
 
     // The undo's answer comes while the scanner is in the middle of a ticket.
     server.setDelay(checkInOutRoute, 300);
-    QTest::mouseClick(door()->successOverlay()->undoButton(), Qt::LeftButton);
+    QTest::mouseClick(undoButton(door()), Qt::LeftButton);
     QTRY_VERIFY(field()->hasFocus());
     const QString next = ticket(SeedData::checkedOut);
     const qsizetype half = next.size() / 2;
@@ -267,7 +252,7 @@ void TestDoorScreens::nextScanAfterTheDetailsIsOnlyTheNewText()
     scan(next);
     QTRY_COMPARE(server.requestsTo(lookupRoute).size(), 2);
     QCOMPARE(scannedText(server.requestsTo(lookupRoute).last()), next);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     // Nothing of earlier tickets stays behind, not even in the field's undo
     // history (over a shift it would hold every character scanned).
     QVERIFY(field()->text().isEmpty());
@@ -283,13 +268,13 @@ void TestDoorScreens::scanTypedOnTheDetailsScreenReachesTheDoor()
     QVERIFY(m_window->waitForSettled());
     GuestDetailsPage *details = m_window->topPage<GuestDetailsPage>();
     // A button has the keys, no text input.
-    details->checkInAllButton()->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(details->checkInAllButton()->hasFocus());
+    named<CustomButton>(details, "checkInAllButton")->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(named<CustomButton>(details, "checkInAllButton")->hasFocus());
 
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
     QTRY_VERIFY(door() != nullptr);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
     const QList<RecordedRequest> lookups = server.requestsTo(lookupRoute);
     QCOMPARE(lookups.size(), 1);
@@ -307,14 +292,14 @@ void TestDoorScreens::scanTypedIntoTheSearchFieldReachesTheDoor()
     QVERIFY(m_window->waitForSettled());
     SearchPage *search = m_window->topPage<SearchPage>();
     // The search field has the keys as the screen opens.
-    QTRY_VERIFY(search->searchField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(named<SexyTextField>(search, "searchField")->lineEdit()->hasFocus());
     const qsizetype searchesBefore =
         m_server->server().requestsTo(QStringLiteral("apiExtern/events/{event}/visitors/search")).size();
 
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
     QTRY_VERIFY(door() != nullptr);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
     QCOMPARE(scannedText(m_server->server().requestsTo(lookupRoute).first()), text);
     // Not searched for.
@@ -339,7 +324,7 @@ void TestDoorScreens::ticketGluedToTheSearchTextReachesTheDoor()
     locate<NavigationService>().navigateToNamedRoute(RouteNames::search);
     QTRY_VERIFY(m_window->topPage<SearchPage>() != nullptr);
     QVERIFY(m_window->waitForSettled());
-    QPointer<QLineEdit> searchField = m_window->topPage<SearchPage>()->searchField()->lineEdit();
+    QPointer<QLineEdit> searchField = named<SexyTextField>(m_window->topPage<SearchPage>(), "searchField")->lineEdit();
     QTRY_VERIFY(searchField->hasFocus());
     QCOMPARE(searchField->text(), QStringLiteral("Schmidt"));
     const qsizetype searchesBefore =
@@ -357,7 +342,7 @@ void TestDoorScreens::ticketGluedToTheSearchTextReachesTheDoor()
     if (searchField)
         QCOMPARE(searchField->text(), QStringLiteral("Schmidt"));
     QTRY_VERIFY(door() != nullptr);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
     const QList<RecordedRequest> lookups = m_server->server().requestsTo(lookupRoute);
     QCOMPARE(lookups.size(), 1);
@@ -371,7 +356,8 @@ void TestDoorScreens::ticketGluedToTheSearchTextReachesTheDoor()
     // Back on the search screen, the name is there.
     QTest::mouseClick(m_window->topNavbar()->itemButton(CustomNavbar::SearchIndex), Qt::LeftButton);
     QTRY_VERIFY(m_window->topPage<SearchPage>() != nullptr);
-    QCOMPARE(m_window->topPage<SearchPage>()->searchField()->lineEdit()->text(), QStringLiteral("Schmidt"));
+    QCOMPARE(named<SexyTextField>(m_window->topPage<SearchPage>(), "searchField")->lineEdit()->text(),
+             QStringLiteral("Schmidt"));
 }
 
 void TestDoorScreens::scanTypedWhileTheHistoryIsOpenShowsItsPanel()
@@ -384,7 +370,7 @@ void TestDoorScreens::scanTypedWhileTheHistoryIsOpenShowsItsPanel()
     const QString text = ticket(SeedData::freshWithTwoEscorts);
     scan(text);
     QTRY_VERIFY(door()->historySheet() == nullptr);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(scannedText(m_server->server().requestsTo(lookupRoute).first()), text);
 }
 
@@ -423,7 +409,7 @@ void TestDoorScreens::scanTypedWhileADropdownIsOpenClosesItAndReachesTheDoor()
     scan(text);
     QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
     QTRY_VERIFY(door() != nullptr);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
     const QList<RecordedRequest> lookups = m_server->server().requestsTo(lookupRoute);
     QCOMPARE(lookups.size(), 1);
@@ -467,11 +453,11 @@ void TestDoorScreens::escapeOrSpacePutTheGreenAway()
     QFETCH(int, key);
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QTRY_VERIFY(field()->hasFocus());
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key(key));
-    QTRY_VERIFY(door()->showDefaultOverlay());
-    QVERIFY(!door()->showSuccessOverlay());
+    QTRY_VERIFY(showsDefaultOverlay(door()));
+    QVERIFY(!showsSuccessOverlay(door()));
     QVERIFY(field()->text().isEmpty());
     QCOMPARE(door()->history()->rowCount(), 1);
 }
@@ -481,15 +467,15 @@ void TestDoorScreens::expiredSignInLeadsToLoginAndKeepsTheShift()
     DemoServer &server = m_server->server();
     QVERIFY(openDoor());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     const QString count = door()->attendanceText();
 
     // The server ended the session: the renewal is refused.
     server.expireAllTokens();
     server.revokeRefreshTokens();
     scan(ticket(SeedData::noBadgeVisitor));
-    QTRY_VERIFY(door()->showFailureOverlay() && door()->failureOverlay()->showsSignInButton());
-    const ScannerOverlayFailure *panel = door()->failureOverlay();
+    QTRY_VERIFY(showsFailureOverlay(door()) && failureOverlay(door())->showsSignInButton());
+    const ScannerOverlayFailure *panel = failureOverlay(door());
     QCOMPARE(panel->message(), QStringLiteral("Anmeldung abgelaufen – bitte neu anmelden"));
     QVERIFY(!panel->showsRetryButton());
     QVERIFY(!panel->showsGuestDetailsButton());
@@ -501,21 +487,21 @@ void TestDoorScreens::expiredSignInLeadsToLoginAndKeepsTheShift()
     QTRY_VERIFY(m_window->topPage<LoginPage>() != nullptr);
     QVERIFY(m_window->waitForSettled());
     LoginPage *login = m_window->topPage<LoginPage>();
-    QCOMPARE(login->emailField()->text(), SeedCredentials::demoEmail);
-    QTRY_VERIFY(login->passwordField()->lineEdit()->hasFocus());
+    QCOMPARE(named<SexyTextField>(login, "emailField")->text(), SeedCredentials::demoEmail);
+    QTRY_VERIFY(named<SexyTextField>(login, "passwordField")->lineEdit()->hasFocus());
     typeKeys(SeedCredentials::demoPassword);
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
 
     // Back at the door: the shift goes on, the ticket goes through now.
     QTRY_VERIFY_WITH_TIMEOUT(m_window->stack() && door() != nullptr && m_window->router()->loggedIn(), 5000);
     QVERIFY(m_window->waitForSettled());
-    QTRY_VERIFY(door()->showDefaultOverlay());
+    QTRY_VERIFY(showsDefaultOverlay(door()));
     QCOMPARE(door()->history()->rowCount(), 2);
     QCOMPARE(door()->history()->at(0).outcome, ScanHistoryEntry::Outcome::SignInExpired);
     QCOMPARE(door()->attendanceText(), count);
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::noBadgeVisitor));
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::noBadgeVisitor);
     QCOMPARE(door()->history()->rowCount(), 3);
 }
@@ -531,7 +517,7 @@ void TestDoorScreens::firstSignInTakesNoScanUntilItIsStored()
     QVERIFY(m_window->waitForSettled());
     LoginPage *login = m_window->topPage<LoginPage>();
     QVERIFY(login);
-    QTRY_VERIFY(login->emailField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(named<SexyTextField>(login, "emailField")->lineEdit()->hasFocus());
     typeKeys(SeedCredentials::demoEmail);
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
     typeKeys(SeedCredentials::demoPassword);
@@ -540,7 +526,7 @@ void TestDoorScreens::firstSignInTakesNoScanUntilItIsStored()
     QTRY_VERIFY_WITH_TIMEOUT(m_window->stack() && door() != nullptr, 5000);
     QVERIFY(m_window->waitForSettled());
     QVERIFY(door()->isWaitingForCredentialStore());
-    QCOMPARE(door()->defaultOverlay()->statusText(), QStringLiteral("Anmeldung wird gespeichert …"));
+    QCOMPARE(defaultOverlay(door())->statusText(), QStringLiteral("Anmeldung wird gespeichert …"));
 
     // A ticket scanned now is not taken, and says so.
     QSignalSpy notices(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown);
@@ -557,11 +543,11 @@ void TestDoorScreens::firstSignInTakesNoScanUntilItIsStored()
 
     // Once the store is done, the door is ready again.
     SecretStore::releaseHeldJobsForTests();
-    QTRY_COMPARE(door()->defaultOverlay()->statusText(), QStringLiteral("Scanner bereit"));
+    QTRY_COMPARE(defaultOverlay(door())->statusText(), QStringLiteral("Scanner bereit"));
     QVERIFY(!door()->isWaitingForCredentialStore());
     QTRY_VERIFY(field()->hasFocus());
     scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(server.requestsTo(lookupRoute).size(), 1);
 }
 

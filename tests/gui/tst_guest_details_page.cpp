@@ -19,6 +19,7 @@
 #include "modules/print_all_icon_button.h"
 #include "modules/print_icon_button.h"
 #include "modules/wrapping_label.h"
+#include "named_widget.h"
 #include "pages/guest_details_page.h"
 #include "platform/async.h"
 #include "platform/pdf_printer.h"
@@ -240,8 +241,8 @@ void TestGuestDetailsPage::rowsShowEachGuest()
     QVERIFY(!shown->checkBox()->isChecked());
     QCOMPARE(shown->nameLabel()->palette().color(QPalette::WindowText), AppTheme::color(AppTheme::kPaleGrey));
     // The bottom bar is always there.
-    QVERIFY(m_page->checkInAllButton()->isVisible());
-    QVERIFY(m_page->checkOutAllButton()->isVisible());
+    QVERIFY(named<CustomButton>(m_page, "checkInAllButton")->isVisible());
+    QVERIFY(named<CustomButton>(m_page, "checkOutAllButton")->isVisible());
     QVERIFY(m_page->printAllButton()->isVisible());
 }
 
@@ -266,8 +267,8 @@ void TestGuestDetailsPage::selectionColoursAndTheGreyButton()
 {
     QVERIFY(openDetails(SeedData::vipWithFourEscorts));
     const QColor grey = AppTheme::color(AppTheme::kDisabledGrey);
-    QCOMPARE(m_page->checkOutSelectionButton()->color(), grey);
-    QCOMPARE(m_page->checkInSelectionButton()->color(), grey);
+    QCOMPARE(named<CustomButton>(m_page, "checkOutSelectionButton")->color(), grey);
+    QCOMPARE(named<CustomButton>(m_page, "checkInSelectionButton")->color(), grey);
 
     // The main guest and the first escort are in.
     QTest::mouseClick(m_page->list()->row(0)->checkBox(), Qt::LeftButton);
@@ -278,12 +279,12 @@ void TestGuestDetailsPage::selectionColoursAndTheGreyButton()
              AppTheme::color(AppTheme::kGrey));
     QVERIFY(m_page->canCheckOutSelection());
     QVERIFY(!m_page->canCheckInSelection());
-    QCOMPARE(m_page->checkOutSelectionButton()->color(), AppTheme::color(AppTheme::kRed));
-    QCOMPARE(m_page->checkInSelectionButton()->color(), grey);
+    QCOMPARE(named<CustomButton>(m_page, "checkOutSelectionButton")->color(), AppTheme::color(AppTheme::kRed));
+    QCOMPARE(named<CustomButton>(m_page, "checkInSelectionButton")->color(), grey);
 
     // The grey button takes the press and sends nothing.
     QSignalSpy loads(m_page, &GuestDetailsPage::loadEnded);
-    QTest::mouseClick(m_page->checkInSelectionButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "checkInSelectionButton"), Qt::LeftButton);
     QTest::qWait(200);
     QVERIFY(sentCheckInOuts().isEmpty());
     QVERIFY(loads.isEmpty());
@@ -293,13 +294,13 @@ void TestGuestDetailsPage::selectionColoursAndTheGreyButton()
     QTest::mouseClick(m_page->list()->row(0)->checkBox(), Qt::LeftButton);
     QTest::mouseClick(m_page->list()->row(1)->checkBox(), Qt::LeftButton);
     QVERIFY(!m_page->canCheckOutSelection());
-    QCOMPARE(m_page->checkOutSelectionButton()->color(), grey);
+    QCOMPARE(named<CustomButton>(m_page, "checkOutSelectionButton")->color(), grey);
     QCOMPARE(m_page->list()->row(1)->nameLabel()->palette().color(QPalette::WindowText),
              AppTheme::color(AppTheme::kPaleGrey));
 
     // The red one sends the selected present guests out.
     QTest::mouseClick(m_page->list()->row(1)->checkBox(), Qt::LeftButton);
-    QTest::mouseClick(m_page->checkOutSelectionButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "checkOutSelectionButton"), Qt::LeftButton);
     QVERIFY(waitForLoad(loads));
     QCOMPARE(sentCheckInOuts(), QStringList {SeedData::vipWithFourEscorts + QStringLiteral(" in: out:0")});
     QCOMPARE(m_page->list()->row(1)->stateLabel()->text(), QStringLiteral("Ausgecheckt"));
@@ -313,11 +314,11 @@ void TestGuestDetailsPage::mixedSelectionChecksInOnlyTheNewGuest()
     QTest::mouseClick(m_page->list()->row(3)->checkBox(), Qt::LeftButton);
     QVERIFY(m_page->canCheckInSelection());
     QVERIFY(m_page->canCheckOutSelection());
-    QCOMPARE(m_page->checkInSelectionButton()->color(), AppTheme::color(AppTheme::kGreen));
-    QCOMPARE(m_page->checkOutSelectionButton()->color(), AppTheme::color(AppTheme::kRed));
+    QCOMPARE(named<CustomButton>(m_page, "checkInSelectionButton")->color(), AppTheme::color(AppTheme::kGreen));
+    QCOMPARE(named<CustomButton>(m_page, "checkOutSelectionButton")->color(), AppTheme::color(AppTheme::kRed));
 
     QSignalSpy loads(m_page, &GuestDetailsPage::loadEnded);
-    QTest::mouseClick(m_page->checkInSelectionButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "checkInSelectionButton"), Qt::LeftButton);
     QVERIFY(waitForLoad(loads));
     QCOMPARE(sentCheckInOuts(), QStringList {SeedData::vipWithFourEscorts + QStringLiteral(" in:2 out:")});
 
@@ -329,7 +330,7 @@ void TestGuestDetailsPage::mixedSelectionChecksInOnlyTheNewGuest()
     QVERIFY(!m_page->list()->row(0)->checkBox()->isChecked());
     QVERIFY(!m_page->canCheckInSelection());
     QVERIFY(!m_page->canCheckOutSelection());
-    QCOMPARE(m_page->checkInSelectionButton()->color(), AppTheme::color(AppTheme::kDisabledGrey));
+    QCOMPARE(named<CustomButton>(m_page, "checkInSelectionButton")->color(), AppTheme::color(AppTheme::kDisabledGrey));
     QVERIFY(m_notices.isEmpty());
 }
 
@@ -337,7 +338,7 @@ void TestGuestDetailsPage::checkOutAllChecksOutThePresent()
 {
     QVERIFY(openDetails(SeedData::vipWithFourEscorts));
     QSignalSpy loads(m_page, &GuestDetailsPage::loadEnded);
-    QTest::mouseClick(m_page->checkOutAllButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "checkOutAllButton"), Qt::LeftButton);
     QVERIFY(waitForLoad(loads));
     QCOMPARE(sentCheckInOuts(), QStringList {SeedData::vipWithFourEscorts + QStringLiteral(" in: out:m,0")});
     QCOMPARE(m_page->list()->row(0)->stateLabel()->text(), QStringLiteral("Ausgecheckt"));
@@ -348,7 +349,7 @@ void TestGuestDetailsPage::checkInAllWithNobodyLeftIsRefused()
     QVERIFY(openDetails(SeedData::checkedInWithEscort));
     const int lookups = int(m_server->server().requestsTo(kLookupByIdRoute).size());
     QSignalSpy loads(m_page, &GuestDetailsPage::loadEnded);
-    QTest::mouseClick(m_page->checkInAllButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "checkInAllButton"), Qt::LeftButton);
 
     QTRY_COMPARE(m_notices.size(), 1);
     QCOMPARE(m_notices.first().first,
@@ -381,7 +382,7 @@ void TestGuestDetailsPage::actionWithoutAnAnswerIsNotConfirmed()
         m_server->server().forceResponse(checkInRoute, 502, "<html><title>502 Bad Gateway</title></html>", "text/html");
     QSignalSpy loads(m_page, &GuestDetailsPage::loadEnded);
 
-    QTest::mouseClick(m_page->checkInAllButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "checkInAllButton"), Qt::LeftButton);
 
     // No verdict either way: the notice says that the change is not
     // confirmed, and the registration read again shows what the server has.
@@ -408,7 +409,7 @@ void TestGuestDetailsPage::failedLoadShowsItsStateUntilAReloadSucceeds()
     m_server->server().forceResponse(kLookupByIdRoute, 500, QByteArrayLiteral("{\"message\":\"kaputt\"}"));
     QVERIFY(openDetails(SeedData::freshWithTwoEscorts));
     QVERIFY(m_page->loadFailed());
-    LoadFailureView *error = m_page->loadFailureView();
+    LoadFailureView *error = named<LoadFailureView>(m_page, "loadError");
     QCOMPARE(error->objectName(), QStringLiteral("loadError"));
     QTRY_VERIFY(error->isVisible());
     QCOMPARE(error->heading(), QStringLiteral("Gast konnte nicht geladen werden"));
@@ -416,7 +417,7 @@ void TestGuestDetailsPage::failedLoadShowsItsStateUntilAReloadSucceeds()
     QVERIFY(error->retryButton()->isVisible());
     QCOMPARE(error->retryButton()->text(), QStringLiteral("Erneut versuchen"));
     QVERIFY(!m_page->list()->isVisible());
-    QVERIFY(!m_page->checkInSelectionButton()->isVisible());
+    QVERIFY(!named<CustomButton>(m_page, "checkInSelectionButton")->isVisible());
     QVERIFY(m_notices.isEmpty()); // a load failure shows no notice
 
     m_server->server().clearSwitches();
@@ -424,7 +425,7 @@ void TestGuestDetailsPage::failedLoadShowsItsStateUntilAReloadSucceeds()
     if (reload == QLatin1String("retry")) {
         QTest::mouseClick(error->retryButton(), Qt::LeftButton);
     } else {
-        QTest::mouseClick(m_page->checkInAllButton(), Qt::LeftButton);
+        QTest::mouseClick(named<CustomButton>(m_page, "checkInAllButton"), Qt::LeftButton);
         QTRY_COMPARE(m_notices.size(), 1);
         QVERIFY(m_notices.first().second);
         QCOMPARE(m_notices.first().first, EmptyGuestListFailure().displayText());
@@ -446,10 +447,10 @@ void TestGuestDetailsPage::failedReloadKeepsTheRowsBelowItsState()
     QSignalSpy loads(m_page, &GuestDetailsPage::loadEnded);
     // The check-in goes through; the reload after it finds no server.
     m_server->server().dropConnection(kLookupByIdRoute);
-    QTest::mouseClick(m_page->checkInAllButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "checkInAllButton"), Qt::LeftButton);
     QVERIFY(waitForLoad(loads));
     QCOMPARE(sentCheckInOuts().size(), 1);
-    LoadFailureView *error = m_page->loadFailureView();
+    LoadFailureView *error = named<LoadFailureView>(m_page, "loadError");
     QVERIFY(m_page->loadFailed());
     QTRY_VERIFY(error->isVisible());
     QCOMPARE(error->reason(), QStringLiteral("Keine Verbindung zum Server (Verbindung abgebrochen)"));
@@ -501,8 +502,10 @@ void TestGuestDetailsPage::doublePressSendsOnce()
     QTest::mouseClick(pressed, Qt::LeftButton);
     QTest::mouseClick(pressed, Qt::LeftButton);
     QVERIFY(m_page->actionRunning());
-    for (CustomButton *action : {m_page->checkInAllButton(), m_page->checkOutAllButton(),
-                                 m_page->checkInSelectionButton(), m_page->checkOutSelectionButton()})
+    for (CustomButton *action :
+         {named<CustomButton>(m_page, "checkInAllButton"), named<CustomButton>(m_page, "checkOutAllButton"),
+          named<CustomButton>(m_page, "checkInSelectionButton"),
+          named<CustomButton>(m_page, "checkOutSelectionButton")})
         QVERIFY(!action->isEnabled());
 
     // Pressed again once the answer is in and the reload is on its way:
@@ -598,7 +601,7 @@ void TestGuestDetailsPage::autoPrintFollowsPrintModeAndLabelPath()
     QVERIFY(openDetails(visitorId));
     const LogTail tail;
     QSignalSpy loads(m_page, &GuestDetailsPage::loadEnded);
-    QTest::mouseClick(m_page->checkInAllButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "checkInAllButton"), Qt::LeftButton);
     QVERIFY(waitForLoad(loads));
     QCOMPARE(sentCheckInOuts().size(), 1);
 
@@ -777,7 +780,7 @@ void TestGuestDetailsPage::onlyTheLatestLoadIsShown()
     m_server->server().clearSwitches();
 
     // A newer one after checking everybody in, answered at once.
-    QTest::mouseClick(m_page->checkInAllButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "checkInAllButton"), Qt::LeftButton);
     QVERIFY(waitForLoad(loads));
     QCOMPARE(loads.first().first().toBool(), true);
     QCOMPARE(m_page->list()->row(0)->stateLabel()->text(), QStringLiteral("Eingecheckt"));
@@ -846,7 +849,7 @@ void TestGuestDetailsPage::checkInAsksAsTheDoorDoes()
     QVERIFY(sentCheckInOuts().isEmpty());
 
     // "Abbrechen": nothing is sent, the buttons are free again.
-    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(sheet, "cancelButton"), Qt::LeftButton);
     QVERIFY(m_window->waitForSettled());
     QTRY_VERIFY(press->isEnabled());
     QTest::qWait(100);
@@ -858,7 +861,7 @@ void TestGuestDetailsPage::checkInAsksAsTheDoorDoes()
     QVERIFY(m_window->waitForSettled());
     sheet = shownSheet();
     QVERIFY(sheet);
-    QTest::mouseClick(sheet->admitButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(sheet, "admitButton"), Qt::LeftButton);
     QTRY_COMPARE(sentCheckInOuts().size(), 1);
     QTRY_VERIFY(press->isEnabled() || m_page->guestList().first().checkedIn);
     QTest::qWait(100);

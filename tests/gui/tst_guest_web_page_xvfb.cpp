@@ -15,6 +15,7 @@
 #include "modules/circular_progress_indicator.h"
 #include "modules/custom_button.h"
 #include "modules/custom_web_view.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/guest_web_details_page.h"
 #include "platform/web_view_module.h"
@@ -115,7 +116,7 @@ int runAppWithOpenPage(int argc, char **argv)
             std::printf("page shown, round %d\n", round);
             std::fflush(stdout);
             if (round == 1) {
-                QTest::mouseClick(page->webView()->backButton(), Qt::LeftButton);
+                QTest::mouseClick(named<QPushButton>(page->webView(), "webViewBackButton"), Qt::LeftButton);
                 if (!QTest::qWaitFor([&window] { return window.topPage<CheckInAppPage>() != nullptr; }))
                     return 30;
             }
@@ -203,21 +204,21 @@ void TestGuestWebPage::missingModuleGivesTheErrorViewAndReloadRetries()
     QCOMPARE(created.first().first().toBool(), false);
     QVERIFY(view->hasError());
     QVERIFY(!view->isLoading());
-    QVERIFY(view->errorView()->isVisible());
+    QVERIFY(named<QWidget>(view, "webViewErrorView")->isVisible());
     // As on a machine where the package of the web view is not installed.
-    QCOMPARE(view->errorMessage()->text(),
+    QCOMPARE(named<QLabel>(view, "webViewErrorMessage")->text(),
              QStringLiteral("Die Webansicht ist nicht installiert: Paket „vantora-checkin-webview“ fehlt."));
-    QVERIFY(!view->loadingCover()->isVisible());
+    QVERIFY(!named<QWidget>(view, "webViewLoadingCover")->isVisible());
     QCOMPARE(view->webView(), nullptr);
     QVERIFY(!webEngineIsMapped());
     QVERIFY(m_server->server().requestsTo(kPageRoute).isEmpty());
 
     // Once the module can be found, "Neu Laden" creates the view and loads.
     useModuleFromTheBuild();
-    QTest::mouseClick(view->reloadButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(view, "webViewReloadButton"), Qt::LeftButton);
     QVERIFY(view->isLoading());
-    QVERIFY(view->loadingCover()->isVisible());
-    QVERIFY(!view->errorView()->isVisible());
+    QVERIFY(named<QWidget>(view, "webViewLoadingCover")->isVisible());
+    QVERIFY(!named<QWidget>(view, "webViewErrorView")->isVisible());
     QVERIFY(created.wait());
     QCOMPARE(created.last().first().toBool(), true);
     QVERIFY(waitForLoadEnd(view));
@@ -245,18 +246,18 @@ void TestGuestWebPage::errorViewWithoutGl()
     QVERIFY(page);
     CustomWebView *view = page->webView();
     QVERIFY(QTest::qWaitFor([view] { return view->hasError(); }));
-    QVERIFY(view->errorView()->isVisible());
+    QVERIFY(named<QWidget>(view, "webViewErrorView")->isVisible());
     // The module is there; only the display lacks GL.
-    QCOMPARE(view->errorMessage()->text(), QStringLiteral("Hopla, da ist etwas schief gelaufen!"));
+    QCOMPARE(named<QLabel>(view, "webViewErrorMessage")->text(), QStringLiteral("Hopla, da ist etwas schief gelaufen!"));
     QCOMPARE(view->webView(), nullptr);
     QVERIFY(!webEngineIsMapped());
     QCOMPARE(qt_gl_global_share_context(), nullptr);
     // Reloading tries again and ends in the error view, not under the cover.
     QSignalSpy created(view, &CustomWebView::webViewCreated);
-    QTest::mouseClick(view->reloadButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(view, "webViewReloadButton"), Qt::LeftButton);
     QVERIFY(created.wait());
     QVERIFY(view->hasError());
-    QVERIFY(!view->loadingCover()->isVisible());
+    QVERIFY(!named<QWidget>(view, "webViewLoadingCover")->isVisible());
     QVERIFY(!webEngineIsMapped());
 }
 
@@ -270,28 +271,28 @@ void TestGuestWebPage::loadingCoverUntilThePageHasLoaded()
     m_window->stack()->pushNamed(RouteNames::more, SeedData::freshWithTwoEscorts);
     GuestWebDetailsPage *page = m_window->topPage<GuestWebDetailsPage>();
     QVERIFY(page);
-    QCOMPARE(page->loadingText()->text(), QStringLiteral("Lade Seite..."));
+    QCOMPARE(named<QLabel>(page, "guestWebLoadingText")->text(), QStringLiteral("Lade Seite..."));
     QVERIFY(QTest::qWaitFor([page] { return page->webView() != nullptr; }));
-    QVERIFY(!page->loadingText()->isVisible());
+    QVERIFY(!named<QLabel>(page, "guestWebLoadingText")->isVisible());
     QCOMPARE(page->pageUrl(), m_server->baseUrl() + QStringLiteral("checkin/v-1001/guestAppLogin"));
 
     // Before the view exists: the cover over the stand-in text.
     CustomWebView *view = page->webView();
     QCOMPARE(view->url(), page->pageUrl());
     QCOMPARE(view->backgroundColor(), QColor::fromRgba(0xFF00C853));
-    QCOMPARE(view->placeholder()->text(), QStringLiteral("Loading WebView..."));
+    QCOMPARE(named<QLabel>(view, "webViewPlaceholder")->text(), QStringLiteral("Loading WebView..."));
     QVERIFY(view->isLoading());
-    QVERIFY(view->loadingCover()->isVisible());
-    auto *indicator = view->loadingCover()->findChild<CircularProgressIndicator *>();
+    QVERIFY(named<QWidget>(view, "webViewLoadingCover")->isVisible());
+    auto *indicator = named<QWidget>(view, "webViewLoadingCover")->findChild<CircularProgressIndicator *>();
     QVERIFY(indicator && indicator->isVisible());
     QCOMPARE(indicator->color(), QColor(Qt::black));
-    QVERIFY(!view->errorView()->isVisible());
+    QVERIFY(!named<QWidget>(view, "webViewErrorView")->isVisible());
     // The way back is there from the start.
-    QVERIFY(view->backButton()->isVisible());
+    QVERIFY(named<QPushButton>(view, "webViewBackButton")->isVisible());
 
     // The view exists and the server is still answering: the cover stays.
     QVERIFY(QTest::qWaitFor([view] { return view->webView() != nullptr; }, kLoadTimeoutMs));
-    QVERIFY(view->loadingCover()->isVisible());
+    QVERIFY(named<QWidget>(view, "webViewLoadingCover")->isVisible());
     QVERIFY(!view->webView()->isVisible());
 
     QSignalSpy ended(view, &CustomWebView::loadEnded);
@@ -299,10 +300,10 @@ void TestGuestWebPage::loadingCoverUntilThePageHasLoaded()
     QCOMPARE(ended.first().first().toBool(), true);
     QVERIFY(!view->isLoading());
     QVERIFY(!view->hasError());
-    QVERIFY(!view->loadingCover()->isVisible());
-    QVERIFY(!view->errorView()->isVisible());
+    QVERIFY(!named<QWidget>(view, "webViewLoadingCover")->isVisible());
+    QVERIFY(!named<QWidget>(view, "webViewErrorView")->isVisible());
     QVERIFY(view->webView()->isVisible());
-    QVERIFY(view->backButton()->isVisible());
+    QVERIFY(named<QPushButton>(view, "webViewBackButton")->isVisible());
     QVERIFY(log.text().contains(QStringLiteral("[INFO]: [CustomWebView]: CustomWebView@initLog()")));
 }
 
@@ -347,14 +348,14 @@ void TestGuestWebPage::failedLoadsShowTheErrorView()
     QCOMPARE(ended.last().first().toBool(), false);
     QVERIFY(view->hasError());
     QVERIFY(!view->isLoading());
-    QVERIFY(view->errorView()->isVisible());
-    QVERIFY(!view->loadingCover()->isVisible());
+    QVERIFY(named<QWidget>(view, "webViewErrorView")->isVisible());
+    QVERIFY(!named<QWidget>(view, "webViewLoadingCover")->isVisible());
     QVERIFY(!view->webView()->isVisible());
-    QVERIFY(view->backButton()->isVisible());
-    auto *message = view->errorView()->findChild<QLabel *>(QStringLiteral("webViewErrorMessage"));
+    QVERIFY(named<QPushButton>(view, "webViewBackButton")->isVisible());
+    auto *message = named<QWidget>(view, "webViewErrorView")->findChild<QLabel *>(QStringLiteral("webViewErrorMessage"));
     QVERIFY(message);
     QCOMPARE(message->text(), QStringLiteral("Hopla, da ist etwas schief gelaufen!"));
-    QCOMPARE(view->reloadButton()->text(), QStringLiteral("Neu Laden"));
+    QCOMPARE(named<CustomButton>(view, "webViewReloadButton")->text(), QStringLiteral("Neu Laden"));
 }
 
 void TestGuestWebPage::reloadAfterAFailureShowsThePage()
@@ -368,11 +369,11 @@ void TestGuestWebPage::reloadAfterAFailureShowsThePage()
 
     m_server->server().clearSwitches();
     const qsizetype before = m_server->server().requestsTo(kPageRoute).size();
-    QTest::mouseClick(view->reloadButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(view, "webViewReloadButton"), Qt::LeftButton);
     QVERIFY(view->isLoading());
     QVERIFY(!view->hasError());
-    QVERIFY(view->loadingCover()->isVisible());
-    QVERIFY(!view->errorView()->isVisible());
+    QVERIFY(named<QWidget>(view, "webViewLoadingCover")->isVisible());
+    QVERIFY(!named<QWidget>(view, "webViewErrorView")->isVisible());
     QVERIFY(waitForLoadEnd(view));
     QVERIFY(!view->hasError());
     QVERIFY(view->webView()->isVisible());
@@ -389,7 +390,7 @@ void TestGuestWebPage::backButtonLeavesAndTheReopenedPageRenders()
     QVERIFY(QTest::qWaitFor([this] { return pageColoursOnScreen(m_window->widget()); }, kLoadTimeoutMs));
 
     QPointer<CustomWebView> view = page->webView();
-    QTest::mouseClick(view->backButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(view, "webViewBackButton"), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([this] { return m_window->topPage<CheckInAppPage>() != nullptr; }));
     QVERIFY(m_window->waitForSettled());
     QTRY_VERIFY(view.isNull());
@@ -434,8 +435,8 @@ void TestGuestWebPage::backOrEscapeLeavesWhileThePageLoads()
     QVERIFY(m_window->waitForSettled());
     QVERIFY(QTest::qWaitFor([this] { return !m_server->server().requestsTo(kPageRoute).isEmpty(); }, kLoadTimeoutMs));
     QVERIFY(view->isLoading());
-    QVERIFY(view->loadingCover()->isVisible());
-    QVERIFY(view->backButton()->isVisible());
+    QVERIFY(named<QWidget>(view, "webViewLoadingCover")->isVisible());
+    QVERIFY(named<QPushButton>(view, "webViewBackButton")->isVisible());
 
     if (byEscape) {
         // The key goes where the keyboard's keys go: the window's focus
@@ -449,7 +450,7 @@ void TestGuestWebPage::backOrEscapeLeavesWhileThePageLoads()
                                              : QStringLiteral("nobody"))));
         QTest::keyClick(focused, Qt::Key_Escape);
     } else {
-        QTest::mouseClick(view->backButton(), Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(view, "webViewBackButton"), Qt::LeftButton);
     }
     QVERIFY(QTest::qWaitFor([this] { return m_window->topPage<CheckInAppPage>() != nullptr; }));
     QVERIFY(m_window->waitForSettled());

@@ -5,12 +5,14 @@
 // search's clear button hands the keys back to the field, the door's
 // shortcuts act, and the scan field has the keys whenever the door is back.
 #include "app_fixture.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/door_shortcuts.h"
 #include "modules/menu_entry.h"
 #include "modules/round_print_button.h"
 #include "modules/scanner_overlay_default.h"
 #include "modules/sexy_textfield.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/menu_page.h"
 #include "pages/search_page.h"
@@ -36,6 +38,7 @@
 
 #include <algorithm>
 
+using namespace DoorScreen;
 using ShellTest::Window;
 
 namespace {
@@ -113,7 +116,7 @@ private:
     bool openDoor();
     bool open(const QString &route);
     CheckInAppPage *door() const { return m_window->topPage<CheckInAppPage>(); }
-    QLineEdit *field() const { return door()->inputField()->lineEdit(); }
+    QLineEdit *field() const { return inputField(door())->lineEdit(); }
     QString ticket(const QString &visitorId) const
     {
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
@@ -271,14 +274,14 @@ void TestKeyboardPaths::clearButtonHandsTheKeysBackToTheSearchField()
 {
     QVERIFY(open(RouteNames::search));
     auto *page = m_window->topPage<SearchPage>();
-    QLineEdit *searchField = page->searchField()->lineEdit();
+    QLineEdit *searchField = named<SexyTextField>(page, "searchField")->lineEdit();
     QTRY_COMPARE(focused(), searchField);
     QTest::keyClicks(searchField, QStringLiteral("Schmidt"));
     press(Qt::Key_Return);
     QTRY_VERIFY(page->showReset());
 
     // × by mouse, then by keyboard: either way the next name goes into the field.
-    QTest::mouseClick(page->searchButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QToolButton>(page, "searchButton"), Qt::LeftButton);
     QTRY_VERIFY(!page->showReset());
     QCOMPARE(focused(), searchField);
     QTest::keyClicks(focused(), QStringLiteral("Anna"));
@@ -286,7 +289,7 @@ void TestKeyboardPaths::clearButtonHandsTheKeysBackToTheSearchField()
     press(Qt::Key_Return);
     QTRY_VERIFY(page->showReset());
     press(Qt::Key_Tab);
-    QCOMPARE(focused(), page->searchButton());
+    QCOMPARE(focused(), named<QToolButton>(page, "searchButton"));
     press(Qt::Key_Return);
     QTRY_VERIFY(!page->showReset());
     QCOMPARE(focused(), searchField);
@@ -324,7 +327,7 @@ void TestKeyboardPaths::undoShortcutUndoesTheLastScan()
     QVERIFY(openDoor());
     QTest::keyClicks(field(), ticket(SeedData::freshWithTwoEscorts));
     press(Qt::Key_Return);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QTRY_COMPARE(door()->history()->rowCount(), 1);
     QTRY_COMPARE(focused(), field());
     press(Qt::Key_Z, Qt::ControlModifier);
@@ -336,7 +339,7 @@ void TestKeyboardPaths::greenPanelAndHistoryByKeyboard()
     QVERIFY(openDoor());
     QTest::keyClicks(field(), ticket(SeedData::freshWithTwoEscorts));
     press(Qt::Key_Return);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     // Staff tab once the panel is up (its buttons drawn), and the panel
     // has handed the field the keys.
     QTRY_VERIFY(shown(m_window->widget(), QStringLiteral("Gast-Details")));
@@ -351,7 +354,7 @@ void TestKeyboardPaths::greenPanelAndHistoryByKeyboard()
     }
     QVERIFY2(nameOf(focused()) == QStringLiteral("Gast-Details"), qPrintable(walked.join(QStringLiteral(", "))));
     press(Qt::Key_Escape);
-    QTRY_VERIFY(door()->showDefaultOverlay());
+    QTRY_VERIFY(showsDefaultOverlay(door()));
     QTRY_COMPARE(focused(), field());
 
     // F3: the list of scans has the keys; Enter opens the scan's guest.
@@ -373,7 +376,7 @@ void TestKeyboardPaths::scanStillLandsAfterTabbingAway()
     // The scanner types on: its ticket reaches the door whole.
     QTest::keyClicks(focused(), ticket(SeedData::freshWithTwoEscorts));
     QTest::keyClick(focused(), Qt::Key_Return);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(door()->currentResult()->visitorId, SeedData::freshWithTwoEscorts);
     QTRY_COMPARE(focused(), field());
 }
@@ -383,7 +386,7 @@ void TestKeyboardPaths::redPanelByKeyboard()
     QVERIFY(openDoor());
     QTest::keyClicks(field(), ticket(QStringLiteral("v-9999")));
     press(Qt::Key_Return);
-    QTRY_VERIFY(door()->showFailureOverlay());
+    QTRY_VERIFY(showsFailureOverlay(door()));
     QTRY_VERIFY(door()->isInputHeld());
     QTRY_VERIFY(!field()->hasFocus());
 
@@ -397,7 +400,7 @@ void TestKeyboardPaths::redPanelByKeyboard()
     }
     QCOMPARE(nameOf(focused()), QStringLiteral("Weiter Scannen"));
     press(Qt::Key_Return);
-    QTRY_VERIFY(door()->showDefaultOverlay());
+    QTRY_VERIFY(showsDefaultOverlay(door()));
     QTRY_COMPARE(focused(), field());
 }
 
@@ -406,14 +409,14 @@ void TestKeyboardPaths::searchHitOpensWithEnter()
     QVERIFY(open(RouteNames::search));
     auto *page = m_window->topPage<SearchPage>();
     QTRY_VERIFY(!page->eventId().isEmpty());
-    QTRY_COMPARE(focused(), page->searchField()->lineEdit());
+    QTRY_COMPARE(focused(), named<SexyTextField>(page, "searchField")->lineEdit());
     QTest::keyClicks(focused(), QStringLiteral("Schmidt"));
     press(Qt::Key_Return);
     QTRY_VERIFY(page->showReset() && page->pendingSearches() == 0 && page->resultModel()->rowCount() > 0);
-    for (int i = 0; i < 10 && focused() != page->resultList(); ++i)
+    for (int i = 0; i < 10 && focused() != named<QListView>(page, "resultList"); ++i)
         press(Qt::Key_Tab);
-    QCOMPARE(focused(), page->resultList());
-    QVERIFY(page->resultList()->currentIndex().isValid());
+    QCOMPARE(focused(), named<QListView>(page, "resultList"));
+    QVERIFY(named<QListView>(page, "resultList")->currentIndex().isValid());
     press(Qt::Key_Return);
     QTRY_COMPARE(m_window->stack()->currentRouteName(), RouteNames::details);
 }

@@ -10,6 +10,7 @@
 #include "modules/custom_button.h"
 #include "modules/sexy_otp_textfield.h"
 #include "modules/sexy_textfield.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/domain_bottom_field_modal.h"
 #include "pages/login_page.h"
@@ -120,7 +121,8 @@ LoginPage *TestLoginPage::openLoginScreen()
     auto *page = m_window->topPage<LoginPage>();
     if (page) {
         // The server field shows the stored address once it has been read.
-        (void)QTest::qWaitFor([page, this] { return page->serverField()->text() == m_server->baseUrl(); });
+        (void)QTest::qWaitFor(
+            [page, this] { return named<SexyTextField>(page, "serverField")->text() == m_server->baseUrl(); });
     }
     return page;
 }
@@ -128,7 +130,7 @@ LoginPage *TestLoginPage::openLoginScreen()
 void TestLoginPage::typeCredentials(const QString &email, const QString &password)
 {
     // As a person types: into the field that has the keys, Tab to the next.
-    QLineEdit *emailEdit = m_page->emailField()->lineEdit();
+    QLineEdit *emailEdit = named<SexyTextField>(m_page, "emailField")->lineEdit();
     if (!QTest::qWaitFor([emailEdit] { return emailEdit->hasFocus(); }))
         emailEdit->setFocus();
     QTest::keyClicks(QApplication::focusWidget(), email);
@@ -146,12 +148,12 @@ QList<Notice> TestLoginPage::notices() const
 
 DomainBottomFieldModal *TestLoginPage::openServerSheet()
 {
-    QTest::mouseClick(m_page->serverButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QToolButton>(m_page, "serverButton"), Qt::LeftButton);
     Route *top = m_window->top();
     if (!qobject_cast<BottomSheetRoute *>(top))
         return nullptr;
     auto *sheet = top->view()->findChild<DomainBottomFieldModal *>();
-    (void)QTest::qWaitFor([sheet] { return !sheet->domainField()->text().isEmpty(); });
+    (void)QTest::qWaitFor([sheet] { return !named<SexyTextField>(sheet, "domainField")->text().isEmpty(); });
     (void)QTest::qWaitFor([this] { return !m_window->stack()->isTransitioning(); });
     return sheet;
 }
@@ -164,24 +166,24 @@ std::optional<QString> TestLoginPage::storedDomain() const
 void TestLoginPage::focusStartsInEmailAndTabMovesToPassword()
 {
     QVERIFY(m_page);
-    QTRY_VERIFY(m_page->emailField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(named<SexyTextField>(m_page, "emailField")->lineEdit()->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a@b.example"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QVERIFY(m_page->passwordField()->lineEdit()->hasFocus());
+    QVERIFY(named<SexyTextField>(m_page, "passwordField")->lineEdit()->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pw"));
-    QCOMPARE(m_page->emailField()->text(), QStringLiteral("a@b.example"));
-    QCOMPARE(m_page->passwordField()->text(), QStringLiteral("pw"));
-    QCOMPARE(m_page->loginButton()->text(), QStringLiteral("Einloggen"));
-    QVERIFY(m_page->serverField()->lineEdit()->isReadOnly());
-    QVERIFY(!m_page->tfaField()->isVisible());
-    QVERIFY(!m_page->backButton()->isVisible());
+    QCOMPARE(named<SexyTextField>(m_page, "emailField")->text(), QStringLiteral("a@b.example"));
+    QCOMPARE(named<SexyTextField>(m_page, "passwordField")->text(), QStringLiteral("pw"));
+    QCOMPARE(named<CustomButton>(m_page, "loginButton")->text(), QStringLiteral("Einloggen"));
+    QVERIFY(named<SexyTextField>(m_page, "serverField")->lineEdit()->isReadOnly());
+    QVERIFY(!named<SexyOTPTextField>(m_page, "tfaField")->isVisible());
+    QVERIFY(!named<CustomButton>(m_page, "backButton")->isVisible());
 }
 
 void TestLoginPage::enterInPasswordLogsIn()
 {
     QVERIFY(m_page);
     typeCredentials(SeedCredentials::demoEmail, SeedCredentials::demoPassword);
-    QTest::keyClick(m_page->passwordField()->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(named<SexyTextField>(m_page, "passwordField")->lineEdit(), Qt::Key_Return);
 
     QTRY_VERIFY(m_window->router()->loggedIn());
     QVERIFY(m_window->waitForStack());
@@ -245,7 +247,7 @@ void TestLoginPage::loginErrorNotices()
         m_server->server().forceResponse(QStringLiteral("auth/oauth/token"), status, body);
     typeCredentials(SeedCredentials::demoEmail, SeedCredentials::demoPassword);
 
-    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "loginButton"), Qt::LeftButton);
 
     QTRY_COMPARE(m_notices->size(), 1);
     QCOMPARE(notices().first().message, notice);
@@ -253,9 +255,9 @@ void TestLoginPage::loginErrorNotices()
     // The notice is drawn on the stack, red; the form stays as it was.
     QCOMPARE(m_window->notices().size(), 1);
     QCOMPARE(m_window->notices().first()->backgroundColor(), QColor::fromRgba(AppTheme::kRed));
-    QCOMPARE(m_page->emailField()->text(), SeedCredentials::demoEmail);
-    QCOMPARE(m_page->passwordField()->text(), SeedCredentials::demoPassword);
-    QVERIFY(m_page->passwordField()->isVisible());
+    QCOMPARE(named<SexyTextField>(m_page, "emailField")->text(), SeedCredentials::demoEmail);
+    QCOMPARE(named<SexyTextField>(m_page, "passwordField")->text(), SeedCredentials::demoPassword);
+    QVERIFY(named<SexyTextField>(m_page, "passwordField")->isVisible());
     QVERIFY(!m_window->router()->loggedIn());
 }
 
@@ -267,7 +269,7 @@ void TestLoginPage::anUntrustedCertificateIsRefused()
     typeCredentials(SeedCredentials::demoEmail, SeedCredentials::demoPassword);
 
     // Never ignored: the password is not sent.
-    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "loginButton"), Qt::LeftButton);
     QTRY_COMPARE(m_notices->size(), 1);
     QCOMPARE(notices().first().message,
              QStringLiteral("Sichere Verbindung fehlgeschlagen – Zertifikat nicht vertrauenswürdig"));
@@ -278,7 +280,7 @@ void TestLoginPage::anUntrustedCertificateIsRefused()
     // Once the certificate is trusted (its issuer known to the system), the
     // same sign-in goes through.
     certificate.trustInThisProcess();
-    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "loginButton"), Qt::LeftButton);
     QTRY_VERIFY(m_window->router()->loggedIn());
     QCOMPARE(secure->requestsTo(QStringLiteral("auth/oauth/token")).size(), 1);
 }
@@ -312,7 +314,7 @@ void TestLoginPage::aRedirectToHttpsNamesTheAddress()
                                 status);
     typeCredentials(SeedCredentials::demoEmail, SeedCredentials::demoPassword);
 
-    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "loginButton"), Qt::LeftButton);
 
     QTRY_COMPARE(m_notices->size(), 1);
     QCOMPARE(notices().first().message, notice.replace(QStringLiteral("{https}"), https));
@@ -333,18 +335,18 @@ void TestLoginPage::wrongPasswordAtTheRealServer()
     QFETCH(bool, byButton);
     QVERIFY(m_page);
     typeCredentials(SeedCredentials::demoEmail, QStringLiteral("falsch"));
-    QVERIFY(m_page->passwordField()->lineEdit()->hasFocus());
+    QVERIFY(named<SexyTextField>(m_page, "passwordField")->lineEdit()->hasFocus());
     if (byButton)
-        QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+        QTest::mouseClick(named<CustomButton>(m_page, "loginButton"), Qt::LeftButton);
     else
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_COMPARE(m_notices->size(), 1);
     QCOMPARE(notices().first().message, QStringLiteral("Passwort ungültig"));
     // The password field has the keys, its text selected for the next try.
-    QLineEdit *password = m_page->passwordField()->lineEdit();
+    QLineEdit *password = named<SexyTextField>(m_page, "passwordField")->lineEdit();
     QTRY_VERIFY(password->hasFocus());
     QCOMPARE(password->selectedText(), QStringLiteral("falsch"));
-    QCOMPARE(m_page->emailField()->text(), SeedCredentials::demoEmail);
+    QCOMPARE(named<SexyTextField>(m_page, "emailField")->text(), SeedCredentials::demoEmail);
 
     // The corrected password is typed at once, over the wrong one.
     QTest::keyClicks(QApplication::focusWidget(), SeedCredentials::demoPassword);
@@ -377,7 +379,7 @@ void TestLoginPage::shortLivedSignIns()
     m_server->server().setIssuesRefreshTokens(refreshToken);
     typeCredentials(SeedCredentials::demoEmail, SeedCredentials::demoPassword);
 
-    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "loginButton"), Qt::LeftButton);
 
     if (notice.isEmpty()) {
         QTRY_VERIFY(m_window->router()->loggedIn());
@@ -390,8 +392,8 @@ void TestLoginPage::shortLivedSignIns()
     QTRY_COMPARE(m_notices->size(), 1);
     QCOMPARE(notices().first().message, notice);
     QVERIFY(notices().first().isError);
-    QCOMPARE(m_page->emailField()->text(), SeedCredentials::demoEmail);
-    QCOMPARE(m_page->passwordField()->text(), SeedCredentials::demoPassword);
+    QCOMPARE(named<SexyTextField>(m_page, "emailField")->text(), SeedCredentials::demoEmail);
+    QCOMPARE(named<SexyTextField>(m_page, "passwordField")->text(), SeedCredentials::demoPassword);
     QTest::qWait(300);
     QVERIFY(!m_window->router()->loggedIn());
     QCOMPARE(m_window->topPage<LoginPage>(), m_page);
@@ -437,7 +439,7 @@ void TestLoginPage::proxyThatWantsALogin()
     });
     typeCredentials(SeedCredentials::demoEmail, SeedCredentials::demoPassword);
 
-    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "loginButton"), Qt::LeftButton);
 
     if (notice.isEmpty()) {
         QTRY_VERIFY(m_window->router()->loggedIn());
@@ -459,8 +461,8 @@ void TestLoginPage::pressingLoginTwiceSendsTwoRequests()
     QVERIFY(m_page);
     m_server->server().forceResponse(QStringLiteral("auth/oauth/token"), 400, R"({"error":"invalid_grant"})");
     typeCredentials(SeedCredentials::demoEmail, SeedCredentials::demoPassword);
-    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
-    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "loginButton"), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "loginButton"), Qt::LeftButton);
     QTRY_COMPARE(m_server->server().requestsTo(QStringLiteral("auth/oauth/token")).size(), 2);
     QTRY_COMPARE(m_notices->size(), 2);
 }
@@ -469,20 +471,20 @@ void TestLoginPage::twoFactorStep()
 {
     QVERIFY(m_page);
     typeCredentials(SeedCredentials::tfaEmail, SeedCredentials::tfaPassword);
-    QTest::keyClick(m_page->passwordField()->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(named<SexyTextField>(m_page, "passwordField")->lineEdit(), Qt::Key_Return);
 
-    QTRY_VERIFY(m_page->tfaField()->isVisible());
+    QTRY_VERIFY(named<SexyOTPTextField>(m_page, "tfaField")->isVisible());
     QCOMPARE(notices().size(), 1);
     QCOMPARE(notices().first().message, QStringLiteral("Sicherheitscode benötigt!"));
     QVERIFY(!notices().first().isError);
-    QCOMPARE(m_page->loginButton()->text(), QStringLiteral("Bestätigen"));
-    QVERIFY(!m_page->emailField()->isVisible());
-    QVERIFY(!m_page->passwordField()->isVisible());
-    QVERIFY(!m_page->serverField()->isVisible());
-    QVERIFY(m_page->backButton()->isVisible());
+    QCOMPARE(named<CustomButton>(m_page, "loginButton")->text(), QStringLiteral("Bestätigen"));
+    QVERIFY(!named<SexyTextField>(m_page, "emailField")->isVisible());
+    QVERIFY(!named<SexyTextField>(m_page, "passwordField")->isVisible());
+    QVERIFY(!named<SexyTextField>(m_page, "serverField")->isVisible());
+    QVERIFY(named<CustomButton>(m_page, "backButton")->isVisible());
     // The code field has the keys; Enter there acts like the button and
     // sends e-mail and password again with the code.
-    QVERIFY(m_page->tfaField()->lineEdit()->hasFocus());
+    QVERIFY(named<SexyOTPTextField>(m_page, "tfaField")->lineEdit()->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), SeedCredentials::tfaCode);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
@@ -497,23 +499,23 @@ void TestLoginPage::wrongTwoFactorCodeKeepsTheStep()
 {
     QVERIFY(m_page);
     typeCredentials(SeedCredentials::tfaEmail, SeedCredentials::tfaPassword);
-    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
-    QTRY_VERIFY(m_page->tfaField()->isVisible());
+    QTest::mouseClick(named<CustomButton>(m_page, "loginButton"), Qt::LeftButton);
+    QTRY_VERIFY(named<SexyOTPTextField>(m_page, "tfaField")->isVisible());
 
-    QTest::keyClicks(m_page->tfaField()->lineEdit(), QStringLiteral("000000"));
-    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
+    QTest::keyClicks(named<SexyOTPTextField>(m_page, "tfaField")->lineEdit(), QStringLiteral("000000"));
+    QTest::mouseClick(named<CustomButton>(m_page, "loginButton"), Qt::LeftButton);
 
     QTRY_COMPARE(m_notices->size(), 2);
     QCOMPARE(notices().at(1).message, QStringLiteral("Sicherheitscode ungültig"));
     QVERIFY(notices().at(1).isError);
-    QVERIFY(m_page->tfaField()->isVisible());
-    QCOMPARE(m_page->loginButton()->text(), QStringLiteral("Bestätigen"));
-    QVERIFY(m_page->tfaField()->lineEdit()->hasFocus());
+    QVERIFY(named<SexyOTPTextField>(m_page, "tfaField")->isVisible());
+    QCOMPARE(named<CustomButton>(m_page, "loginButton")->text(), QStringLiteral("Bestätigen"));
+    QVERIFY(named<SexyOTPTextField>(m_page, "tfaField")->lineEdit()->hasFocus());
     QVERIFY(!m_window->router()->loggedIn());
     // The wrong code is selected: the right one is typed straight over it.
-    QCOMPARE(m_page->tfaField()->lineEdit()->selectedText(), QStringLiteral("000000"));
+    QCOMPARE(named<SexyOTPTextField>(m_page, "tfaField")->lineEdit()->selectedText(), QStringLiteral("000000"));
     QTest::keyClicks(QApplication::focusWidget(), SeedCredentials::tfaCode);
-    QCOMPARE(m_page->tfaField()->text(), SeedCredentials::tfaCode);
+    QCOMPARE(named<SexyOTPTextField>(m_page, "tfaField")->text(), SeedCredentials::tfaCode);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_VERIFY(m_window->router()->loggedIn());
 }
@@ -522,29 +524,29 @@ void TestLoginPage::backResetsTheForm()
 {
     QVERIFY(m_page);
     typeCredentials(SeedCredentials::tfaEmail, SeedCredentials::tfaPassword);
-    QTest::mouseClick(m_page->loginButton(), Qt::LeftButton);
-    QTRY_VERIFY(m_page->tfaField()->isVisible());
-    QTest::keyClicks(m_page->tfaField()->lineEdit(), QStringLiteral("123"));
+    QTest::mouseClick(named<CustomButton>(m_page, "loginButton"), Qt::LeftButton);
+    QTRY_VERIFY(named<SexyOTPTextField>(m_page, "tfaField")->isVisible());
+    QTest::keyClicks(named<SexyOTPTextField>(m_page, "tfaField")->lineEdit(), QStringLiteral("123"));
 
-    QTest::mouseClick(m_page->backButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(m_page, "backButton"), Qt::LeftButton);
 
-    QVERIFY(m_page->emailField()->isVisible());
-    QVERIFY(m_page->passwordField()->isVisible());
-    QVERIFY(m_page->serverField()->isVisible());
-    QVERIFY(!m_page->tfaField()->isVisible());
-    QVERIFY(!m_page->backButton()->isVisible());
-    QCOMPARE(m_page->loginButton()->text(), QStringLiteral("Einloggen"));
-    QCOMPARE(m_page->emailField()->text(), SeedCredentials::tfaEmail);
-    QCOMPARE(m_page->passwordField()->text(), QString());
-    QCOMPARE(m_page->tfaField()->text(), QString());
+    QVERIFY(named<SexyTextField>(m_page, "emailField")->isVisible());
+    QVERIFY(named<SexyTextField>(m_page, "passwordField")->isVisible());
+    QVERIFY(named<SexyTextField>(m_page, "serverField")->isVisible());
+    QVERIFY(!named<SexyOTPTextField>(m_page, "tfaField")->isVisible());
+    QVERIFY(!named<CustomButton>(m_page, "backButton")->isVisible());
+    QCOMPARE(named<CustomButton>(m_page, "loginButton")->text(), QStringLiteral("Einloggen"));
+    QCOMPARE(named<SexyTextField>(m_page, "emailField")->text(), SeedCredentials::tfaEmail);
+    QCOMPARE(named<SexyTextField>(m_page, "passwordField")->text(), QString());
+    QCOMPARE(named<SexyOTPTextField>(m_page, "tfaField")->text(), QString());
     // The server field is filled again from the store.
-    QTRY_COMPARE(m_page->serverField()->text(), m_server->baseUrl());
+    QTRY_COMPARE(named<SexyTextField>(m_page, "serverField")->text(), m_server->baseUrl());
 }
 
 void TestLoginPage::noticesAndSheetsLeaveTheFocusAlone()
 {
     QVERIFY(m_page);
-    QLineEdit *email = m_page->emailField()->lineEdit();
+    QLineEdit *email = named<SexyTextField>(m_page, "emailField")->lineEdit();
     QTRY_VERIFY(email->hasFocus());
     Async::startDetached(locate<SnackbarService>().showSnackBar(QStringLiteral("Hinweis")));
     QVERIFY(email->hasFocus());
@@ -561,16 +563,16 @@ void TestLoginPage::savingAnEmptyServerAddressStoresNothing()
     QVERIFY(m_page);
     DomainBottomFieldModal *sheet = openServerSheet();
     QVERIFY(sheet);
-    QCOMPARE(sheet->domainField()->text(), m_server->baseUrl());
-    QCOMPARE(sheet->domainField()->label(), QStringLiteral("Server Base URL"));
-    sheet->domainField()->clear();
+    QCOMPARE(named<SexyTextField>(sheet, "domainField")->text(), m_server->baseUrl());
+    QCOMPARE(named<SexyTextField>(sheet, "domainField")->label(), QStringLiteral("Server Base URL"));
+    named<SexyTextField>(sheet, "domainField")->clear();
 
-    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(sheet, "saveButton"), Qt::LeftButton);
 
     QTRY_COMPARE(m_window->stack()->routeCount(), 1);
     QCOMPARE(PreferencesStore::instance().getString(QStringLiteral("current_domain")),
              std::optional<QString>(m_server->baseUrl()));
-    QCOMPARE(m_page->serverField()->text(), m_server->baseUrl());
+    QCOMPARE(named<SexyTextField>(m_page, "serverField")->text(), m_server->baseUrl());
 }
 
 void TestLoginPage::resetStoresTheProductionAddress()
@@ -578,15 +580,15 @@ void TestLoginPage::resetStoresTheProductionAddress()
     QVERIFY(m_page);
     DomainBottomFieldModal *sheet = openServerSheet();
     QVERIFY(sheet);
-    sheet->domainField()->setText(QStringLiteral("https://anderer.example/"));
+    named<SexyTextField>(sheet, "domainField")->setText(QStringLiteral("https://anderer.example/"));
 
-    QTest::mouseClick(sheet->resetButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(sheet, "resetButton"), Qt::LeftButton);
 
     QTRY_COMPARE(m_window->stack()->routeCount(), 1);
     const QString production = QString::fromUtf8(AppConfig::productionBaseUrl);
     QCOMPARE(PreferencesStore::instance().getString(QStringLiteral("current_domain")),
              std::optional<QString>(production));
-    QTRY_COMPARE(m_page->serverField()->text(), production);
+    QTRY_COMPARE(named<SexyTextField>(m_page, "serverField")->text(), production);
 }
 
 void TestLoginPage::savingAnAddressOnEnterAddsTheMissingSlash()
@@ -594,7 +596,7 @@ void TestLoginPage::savingAnAddressOnEnterAddsTheMissingSlash()
     QVERIFY(m_page);
     DomainBottomFieldModal *sheet = openServerSheet();
     QVERIFY(sheet);
-    QLineEdit *field = sheet->domainField()->lineEdit();
+    QLineEdit *field = named<SexyTextField>(sheet, "domainField")->lineEdit();
     QTest::mouseClick(field, Qt::LeftButton);
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("http://127.0.0.1:1"));
@@ -602,7 +604,7 @@ void TestLoginPage::savingAnAddressOnEnterAddsTheMissingSlash()
 
     QTRY_COMPARE(m_window->stack()->routeCount(), 1);
     QCOMPARE(storedDomain(), std::optional<QString>(QStringLiteral("http://127.0.0.1:1/")));
-    QTRY_COMPARE(m_page->serverField()->text(), QStringLiteral("http://127.0.0.1:1/"));
+    QTRY_COMPARE(named<SexyTextField>(m_page, "serverField")->text(), QStringLiteral("http://127.0.0.1:1/"));
 }
 
 void TestLoginPage::savingTheServerAddress_data()
@@ -647,9 +649,9 @@ void TestLoginPage::savingTheServerAddress()
     QVERIFY(m_page);
     DomainBottomFieldModal *sheet = openServerSheet();
     QVERIFY(sheet);
-    sheet->domainField()->setText(typed);
+    named<SexyTextField>(sheet, "domainField")->setText(typed);
 
-    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(sheet, "saveButton"), Qt::LeftButton);
 
     if (stored.isEmpty()) {
         QTRY_COMPARE(m_notices->size(), 1);
@@ -658,12 +660,12 @@ void TestLoginPage::savingTheServerAddress()
         QCOMPARE(storedDomain(), std::optional<QString>(m_server->baseUrl()));
         // The sheet stays open with the text, under the notice.
         QVERIFY(m_window->stack()->routeHolding(sheet));
-        QCOMPARE(sheet->domainField()->text(), typed);
-        QCOMPARE(m_page->serverField()->text(), m_server->baseUrl());
+        QCOMPARE(named<SexyTextField>(sheet, "domainField")->text(), typed);
+        QCOMPARE(named<SexyTextField>(m_page, "serverField")->text(), m_server->baseUrl());
     } else {
         QTRY_COMPARE(m_window->stack()->routeCount(), 1);
         QCOMPARE(storedDomain(), std::optional<QString>(stored));
-        QTRY_COMPARE(m_page->serverField()->text(), stored);
+        QTRY_COMPARE(named<SexyTextField>(m_page, "serverField")->text(), stored);
         QCOMPARE(m_notices->size(), 0);
     }
 }
@@ -675,8 +677,8 @@ void TestLoginPage::anAddressWithoutSlashReachesTheServer()
     QVERIFY(sheet);
     QString withoutSlash = m_server->baseUrl();
     withoutSlash.chop(1);
-    sheet->domainField()->setText(withoutSlash);
-    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    named<SexyTextField>(sheet, "domainField")->setText(withoutSlash);
+    QTest::mouseClick(named<CustomButton>(sheet, "saveButton"), Qt::LeftButton);
     QTRY_COMPARE(m_window->stack()->routeCount(), 1);
     QVERIFY(m_window->waitForSettled());
 
@@ -692,18 +694,18 @@ void TestLoginPage::aRefusedAddressCanBeCorrected()
     QVERIFY(m_page);
     DomainBottomFieldModal *sheet = openServerSheet();
     QVERIFY(sheet);
-    sheet->domainField()->setText(QStringLiteral("kein server"));
-    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    named<SexyTextField>(sheet, "domainField")->setText(QStringLiteral("kein server"));
+    QTest::mouseClick(named<CustomButton>(sheet, "saveButton"), Qt::LeftButton);
     QTRY_COMPARE(m_window->notices().size(), 1);
 
     // Saved while the notice lies above it, the sheet itself closes.
-    sheet->domainField()->setText(QStringLiteral("https://events.example"));
-    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    named<SexyTextField>(sheet, "domainField")->setText(QStringLiteral("https://events.example"));
+    QTest::mouseClick(named<CustomButton>(sheet, "saveButton"), Qt::LeftButton);
 
     QCOMPARE(storedDomain(), std::optional<QString>(QStringLiteral("https://events.example/")));
     QTRY_VERIFY(!m_window->stack()->routeHolding(sheet));
     QCOMPARE(m_window->topPage<LoginPage>(), m_page);
-    QTRY_COMPARE(m_page->serverField()->text(), QStringLiteral("https://events.example/"));
+    QTRY_COMPARE(named<SexyTextField>(m_page, "serverField")->text(), QStringLiteral("https://events.example/"));
 }
 
 void TestLoginPage::doubleClickOnASheetButtonClosesOnlyTheSheet_data()
@@ -734,8 +736,8 @@ void TestLoginPage::doubleClickOnASheetButtonClosesOnlyTheSheet()
     // Still the same screen, not a fresh one in its place.
     QVERIFY(page);
     QVERIFY(m_window->topPage<LoginPage>() == page.data());
-    QCOMPARE(m_page->emailField()->text(), QStringLiteral("a@b.example"));
-    QCOMPARE(m_page->passwordField()->text(), QStringLiteral("geheim"));
+    QCOMPARE(named<SexyTextField>(m_page, "emailField")->text(), QStringLiteral("a@b.example"));
+    QCOMPARE(named<SexyTextField>(m_page, "passwordField")->text(), QStringLiteral("geheim"));
     // Nor did the second click land on the login screen beneath the sheet.
     QCOMPARE(m_server->server().requestsTo(QStringLiteral("auth/oauth/token")).size(), 0);
     QCOMPARE(browser.opened.size(), 0);
@@ -758,7 +760,7 @@ void TestLoginPage::focusKeepsTheFieldColours()
     if (field == QStringLiteral("domainField")) {
         DomainBottomFieldModal *sheet = openServerSheet();
         QVERIFY(sheet);
-        target = sheet->domainField();
+        target = named<SexyTextField>(sheet, "domainField");
     } else {
         target = m_page->findChild<SexyTextField *>(field);
     }
@@ -783,8 +785,8 @@ void TestLoginPage::linksOpenTheBrowser()
     QVERIFY(m_page);
     BrowserRecorder browser;
 
-    QTest::mouseClick(m_page->infoButton(), Qt::LeftButton);
-    QTest::mouseClick(m_page->pwForgottenButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QToolButton>(m_page, "infoButton"), Qt::LeftButton);
+    QTest::mouseClick(named<QToolButton>(m_page, "pwForgottenButton"), Qt::LeftButton);
 
     QTRY_COMPARE(browser.opened.size(), 2);
     QCOMPARE(browser.opened.at(0),

@@ -17,6 +17,7 @@
 #include "modules/menu_entry.h"
 #include "modules/offline_menu_section.h"
 #include "modules/pending_check_ins_question.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/login_page.h"
 #include "pages/menu_page.h"
@@ -277,13 +278,13 @@ bool TestMenuPage::admitWhileServerGone(const QStringList &visitorIds)
 // Waits until the footer's lines hold what the server answered.
 bool TestMenuPage::waitForFooter()
 {
-    AppInfoFooter *footer = m_menu->appInfoFooter();
+    AppInfoFooter *footer = named<AppInfoFooter>(m_menu, "appInfoFooter");
     return QTest::qWaitFor([footer] { return footer->agencyText() != AppInfoFooter::kLoading; }, 5000);
 }
 
 AccountSwitcher *TestMenuPage::openSheet()
 {
-    AccountSwitcher *switcher = m_menu->accountSwitcher();
+    AccountSwitcher *switcher = named<AccountSwitcher>(m_menu, "AccountSwitcher");
     auto *button = switcher->findChild<CustomButton *>(QStringLiteral("accountSwitcherButton"));
     const int routesBefore = m_window->stack()->routeCount();
     QTest::mouseClick(button, Qt::LeftButton);
@@ -330,12 +331,13 @@ void TestMenuPage::entriesInOrder()
     QVERIFY(MaterialIcon::has(icon));
     QCOMPARE(entry->titleColor(), AppTheme::color(titleColour));
     // The account switcher and the red logout button come after the rows.
-    QVERIFY(entries.last()->y() < m_menu->accountSwitcher()->mapTo(entries.last()->parentWidget(), QPoint()).y());
+    QVERIFY(entries.last()->y()
+            < named<AccountSwitcher>(m_menu, "AccountSwitcher")->mapTo(entries.last()->parentWidget(), QPoint()).y());
     auto *logout = m_menu->findChild<CustomButton *>(QStringLiteral("logoutButton"));
     QVERIFY(logout);
     QCOMPARE(logout->color(), AppTheme::color(AppTheme::kRed));
     QVERIFY(logout->borderless());
-    QVERIFY(m_menu->accountSwitcher()->y() < logout->y());
+    QVERIFY(named<AccountSwitcher>(m_menu, "AccountSwitcher")->y() < logout->y());
 }
 
 void TestMenuPage::linksOpenInTheBrowser_data()
@@ -397,7 +399,7 @@ void TestMenuPage::settingsThenCloseLeadToCheckIn()
     SettingsPage *settings = m_window->topPage<SettingsPage>();
     QVERIFY(settings);
 
-    QTest::mouseClick(settings->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QAbstractButton>(settings, "closeButton"), Qt::LeftButton);
     QVERIFY(m_window->waitForSettled());
     QTRY_COMPARE(m_window->stack()->routeNames(), QStringList{"/"});
     QTRY_VERIFY(m_window->topPage<CheckInAppPage>());
@@ -534,7 +536,7 @@ void TestMenuPage::noSheetWithoutTheServer()
         server.dropConnection(kAccountsRoute);
     else
         server.forceResponse(kAccountsRoute, fault.toInt(), "<html><body>Bitte anmelden</body></html>", "text/html");
-    AccountSwitcher *switcher = m_menu->accountSwitcher();
+    AccountSwitcher *switcher = named<AccountSwitcher>(m_menu, "AccountSwitcher");
     QSignalSpy unavailable(switcher, &AccountSwitcher::choiceUnavailable);
     const int routesBefore = m_window->stack()->routeCount();
 
@@ -624,7 +626,7 @@ void TestMenuPage::accountWithoutIdKeepsTheSheetOpen()
 void TestMenuPage::footerNamesVersionUserAgencyAndServer()
 {
     QVERIFY(openMenu());
-    AppInfoFooter *footer = m_menu->appInfoFooter();
+    AppInfoFooter *footer = named<AppInfoFooter>(m_menu, "appInfoFooter");
     QVERIFY(footer);
     QVERIFY(waitForFooter());
 
@@ -693,7 +695,7 @@ void TestMenuPage::footerWithoutUserDetails()
     QVERIFY(openMenu());
     QVERIFY(waitForFooter());
 
-    AppInfoFooter *footer = m_menu->appInfoFooter();
+    AppInfoFooter *footer = named<AppInfoFooter>(m_menu, "appInfoFooter");
     QCOMPARE(footer->userText(), user);
     QCOMPARE(footer->agencyText(), agency);
     // Version and server do not depend on the answer; nothing pops up.
@@ -710,7 +712,7 @@ void TestMenuPage::footerFollowsASwitchedAccount()
     QVERIFY(waitForFooter());
     AccountSwitcher *switcher = openSheet();
     QVERIFY(switcher);
-    AppInfoFooter *footer = m_menu->appInfoFooter();
+    AppInfoFooter *footer = named<AppInfoFooter>(m_menu, "appInfoFooter");
     QCOMPARE(footer->agencyText(), QStringLiteral("Eventhaus Rheinland GmbH"));
     QSignalSpy reloaded(footer, &AppInfoFooter::loaded);
     QTest::mouseClick(sheetButtons(switcher).at(1), Qt::LeftButton);
@@ -741,8 +743,8 @@ void TestMenuPage::footerFollowsASwitchedAccount()
     m_menu = m_window->topPage<MenuPage>();
     QVERIFY(m_menu);
     QVERIFY(waitForFooter());
-    QCOMPARE(m_menu->appInfoFooter()->agencyText(), QStringLiteral("Spreeforum Veranstaltungen"));
-    QCOMPARE(m_menu->appInfoFooter()->userText(), QStringLiteral("Lea Hoffmann"));
+    QCOMPARE(named<AppInfoFooter>(m_menu, "appInfoFooter")->agencyText(), QStringLiteral("Spreeforum Veranstaltungen"));
+    QCOMPARE(named<AppInfoFooter>(m_menu, "appInfoFooter")->userText(), QStringLiteral("Lea Hoffmann"));
 }
 
 void TestMenuPage::offlineRefreshEntryOnlyInAutomaticMode_data()
@@ -1092,8 +1094,8 @@ void TestMenuPage::logoutWithWaitingCheckInsAsks()
     QCOMPARE(question->message(),
              QStringLiteral("Sie werden übertragen, sobald der Server erreichbar ist. Abgemeldet bleiben sie "
                             "gespeichert und werden bei der nächsten Anmeldung dieses Kontos übertragen."));
-    QCOMPARE(question->waitButton()->text(), QStringLiteral("Warten"));
-    QCOMPARE(question->leaveButton()->text(), QStringLiteral("Trotzdem abmelden"));
+    QCOMPARE(named<CustomButton>(question, "waitButton")->text(), QStringLiteral("Warten"));
+    QCOMPARE(named<CustomButton>(question, "leaveButton")->text(), QStringLiteral("Trotzdem abmelden"));
     QVERIFY(question->isVisible());
     // Nothing has happened yet.
     QCOMPARE(m_window->topPage<MenuPage>(), m_menu);
@@ -1102,7 +1104,8 @@ void TestMenuPage::logoutWithWaitingCheckInsAsks()
 
     // Clicked through the window, as a finger would: a second click lands on
     // whatever is at that place by then.
-    CustomButton *button = leave ? question->leaveButton() : question->waitButton();
+    CustomButton *button =
+        leave ? named<CustomButton>(question, "leaveButton") : named<CustomButton>(question, "waitButton");
     QWindow *window = m_window->widget()->windowHandle();
     const QPoint at = button->mapTo(m_window->widget(), button->rect().center());
     QTest::mouseClick(window, Qt::LeftButton, {}, at);
@@ -1167,7 +1170,7 @@ void TestMenuPage::logoutWithAnUnreadableQueueAsks()
     QVERIFY(question);
     QCOMPARE(question->title(), QStringLiteral("Offline-Check-ins nicht lesbar"));
     QVERIFY(question->message().contains(QStringLiteral("ob welche warten, ist unbekannt")));
-    QTest::mouseClick(question->leaveButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(question, "leaveButton"), Qt::LeftButton);
     QTRY_VERIFY(m_window->waitForStack() && m_window->topPage<LoginPage>());
     // Left as it was: nothing of it is deleted.
     QVERIFY(QFile::exists(queuePath));
@@ -1262,9 +1265,10 @@ void TestMenuPage::switchWithWaitingCheckInsAsks()
                  QStringLiteral("Sie werden übertragen, sobald der Server erreichbar ist. Nach einem Wechsel "
                                 "warten sie, bis diese Agentur wieder gewählt ist. Am besten erst danach die "
                                 "Agentur wechseln."));
-        QCOMPARE(question->leaveButton()->text(), QStringLiteral("Trotzdem wechseln"));
+        QCOMPARE(named<CustomButton>(question, "leaveButton")->text(), QStringLiteral("Trotzdem wechseln"));
         QVERIFY(server.requestsTo(kSelectRoute).isEmpty());
-        CustomButton *button = choice == QLatin1String("Warten") ? question->waitButton() : question->leaveButton();
+        CustomButton *button = choice == QLatin1String("Warten") ? named<CustomButton>(question, "waitButton")
+                                                                 : named<CustomButton>(question, "leaveButton");
         QCOMPARE(button->text(), choice);
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(m_window->waitForSettled());

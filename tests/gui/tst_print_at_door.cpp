@@ -5,6 +5,8 @@
 // whole while a window of the print path is open.
 
 #include "app_fixture.h"
+#include "door_keys.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "log_tail.h"
 #include "modules/scan_history_delegate.h"
@@ -41,16 +43,12 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace DoorScreen;
+using namespace DoorKeys;
 using ShellTest::Window;
 
 namespace {
 const QString kLookupRoute = QStringLiteral("apiExtern/events/visitors/checkinInfos");
-
-void scan(const QString &text)
-{
-    QTest::keyClicks(static_cast<QWidget *>(nullptr), text);
-    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-}
 
 void storePrintMode(const QString &printMode)
 {
@@ -59,22 +57,6 @@ void storePrintMode(const QString &printMode)
     PreferencesStore::instance().setString(QStringLiteral("scanner_escort_checkin_mode"),
                                            QStringLiteral("EscortCheckinMode.explicitGuest"));
     PreferencesStore::instance().setString(QStringLiteral("scanner_print_mode"), printMode);
-}
-
-QString scannedText(const RecordedRequest &lookup)
-{
-    const QJsonObject body = QJsonDocument::fromJson(lookup.body).object();
-    return QString::fromUtf8(QByteArray::fromBase64(body.value(QStringLiteral("data")).toString().toLatin1()));
-}
-
-QList<QPrintDialog *> visiblePrintDialogs()
-{
-    QList<QPrintDialog *> dialogs;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<QPrintDialog *>(top); dialog && dialog->isVisible())
-            dialogs << dialog;
-    }
-    return dialogs;
 }
 
 PrintSetup fileSetup(const QString &path)
@@ -109,7 +91,7 @@ private:
     {
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
     }
-    QLineEdit *field() const { return m_page->inputField()->lineEdit(); }
+    QLineEdit *field() const { return inputField(m_page)->lineEdit(); }
     // The dialog double: every dialog stays open until the test answers it.
     void keepDialogsOpen();
 
@@ -227,7 +209,7 @@ void TestPrintAtDoor::directPrintingAsksForThePrinterOnceAndKeepsIt()
     PdfPrinter::answerOpenDialogForTests(PrintDialogAnswer {true, fileSetup(file)});
     // Both badges print, in order, without a second dialog.
     QTRY_COMPARE(locate<DoorSession>().printedNote(), QStringLiteral("Gedruckt: Jürgen Öztürk"));
-    QTRY_COMPARE(m_page->successOverlay()->content().printedNote, QStringLiteral("Gedruckt: Jürgen Öztürk"));
+    QTRY_COMPARE(successOverlay(m_page)->content().printedNote, QStringLiteral("Gedruckt: Jürgen Öztürk"));
     QCOMPARE(m_dialogs.size(), 1);
     QVERIFY(m_notices.isEmpty());
 
@@ -288,7 +270,7 @@ void TestPrintAtDoor::failedBadgeStaysInTheHistoryAndPrintsAgain()
     const QString file = folder.filePath(QStringLiteral("badge.pdf"));
     PrintQueue::storeBadgePrinter(fileSetup(file));
     m_page->reset();
-    QToolButton *historyButton = m_page->defaultOverlay()->historyButton();
+    QToolButton *historyButton = DoorScreen::historyButton(m_page);
     QTRY_VERIFY(historyButton->isVisible());
     QTest::mouseClick(historyButton, Qt::LeftButton);
     QTRY_VERIFY(m_page->historySheet());
@@ -304,7 +286,7 @@ void TestPrintAtDoor::failedBadgeStaysInTheHistoryAndPrintsAgain()
     QTRY_VERIFY(QFileInfo(file).size() > 0);
     QTRY_VERIFY(history->at(0).printFailure.isEmpty());
     QVERIFY(!row.data(ScanHistoryModel::CanReprintRole).toBool());
-    QTRY_COMPARE(m_page->defaultOverlay()->printedNoteText(), QStringLiteral("Gedruckt: Anna Schmidt"));
+    QTRY_COMPARE(defaultOverlay(m_page)->printedNoteText(), QStringLiteral("Gedruckt: Anna Schmidt"));
     // The check-in itself was sent once.
     QCOMPARE(m_server->server().requestsTo(kLookupRoute).size(), 1);
 }
@@ -368,7 +350,7 @@ void TestPrintAtDoor::scanWhileAPrintWindowIsOpenReachesTheField()
 
     QTRY_COMPARE(m_server->server().requestsTo(kLookupRoute).size(), 2);
     QCOMPARE(scannedText(m_server->server().requestsTo(kLookupRoute).last()), next);
-    QTRY_COMPARE(m_page->successOverlay()->content().guestName, QStringLiteral("Jürgen Öztürk"));
+    QTRY_COMPARE(successOverlay(m_page)->content().guestName, QStringLiteral("Jürgen Öztürk"));
     QVERIFY(field()->text().isEmpty());
     // Enter ended the scan; it answered nothing in the print path, and
     // chose nothing in its list, which it closed.
@@ -403,10 +385,10 @@ void TestPrintAtDoor::offlineAdmissionsPrintOnceTheServerHasThem()
     const QString badgeFollows = QStringLiteral("Namensschild folgt, sobald der Server erreichbar ist");
     for (const QString &visitorId : {SeedData::freshWithTwoEscorts, SeedData::withNote}) {
         scan(ticket(visitorId));
-        QTRY_VERIFY(m_page->showSuccessOverlay() && m_page->currentResult()
+        QTRY_VERIFY(showsSuccessOverlay(m_page) && m_page->currentResult()
                     && m_page->currentResult()->visitorId == visitorId);
         QVERIFY(m_page->currentResult()->decidedOffline);
-        QTRY_COMPARE(m_page->successOverlay()->content().badgeNote, badgeFollows);
+        QTRY_COMPARE(successOverlay(m_page)->content().badgeNote, badgeFollows);
         QTRY_VERIFY(field()->hasFocus());
     }
     QTest::qWait(200);

@@ -3,6 +3,7 @@
 // window's transient child, placed over it and stacked above it, also while
 // the main window keeps the keyboard for the next scan.
 #include "app_fixture.h"
+#include "door_screen.h"
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
 #include "pages/check_in_app_page.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QWindow>
 
+using namespace DoorScreen;
 using ShellTest::Window;
 
 namespace {
@@ -156,7 +158,7 @@ void TestPrintDialogWindow::dialogOpensAboveTheMainWindow()
     QVERIFY(m_window->waitForSettled());
     auto *door = m_window->topPage<CheckInAppPage>();
     QVERIFY(door);
-    QLineEdit *field = door->inputField()->lineEdit();
+    QLineEdit *field = inputField(door)->lineEdit();
     QTRY_VERIFY(field->hasFocus());
     QWidget *main = m_window->widget();
     const WId mainId = main->winId();
@@ -167,9 +169,9 @@ void TestPrintDialogWindow::dialogOpensAboveTheMainWindow()
                      m_server->baseUrl() + QStringLiteral("checkin/") + SeedData::freshWithTwoEscorts
                          + QStringLiteral("?type=main"));
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-    QTRY_VERIFY(door->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door));
     if (!beside) {
-        auto *badge = door->successOverlay()->findChild<QAbstractButton *>(QStringLiteral("nameBadgeButton"));
+        auto *badge = successOverlay(door)->findChild<QAbstractButton *>(QStringLiteral("nameBadgeButton"));
         QVERIFY(badge);
         QTRY_VERIFY(badge->isVisible());
         QTest::mouseClick(badge, Qt::LeftButton);

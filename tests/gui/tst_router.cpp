@@ -12,6 +12,7 @@
 #include "modules/custom_navbar.h"
 #include "modules/sexy_textfield.h"
 #include "modules/title_bar.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/guest_details_page.h"
 #include "pages/guest_web_details_page.h"
@@ -102,11 +103,11 @@ void TestRouter::loginLeavesOneCheckInRoute()
     QVERIFY(window.waitForStack());
     auto *login = window.topPage<LoginPage>();
     QVERIFY(login);
-    QTRY_VERIFY(login->emailField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(named<SexyTextField>(login, "emailField")->lineEdit()->hasFocus());
     QSignalSpy events(&AuthEventStream::instance(), &AuthEventStream::authEvent);
 
-    QTest::keyClicks(login->emailField()->lineEdit(), SeedCredentials::demoEmail);
-    QTest::keyClick(login->emailField()->lineEdit(), Qt::Key_Tab);
+    QTest::keyClicks(named<SexyTextField>(login, "emailField")->lineEdit(), SeedCredentials::demoEmail);
+    QTest::keyClick(named<SexyTextField>(login, "emailField")->lineEdit(), Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), SeedCredentials::demoPassword);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 

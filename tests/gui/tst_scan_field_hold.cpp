@@ -6,6 +6,8 @@
 // screen against the stand-in server.
 
 #include "app_fixture.h"
+#include "door_keys.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/custom_button.h"
 #include "modules/scan_key_router.h"
@@ -26,30 +28,14 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace DoorScreen;
+using namespace DoorKeys;
 using ShellTest::Window;
 
 namespace {
 const QString kLookupRoute = QStringLiteral("apiExtern/events/visitors/checkinInfos");
 const QString kHeldByPanel = QStringLiteral("Scan nicht verarbeitet – erst „Weiter Scannen“");
 const QString kHeldByStore = QStringLiteral("Scan nicht verarbeitet – Anmeldung wird gespeichert …");
-
-// A keyboard-wedge scanner: the keys go to whatever has the focus.
-void typeKeys(const QString &text)
-{
-    QTest::keyClicks(static_cast<QWidget *>(nullptr), text);
-}
-void scan(const QString &text)
-{
-    typeKeys(text);
-    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
-}
-
-// The ticket text a lookup carried.
-QString scannedText(const RecordedRequest &lookup)
-{
-    const QJsonObject body = QJsonDocument::fromJson(lookup.body).object();
-    return QString::fromUtf8(QByteArray::fromBase64(body.value(QStringLiteral("data")).toString().toLatin1()));
-}
 } // namespace
 
 class TestScanFieldHold : public QObject
@@ -72,7 +58,7 @@ private:
     {
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main");
     }
-    QLineEdit *field() const { return m_page->inputField()->lineEdit(); }
+    QLineEdit *field() const { return inputField(m_page)->lineEdit(); }
     QStringList lookedUp() const
     {
         QStringList texts;
@@ -196,7 +182,7 @@ void TestScanFieldHold::halfTicketHeldByARedPanelIsDroppedWhole()
     scan(ticket(QStringLiteral("v-0000")));
     const QString next = ticket(SeedData::freshWithTwoEscorts);
     typeKeys(next.left(25));
-    QTRY_VERIFY(m_page->showFailureOverlay());
+    QTRY_VERIFY(showsFailureOverlay(m_page));
     QVERIFY(m_page->isInputHeld());
     // The hold did not touch what was typed.
     QCOMPARE(field()->text(), next.left(25));
@@ -205,7 +191,7 @@ void TestScanFieldHold::halfTicketHeldByARedPanelIsDroppedWhole()
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
     QTRY_COMPARE(m_notices, QStringList {kHeldByPanel});
     QCOMPARE(field()->text(), QString());
-    QVERIFY(m_page->showFailureOverlay());
+    QVERIFY(showsFailureOverlay(m_page));
 
     // A click into the field takes it back; the next ticket goes alone.
     m_server->server().setDelay(kLookupRoute, 0);

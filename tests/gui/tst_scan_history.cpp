@@ -5,6 +5,7 @@
 
 #include "app_fixture.h"
 #include "check_in_requests.h"
+#include "door_screen.h"
 #include "entities/check_in_out_list.h"
 #include "locator.h"
 #include "modules/bottom_sheet_route.h"
@@ -39,6 +40,7 @@
 #include <QVideoSink>
 #include <QWindow>
 
+using namespace DoorScreen;
 using namespace CheckInRequests;
 
 namespace {
@@ -339,7 +341,7 @@ void TestScanHistory::screenRecordsEachOutcome()
         server().forceResponse(kLookupRoute, lookupStatus, "<h1>Wartung</h1>", "text/html");
     CheckInAppPage *screen = page();
     QVERIFY(screen);
-    QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(inputField(screen)->lineEdit()->hasFocus());
 
     typeScan(ticket(visitorId));
     QTRY_COMPARE(screen->history()->rowCount(), 1);
@@ -359,17 +361,17 @@ void TestScanHistory::undoOnTheSuccessPanel()
     const QString bystanderBefore = presentPersons(server(), SeedData::vipWithFourEscorts);
     CheckInAppPage *screen = page();
     QVERIFY(screen);
-    QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(inputField(screen)->lineEdit()->hasFocus());
 
     typeScan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(screen->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(screen));
     QCOMPARE(presentPersons(server(), SeedData::freshWithTwoEscorts), QStringLiteral("m,0,1"));
-    QToolButton *undo = screen->successOverlay()->undoButton();
+    QToolButton *undo = undoButton(screen);
     QTRY_VERIFY(undo->isVisible());
     QCOMPARE(undo->text(), QStringLiteral("Rückgängig"));
 
     QTest::mouseClick(undo, Qt::LeftButton);
-    QTRY_VERIFY(screen->showDefaultOverlay());
+    QTRY_VERIFY(showsDefaultOverlay(screen));
     QCOMPARE(sentCheckInOuts(server()),
              (QStringList{SeedData::freshWithTwoEscorts + " in:m,0,1 out:", SeedData::freshWithTwoEscorts + " in: out:m,0,1"}));
     QCOMPARE(presentPersons(server(), SeedData::freshWithTwoEscorts), QString());
@@ -377,7 +379,7 @@ void TestScanHistory::undoOnTheSuccessPanel()
     QVERIFY(screen->history()->at(0).undone);
     QTRY_VERIFY(m_notices.contains(qMakePair(QStringLiteral("Check-in von Anna Schmidt rückgängig gemacht"), false)));
     // The field takes the next ticket at once.
-    QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(inputField(screen)->lineEdit()->hasFocus());
 }
 
 void TestScanHistory::undoFromTheHistorySheet()
@@ -385,14 +387,14 @@ void TestScanHistory::undoFromTheHistorySheet()
     AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkOut"), QStringLiteral("EscortCheckinMode.all"));
     CheckInAppPage *screen = page();
     QVERIFY(screen);
-    QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(inputField(screen)->lineEdit()->hasFocus());
     typeScan(ticket(SeedData::checkedInWithEscort));
-    QTRY_VERIFY(screen->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(screen));
     QCOMPARE(presentPersons(server(), SeedData::checkedInWithEscort), QString());
     screen->reset();
-    QTRY_VERIFY(screen->showDefaultOverlay());
+    QTRY_VERIFY(showsDefaultOverlay(screen));
 
-    QToolButton *historyButton = screen->defaultOverlay()->historyButton();
+    QToolButton *historyButton = DoorScreen::historyButton(screen);
     QTRY_VERIFY(historyButton->isVisible());
     QTest::mouseClick(historyButton, Qt::LeftButton);
     QTRY_VERIFY(screen->historySheet());
@@ -421,7 +423,7 @@ void TestScanHistory::cameraScanIsSubmittedOnce()
     AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
     CheckInAppPage *screen = page();
     QVERIFY(screen);
-    QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(inputField(screen)->lineEdit()->hasFocus());
 
     screen->openCameraScan();
     QTRY_VERIFY(screen->cameraView());
@@ -434,7 +436,7 @@ void TestScanHistory::cameraScanIsSubmittedOnce()
         camera->videoSink()->setVideoFrame(frame);
         QTest::qWait(20);
     }
-    QTRY_VERIFY(screen->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(screen));
     QTRY_VERIFY(!screen->cameraView());
     QCOMPARE(server().requestsTo(kLookupRoute).size(), 1);
     QCOMPARE(sentCheckInOuts(server()), QStringList{SeedData::freshWithTwoEscorts + " in:m,0,1 out:"});
@@ -454,7 +456,7 @@ void TestScanHistory::cameraCodeAfterCloseIsNotSubmitted()
     QFETCH(QString, way);
     CheckInAppPage *screen = page();
     QVERIFY(screen);
-    QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(inputField(screen)->lineEdit()->hasFocus());
     screen->openCameraScan();
     QTRY_VERIFY(screen->cameraView());
     QPointer<CameraScanView> camera = screen->cameraView();
@@ -489,7 +491,7 @@ void TestScanHistory::cameraCodeAfterCloseIsNotSubmitted()
     QTRY_VERIFY(!screen->cameraView());
     QTest::qWait(200);
     QCOMPARE(server().requestsTo(kLookupRoute).size(), 0);
-    QVERIFY(!screen->showSuccessOverlay());
+    QVERIFY(!showsSuccessOverlay(screen));
     QCOMPARE(screen->history()->rowCount(), 0);
 }
 
@@ -499,7 +501,7 @@ void TestScanHistory::cameraButtonWithoutCamera()
     QVERIFY(!CameraScanView::cameraAvailable());
     CheckInAppPage *screen = page();
     QVERIFY(screen);
-    QToolButton *button = screen->defaultOverlay()->cameraButton();
+    QToolButton *button = cameraButton(screen);
     QTRY_VERIFY(button->isVisible());
     QVERIFY(!button->isEnabled());
     QCOMPARE(button->toolTip(), QStringLiteral("Keine Kamera gefunden"));
@@ -508,7 +510,7 @@ void TestScanHistory::cameraButtonWithoutCamera()
     QVERIFY(!screen->cameraView());
 
     // Where one exists, the same button opens the camera.
-    screen->defaultOverlay()->setCameraAvailable(true);
+    defaultOverlay(screen)->setCameraAvailable(true);
     QVERIFY(button->isEnabled());
     QCOMPARE(button->toolTip(), QStringLiteral("Mit der Kamera scannen"));
     QTest::mouseClick(button, Qt::LeftButton);
@@ -520,13 +522,13 @@ void TestScanHistory::screenClosedWhileAnUndoWaits()
     AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
     CheckInAppPage *screen = page();
     QVERIFY(screen);
-    QTRY_VERIFY(screen->inputField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(inputField(screen)->lineEdit()->hasFocus());
     typeScan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(screen->showSuccessOverlay());
-    QTRY_VERIFY(screen->successOverlay()->undoButton()->isVisible());
+    QTRY_VERIFY(showsSuccessOverlay(screen));
+    QTRY_VERIFY(undoButton(screen)->isVisible());
 
     server().setDelay(checkInOutRoute, 400);
-    QTest::mouseClick(screen->successOverlay()->undoButton(), Qt::LeftButton);
+    QTest::mouseClick(undoButton(screen), Qt::LeftButton);
     QTRY_COMPARE(server().requestsTo(checkInOutRoute).size(), 2);
     // The window goes (a logout, the app closing) before the answer comes.
     m_window.reset();

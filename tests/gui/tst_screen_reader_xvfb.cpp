@@ -5,6 +5,7 @@
 // has no bridge and sends none.
 
 #include "app_fixture.h"
+#include "door_screen.h"
 #include "modules/scanner_overlay_failure.h"
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+using namespace DoorScreen;
 using ShellTest::Window;
 
 namespace {
@@ -139,7 +141,7 @@ void TestScreenReader::eachOutcomeIsAnnounced()
     QAccessible::installUpdateHandler(recordEvent);
     // The scanner's keys, straight into the field (no window manager here
     // to give the window the focus).
-    QLineEdit *field = page->inputField()->lineEdit();
+    QLineEdit *field = inputField(page)->lineEdit();
     QTest::keyClicks(field,
                      m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + QStringLiteral("?type=main"));
     QTest::keyClick(field, Qt::Key_Return);

@@ -14,6 +14,7 @@
 #include "modules/sexy_textfield.h"
 #include "modules/title_bar.h"
 #include "modules/custom_button.h"
+#include "named_widget.h"
 #include "pages/guest_details_page.h"
 #include "pages/search_page.h"
 #include "route_names.h"
@@ -163,7 +164,7 @@ bool TestSearchPage::waitForResults(int count)
 
 void TestSearchPage::chooseEntry(int index)
 {
-    QComboBox *combo = m_page->eventSelect()->comboBox();
+    QComboBox *combo = named<CustomSelect>(m_page, "eventSelect")->comboBox();
     combo->showPopup();
     QTRY_VERIFY(combo->view()->isVisible());
     QTest::keyClick(combo->view(), Qt::Key_Home);
@@ -174,7 +175,7 @@ void TestSearchPage::chooseEntry(int index)
 
 void TestSearchPage::typeAndEnter(const QString &text)
 {
-    QLineEdit *edit = m_page->searchField()->lineEdit();
+    QLineEdit *edit = named<SexyTextField>(m_page, "searchField")->lineEdit();
     QTest::mouseClick(edit, Qt::LeftButton);
     edit->selectAll();
     QTest::keyClicks(edit, text);
@@ -192,9 +193,9 @@ void TestSearchPage::opensWithCurrentEventsAndSearches()
     LogTail tail;
     QVERIFY(openPage());
     QCOMPARE(m_page->findChild<TitleBar *>()->title(), QStringLiteral("GÄSTE SUCHEN"));
-    QCOMPARE(m_page->searchField()->label(), QStringLiteral("Name, E-Mail, Firma, …"));
+    QCOMPARE(named<SexyTextField>(m_page, "searchField")->label(), QStringLiteral("Name, E-Mail, Firma, …"));
     // Staff can type at once.
-    QTRY_VERIFY(m_page->searchField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(named<SexyTextField>(m_page, "searchField")->lineEdit()->hasFocus());
     QVERIFY(waitForResults(1));
 
     // Offered: status "OK", not "OFFLINE", an end date, and with useDate an
@@ -204,9 +205,9 @@ void TestSearchPage::opensWithCurrentEventsAndSearches()
                           "ev-pressekonferenz", "ev-wochenmarkt", "ev-ohne-namen", "ev-unsichtbar"}));
     QCOMPARE(m_page->dropdownEntries().first().label, QStringLiteral("   Jahresempfang der Handelskammer Köln"));
     QCOMPARE(m_page->dropdownEntries().at(6).label, QStringLiteral("   Event ohne Namen"));
-    QVERIFY(m_page->eventSelect()->isVisible());
-    QVERIFY(!m_page->noEventsLabel()->isVisible());
-    QCOMPARE(m_page->eventSelect()->comboBox()->currentText(),
+    QVERIFY(named<CustomSelect>(m_page, "eventSelect")->isVisible());
+    QVERIFY(!named<QLabel>(m_page, "noEventsLabel")->isVisible());
+    QCOMPARE(named<CustomSelect>(m_page, "eventSelect")->comboBox()->currentText(),
              QStringLiteral("   Jahresempfang der Handelskammer Köln"));
     QCOMPARE(m_page->eventId(), SeedData::mainEventId);
     QVERIFY(locate<SearchModel>().eventId().isEmpty());
@@ -223,11 +224,11 @@ void TestSearchPage::opensWithCurrentEventsAndSearches()
     QStringList sorted = titles;
     std::sort(sorted.begin(), sorted.end());
     QCOMPARE(titles, sorted);
-    QVERIFY(m_page->resultList()->isVisible());
-    QVERIFY(!m_page->noGuestsLabel()->isVisible());
+    QVERIFY(named<QListView>(m_page, "resultList")->isVisible());
+    QVERIFY(!named<QLabel>(m_page, "noGuestsLabel")->isVisible());
     const int anna = titles.indexOf(QStringLiteral("Anna Schmidt"));
     QCOMPARE(m_page->resultModel()->rows().at(anna).subtitle, QStringLiteral("GÄSTE: 3 / EINGECHECKT: 0"));
-    QCOMPARE(m_page->searchButton()->property("iconName").toString(), QStringLiteral("search"));
+    QCOMPARE(named<QToolButton>(m_page, "searchButton")->property("iconName").toString(), QStringLiteral("search"));
 
     QTRY_VERIFY(searchLines(tail).contains(QStringLiteral("Search: ")));
     const QString lines = searchLines(tail);
@@ -262,11 +263,11 @@ void TestSearchPage::withoutOfferedEventsNothingIsSearched()
     // A call the server refuses for its token goes once more after renewing it.
     QTRY_COMPARE(m_server->server().requestsTo(kEventSearch).size(), status == 401 ? 2 : 1);
     QTest::qWait(200);
-    QVERIFY(m_page->noEventsLabel()->isVisible());
-    QCOMPARE(m_page->noEventsLabel()->text(), QStringLiteral("Keine aktiven Events gefunden."));
-    QVERIFY(!m_page->eventSelect() || !m_page->eventSelect()->isVisible());
-    QVERIFY(m_page->noGuestsLabel()->isVisible());
-    QCOMPARE(m_page->noGuestsLabel()->text(), QStringLiteral("Keine Gäste gefunden"));
+    QVERIFY(named<QLabel>(m_page, "noEventsLabel")->isVisible());
+    QCOMPARE(named<QLabel>(m_page, "noEventsLabel")->text(), QStringLiteral("Keine aktiven Events gefunden."));
+    QVERIFY(!named<CustomSelect>(m_page, "eventSelect") || !named<CustomSelect>(m_page, "eventSelect")->isVisible());
+    QVERIFY(named<QLabel>(m_page, "noGuestsLabel")->isVisible());
+    QCOMPARE(named<QLabel>(m_page, "noGuestsLabel")->text(), QStringLiteral("Keine Gäste gefunden"));
     QVERIFY(m_server->server().requestsTo(kGuestSearch).isEmpty());
 }
 
@@ -284,25 +285,25 @@ void TestSearchPage::enterSubmitsAndResetClears()
     QVERIFY(titlesOf(m_page).contains(QStringLiteral("Anna Schmidt")));
     QVERIFY(!titlesOf(m_page).contains(QStringLiteral("Krüger")));
     QVERIFY(m_page->showReset());
-    QCOMPARE(m_page->searchButton()->property("iconName").toString(), QStringLiteral("close"));
+    QCOMPARE(named<QToolButton>(m_page, "searchButton")->property("iconName").toString(), QStringLiteral("close"));
     QTRY_VERIFY(searchLines(tail).contains(QStringLiteral("]: Search: Schmidt")));
 
-    QTest::mouseClick(m_page->searchButton(), Qt::LeftButton);
-    QCOMPARE(m_page->searchField()->text(), QString());
+    QTest::mouseClick(named<QToolButton>(m_page, "searchButton"), Qt::LeftButton);
+    QCOMPARE(named<SexyTextField>(m_page, "searchField")->text(), QString());
     QVERIFY(!m_page->showReset());
     QVERIFY(locate<SearchModel>().searchText().isEmpty());
     QVERIFY(waitForResults(3));
     QCOMPARE(bodyOf(m_server->server().requestsTo(kGuestSearch).last()).value("name").toString(), QString());
     QVERIFY(bodyOf(m_server->server().requestsTo(kGuestSearch).last()).contains("name"));
     QVERIFY(titlesOf(m_page).contains(QStringLiteral("Krüger")));
-    QCOMPARE(m_page->searchButton()->property("iconName").toString(), QStringLiteral("search"));
+    QCOMPARE(named<QToolButton>(m_page, "searchButton")->property("iconName").toString(), QStringLiteral("search"));
 
     // A text without hits: the empty note.
     typeAndEnter(QStringLiteral("Niemand-Hier"));
     QVERIFY(waitForResults(4));
     QVERIFY(titlesOf(m_page).isEmpty());
-    QVERIFY(m_page->noGuestsLabel()->isVisible());
-    QVERIFY(!m_page->resultList()->isVisible());
+    QVERIFY(named<QLabel>(m_page, "noGuestsLabel")->isVisible());
+    QVERIFY(!named<QListView>(m_page, "resultList")->isVisible());
     QVERIFY(m_page->showReset());
 }
 
@@ -310,8 +311,8 @@ void TestSearchPage::searchButtonSubmitsTheTypedText()
 {
     QVERIFY(openPage());
     QVERIFY(waitForResults(1));
-    QTest::keyClicks(m_page->searchField()->lineEdit(), QStringLiteral("Becker"));
-    QTest::mouseClick(m_page->searchButton(), Qt::LeftButton);
+    QTest::keyClicks(named<SexyTextField>(m_page, "searchField")->lineEdit(), QStringLiteral("Becker"));
+    QTest::mouseClick(named<QToolButton>(m_page, "searchButton"), Qt::LeftButton);
     QVERIFY(waitForResults(2));
     QCOMPARE(locate<SearchModel>().searchText(), QStringLiteral("Becker"));
     QCOMPARE(titlesOf(m_page), QStringList{QStringLiteral("Michael Becker")});
@@ -325,7 +326,7 @@ void TestSearchPage::eventChoiceSearchesThatEvent()
     QVERIFY(waitForResults(1));
     // A typed but not submitted text goes with the search, and stays in the
     // field.
-    QTest::keyClicks(m_page->searchField()->lineEdit(), QStringLiteral("Schmitt"));
+    QTest::keyClicks(named<SexyTextField>(m_page, "searchField")->lineEdit(), QStringLiteral("Schmitt"));
 
     chooseEntry(1);
     QCOMPARE(m_page->eventId(), SeedData::noBadgeEventId);
@@ -335,7 +336,7 @@ void TestSearchPage::eventChoiceSearchesThatEvent()
     QCOMPARE(last.path, QStringLiteral("apiExtern/events/ev-fachtagung/visitors/search"));
     QCOMPARE(bodyOf(last).value("name").toString(), QStringLiteral("Schmitt"));
     QVERIFY(titlesOf(m_page).contains(QStringLiteral("Julia Schmitt")));
-    QCOMPARE(m_page->searchField()->text(), QStringLiteral("Schmitt"));
+    QCOMPARE(named<SexyTextField>(m_page, "searchField")->text(), QStringLiteral("Schmitt"));
     QVERIFY(locate<SearchModel>().searchText().isEmpty());
     QTRY_VERIFY(searchLines(tail).contains(QStringLiteral("]: Event selection changed to: ev-fachtagung")));
 }
@@ -355,10 +356,11 @@ void TestSearchPage::stateIsKeptAcrossVisits()
     m_server->server().clearRequests();
 
     QVERIFY(openPage());
-    QCOMPARE(m_page->searchField()->text(), QStringLiteral("Schmitt"));
+    QCOMPARE(named<SexyTextField>(m_page, "searchField")->text(), QStringLiteral("Schmitt"));
     QVERIFY(waitForResults(1));
     QCOMPARE(m_page->eventId(), SeedData::noBadgeEventId);
-    QCOMPARE(m_page->eventSelect()->comboBox()->currentText(), QStringLiteral("   Fachtagung Digitale Verwaltung"));
+    QCOMPARE(named<CustomSelect>(m_page, "eventSelect")->comboBox()->currentText(),
+             QStringLiteral("   Fachtagung Digitale Verwaltung"));
     const auto searches = m_server->server().requestsTo(kGuestSearch);
     QCOMPARE(searches.size(), 1);
     QCOMPARE(searches[0].path, QStringLiteral("apiExtern/events/ev-fachtagung/visitors/search"));
@@ -414,24 +416,26 @@ void TestSearchPage::failedListShowsItsStateAndRetries()
 
     LogTail tail;
     QVERIFY(openPage());
-    LoadFailureView *failure = eventsFail ? m_page->eventsFailureView() : m_page->searchFailureView();
+    LoadFailureView *failure =
+        eventsFail ? named<LoadFailureView>(m_page, "eventsFailure") : named<LoadFailureView>(m_page, "searchFailure");
     QTRY_VERIFY(failure->isVisible());
     QCOMPARE(failure->heading(), heading);
     QCOMPARE(failure->reason(), reason);
     QCOMPARE(failure->retryButton()->text(), QStringLiteral("Erneut versuchen"));
     QVERIFY(failure->retryButton()->isVisible());
     // Never the notes of an empty answer, and no busy indicator.
-    QVERIFY(!m_page->noEventsLabel()->isVisible());
-    QVERIFY(!m_page->noGuestsLabel()->isVisible());
-    QVERIFY(!m_page->resultList()->isVisible());
-    QVERIFY(!m_page->eventsBusyIndicator()->isVisible());
-    QVERIFY(!m_page->searchBusyIndicator()->isVisible());
+    QVERIFY(!named<QLabel>(m_page, "noEventsLabel")->isVisible());
+    QVERIFY(!named<QLabel>(m_page, "noGuestsLabel")->isVisible());
+    QVERIFY(!named<QListView>(m_page, "resultList")->isVisible());
+    QVERIFY(!named<CircularProgressIndicator>(m_page, "eventsBusyIndicator")->isVisible());
+    QVERIFY(!named<CircularProgressIndicator>(m_page, "searchBusyIndicator")->isVisible());
     if (eventsFail) {
-        QVERIFY(!m_page->eventSelect() || !m_page->eventSelect()->isVisible());
+        QVERIFY(!named<CustomSelect>(m_page, "eventSelect")
+                || !named<CustomSelect>(m_page, "eventSelect")->isVisible());
         QVERIFY(m_server->server().requestsTo(kGuestSearch).isEmpty());
         QTRY_VERIFY(searchLines(tail).contains(QStringLiteral("]: Error loading events: ") + reason));
     } else {
-        QVERIFY(m_page->eventSelect()->isVisible());
+        QVERIFY(named<CustomSelect>(m_page, "eventSelect")->isVisible());
         QTRY_VERIFY(searchLines(tail).contains(QStringLiteral("]: Error loading guests: ") + reason));
     }
 
@@ -441,12 +445,12 @@ void TestSearchPage::failedListShowsItsStateAndRetries()
     QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
     QVERIFY(waitForResults(int(searches) + 1));
     QVERIFY(!failure->isVisible());
-    QVERIFY(m_page->eventSelect()->isVisible());
+    QVERIFY(named<CustomSelect>(m_page, "eventSelect")->isVisible());
     QCOMPARE(m_page->eventId(), SeedData::mainEventId);
-    QVERIFY(m_page->resultList()->isVisible());
+    QVERIFY(named<QListView>(m_page, "resultList")->isVisible());
     QVERIFY(titlesOf(m_page).contains(QStringLiteral("Anna Schmidt")));
-    QVERIFY(!m_page->noGuestsLabel()->isVisible());
-    QVERIFY(!m_page->noEventsLabel()->isVisible());
+    QVERIFY(!named<QLabel>(m_page, "noGuestsLabel")->isVisible());
+    QVERIFY(!named<QLabel>(m_page, "noEventsLabel")->isVisible());
 }
 
 void TestSearchPage::typedTextSurvivesTheAnswer_data()
@@ -481,12 +485,12 @@ void TestSearchPage::typedTextSurvivesTheAnswer()
     if (events)
         server.setDelay(kEventSearch, 1500);
     QVERIFY(openPage());
-    QLineEdit *edit = m_page->searchField()->lineEdit();
+    QLineEdit *edit = named<SexyTextField>(m_page, "searchField")->lineEdit();
     if (events) {
         QTRY_COMPARE(server.requestsTo(kEventSearch).size(), 1);
-        QVERIFY(m_page->eventsBusyIndicator()->isVisible());
-        QVERIFY(!m_page->noEventsLabel()->isVisible());
-        QVERIFY(!m_page->noGuestsLabel()->isVisible());
+        QVERIFY(named<CircularProgressIndicator>(m_page, "eventsBusyIndicator")->isVisible());
+        QVERIFY(!named<QLabel>(m_page, "noEventsLabel")->isVisible());
+        QVERIFY(!named<QLabel>(m_page, "noGuestsLabel")->isVisible());
     } else {
         QVERIFY(waitForResults(1));
         server.setDelay(kGuestSearch, 1500);
@@ -497,7 +501,7 @@ void TestSearchPage::typedTextSurvivesTheAnswer()
         else
             chooseEntry(1);
         QTRY_COMPARE(server.requestsTo(kGuestSearch).size(), 2);
-        QVERIFY(m_page->searchBusyIndicator()->isVisible());
+        QVERIFY(named<CircularProgressIndicator>(m_page, "searchBusyIndicator")->isVisible());
     }
 
     // Staff go on typing while the answer is on its way.
@@ -509,8 +513,8 @@ void TestSearchPage::typedTextSurvivesTheAnswer()
     QVERIFY(events ? m_page->eventsState().isLoading() : m_page->pendingSearches() == 1);
 
     QVERIFY(waitForResults(events ? 1 : 2));
-    QVERIFY(!m_page->searchBusyIndicator()->isVisible());
-    QVERIFY(!m_page->eventsBusyIndicator()->isVisible());
+    QVERIFY(!named<CircularProgressIndicator>(m_page, "searchBusyIndicator")->isVisible());
+    QVERIFY(!named<CircularProgressIndicator>(m_page, "eventsBusyIndicator")->isVisible());
     QVERIFY(!m_page->resultModel()->rows().isEmpty());
     QCOMPARE(edit->text(), typed);
     // What was sent is what the field held then; the model keeps the text
@@ -524,7 +528,7 @@ void TestSearchPage::newSearchStartsAtTheTop()
 {
     QVERIFY(openPage());
     QVERIFY(waitForResults(1));
-    QListView *list = m_page->resultList();
+    QListView *list = named<QListView>(m_page, "resultList");
     // Staff scroll down the list with the mouse wheel.
     const QPointF inside(20, 20);
     QWheelEvent wheel(inside, list->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -1200), Qt::NoButton,
@@ -567,7 +571,7 @@ void TestSearchPage::rowsTellGuestsOfTheSameNameApart()
     // The view hands each row's line to its delegate.
     const QModelIndex first = m_page->resultModel()->index(0);
     QCOMPARE(first.data(SearchResultModel::DetailRole).toString(), m_page->resultModel()->rows().first().detail);
-    QCOMPARE(m_page->resultList()->visualRect(first).height(), SearchResultDelegate::kRowHeight);
+    QCOMPARE(named<QListView>(m_page, "resultList")->visualRect(first).height(), SearchResultDelegate::kRowHeight);
 }
 
 void TestSearchPage::tapOpensGuestDetails_data()
@@ -588,7 +592,7 @@ void TestSearchPage::tapOpensGuestDetails()
     QVERIFY(openPage());
     QVERIFY(waitForResults(1));
 
-    QListView *list = m_page->resultList();
+    QListView *list = named<QListView>(m_page, "resultList");
     const QRect firstRow = list->visualRect(m_page->resultModel()->index(0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, firstRow.center());
     QVERIFY(m_window->waitForSettled());
@@ -615,12 +619,12 @@ void TestSearchPage::rowFollowsACheckInOnTheDetails()
     QVERIFY(anna >= 0);
     QCOMPARE(m_page->resultModel()->rows().at(anna).subtitle, QStringLiteral("GÄSTE: 3 / EINGECHECKT: 0"));
 
-    QListView *list = m_page->resultList();
+    QListView *list = named<QListView>(m_page, "resultList");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(m_page->resultModel()->index(anna)).center());
     QVERIFY(m_window->waitForSettled());
     QTRY_VERIFY(m_window->topPage<GuestDetailsPage>() && !m_window->topPage<GuestDetailsPage>()->guestList().isEmpty());
     GuestDetailsPage *details = m_window->topPage<GuestDetailsPage>();
-    QTest::mouseClick(details->checkInAllButton(), Qt::LeftButton);
+    QTest::mouseClick(named<CustomButton>(details, "checkInAllButton"), Qt::LeftButton);
     QTRY_VERIFY(details->guestList().first().checkedIn);
 
     // Back on the search: the row shows what the server has now, without a
@@ -655,7 +659,7 @@ void TestSearchPage::onlyTheLatestSearchIsShown()
     QTRY_COMPARE_WITH_TIMEOUT(m_page->pendingSearches(), 0, 10000);
     QCOMPARE(titlesOf(m_page), QStringList{QStringLiteral("Michael Becker")});
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(m_page->searchField()->text(), QStringLiteral("Becker"));
+    QCOMPARE(named<SexyTextField>(m_page, "searchField")->text(), QStringLiteral("Becker"));
 }
 
 void TestSearchPage::largeEventListsEveryRegistration()
@@ -666,10 +670,10 @@ void TestSearchPage::largeEventListsEveryRegistration()
     QVERIFY(waitForResults(1));
     QCOMPARE(m_page->eventId(), QString::fromLatin1(DemoState::largeEventId));
     QCOMPARE(m_page->resultModel()->rowCount(), 9999);
-    QCOMPARE(m_page->resultList()->model()->rowCount(), 9999);
+    QCOMPARE(named<QListView>(m_page, "resultList")->model()->rowCount(), 9999);
 
     // Every row is as high as the first, and the end of the list is reachable.
-    QListView *list = m_page->resultList();
+    QListView *list = named<QListView>(m_page, "resultList");
     QScrollBar *bar = list->verticalScrollBar();
     bar->setValue(bar->maximum());
     QTRY_VERIFY(list->indexAt(QPoint(5, list->viewport()->height() - 5)).row() == 9998);

@@ -5,6 +5,7 @@
 // server as the door fetches it.
 
 #include "app_fixture.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "logging.h"
 #include "modules/check_row.h"
@@ -13,6 +14,7 @@
 #include "modules/scanner_overlay_default.h"
 #include "modules/title_bar.h"
 #include "modules/wrapping_label.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/settings_page.h"
 #include "platform/pdf_printer.h"
@@ -46,6 +48,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+using namespace DoorScreen;
 using ShellTest::Window;
 
 namespace {
@@ -170,19 +173,19 @@ void TestSettingsPage::badgePrinterIsShownAndChangedThroughTheDialog()
 
     SettingsPage *page = openSettings();
     QVERIFY(page);
-    QTRY_VERIFY(page->badgePrinterLabel());
-    QCOMPARE(page->badgePrinterLabel()->text(), QStringLiteral("Noch keiner gewählt"));
+    QTRY_VERIFY(named<QLabel>(page, "badgePrinter"));
+    QCOMPARE(named<QLabel>(page, "badgePrinter")->text(), QStringLiteral("Noch keiner gewählt"));
     PrintQueue::storeBadgePrinter(stored);
     page = reopenSettings(page);
     QVERIFY(page);
-    QTRY_VERIFY(page->badgePrinterLabel());
-    QCOMPARE(page->badgePrinterLabel()->text(), QStringLiteral("Empfang (A4, Hochformat, 1 Kopie)"));
+    QTRY_VERIFY(named<QLabel>(page, "badgePrinter"));
+    QCOMPARE(named<QLabel>(page, "badgePrinter")->text(), QStringLiteral("Empfang (A4, Hochformat, 1 Kopie)"));
 
     // "Drucker ändern": the dialog starts on the stored printer; the choice
     // is stored and shown.
-    QCOMPARE(page->changePrinterButton()->text(), QStringLiteral("Drucker ändern"));
-    QTest::mouseClick(page->changePrinterButton(), Qt::LeftButton);
-    QTRY_COMPARE(page->badgePrinterLabel()->text(), QStringLiteral("Etiketten (A6, Querformat, 2 Kopien)"));
+    QCOMPARE(named<QAbstractButton>(page, "changePrinterButton")->text(), QStringLiteral("Drucker ändern"));
+    QTest::mouseClick(named<QAbstractButton>(page, "changePrinterButton"), Qt::LeftButton);
+    QTRY_COMPARE(named<QLabel>(page, "badgePrinter")->text(), QStringLiteral("Etiketten (A6, Querformat, 2 Kopien)"));
     QCOMPARE(dialogs.size(), 1);
     QVERIFY(dialogs.first().document.isEmpty());
     QVERIFY(dialogs.first().preset);
@@ -242,7 +245,7 @@ SettingsPage *TestSettingsPage::openSettingsWithDoorEvents()
 SettingsPage *TestSettingsPage::reopenSettings(SettingsPage *page)
 {
     QPointer<SettingsPage> closed(page);
-    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QAbstractButton>(page, "closeButton"), Qt::LeftButton);
     if (!m_window->waitForSettled()
         || !QTest::qWaitFor([this] { return m_window->stack()->routeNames() == QStringList {"/"}; })
         || !QTest::qWaitFor([&closed] { return closed.isNull(); }))
@@ -291,18 +294,19 @@ void TestSettingsPage::emptyStoreShowsDefaults()
     QCOMPARE(selects[1]->items()[2].label, QStringLiteral("    Beta*: Aktion für alle Gäste ausführen"));
     QCOMPARE(selects[2]->items()[1].value, QStringLiteral("PrintMode.AutoOpenPrintDialog"));
 
-    QCOMPARE(selects[0]->titleLabel()->text(), QStringLiteral("Welche Aktion soll ausgeführt werden?"));
-    QCOMPARE(selects[1]->titleLabel()->text(), QStringLiteral("Für wen soll diese Aktion ausgeführt werden?"));
-    QCOMPARE(selects[2]->titleLabel()->text(), QStringLiteral("Namensschilder drucken"));
-    const QStringList firstHelp = selects[0]->descriptionLabel()->text().split(QLatin1Char('\n'));
+    QCOMPARE(named<QLabel>(selects[0], "selectTitle")->text(), QStringLiteral("Welche Aktion soll ausgeführt werden?"));
+    QCOMPARE(named<QLabel>(selects[1], "selectTitle")->text(),
+             QStringLiteral("Für wen soll diese Aktion ausgeführt werden?"));
+    QCOMPARE(named<QLabel>(selects[2], "selectTitle")->text(), QStringLiteral("Namensschilder drucken"));
+    const QStringList firstHelp = named<QLabel>(selects[0], "selectDescription")->text().split(QLatin1Char('\n'));
     QCOMPARE(firstHelp.size(), 3);
     QCOMPARE(firstHelp[2], QStringLiteral("Ein- oder Auschecken: Je nach Status des Gastes wird er ein- oder ausgecheckt"));
-    QVERIFY(!selects[2]->descriptionLabel()->text().contains(QLatin1Char('\n')));
+    QVERIFY(!named<QLabel>(selects[2], "selectDescription")->text().contains(QLatin1Char('\n')));
 
     // The offline mode is off until somebody turns it on; the door's events
     // show all the same, by default the running ones.
     QCOMPARE(selects[4]->objectName(), QStringLiteral("offlineModeSelect"));
-    QCOMPARE(selects[4]->titleLabel()->text(), QStringLiteral("Offline-Betrieb"));
+    QCOMPARE(named<QLabel>(selects[4], "selectTitle")->text(), QStringLiteral("Offline-Betrieb"));
     QCOMPARE(selects[4]->selectedLabel(), QStringLiteral("    Aus"));
     QCOMPARE(page->selectedOfflineMode(), QStringLiteral("off"));
     QCOMPARE(selects[4]->items().size(), 2);
@@ -310,10 +314,12 @@ void TestSettingsPage::emptyStoreShowsDefaults()
     QCOMPARE(selects[4]->items()[0].label, QStringLiteral("    Aus"));
     QCOMPARE(selects[4]->items()[1].value, QStringLiteral("auto"));
     QCOMPARE(selects[4]->items()[1].label, QStringLiteral("    Bei Verbindungsausfall"));
-    QVERIFY(selects[4]->descriptionLabel()->text().startsWith(QStringLiteral("Bei Verbindungsausfall prüft")));
-    QVERIFY(page->doorEventsSection());
-    QVERIFY(page->doorEventsSection()->isVisible());
-    QVERIFY(page->runningEventsRow()->isChecked());
+    QVERIFY(named<QLabel>(selects[4], "selectDescription")
+                ->text()
+                .startsWith(QStringLiteral("Bei Verbindungsausfall prüft")));
+    QVERIFY(named<QWidget>(page, "doorEventsSection"));
+    QVERIFY(named<QWidget>(page, "doorEventsSection")->isVisible());
+    QVERIFY(named<CheckRow>(page, "runningEventsRow")->isChecked());
 
     // Reading wrote nothing.
     QCOMPARE(stored(kCheckinKey), QStringLiteral("<absent>"));
@@ -443,7 +449,7 @@ void TestSettingsPage::failedReadLeavesBodyEmpty()
     auto *body = page->findChild<QScrollArea *>(QStringLiteral("settingsBody"));
     QVERIFY(body && body->widget());
     QVERIFY(body->widget()->findChildren<QWidget *>().isEmpty());
-    QVERIFY(page->closeButton()->isVisible());
+    QVERIFY(named<QAbstractButton>(page, "closeButton")->isVisible());
     QVERIFY(page->findChild<TitleBar *>());
     // Nothing was written over the stored texts.
     QCOMPARE(stored(kCheckinKey), QStringLiteral("CheckinMode.CheckIn"));
@@ -455,7 +461,7 @@ void TestSettingsPage::closeButtonLeavesFreshCheckInScreenAlone()
     QVERIFY(m_window->waitForStack() && m_window->waitForSettled());
     auto *first = m_window->topPage<CheckInAppPage>();
     QVERIFY(first);
-    auto *settingsButton = first->defaultOverlay()->findChild<QAbstractButton *>(QStringLiteral("settingsButton"));
+    auto *settingsButton = defaultOverlay(first)->findChild<QAbstractButton *>(QStringLiteral("settingsButton"));
     QVERIFY(settingsButton);
     QTest::mouseClick(settingsButton, Qt::LeftButton);
     QVERIFY(m_window->waitForSettled());
@@ -463,7 +469,7 @@ void TestSettingsPage::closeButtonLeavesFreshCheckInScreenAlone()
     QVERIFY(page);
     QCOMPARE(m_window->stack()->routeNames(), (QStringList{"/", "/settings"}));
 
-    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QAbstractButton>(page, "closeButton"), Qt::LeftButton);
     QVERIFY(m_window->waitForSettled());
     QTRY_COMPARE(m_window->stack()->routeNames(), QStringList{"/"});
     QVERIFY(!m_window->stack()->canPop());
@@ -495,7 +501,7 @@ void TestSettingsPage::lastHelpLineStaysReadable()
     auto *scroll = page->findChild<QScrollArea *>();
     QVERIFY(scroll);
     QLabel *lastHelp = doorEvents ? page->findChild<QLabel *>(QStringLiteral("doorEventsDescription"))
-                                  : page->selects().constLast()->descriptionLabel();
+                                  : named<QLabel>(page->selects().constLast(), "selectDescription");
     QVERIFY(lastHelp);
     QTRY_VERIFY(lastHelp->isVisible());
     // The whole help text is laid out, none of it cut off.
@@ -504,7 +510,7 @@ void TestSettingsPage::lastHelpLineStaysReadable()
     // At every scroll position, what shows of the help text lies clear of
     // the round close button ...
     const auto inPage = [page](QWidget *widget) { return QRect(widget->mapTo(page, QPoint(0, 0)), widget->size()); };
-    const QRect close = inPage(page->closeButton());
+    const QRect close = inPage(named<QAbstractButton>(page, "closeButton"));
     QScrollBar *bar = scroll->verticalScrollBar();
     for (int value = bar->minimum(); value <= bar->maximum() + 9; value += 10) {
         bar->setValue(qMin(value, bar->maximum()));
@@ -582,14 +588,14 @@ void TestSettingsPage::offlineModeIsStoredAndReadBack()
     QVERIFY(select);
     QCOMPARE(select, page->selects().constLast());
     // The door's events show in every mode.
-    QVERIFY(page->doorEventsSection()->isVisible());
+    QVERIFY(named<QWidget>(page, "doorEventsSection")->isVisible());
 
     choose(select, steps);
     QTRY_COMPARE(stored(kOfflineModeKey), expected);
     QCOMPARE(OfflineSettings::instance().isAutomatic(), expected == QStringLiteral("auto"));
     QCOMPARE(page->selectedOfflineMode(), expected);
     QCOMPARE(select->selectedLabel(), expectedLabel);
-    QVERIFY(page->doorEventsSection()->isVisible());
+    QVERIFY(named<QWidget>(page, "doorEventsSection")->isVisible());
     // The other settings are left as they were.
     QCOMPARE(stored(kCheckinKey), QStringLiteral("<absent>"));
 
@@ -598,7 +604,7 @@ void TestSettingsPage::offlineModeIsStoredAndReadBack()
     QVERIFY(again);
     QCOMPARE(again->selectedOfflineMode(), expected);
     QCOMPARE(again->selects().constLast()->selectedLabel(), expectedLabel);
-    QVERIFY(again->doorEventsSection()->isVisible());
+    QVERIFY(named<QWidget>(again, "doorEventsSection")->isVisible());
     QCOMPARE(stored(kOfflineModeKey), expected);
 }
 
@@ -611,7 +617,7 @@ void TestSettingsPage::doorEventsShowTheLocalList()
     QVERIFY(page);
     QTRY_COMPARE(page->selects().size(), 5);
 
-    QWidget *section = page->doorEventsSection();
+    QWidget *section = named<QWidget>(page, "doorEventsSection");
     QVERIFY(section->isVisible());
     auto *title = section->findChild<QLabel *>(QStringLiteral("doorEventsTitle"));
     QVERIFY(title);
@@ -638,12 +644,12 @@ void TestSettingsPage::doorEventsShowTheLocalList()
     QVERIFY(running.contains(QStringLiteral("Werksführungen (Dauerangebot)")));
     QCOMPARE(labelsOf(page->doorEventRows()), names);
     QCOMPARE(checkedLabelsOf(page->doorEventRows()), running);
-    QVERIFY(!page->doorEventsPendingLabel()->isVisible());
+    QVERIFY(!named<QLabel>(page, "doorEventsPending")->isVisible());
     // The running events are the default: nothing is stored for it, and its
     // row is checked and cannot be unchecked.
     QCOMPARE(stored(kDoorEventsKey), QStringLiteral("<absent>"));
-    QVERIFY(page->runningEventsRow()->isChecked());
-    QVERIFY(!page->runningEventsRow()->isEnabled());
+    QVERIFY(named<CheckRow>(page, "runningEventsRow")->isChecked());
+    QVERIFY(!named<CheckRow>(page, "runningEventsRow")->isEnabled());
     for (const OfflineEvent &event : events)
         QCOMPARE(locate<OfflineDoor>().admitsEvent(event.id), event.isRunning(now));
 
@@ -697,7 +703,7 @@ void TestSettingsPage::doorEventsStoreTheCheckedOnes()
     bool byClock = true;
     for (const QString &click : clicks) {
         if (click == QStringLiteral("running")) {
-            clickRow(page, page->runningEventsRow());
+            clickRow(page, named<CheckRow>(page, "runningEventsRow"));
             byClock = true;
             for (int i = 0; i < events.size(); ++i)
                 expected[i] = events[i].isRunning(now);
@@ -719,7 +725,7 @@ void TestSettingsPage::doorEventsStoreTheCheckedOnes()
     // A choice is stored as it is, also where it equals today's running
     // events: tomorrow it does not.
     QCOMPARE(stored(kDoorEventsKey), byClock ? QStringLiteral("<absent>") : expectedIds.join(QLatin1Char(',')));
-    QCOMPARE(page->runningEventsRow()->isChecked(), byClock);
+    QCOMPARE(named<CheckRow>(page, "runningEventsRow")->isChecked(), byClock);
 
     // Opened again, the screen shows the stored choice.
     SettingsPage *again = reopenSettings(page);
@@ -830,7 +836,7 @@ void TestSettingsPage::doorEventsFollowTheList()
     // names; the choice is kept.
     choose(page->selects().constLast(), -1);
     QCOMPARE(stored(kOfflineModeKey), QStringLiteral("off"));
-    QVERIFY(page->doorEventsSection()->isVisible());
+    QVERIFY(named<QWidget>(page, "doorEventsSection")->isVisible());
     QCOMPARE(page->doorEventRows().size(), before + 1);
     QCOMPARE(stored(kDoorEventsKey), chosen);
     const std::optional<OfflineRegistration> kept =
@@ -841,7 +847,7 @@ void TestSettingsPage::doorEventsFollowTheList()
 
     // On again, the list is fetched anew with names, and the choice shows.
     choose(page->selects().constLast(), 1);
-    QVERIFY(page->doorEventsSection()->isVisible());
+    QVERIFY(named<QWidget>(page, "doorEventsSection")->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(locate<OfflineDoor>().registration(SeedData::freshWithTwoEscorts)
                                  .value_or(OfflineRegistration {})
                                  .admissible,

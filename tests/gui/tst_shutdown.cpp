@@ -5,6 +5,7 @@
 // final, so this program holds one scenario with all of them at once.
 #include "app_fixture.h"
 #include "check_in_requests.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "logging.h"
 #include "pages/check_in_app_page.h"
@@ -22,6 +23,7 @@
 
 #include <chrono>
 
+using namespace DoorScreen;
 using ShellTest::Window;
 
 namespace {
@@ -61,7 +63,7 @@ void TestShutdown::everyBackgroundTaskEndsAtShutdown()
     QVERIFY(window->waitForStack() && window->waitForSettled());
     auto *checkIn = window->topPage<CheckInAppPage>();
     QVERIFY(checkIn);
-    QLineEdit *field = checkIn->inputField()->lineEdit();
+    QLineEdit *field = inputField(checkIn)->lineEdit();
     QTRY_VERIFY(field->hasFocus());
 
     // A scan whose lookup the server takes and never answers.

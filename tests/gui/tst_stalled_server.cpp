@@ -3,8 +3,10 @@
 // loads), and a later scan gets its own outcome.
 #include "app_fixture.h"
 #include "check_in_requests.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/scanner_overlay_default.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/search_page.h"
 #include "platform/async.h"
@@ -19,6 +21,7 @@
 #include <QAbstractButton>
 #include <QTest>
 
+using namespace DoorScreen;
 using ShellTest::Window;
 
 class TestStalledServer : public QObject
@@ -66,7 +69,7 @@ void TestStalledServer::windowStaysUsableWhileAScanWaits()
     QVERIFY(m_window->waitForStack() && m_window->waitForSettled());
     auto *checkIn = m_window->topPage<CheckInAppPage>();
     QVERIFY(checkIn);
-    QLineEdit *field = checkIn->inputField()->lineEdit();
+    QLineEdit *field = inputField(checkIn)->lineEdit();
     QTRY_VERIFY(field->hasFocus());
 
     QTest::keyClicks(field, ticketOf(SeedData::freshWithTwoEscorts));
@@ -74,8 +77,8 @@ void TestStalledServer::windowStaysUsableWhileAScanWaits()
     QTRY_COMPARE(server.requestsTo(CheckInRequests::lookupRoute).size(), 1);
 
     // The wait is shown while the call runs towards its time-out.
-    QTRY_VERIFY_WITH_TIMEOUT(checkIn->defaultOverlay()->isWaiting(), DoorSession::kSlowServerMs + 3000);
-    QCOMPARE(checkIn->defaultOverlay()->statusText(), QStringLiteral("Warte auf Server …"));
+    QTRY_VERIFY_WITH_TIMEOUT(defaultOverlay(checkIn)->isWaiting(), DoorSession::kSlowServerMs + 3000);
+    QCOMPARE(defaultOverlay(checkIn)->statusText(), QStringLiteral("Warte auf Server …"));
 
     // The field takes the next ticket at once.
     QTest::keyClicks(field, QStringLiteral("naechstes"));
@@ -89,8 +92,8 @@ void TestStalledServer::windowStaysUsableWhileAScanWaits()
     SearchPage *search = m_window->topPage<SearchPage>();
     QTRY_VERIFY(!server.requestsTo(QStringLiteral("apiExtern/events/{event}/visitors/search")).isEmpty());
     QTRY_COMPARE(search->pendingSearches(), 0);
-    QTest::keyClicks(search->searchField()->lineEdit(), QStringLiteral("Schmidt"));
-    QCOMPARE(search->searchField()->lineEdit()->text(), QStringLiteral("Schmidt"));
+    QTest::keyClicks(named<SexyTextField>(search, "searchField")->lineEdit(), QStringLiteral("Schmidt"));
+    QCOMPARE(named<SexyTextField>(search, "searchField")->lineEdit()->text(), QStringLiteral("Schmidt"));
 
     // Back at the entrance, the next scan gets through and shows its own guest.
     server.clearSwitches();
@@ -98,11 +101,11 @@ void TestStalledServer::windowStaysUsableWhileAScanWaits()
     QTRY_VERIFY(m_window->topPage<CheckInAppPage>() != nullptr);
     QVERIFY(m_window->waitForSettled());
     checkIn = m_window->topPage<CheckInAppPage>();
-    field = checkIn->inputField()->lineEdit();
+    field = inputField(checkIn)->lineEdit();
     QTRY_VERIFY(field->hasFocus());
     QTest::keyClicks(field, ticketOf(SeedData::noBadgeVisitor));
     QTest::keyClick(field, Qt::Key_Return);
-    QTRY_VERIFY(checkIn->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(checkIn));
     QCOMPARE(checkIn->currentResult()->visitorId, SeedData::noBadgeVisitor);
     QCOMPARE(server.requestsTo(CheckInRequests::checkInOutRoute).size(), 1);
 }

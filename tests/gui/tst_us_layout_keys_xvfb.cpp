@@ -6,6 +6,8 @@
 // scans what the scanner meant.
 #include "app_fixture.h"
 #include "check_in_requests.h"
+#include "door_keys.h"
+#include "door_screen.h"
 #include "engine/door/scanner_text_reader.h"
 #include "modules/scanner_overlay_success.h"
 #include "modules/sexy_textfield.h"
@@ -27,6 +29,8 @@
 
 #include <dlfcn.h>
 
+using namespace DoorScreen;
+using namespace DoorKeys;
 using namespace CheckInRequests;
 using ShellTest::Window;
 
@@ -105,12 +109,6 @@ private:
 bool setLayout(const QString &layout)
 {
     return QProcess::execute(QStringLiteral("setxkbmap"), {layout}) == 0;
-}
-
-QString scannedText(const RecordedRequest &lookup)
-{
-    const QJsonObject body = QJsonDocument::fromJson(lookup.body).object();
-    return QString::fromUtf8(QByteArray::fromBase64(body.value(QStringLiteral("data")).toString().toLatin1()));
 }
 
 } // namespace
@@ -210,7 +208,7 @@ void TestUsLayoutKeysXvfb::ticketTypedWithTheUsKeysIsScanned()
     QVERIFY(m_window->waitForSettled());
     CheckInAppPage *door = m_window->topPage<CheckInAppPage>();
     QVERIFY(door);
-    QTRY_VERIFY(door->inputField()->lineEdit()->hasFocus());
+    QTRY_VERIFY(inputField(door)->lineEdit()->hasFocus());
 
     const QString meant = m_server->baseUrl() + QStringLiteral("checkin/") + SeedData::freshWithTwoEscorts + query;
     // Key by key, as a scanner's keys come in: Qt hands a composed letter to
@@ -220,8 +218,8 @@ void TestUsLayoutKeysXvfb::ticketTypedWithTheUsKeysIsScanned()
         QTest::qWait(2);
     }
 
-    QTRY_VERIFY(door->showSuccessOverlay());
-    QCOMPARE(door->successOverlay()->findChild<QLabel *>(QStringLiteral("guestName"))->text(), guestName);
+    QTRY_VERIFY(showsSuccessOverlay(door));
+    QCOMPARE(successOverlay(door)->findChild<QLabel *>(QStringLiteral("guestName"))->text(), guestName);
     QCOMPARE(scannedText(m_server->server().requestsTo(lookupRoute).first()), meant);
     QVERIFY(notices.contains(ScannerTextReader::layoutNotice()));
     disconnect(noticed);

@@ -6,6 +6,8 @@
 // ticket.
 #include "app_fixture.h"
 #include "check_in_requests.h"
+#include "door_keys.h"
+#include "door_screen.h"
 #include "engine/door/scanner_text_reader.h"
 #include "locator.h"
 #include "modules/scanner_overlay_failure.h"
@@ -29,16 +31,12 @@
 #include <QLineEdit>
 #include <QTest>
 
+using namespace DoorScreen;
+using namespace DoorKeys;
 using namespace CheckInRequests;
 using ShellTest::Window;
 
 namespace {
-QString scannedText(const RecordedRequest &lookup)
-{
-    const QJsonObject body = QJsonDocument::fromJson(lookup.body).object();
-    return QString::fromUtf8(QByteArray::fromBase64(body.value(QStringLiteral("data")).toString().toLatin1()));
-}
-
 bool checkedIn(const QJsonObject &person, const QString &in, const QString &out)
 {
     return person.value(in).toBool() && !person.value(out).toBool();
@@ -68,7 +66,7 @@ private Q_SLOTS:
 private:
     bool openDoor();
     CheckInAppPage *door() const { return m_window->topPage<CheckInAppPage>(); }
-    QLineEdit *field() const { return door()->inputField()->lineEdit(); }
+    QLineEdit *field() const { return inputField(door())->lineEdit(); }
     QString ticket(const QString &visitorId, const QString &query = QStringLiteral("?type=main")) const
     {
         return m_server->baseUrl() + QStringLiteral("checkin/") + visitorId + query;
@@ -131,8 +129,8 @@ void TestUsLayoutScanner::ticketIsScannedAsMeant()
 
     UsScannerKeys::scan(meant);
 
-    QTRY_VERIFY(door()->showSuccessOverlay());
-    QCOMPARE(door()->successOverlay()->findChild<QLabel *>(QStringLiteral("guestName"))->text(), guestName);
+    QTRY_VERIFY(showsSuccessOverlay(door()));
+    QCOMPARE(successOverlay(door())->findChild<QLabel *>(QStringLiteral("guestName"))->text(), guestName);
     const QList<RecordedRequest> lookups = m_server->server().requestsTo(lookupRoute);
     QCOMPARE(lookups.size(), 1);
     QCOMPARE(scannedText(lookups.first()), meant);
@@ -154,7 +152,7 @@ void TestUsLayoutScanner::staffAreToldOncePerShift()
     AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"), QStringLiteral("EscortCheckinMode.all"));
     QVERIFY(openDoor());
     UsScannerKeys::scan(ticket(SeedData::freshWithTwoEscorts));
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(m_notices.last(), ScannerTextReader::layoutNotice());
     QTRY_VERIFY(field()->hasFocus());
 
@@ -172,9 +170,9 @@ void TestUsLayoutScanner::unreadableTextAsksToCheckTheScanner()
     QTest::keyClicks(static_cast<QWidget *>(nullptr), QStringLiteral("httpÖ--127.0.0.1-checkin-vß1001@"));
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Return);
 
-    QTRY_VERIFY(door()->showFailureOverlay());
-    QCOMPARE(door()->failureOverlay()->message(), QStringLiteral("Scanner-Tastaturbelegung prüfen"));
-    QVERIFY(!door()->failureOverlay()->showsGuestDetailsButton());
+    QTRY_VERIFY(showsFailureOverlay(door()));
+    QCOMPARE(failureOverlay(door())->message(), QStringLiteral("Scanner-Tastaturbelegung prüfen"));
+    QVERIFY(!failureOverlay(door())->showsGuestDetailsButton());
     QVERIFY(m_server->server().requestsTo(lookupRoute).isEmpty());
     QCOMPARE(layoutNotices(), 1);
 }
@@ -193,7 +191,7 @@ void TestUsLayoutScanner::scanOnAnotherScreenReachesTheDoor()
     UsScannerKeys::scan(meant);
 
     QTRY_VERIFY(door() != nullptr);
-    QTRY_VERIFY(door()->showSuccessOverlay());
+    QTRY_VERIFY(showsSuccessOverlay(door()));
     QCOMPARE(scannedText(m_server->server().requestsTo(lookupRoute).first()), meant);
 }
 

@@ -3,10 +3,12 @@
 // the offline mode.
 
 #include "app_fixture.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/check_row.h"
 #include "modules/scanner_overlay_panel.h"
 #include "modules/sexy_textfield.h"
+#include "named_widget.h"
 #include "pages/check_in_app_page.h"
 #include "pages/settings_page.h"
 #include "platform/preferences_store.h"
@@ -20,6 +22,8 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+
+using namespace DoorScreen;
 
 namespace {
 
@@ -38,15 +42,15 @@ QString ticket(SceneContext &scene, const QString &visitorId, int escort = -1)
 
 // Scans like the handheld scanner and waits until the outcome's panel has
 // slid in completely.
-bool scanAndWait(SceneContext &scene, const QString &text, bool (CheckInAppPage::*shown)() const)
+bool scanAndWait(SceneContext &scene, const QString &text, bool (*shown)(const QWidget *screen))
 {
     WakeLock::setRecorderForTests([](bool) {});
     CheckInAppPage *page = checkInPage(scene);
-    if (!page || !scene.waitFor([page] { return page->inputField()->lineEdit()->hasFocus(); }))
+    if (!page || !scene.waitFor([page] { return inputField(page)->lineEdit()->hasFocus(); }))
         return false;
     scene.type(text);
     scene.pressKey(Qt::Key_Return);
-    if (!scene.waitFor([page, shown] { return (page->*shown)(); }))
+    if (!scene.waitFor([page, shown] { return shown(page); }))
         return false;
     scene.pause(ScannerOverlayPanel::kHeightAnimationMs + 100);
     return scene.settle();
@@ -70,13 +74,13 @@ const ScreenshotScene idleScene(QStringLiteral("21-checkin-idle"), ScreenshotSce
 const ScreenshotScene greenScene(QStringLiteral("22-checkin-success"), ScreenshotScene::SignedIn,
                                  [](SceneContext &scene) {
                                      return scanAndWait(scene, ticket(scene, SeedData::withNote),
-                                                        &CheckInAppPage::showSuccessOverlay);
+                                                        &showsSuccessOverlay);
                                  });
 
 const ScreenshotScene escortScene(QStringLiteral("23-checkin-escort"), ScreenshotScene::SignedIn,
                                   [](SceneContext &scene) {
                                       return scanAndWait(scene, ticket(scene, SeedData::freshWithTwoEscorts, 1),
-                                                         &CheckInAppPage::showSuccessOverlay);
+                                                         &showsSuccessOverlay);
                                   });
 
 const ScreenshotScene orangeScene(QStringLiteral("24-checkin-checkout"), ScreenshotScene::SignedIn,
@@ -84,20 +88,20 @@ const ScreenshotScene orangeScene(QStringLiteral("24-checkin-checkout"), Screens
                                       storeModes(QStringLiteral("CheckinMode.checkOut"),
                                                  QStringLiteral("EscortCheckinMode.explicitGuest"));
                                       return scanAndWait(scene, ticket(scene, SeedData::checkedInWithEscort),
-                                                         &CheckInAppPage::showSuccessOverlay);
+                                                         &showsSuccessOverlay);
                                   });
 
 const ScreenshotScene redScene(QStringLiteral("25-checkin-failure"), ScreenshotScene::SignedIn,
                                [](SceneContext &scene) {
                                    // Already in, and the mode only checks in.
                                    return scanAndWait(scene, ticket(scene, SeedData::checkedInWithEscort),
-                                                      &CheckInAppPage::showFailureOverlay);
+                                                      &showsFailureOverlay);
                                });
 
 const ScreenshotScene unknownScene(QStringLiteral("26-checkin-unknown-ticket"), ScreenshotScene::SignedIn,
                                    [](SceneContext &scene) {
                                        return scanAndWait(scene, ticket(scene, QStringLiteral("v-0000")),
-                                                          &CheckInAppPage::showFailureOverlay);
+                                                          &showsFailureOverlay);
                                    });
 
 // A scanner set to the US keyboard layout on a German one: "http://" arrives
@@ -111,7 +115,7 @@ const ScreenshotScene usLayoutScene(QStringLiteral("27-door-us-layout-read-back"
                                         typed.chop(QStringLiteral("?type=main").size());
                                         typed.replace(u':', u'Ö').replace(u'/', u'-');
                                         typed.replace(QStringLiteral("v-"), QStringLiteral("vß"));
-                                        return scanAndWait(scene, typed, &CheckInAppPage::showSuccessOverlay);
+                                        return scanAndWait(scene, typed, &showsSuccessOverlay);
                                     });
 
 const ScreenshotScene usLayoutUnreadableScene(QStringLiteral("27-door-us-layout-unreadable"),
@@ -119,7 +123,7 @@ const ScreenshotScene usLayoutUnreadableScene(QStringLiteral("27-door-us-layout-
                                                   // "@" comes from no key of the US layout read as German.
                                                   return scanAndWait(
                                                       scene, QStringLiteral("httpsÖ--tickets.example-checkin-vß1007@"),
-                                                      &CheckInAppPage::showFailureOverlay);
+                                                      &showsFailureOverlay);
                                               });
 
 const ScreenshotScene longEmailScene(QStringLiteral("27-checkin-long-email"), ScreenshotScene::SignedIn,
@@ -132,7 +136,7 @@ const ScreenshotScene longEmailScene(QStringLiteral("27-checkin-long-email"), Sc
                                                         {"visitorCount", 1}},
                                             SeedData::mainEventId);
                                         return scanAndWait(scene, ticket(scene, QStringLiteral("v-long")),
-                                                           &CheckInAppPage::showSuccessOverlay);
+                                                           &showsSuccessOverlay);
                                     });
 
 const ScreenshotScene settingsScene(QStringLiteral("40-settings"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
@@ -156,10 +160,10 @@ const ScreenshotScene settingsBadgePrinterScene(
         if (!scene.settle())
             return false;
         auto *page = qobject_cast<SettingsPage *>(scene.topScreen());
-        if (!page || !scene.waitFor([page] { return page->badgePrinterLabel() != nullptr; }))
+        if (!page || !scene.waitFor([page] { return named<QLabel>(page, "badgePrinter") != nullptr; }))
             return false;
         auto *scroll = page->findChild<QScrollArea *>();
-        scroll->ensureWidgetVisible(page->changePrinterButton(), 0, 120);
+        scroll->ensureWidgetVisible(named<QAbstractButton>(page, "changePrinterButton"), 0, 120);
         return scene.settle();
     });
 

@@ -6,6 +6,7 @@
 #include "modules/guest_list.h"
 #include "modules/guest_list_row.h"
 #include "modules/print_icon_button.h"
+#include "named_widget.h"
 #include "pages/guest_details_page.h"
 #include "route_names.h"
 #include "screenshot_scene.h"
@@ -46,7 +47,8 @@ const ScreenshotScene manyEscortsScene(QStringLiteral("51-details-many-escorts")
                                            if (!page)
                                                return false;
                                            scene.click(page->list()->row(5)->checkBox());
-                                           QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+                                           QScrollBar *bar =
+                                               named<QScrollArea>(page, "detailsBody")->verticalScrollBar();
                                            bar->setValue(bar->maximum() / 2);
                                            return scene.settle();
                                        });
@@ -75,7 +77,7 @@ const ScreenshotScene
             return false;
         // The check-in goes through; the reload after it finds no server.
         scene.server()->dropConnection(QStringLiteral("apiExtern/events/visitors/{visitor}/checkin"));
-        scene.click(page->checkInAllButton());
+        scene.click(named<CustomButton>(page, "checkInAllButton"));
         return scene.waitFor([page] { return page->loadFailed() && !page->actionRunning(); }) && scene.settle();
     });
 

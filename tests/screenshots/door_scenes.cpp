@@ -6,6 +6,7 @@
 // expired sign-in that the server would not renew, the login screen it
 // leads to, and the door waiting for the credential store after a sign-in.
 
+#include "door_screen.h"
 #include "platform/clock.h"
 #include "door_scene_steps.h"
 #include "modules/scanner_overlay_default.h"
@@ -21,6 +22,8 @@
 #include "services/door_session.h"
 
 #include <QLineEdit>
+
+using namespace DoorScreen;
 
 namespace DoorSceneSteps {
 
@@ -38,7 +41,7 @@ bool scanThenWait(SceneContext &scene, const QString &text, const std::function<
 {
     WakeLock::setRecorderForTests([](bool) {});
     CheckInAppPage *page = doorPage(scene);
-    if (!page || !scene.waitFor([page] { return page->inputField()->lineEdit()->hasFocus(); }))
+    if (!page || !scene.waitFor([page] { return inputField(page)->lineEdit()->hasFocus(); }))
         return false;
     scene.type(text);
     scene.pressKey(Qt::Key_Return);
@@ -56,13 +59,13 @@ using namespace DoorSceneSteps;
 
 bool failureShown(CheckInAppPage *page)
 {
-    return page->showFailureOverlay();
+    return showsFailureOverlay(page);
 }
 
 const ScreenshotScene countScene(QStringLiteral("27-door-idle-count"), ScreenshotScene::SignedIn,
                                  [](SceneContext &scene) {
                                      if (!scanThenWait(scene, mainTicket(scene, SeedData::withNote),
-                                                       [](CheckInAppPage *page) { return page->showSuccessOverlay(); }))
+                                                       [](CheckInAppPage *page) { return showsSuccessOverlay(page); }))
                                          return false;
                                      doorPage(scene)->reset();
                                      scene.pause(ScannerOverlayPanel::kHeightAnimationMs + 100);
@@ -100,7 +103,7 @@ const ScreenshotScene unconfirmedScene(
 const ScreenshotScene slowScene(QStringLiteral("27-door-waiting"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
     scene.server().server().setDelay(QStringLiteral("apiExtern/events/visitors/checkinInfos"), 30000);
     return scanThenWait(scene, mainTicket(scene, SeedData::withNote),
-                        [](CheckInAppPage *page) { return page->defaultOverlay()->isWaiting(); });
+                        [](CheckInAppPage *page) { return defaultOverlay(page)->isWaiting(); });
 });
 
 const ScreenshotScene
@@ -111,8 +114,8 @@ const ScreenshotScene
         // The connection is back: the retry finds the check-in stored.
         scene.server().server().clearSwitches();
         CheckInAppPage *page = doorPage(scene);
-        emit page->failureOverlay()->retryPressed();
-        if (!scene.waitFor([page] { return page->showSuccessOverlay(); }))
+        emit failureOverlay(page)->retryPressed();
+        if (!scene.waitFor([page] { return showsSuccessOverlay(page); }))
             return false;
         scene.pause(ScannerOverlayPanel::kHeightAnimationMs + 100);
         return scene.settle();
@@ -121,12 +124,12 @@ const ScreenshotScene
 const ScreenshotScene
     checkingScene(QStringLiteral("27-door-checking-next"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
         if (!scanThenWait(scene, mainTicket(scene, SeedData::freshWithTwoEscorts),
-                          [](CheckInAppPage *page) { return page->showSuccessOverlay(); }))
+                          [](CheckInAppPage *page) { return showsSuccessOverlay(page); }))
             return false;
         scene.server().server().setDelay(QStringLiteral("apiExtern/events/visitors/checkinInfos"), 30000);
         // The next guest's ticket: the green of the one before goes at once.
         return scanThenWait(scene, mainTicket(scene, SeedData::withNote),
-                            [](CheckInAppPage *page) { return page->defaultOverlay()->isChecking(); })
+                            [](CheckInAppPage *page) { return defaultOverlay(page)->isChecking(); })
             && scene.settle();
     });
 
@@ -135,7 +138,7 @@ const ScreenshotScene
         static TestClock clock;
         Clock::install(&clock);
         const QString text = mainTicket(scene, SeedData::freshWithTwoEscorts);
-        const bool shown = scanThenWait(scene, text, [](CheckInAppPage *page) { return page->showSuccessOverlay(); });
+        const bool shown = scanThenWait(scene, text, [](CheckInAppPage *page) { return showsSuccessOverlay(page); });
         // Seven minutes later the same ticket comes back.
         clock.advance(7 * 60 * 1000);
         const bool again = shown && scanThenWait(scene, text, failureShown) && scene.settle();
@@ -148,7 +151,7 @@ bool expiredSignInShown(SceneContext &scene)
     scene.server().server().expireAllTokens();
     scene.server().server().revokeRefreshTokens();
     return scanThenWait(scene, mainTicket(scene, SeedData::withNote), [](CheckInAppPage *page) {
-        return page->showFailureOverlay() && page->failureOverlay()->showsSignInButton();
+        return showsFailureOverlay(page) && failureOverlay(page)->showsSignInButton();
     });
 }
 
@@ -159,7 +162,7 @@ const ScreenshotScene
     signInAgainScene(QStringLiteral("27-door-sign-in-again"), ScreenshotScene::SignedIn, [](SceneContext &scene) {
         if (!expiredSignInShown(scene))
             return false;
-        scene.click(doorPage(scene)->failureOverlay()->signInButton());
+        scene.click(failureOverlay(doorPage(scene))->signInButton());
         return scene.waitFor([&scene] { return scene.loginPage() != nullptr; }) && scene.settle();
     });
 

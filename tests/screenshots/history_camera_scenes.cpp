@@ -1,6 +1,7 @@
 // Scenes of the scan history sheet and the camera sheet on the check-in
 // screen.
 
+#include "door_screen.h"
 #include "modules/bottom_sheet_route.h"
 #include "modules/camera_preview.h"
 #include "modules/camera_scan_view.h"
@@ -14,6 +15,8 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVideoSink>
+
+using namespace DoorScreen;
 
 namespace {
 
@@ -79,8 +82,8 @@ const ScreenshotScene cameraScene(QStringLiteral("61-camera-scan"), ScreenshotSc
                                       if (!page)
                                           return false;
                                       // The button shows where a camera exists; this machine has none.
-                                      page->defaultOverlay()->setCameraAvailable(true);
-                                      scene.click(page->defaultOverlay()->cameraButton());
+                                      defaultOverlay(page)->setCameraAvailable(true);
+                                      scene.click(cameraButton(page));
                                       if (!scene.waitFor([page] { return page->cameraView() != nullptr; }))
                                           return false;
                                       CameraScanView *view = page->cameraView();

@@ -11,6 +11,7 @@
 #include "modules/menu_entry.h"
 #include "modules/offline_menu_section.h"
 #include "modules/pending_check_ins_question.h"
+#include "named_widget.h"
 #include "pages/menu_page.h"
 #include "platform/async.h"
 #include "platform/local_database.h"
@@ -85,7 +86,7 @@ const ScreenshotScene accountsScene(QStringLiteral("33-menu-accounts"), Screensh
                                         auto *menu = qobject_cast<MenuPage *>(scene.topScreen());
                                         if (!menu)
                                             return false;
-                                        AccountSwitcher *switcher = menu->accountSwitcher();
+                                        AccountSwitcher *switcher = named<AccountSwitcher>(menu, "AccountSwitcher");
                                         scene.click(switcher->findChild<CustomButton *>(
                                             QStringLiteral("accountSwitcherButton")));
                                         return scene.waitFor([switcher] { return switcher->sheetContent(); })
@@ -99,7 +100,7 @@ const ScreenshotScene footerScene(QStringLiteral("34-menu-footer"), ScreenshotSc
     auto *menu = qobject_cast<MenuPage *>(scene.topScreen());
     if (!menu)
         return false;
-    AppInfoFooter *footer = menu->appInfoFooter();
+    AppInfoFooter *footer = named<AppInfoFooter>(menu, "appInfoFooter");
     return scene.waitFor([footer] { return footer->agencyText() != AppInfoFooter::kLoading; });
 });
 

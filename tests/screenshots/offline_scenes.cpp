@@ -4,6 +4,7 @@
 // ticket of another event.
 
 #include "door_scene_steps.h"
+#include "door_screen.h"
 #include "locator.h"
 #include "modules/scanner_overlay_panel.h"
 #include "pages/check_in_app_page.h"
@@ -18,6 +19,7 @@
 
 namespace {
 
+using namespace DoorScreen;
 using namespace DoorSceneSteps;
 
 // The mode on and the local list loaded.
@@ -30,7 +32,7 @@ bool startOffline(SceneContext &scene)
 
 bool successShown(CheckInAppPage *page)
 {
-    return page->showSuccessOverlay();
+    return showsSuccessOverlay(page);
 }
 
 const ScreenshotScene
@@ -82,7 +84,7 @@ const ScreenshotScene otherEventScene(QStringLiteral("28-offline-other-event"), 
                                               return false;
                                           return scanThenWait(
                                                      scene, mainTicket(scene, SeedData::noBadgeVisitor),
-                                                     [](CheckInAppPage *page) { return page->showFailureOverlay(); })
+                                                     [](CheckInAppPage *page) { return showsFailureOverlay(page); })
                                               && scene.settle();
                                       });
 

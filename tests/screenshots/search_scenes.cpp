@@ -6,6 +6,7 @@
 #include "locator.h"
 #include "modules/custom_navbar.h"
 #include "modules/sexy_textfield.h"
+#include "named_widget.h"
 #include "pages/search_page.h"
 #include "screenshot_scene.h"
 #include "states/search_model.h"
@@ -36,7 +37,7 @@ SearchPage *openSearch(SceneContext &scene)
 
 bool search(SceneContext &scene, SearchPage *page, const QString &text)
 {
-    scene.click(page->searchField()->lineEdit());
+    scene.click(named<SexyTextField>(page, "searchField")->lineEdit());
     scene.type(text);
     scene.pressKey(Qt::Key_Return);
     scene.pause(300);
@@ -88,7 +89,7 @@ const ScreenshotScene busyScene(QStringLiteral("37-search-busy"), ScreenshotScen
         return false;
     // The answer does not come: the search is still running.
     scene.server()->stall(kGuestSearch);
-    scene.click(page->searchField()->lineEdit());
+    scene.click(named<SexyTextField>(page, "searchField")->lineEdit());
     scene.type(QStringLiteral("Schmidt"));
     scene.pressKey(Qt::Key_Return);
     if (!scene.waitFor([page] { return page->pendingSearches() == 1; }))

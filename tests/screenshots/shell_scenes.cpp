@@ -7,6 +7,7 @@
 #include "modules/custom_navbar.h"
 #include "modules/sexy_otp_textfield.h"
 #include "modules/sexy_textfield.h"
+#include "named_widget.h"
 #include "pages/domain_bottom_field_modal.h"
 #include "pages/login_page.h"
 #include "platform/async.h"
@@ -28,18 +29,19 @@ CustomNavbar *topNavbar(SceneContext &scene)
 
 const ScreenshotScene loginScene(QStringLiteral("10-login"), ScreenshotScene::SignedOut, [](SceneContext &scene) {
     LoginPage *login = scene.loginPage();
-    return login && scene.waitFor([login] { return !login->serverField()->text().isEmpty(); });
+    return login && scene.waitFor([login] { return !named<SexyTextField>(login, "serverField")->text().isEmpty(); });
 });
 
 // The e-mail field has the keys: its outline and label keep their colours.
 const ScreenshotScene focusedFieldScene(
     QStringLiteral("14-login-focused-field"), ScreenshotScene::SignedOut, [](SceneContext &scene) {
         LoginPage *login = scene.loginPage();
-        if (!login || !scene.waitFor([login] { return !login->serverField()->text().isEmpty(); }))
+        if (!login || !scene.waitFor([login] { return !named<SexyTextField>(login, "serverField")->text().isEmpty(); }))
             return false;
-        scene.click(login->emailField()->lineEdit());
+        scene.click(named<SexyTextField>(login, "emailField")->lineEdit());
         scene.type(SeedCredentials::demoEmail);
-        return scene.waitFor([login] { return login->emailField()->lineEdit()->hasFocus(); }) && scene.settle();
+        return scene.waitFor([login] { return named<SexyTextField>(login, "emailField")->lineEdit()->hasFocus(); })
+            && scene.settle();
     });
 
 const ScreenshotScene loginErrorScene(
@@ -96,7 +98,7 @@ const ScreenshotScene twoFactorScene(
         scene.pressKey(Qt::Key_Tab);
         scene.type(SeedCredentials::tfaPassword);
         scene.pressKey(Qt::Key_Return);
-        if (!scene.waitFor([login] { return login->tfaField()->isVisible(); }))
+        if (!scene.waitFor([login] { return named<SexyOTPTextField>(login, "tfaField")->isVisible(); }))
             return false;
         scene.type(QStringLiteral("4829"));
         return scene.settle();
@@ -107,7 +109,7 @@ const ScreenshotScene serverSheetScene(
         LoginPage *login = scene.loginPage();
         if (!login)
             return false;
-        scene.click(login->serverButton());
+        scene.click(named<QToolButton>(login, "serverButton"));
         return scene.settle();
     });
 
@@ -116,14 +118,14 @@ const ScreenshotScene plainHttpRefusedScene(
         LoginPage *login = scene.loginPage();
         if (!login)
             return false;
-        scene.click(login->serverButton());
+        scene.click(named<QToolButton>(login, "serverButton"));
         if (!scene.settle())
             return false;
         auto *sheet = scene.stack()->findChild<DomainBottomFieldModal *>();
         if (!sheet)
             return false;
-        sheet->domainField()->setText(QStringLiteral("http://checkin.messe-koeln.example/"));
-        scene.click(sheet->saveButton());
+        named<SexyTextField>(sheet, "domainField")->setText(QStringLiteral("http://checkin.messe-koeln.example/"));
+        scene.click(named<CustomButton>(sheet, "saveButton"));
         return scene.waitFor([&scene] { return scene.stack()->routeCount() == 3; }) && scene.settle();
     });
 

@@ -9,6 +9,7 @@
 #include "modules/sexy_textfield.h"
 #include "modules/app_theme.h"
 #include "modules/navigation_stack.h"
+#include "named_widget.h"
 #include "pages/login_page.h"
 #include "platform/async.h"
 #include "screenshot_scene.h"
@@ -110,7 +111,7 @@ bool SceneContext::logInThroughTheForm()
     LoginPage *login = loginPage();
     if (!login)
         return false;
-    login->emailField()->lineEdit()->setFocus();
+    named<SexyTextField>(login, "emailField")->lineEdit()->setFocus();
     type(SeedCredentials::demoEmail);
     pressKey(Qt::Key_Tab);
     type(SeedCredentials::demoPassword);

@@ -5,12 +5,14 @@
 //   SCREEN=1920x1080 scripts/screenshots 41-door-wide
 
 #include "door_scene_steps.h"
+#include "door_screen.h"
 #include "pages/check_in_app_page.h"
 #include "screenshot_scene.h"
 #include "vantora_scanner.h"
 
 namespace {
 
+using namespace DoorScreen;
 using namespace DoorSceneSteps;
 
 bool maximise(SceneContext &scene)
@@ -29,11 +31,11 @@ const ScreenshotScene wideSuccessScene(QStringLiteral("41-door-wide-success"), S
                                            // One guest in before, so the history has a row.
                                            return scanThenWait(scene, mainTicket(scene, SeedData::freshWithTwoEscorts),
                                                                [](CheckInAppPage *page) {
-                                                                   return page->showSuccessOverlay();
+                                                                   return showsSuccessOverlay(page);
                                                                })
                                                && scanThenWait(scene, mainTicket(scene, SeedData::withNote),
                                                                [](CheckInAppPage *page) {
-                                                                   return page->showSuccessOverlay()
+                                                                   return showsSuccessOverlay(page)
                                                                        && page->currentResult()
                                                                        && page->currentResult()->visitorId
                                                                        == SeedData::withNote;
@@ -46,7 +48,7 @@ const ScreenshotScene wideRefusalScene(QStringLiteral("41-door-wide-refusal"), S
                                            return maximise(scene)
                                                && scanThenWait(scene, mainTicket(scene, SeedData::checkedInWithEscort),
                                                                [](CheckInAppPage *page) {
-                                                                   return page->showFailureOverlay();
+                                                                   return showsFailureOverlay(page);
                                                                })
                                                && scene.settle();
                                        });
