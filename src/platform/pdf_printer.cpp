@@ -7,6 +7,7 @@
 #include <QBoxLayout>
 #include <QBuffer>
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -176,11 +178,14 @@ QCoro::Task<PrintDialogAnswer> askDouble(PdfPrintRequest request)
 {
     if (std::optional<PrintDialogAnswer> answer = dialogDouble()(request))
         co_return *answer;
-    // The double's dialog closes when its answer comes: the timer fires then.
+    // The double's dialog closes when its answer comes: the timer, running
+    // until then, is restarted to fire at once. It is awaited as a timer, not
+    // through its timeout signal, whose private argument Qt passes as null.
     std::unique_ptr<QTimer, LaterDeleter> closing(new QTimer);
     closing->setSingleShot(true);
+    closing->start(std::chrono::hours(24));
     openDialog() = OpenDialog {request, nullptr, closing.get(), std::nullopt};
-    co_await qCoro(closing.get(), &QTimer::timeout);
+    co_await *closing;
     PrintDialogAnswer answer =
         openDialog() ? openDialog()->doubleAnswer.value_or(PrintDialogAnswer {}) : PrintDialogAnswer {};
     openDialog().reset();
