@@ -15,7 +15,7 @@ if(NOT _vantora_multi_config AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebI
   set(_vantora_optimizing TRUE)
 endif()
 
-if(VANTORA_HARDENING AND _vantora_optimizing AND NOT VANTORA_SANITIZE AND NOT VANTORA_FUZZ)
+if(VANTORA_HARDENING AND _vantora_optimizing AND NOT VANTORA_SANITIZE AND NOT VANTORA_TSAN AND NOT VANTORA_FUZZ)
   find_program(DPKG_BUILDFLAGS dpkg-buildflags)
   if(NOT DPKG_BUILDFLAGS)
     message(FATAL_ERROR "VANTORA_HARDENING needs dpkg-buildflags (package dpkg-dev), or -DVANTORA_HARDENING=OFF")

@@ -358,20 +358,40 @@ void ClassLog::init(const QString &tag, const QString &firstLine)
     Async::startDetached(
         [](std::shared_ptr<Slot> target, QString tagName, QString line) -> QCoro::Task<> {
             auto logger = co_await Logging::initLogger(tagName);
-            target->logger = logger;
+            QStringList pendingLines;
+            {
+                const std::lock_guard lock(target->mutex);
+                target->logger = logger;
+                pendingLines = std::exchange(target->pendingLines, {});
+            }
             logger->info(line);
-            for (const QString &pending : std::exchange(target->pendingLines, {}))
+            for (const QString &pending : std::as_const(pendingLines))
                 logger->info(pending);
         }(slot, tag, firstLine),
         QStringLiteral("initLog"));
 }
 
+std::shared_ptr<Logger> ClassLog::handle() const
+{
+    if (!m_slot)
+        return nullptr;
+    const std::lock_guard lock(m_slot->mutex);
+    return m_slot->logger;
+}
+
 void ClassLog::infoWhenReady(const QString &message)
 {
-    if (auto h = handle())
-        h->info(message);
-    else if (m_slot)
-        m_slot->pendingLines << message;
+    if (!m_slot)
+        return;
+    std::shared_ptr<Logger> logger;
+    {
+        const std::lock_guard lock(m_slot->mutex);
+        logger = m_slot->logger;
+        if (!logger)
+            m_slot->pendingLines << message;
+    }
+    if (logger)
+        logger->info(message);
 }
 
 void ClassLog::info(const QString &message) const

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 
 class QFile;
 
@@ -111,8 +112,8 @@ public:
     // once stored, logs `firstLine`.
     void init(const QString &tag, const QString &firstLine);
 
-    bool isReady() const { return m_slot && m_slot->logger; }
-    std::shared_ptr<Logger> handle() const { return m_slot ? m_slot->logger : nullptr; }
+    bool isReady() const { return handle() != nullptr; }
+    std::shared_ptr<Logger> handle() const;
 
     void info(const QString &message) const;
     void warning(const QString &message) const;
@@ -123,8 +124,12 @@ public:
     void infoWhenReady(const QString &message);
 
 private:
+    // Filled in on the UI thread, read by whichever thread logs (an HTTP
+    // call off the UI thread does): a std::mutex, which ThreadSanitizer
+    // sees, guards both.
     struct Slot
     {
+        mutable std::mutex mutex;
         std::shared_ptr<Logger> logger;
         QStringList pendingLines;
     };

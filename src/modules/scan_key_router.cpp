@@ -17,6 +17,7 @@ ScanKeyRouter::ScanKeyRouter(QWidget *screen, QLineEdit *field)
     : QObject(screen)
     , m_screen(screen)
     , m_field(field)
+    , m_fieldObject(field)
 {
     // The application's filter sees every event, the field's own included.
     qApp->installEventFilter(this);
@@ -92,7 +93,7 @@ bool ScanKeyRouter::filterField(QEvent *event)
 
 bool ScanKeyRouter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_field && event->type() != QEvent::KeyPress)
+    if (isField(watched) && event->type() != QEvent::KeyPress)
         return filterField(event);
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
@@ -109,12 +110,12 @@ bool ScanKeyRouter::eventFilter(QObject *watched, QEvent *event)
 
     if (m_held) {
         // The field itself counts here: it takes nothing while held.
-        if (receiver != m_field && isTextInput(receiver))
+        if (!isField(receiver) && isTextInput(receiver))
             return false;
         return handleHeld(key);
     }
 
-    if (m_dismissable && (receiver == m_field || (key->key() == Qt::Key_Escape && !isTextInput(receiver)))) {
+    if (m_dismissable && (isField(receiver) || (key->key() == Qt::Key_Escape && !isTextInput(receiver)))) {
         // Escape puts the panel away wherever the keys are on the screen;
         // Space only in the field (on a button it presses the button).
         const bool dismissKey =
@@ -124,7 +125,7 @@ bool ScanKeyRouter::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (receiver == m_field || isTextInput(receiver))
+    if (isField(receiver) || isTextInput(receiver))
         return false;
     // Enter, Space, Escape and the arrows keep operating the focused control;
     // the first printable character of a scan moves it to the field.

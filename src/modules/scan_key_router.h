@@ -73,9 +73,13 @@ private:
     void forwardToField(const QKeyEvent &event);
     bool filterField(QEvent *event);
     bool isOnScreen(const QWidget *receiver) const;
+    // Compares plain QObject pointers: a field in its destructor is no
+    // longer a QLineEdit, and its last events still pass this filter.
+    bool isField(const QObject *object) const { return !m_field.isNull() && object == m_fieldObject; }
 
     QPointer<QWidget> m_screen;
     QPointer<QLineEdit> m_field;
+    const QObject *m_fieldObject;
     bool m_held = false;
     bool m_dismissable = false;
     // What the scanner typed since the field was held, until its Enter.

@@ -1,6 +1,9 @@
 #include "platform/call_timeouts.h"
 
-#include <map>
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 
@@ -20,10 +23,17 @@ std::chrono::milliseconds builtIn(CallKind kind)
     return 30s;
 }
 
-std::map<CallKind, std::chrono::milliseconds> &valuesSetByTests()
+// Milliseconds, 0 for the built-in value. Atomic: the calls made off the UI
+// thread read them while a test on the UI thread sets them.
+std::array<std::atomic<std::int64_t>, 3> &valuesSetByTests()
 {
-    static std::map<CallKind, std::chrono::milliseconds> values;
+    static std::array<std::atomic<std::int64_t>, 3> values {};
     return values;
+}
+
+std::atomic<std::int64_t> &valueSetByTests(CallKind kind)
+{
+    return valuesSetByTests().at(static_cast<std::size_t>(kind));
 }
 
 } // namespace
@@ -32,19 +42,19 @@ namespace CallTimeouts {
 
 std::chrono::milliseconds of(CallKind kind)
 {
-    const auto &values = valuesSetByTests();
-    const auto found = values.find(kind);
-    return found != values.end() ? found->second : builtIn(kind);
+    const std::int64_t set = valueSetByTests(kind).load(std::memory_order_relaxed);
+    return set > 0 ? std::chrono::milliseconds(set) : builtIn(kind);
 }
 
 void setForTests(CallKind kind, std::chrono::milliseconds value)
 {
-    valuesSetByTests()[kind] = value;
+    valueSetByTests(kind).store(value.count(), std::memory_order_relaxed);
 }
 
 void restoreDefaults()
 {
-    valuesSetByTests().clear();
+    for (std::atomic<std::int64_t> &value : valuesSetByTests())
+        value.store(0, std::memory_order_relaxed);
 }
 
 } // namespace CallTimeouts

@@ -18,8 +18,11 @@
 
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -257,6 +260,41 @@ QObject &networkThreadContext()
     return *context;
 }
 
+// Calls handed to the network thread. Qt's event queue carries only a
+// wake-up without state; the calls themselves pass under a std::mutex, a
+// hand-off that ThreadSanitizer sees too (Qt's own locks it does not).
+struct NetworkThreadCalls
+{
+    std::mutex mutex;
+    std::deque<std::function<void()>> waiting;
+};
+
+NetworkThreadCalls &networkThreadCalls()
+{
+    static NetworkThreadCalls calls;
+    return calls;
+}
+
+void runOnNetworkThread(std::function<void()> call)
+{
+    NetworkThreadCalls &calls = networkThreadCalls();
+    {
+        const std::lock_guard lock(calls.mutex);
+        calls.waiting.push_back(std::move(call));
+    }
+    // One wake-up for each call, so they run in the order they came.
+    QMetaObject::invokeMethod(&networkThreadContext(), [] {
+        NetworkThreadCalls &calls = networkThreadCalls();
+        std::function<void()> next;
+        {
+            const std::lock_guard lock(calls.mutex);
+            next = std::move(calls.waiting.front());
+            calls.waiting.pop_front();
+        }
+        next();
+    });
+}
+
 QNetworkAccessManager &networkAccessManager()
 {
     // One for each thread that makes calls (the UI thread and the network
@@ -313,7 +351,7 @@ QCoro::Task<HttpReply> postOffThread(QString url, HttpHeaders headers, QByteArra
     auto promise = std::make_shared<QPromise<Outcome>>();
     QFuture<Outcome> received = promise->future();
     promise->start();
-    QMetaObject::invokeMethod(&networkThreadContext(), [promise, url, headers, body, kind] {
+    runOnNetworkThread([promise, url, headers, body, kind] {
         // Runs on the network thread, with that thread's manager.
         [](std::shared_ptr<QPromise<Outcome>> promise, QString url, HttpHeaders headers, QByteArray body,
            CallKind kind) -> QCoro::Task<> {

@@ -31,13 +31,23 @@ PdfPrinter::DialogDouble &dialogDouble()
     return handler;
 }
 
+// The double's stand-in for a dialog: it tells when the answer came. (The
+// wait is for a signal of its own: QTimer::timeout's private argument would
+// come as a null reference.)
+class DoubleDialogHandle : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void answered();
+};
+
 // The one dialog open now (UI thread only).
 struct OpenDialog
 {
     PdfPrintRequest request;
     QPointer<QLabel> waitingLabel;
-    // The double's stand-in: its timer is started when the answer comes.
-    QPointer<QTimer> doubleHandle;
+    // The double's stand-in, told when the answer comes.
+    QPointer<DoubleDialogHandle> doubleHandle;
     std::optional<PrintDialogAnswer> doubleAnswer;
 };
 
@@ -176,11 +186,10 @@ QCoro::Task<PrintDialogAnswer> askDouble(PdfPrintRequest request)
 {
     if (std::optional<PrintDialogAnswer> answer = dialogDouble()(request))
         co_return *answer;
-    // The double's dialog closes when its answer comes: the timer fires then.
-    std::unique_ptr<QTimer, LaterDeleter> closing(new QTimer);
-    closing->setSingleShot(true);
+    // The double's dialog closes when its answer comes.
+    std::unique_ptr<DoubleDialogHandle, LaterDeleter> closing(new DoubleDialogHandle);
     openDialog() = OpenDialog {request, nullptr, closing.get(), std::nullopt};
-    co_await qCoro(closing.get(), &QTimer::timeout);
+    co_await qCoro(closing.get(), &DoubleDialogHandle::answered);
     PrintDialogAnswer answer =
         openDialog() ? openDialog()->doubleAnswer.value_or(PrintDialogAnswer {}) : PrintDialogAnswer {};
     openDialog().reset();
@@ -329,7 +338,8 @@ void PdfPrinter::answerOpenDialogForTests(PrintDialogAnswer answer)
     if (!open || !open->doubleHandle)
         return;
     open->doubleAnswer = std::move(answer);
-    open->doubleHandle->start(0);
+    // Later, as a real dialog's answer comes from the event loop.
+    QMetaObject::invokeMethod(open->doubleHandle, &DoubleDialogHandle::answered, Qt::QueuedConnection);
 }
 
 std::optional<PdfPrintRequest> PdfPrinter::openDialogForTests()
@@ -338,3 +348,5 @@ std::optional<PdfPrintRequest> PdfPrinter::openDialogForTests()
         return std::nullopt;
     return openDialog()->request;
 }
+
+#include "pdf_printer.moc"

@@ -2,9 +2,11 @@
 // tokens it is given, keeps the offline list of the server at the given
 // address, and scans every line of its standard input as a ticket. For each
 // outcome it prints one line, "outcome <kind> <visitor id> <offline|online>",
-// after the outcome is stored and shown; the line "send" sends its queue.
-// It prints "ready" once its list is there. The test kills it whenever it
-// likes.
+// after the outcome is stored and shown; the line "send" sends its queue,
+// the line "refresh" fetches its list. It prints "ready" once its list is
+// there, "refreshed" when a fetch of it has ended, and "reachable" or
+// "unreachable" whenever its calls find the server back or gone. The test
+// kills it whenever it likes.
 #include "entities/auth_token.h"
 #include "entities/sign_in_account.h"
 #include "locator.h"
@@ -15,6 +17,7 @@
 #include "services/door_session.h"
 #include "services/offline_door.h"
 #include "services/offline_settings.h"
+#include "services/service_reachability.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -71,6 +74,12 @@ int main(int argc, char *argv[])
             say(QStringLiteral("ready"));
         }
     });
+    QObject::connect(&offline, &OfflineDoor::refreshingChanged, &app, [&offline] {
+        if (!offline.isRefreshing())
+            say(QStringLiteral("refreshed"));
+    });
+    QObject::connect(&ServiceReachability::instance(), &ServiceReachability::reachabilityChanged, &app,
+                     [](bool reachable) { say(reachable ? QStringLiteral("reachable") : QStringLiteral("unreachable")); });
     quint64 lastSerial = 0;
     QObject::connect(&session, &DoorSession::panelChanged, &app, [&session, &lastSerial] {
         const DoorPanel &panel = session.panel();
@@ -102,6 +111,8 @@ int main(int argc, char *argv[])
             pending.remove(0, end + 1);
             if (line == QLatin1String("send"))
                 Async::startDetached(offline.sendQueue(), QStringLiteral("door_child send"));
+            else if (line == QLatin1String("refresh"))
+                Async::startDetached(offline.refreshList(), QStringLiteral("door_child refresh"));
             else if (!line.isEmpty())
                 session.submit(line);
         }

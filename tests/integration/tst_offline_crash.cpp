@@ -44,6 +44,10 @@ private:
     }
     // Waits for the child's next line that starts with `prefix`.
     QString waitForLine(const QString &prefix, int timeoutMs = 10000);
+    // Has the child refresh its list until a refresh tells it that the
+    // server is gone (a connection the server was still closing may fail
+    // otherwise).
+    bool childFindsServerGone();
 
     std::unique_ptr<ServerFixture> m_server;
     std::unique_ptr<QProcess> m_child;
@@ -86,6 +90,19 @@ QString TestOfflineCrash::waitForLine(const QString &prefix, int timeoutMs)
     return found;
 }
 
+bool TestOfflineCrash::childFindsServerGone()
+{
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        m_child->write("refresh\n");
+        if (waitForLine(QStringLiteral("refreshed")).isEmpty())
+            return false;
+        // Said before the refresh ends, by the call that failed.
+        if (m_lines.removeAll(QStringLiteral("unreachable")) > 0)
+            return true;
+    }
+    return false;
+}
+
 void TestOfflineCrash::eachAdmittedCheckInArrivesOnce_data()
 {
     QTest::addColumn<int>("sending");
@@ -111,7 +128,12 @@ void TestOfflineCrash::eachAdmittedCheckInArrivesOnce()
     QVERIFY(m_child->waitForStarted());
     QCOMPARE(waitForLine(QStringLiteral("ready")), QStringLiteral("ready"));
 
+    // The door learns that the server is gone from a call of its own, here
+    // its list's refresh; from then on it decides from the list at once. A
+    // scan before that asks the server first, and what its failed call
+    // reports depends on how far the closing got.
     server.setReachable(false);
+    QVERIFY(childFindsServerGone());
     const QStringList admitted = {SeedData::freshWithTwoEscorts, SeedData::lastNameOnly};
     for (const QString &visitorId : admitted) {
         m_child->write((ticket(visitorId) + QLatin1Char('\n')).toUtf8());

@@ -3,6 +3,7 @@
 // from HTTP/1.1 to HTTP/2 and back between two scans, a compressed search
 // answer, and the proxy's own error pages, which are no verdict on a ticket.
 #include "app_fixture.h"
+#include "ends_with_test.h"
 #include "locator.h"
 #include "platform/async.h"
 #include "platform/call_timeouts.h"
@@ -62,6 +63,7 @@ public:
     {
         writeConfig(http2);
         m_nginx.setProcessChannelMode(QProcess::ForwardedChannels);
+        endWithTest(m_nginx);
         m_nginx.start(executable(),
                       {QStringLiteral("-p"), m_dir.path(), QStringLiteral("-e"), errorLogFile(), QStringLiteral("-c"),
                        configFile()});

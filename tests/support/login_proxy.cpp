@@ -1,6 +1,5 @@
 #include "login_proxy.h"
 
-#include <QPointer>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -94,7 +93,6 @@ void LoginProxy::passOn(QTcpSocket *client, QByteArray head)
 void LoginProxy::pipe(QTcpSocket *client, quint16 port, QByteArray first, QByteArray greeting)
 {
     auto *upstream = new QTcpSocket(client);
-    QPointer<QTcpSocket> guardedClient(client);
     connect(upstream, &QTcpSocket::connected, upstream, [upstream, client, first, greeting] {
         if (!greeting.isEmpty())
             client->write(greeting);
@@ -105,10 +103,14 @@ void LoginProxy::pipe(QTcpSocket *client, quint16 port, QByteArray first, QByteA
             upstream->write(client->readAll());
     });
     connect(upstream, &QTcpSocket::readyRead, client, [upstream, client] { client->write(upstream->readAll()); });
-    connect(upstream, &QTcpSocket::disconnected, client, [guardedClient] {
-        if (guardedClient)
-            guardedClient->disconnectFromHost();
+    connect(upstream, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+    // The client may be in its destructor, which disconnects it and is no
+    // longer a QTcpSocket then: the upstream's end stops reaching back to it,
+    // named by the plain QObject pointer taken now.
+    const QObject *clientObject = client;
+    connect(client, &QTcpSocket::disconnected, upstream, [upstream, clientObject] {
+        QObject::disconnect(upstream, nullptr, clientObject, nullptr);
+        upstream->disconnectFromHost();
     });
-    connect(client, &QTcpSocket::disconnected, upstream, [upstream] { upstream->disconnectFromHost(); });
     upstream->connectToHost(QHostAddress::LocalHost, port);
 }

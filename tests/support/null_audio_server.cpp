@@ -1,5 +1,7 @@
 #include "null_audio_server.h"
 
+#include "ends_with_test.h"
+
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -22,6 +24,7 @@ NullAudioServer::NullAudioServer()
     m_server.setProcessEnvironment(environment);
     m_server.setStandardOutputFile(QProcess::nullDevice());
     m_server.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.log")));
+    endWithTest(m_server);
     m_server.start(program,
                    {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                     QStringLiteral("--use-pid-file=no"), QStringLiteral("--system=no"),
