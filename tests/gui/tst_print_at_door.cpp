@@ -31,12 +31,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPdfDocument>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -120,13 +122,20 @@ void TestPrintAtDoor::init()
 
 void TestPrintAtDoor::cleanup()
 {
-    // Dialogs left open end before the window goes.
-    for (int round = 0; round < 10 && (PdfPrinter::isDialogOpen() || !visiblePrintDialogs().isEmpty()); ++round) {
+    // Dialogs left open end before the window goes, and so do the jobs
+    // behind them: a badge scanned while a dialog was open gets its own
+    // dialog once that one closes, and it must not open in the next test.
+    const auto printing = [] {
+        return PdfPrinter::isDialogOpen() || !visiblePrintDialogs().isEmpty()
+            || locate<PrintQueue>().waitingCount() > 0;
+    };
+    for (QDeadlineTimer deadline(10000); printing() && !deadline.hasExpired();) {
         PdfPrinter::answerOpenDialogForTests({});
         for (QPrintDialog *dialog : visiblePrintDialogs())
             dialog->reject();
         QTest::qWait(20);
     }
+    QVERIFY2(!printing(), "a print job outlived its test");
     m_window.reset();
     m_page = nullptr;
     disconnect(m_noticeConnection);
@@ -365,6 +374,14 @@ void TestPrintAtDoor::scanWhileAPrintWindowIsOpenReachesTheField()
         delete box.data();
     }
     QCOMPARE(visiblePrintDialogs().size(), 1);
+
+    // The second guest's badge waited behind the open dialog and comes up
+    // once that one closes; closed too, it stays out of the next test.
+    const QPointer<QPrintDialog> first(dialog);
+    dialog->reject();
+    QTRY_VERIFY(visiblePrintDialogs().size() == 1 && (first.isNull() || visiblePrintDialogs().first() != first));
+    visiblePrintDialogs().first()->reject();
+    QTRY_VERIFY(!PdfPrinter::isDialogOpen() && visiblePrintDialogs().isEmpty());
 }
 
 void TestPrintAtDoor::offlineAdmissionsPrintOnceTheServerHasThem()
