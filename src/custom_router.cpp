@@ -46,7 +46,7 @@ bool isText(const QVariant &argument)
 
 std::unique_ptr<Route> framed(QWidget *page)
 {
-    return std::make_unique<FadeRoute>(new CustomNavbar(page));
+    return std::make_unique<FadeRoute>(new CustomNavbar(page, locate<NavigationService>()));
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "services/offline_door.h"
 #include "services/print_service.h"
 #include "services/scan_outcome_text.h"
+#include "services/scanner_settings_service.h"
 #include "states/scan_history_model.h"
 
 #include <QEvent>
@@ -51,7 +52,7 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     m_input = DoorScanField::make(this, [this](QString text) { onInputSubmitted(text); });
     m_hint = DoorScanField::makeHint(this);
 
-    m_defaultOverlay = new ScannerOverlayDefault([this] { navigateToSettings(); }, this);
+    m_defaultOverlay = new ScannerOverlayDefault(locate<ScannerSettingsService>(), [this] { navigateToSettings(); }, this);
     m_successOverlay = new ScannerOverlaySuccess(
         [this] { navigateToGuestDetails(); },
         [this] { Async::startDetached(printNameBadge(), QStringLiteral("CheckInAppPage@printNameBadge")); }, this);
