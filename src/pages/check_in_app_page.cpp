@@ -27,6 +27,7 @@
 #include "services/print_service.h"
 #include "services/scan_outcome_text.h"
 #include "services/scanner_settings_service.h"
+#include "services/snackbar_service.h"
 #include "states/scan_history_model.h"
 
 #include <QEvent>
@@ -65,7 +66,8 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
 
     connectPanels();
 
-    m_gate = new DoorFieldGate(this, m_input->lineEdit(), m_defaultOverlay, DoorSession::isCredentialStoreBusy());
+    m_gate = new DoorFieldGate(this, m_input->lineEdit(), m_defaultOverlay, locate<SnackbarService>(),
+                               DoorSession::isCredentialStoreBusy());
     m_focusReturn = new DoorFocusReturn(this, m_input->lineEdit(),
                                         [this] { return !isInputHeld() && !isWaitingForCredentialStore(); });
     connectKeys(m_gate->router());
