@@ -24,7 +24,9 @@
 #include "route_names.h"
 #include "services/auth_service.h"
 #include "services/domain_service.h"
+#include "services/door_session.h"
 #include "services/navigation_service.h"
+#include "services/snackbar_service.h"
 
 #include <QLabel>
 #include <QStackedLayout>
@@ -46,7 +48,7 @@ bool isText(const QVariant &argument)
 
 std::unique_ptr<Route> framed(QWidget *page)
 {
-    return std::make_unique<FadeRoute>(new CustomNavbar(page));
+    return std::make_unique<FadeRoute>(new CustomNavbar(page, locate<NavigationService>()));
 }
 
 } // namespace
@@ -162,8 +164,11 @@ void CustomAuthRouter::redisplay()
         [this](const QString &name, const QVariant &argument) { return generateRoute(name, argument); },
         RouteNames::checkIn, this);
     m_stack = stack;
-    new DoorKeyCatcher(stack);
-    new DoorShortcuts(stack);
+    const DoorKeyServices keys{[]() -> DoorSession & { return locate<DoorSession>(); },
+                               []() -> NavigationService & { return locate<NavigationService>(); },
+                               []() -> SnackbarService & { return locate<SnackbarService>(); }};
+    new DoorKeyCatcher(stack, keys);
+    new DoorShortcuts(stack, keys);
     new PopupScanCloser(stack);
     m_layout->addWidget(stack);
     m_layout->setCurrentWidget(stack);

@@ -83,5 +83,6 @@ T &locate()
     return locator().get<T>();
 }
 
-// Registers every service of the application.
+// Registers every service of the application. The interface library defines
+// it, as it knows every service, the printing and the browser among them.
 void setupLocator();

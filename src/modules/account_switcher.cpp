@@ -1,6 +1,5 @@
 #include "modules/account_switcher.h"
 
-#include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/bottom_sheet_route.h"
 #include "modules/custom_bottom_modal.h"
@@ -15,11 +14,13 @@
 #include <QCoroTask>
 #include <QVBoxLayout>
 
-AccountSwitcher::AccountSwitcher(QWidget *parent)
+AccountSwitcher::AccountSwitcher(AccountService &accountService, NavigationService &navigationService,
+                                 SnackbarService &snackbarService, OfflineDoor &offlineDoor, QWidget *parent)
     : QWidget(parent)
-    , m_accountService(locate<AccountService>())
-    , m_navigationService(locate<NavigationService>())
-    , m_snackbarService(locate<SnackbarService>())
+    , m_accountService(accountService)
+    , m_navigationService(navigationService)
+    , m_snackbarService(snackbarService)
+    , m_offlineDoor(offlineDoor)
 {
     setObjectName(QStringLiteral("AccountSwitcher"));
     auto *layout = new QVBoxLayout(this);
@@ -90,10 +91,9 @@ void AccountSwitcher::onAccountPressed(const std::optional<QString> &id, bool cu
                              QStringLiteral("AccountSwitcher@showSnackBar"));
         return;
     }
-    OfflineDoor &offline = locate<OfflineDoor>();
-    const int waiting = current       ? 0
-        : offline.isQueueUnreadable() ? PendingCheckInsQuestion::kUnreadable
-                                      : offline.waitingCount();
+    const int waiting = current             ? 0
+        : m_offlineDoor.isQueueUnreadable() ? PendingCheckInsQuestion::kUnreadable
+                                            : m_offlineDoor.waitingCount();
     if (waiting == 0) {
         switchAccount(*id);
         return;
@@ -106,8 +106,8 @@ void AccountSwitcher::onAccountPressed(const std::optional<QString> &id, bool cu
         return;
     log.info(QStringLiteral("onAccountPressed(): %1 offline check-ins wait; asked before the switch").arg(waiting));
     connect(question, &PendingCheckInsQuestion::leaveChosen, this, [this, id = *id] { startSwitch(id); });
-    connect(question, &PendingCheckInsQuestion::waitChosen, this, [] {
-        Async::startDetached(locate<OfflineDoor>().sendQueue(), QStringLiteral("AccountSwitcher@sendQueue"));
+    connect(question, &PendingCheckInsQuestion::waitChosen, this, [this] {
+        Async::startDetached(m_offlineDoor.sendQueue(), QStringLiteral("AccountSwitcher@sendQueue"));
     });
 }
 

@@ -12,6 +12,7 @@
 
 class AccountService;
 class NavigationService;
+class OfflineDoor;
 class SnackbarService;
 
 // The "Agentur wechseln" button of the menu: it lists the signed-in user's
@@ -23,7 +24,8 @@ class AccountSwitcher : public QWidget
 {
     Q_OBJECT
 public:
-    explicit AccountSwitcher(QWidget *parent = nullptr);
+    AccountSwitcher(AccountService &accountService, NavigationService &navigationService,
+                    SnackbarService &snackbarService, OfflineDoor &offlineDoor, QWidget *parent = nullptr);
 
     void onOpenAccountSwitcher();
     void switchAccount(const QString &id);
@@ -54,6 +56,7 @@ private:
     AccountService &m_accountService;
     NavigationService &m_navigationService;
     SnackbarService &m_snackbarService;
+    OfflineDoor &m_offlineDoor;
     QPointer<QWidget> m_sheetContent;
     ClassLog log;
 };

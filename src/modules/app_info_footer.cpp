@@ -3,7 +3,6 @@
 #include "app_config.h"
 #include "entities/failure.h"
 #include "entities/user_info.h"
-#include "locator.h"
 #include "modules/app_theme.h"
 #include "platform/async.h"
 #include "platform/json.h"
@@ -42,10 +41,10 @@ QString userName(const Account &account)
 }
 } // namespace
 
-AppInfoFooter::AppInfoFooter(QWidget *parent)
+AppInfoFooter::AppInfoFooter(AccountApiService &accountApiService, DomainService &domainService, QWidget *parent)
     : QWidget(parent)
-    , m_accountApiService(locate<AccountApiService>())
-    , m_domainService(locate<DomainService>())
+    , m_accountApiService(accountApiService)
+    , m_domainService(domainService)
 {
     setObjectName(QStringLiteral("appInfoFooter"));
     auto *layout = new QVBoxLayout(this);

@@ -17,7 +17,7 @@ class AppInfoFooter : public QWidget
 {
     Q_OBJECT
 public:
-    explicit AppInfoFooter(QWidget *parent = nullptr);
+    AppInfoFooter(AccountApiService &accountApiService, DomainService &domainService, QWidget *parent = nullptr);
 
     QString versionText() const;
     QString userText() const;

@@ -1,6 +1,5 @@
 #include "modules/custom_navbar.h"
 
-#include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/keyboard_focus.h"
 #include "modules/material_icon.h"
@@ -89,10 +88,10 @@ protected:
 
 } // namespace
 
-CustomNavbar::CustomNavbar(QWidget *page, QWidget *parent)
+CustomNavbar::CustomNavbar(QWidget *page, NavigationService &navigationService, QWidget *parent)
     : QWidget(parent)
     , m_page(page)
-    , m_navigationService(locate<NavigationService>())
+    , m_navigationService(navigationService)
 {
     setObjectName(QStringLiteral("CustomNavbar"));
     auto *layout = new QVBoxLayout(this);

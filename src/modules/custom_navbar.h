@@ -17,7 +17,7 @@ class CustomNavbar : public QWidget
 public:
     enum Index { SearchIndex = 0, CheckinIndex = 1, MoreIndex = 2 };
 
-    explicit CustomNavbar(QWidget *page, QWidget *parent = nullptr);
+    CustomNavbar(QWidget *page, NavigationService &navigationService, QWidget *parent = nullptr);
 
     QWidget *page() const { return m_page; }
     int getCurrentIndex();

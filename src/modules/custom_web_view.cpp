@@ -1,6 +1,5 @@
 #include "modules/custom_web_view.h"
 
-#include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/circular_progress_indicator.h"
 #include "modules/custom_button.h"
@@ -46,13 +45,14 @@ QLabel *centredText(const QString &text, int pixelSize, QWidget *parent)
 
 } // namespace
 
-CustomWebView::CustomWebView(QString url, QMap<QString, QString> headers, Flags flags, QWidget *parent)
+CustomWebView::CustomWebView(QString url, QMap<QString, QString> headers, Flags flags,
+                             AuthTokenService &authTokenService, NavigationService &navigationService, QWidget *parent)
     : QWidget(parent)
     , m_url(std::move(url))
     , m_headers(std::move(headers))
     , m_flags(flags)
-    , m_authTokenService(locate<AuthTokenService>())
-    , m_navigationService(locate<NavigationService>())
+    , m_authTokenService(authTokenService)
+    , m_navigationService(navigationService)
     , m_backgroundColor(QColor::fromRgba(AppTheme::kGreen))
 {
     setObjectName(QStringLiteral("CustomWebView"));

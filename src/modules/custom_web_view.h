@@ -38,7 +38,8 @@ public:
     // Time between showing the loading state and creating the view.
     static constexpr int kCreateDelayMs = 50;
 
-    CustomWebView(QString url, QMap<QString, QString> headers, Flags flags, QWidget *parent = nullptr);
+    CustomWebView(QString url, QMap<QString, QString> headers, Flags flags, AuthTokenService &authTokenService,
+                  NavigationService &navigationService, QWidget *parent = nullptr);
     ~CustomWebView() override;
 
     QString url() const { return m_url; }

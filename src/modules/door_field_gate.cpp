@@ -1,6 +1,5 @@
 #include "modules/door_field_gate.h"
 
-#include "locator.h"
 #include "modules/scan_key_router.h"
 #include "modules/scanner_overlay_default.h"
 #include "platform/async.h"
@@ -11,12 +10,14 @@
 #include <QApplication>
 #include <QLineEdit>
 
-DoorFieldGate::DoorFieldGate(QWidget *page, QLineEdit *field, ScannerOverlayDefault *idle, bool storeBusy)
+DoorFieldGate::DoorFieldGate(QWidget *page, QLineEdit *field, ScannerOverlayDefault *idle,
+                             SnackbarService &snackbarService, bool storeBusy)
     : QObject(page)
     , m_page(page)
     , m_field(field)
     , m_idle(idle)
     , m_router(new ScanKeyRouter(page, field))
+    , m_snackbarService(snackbarService)
     , m_storeBusy(storeBusy)
 {
     m_idle->setCredentialStoreBusy(storeBusy);
@@ -45,7 +46,7 @@ void DoorFieldGate::dropScan(bool withSound)
         SoundOutput::instance().play(ScanSound::Failure);
     const QString why = m_held ? QStringLiteral("erst „Weiter Scannen“") : DoorSession::storeBusyText();
     Async::startDetached(
-        locate<SnackbarService>().showSnackBar(QStringLiteral("Scan nicht verarbeitet – ") + why, true),
+        m_snackbarService.showSnackBar(QStringLiteral("Scan nicht verarbeitet – ") + why, true),
         QStringLiteral("CheckInAppPage@showSnackBar"));
 }
 

@@ -6,6 +6,7 @@ class QLineEdit;
 class QWidget;
 class ScanKeyRouter;
 class ScannerOverlayDefault;
+class SnackbarService;
 
 // The scan field's gate: keeps the scanner's keys from the field while the
 // door's panel waits for staff or the credential store has a job open, drops
@@ -15,7 +16,8 @@ class DoorFieldGate : public QObject
 {
     Q_OBJECT
 public:
-    DoorFieldGate(QWidget *page, QLineEdit *field, ScannerOverlayDefault *idle, bool storeBusy);
+    DoorFieldGate(QWidget *page, QLineEdit *field, ScannerOverlayDefault *idle, SnackbarService &snackbarService,
+                  bool storeBusy);
 
     ScanKeyRouter *router() const { return m_router; }
     // The panel waits for staff.
@@ -33,6 +35,7 @@ private:
     QLineEdit *m_field;
     ScannerOverlayDefault *m_idle;
     ScanKeyRouter *m_router;
+    SnackbarService &m_snackbarService;
     bool m_held = false;
     bool m_storeBusy = false;
 };

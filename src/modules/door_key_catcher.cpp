@@ -1,7 +1,6 @@
 #include "modules/door_key_catcher.h"
 
 #include "engine/door/ticket_address.h"
-#include "locator.h"
 #include "modules/bottom_sheet_route.h"
 #include "modules/navigation_stack.h"
 #include "modules/scan_key_router.h"
@@ -25,9 +24,10 @@ QString topPageName(const NavigationStack &stack)
 }
 } // namespace
 
-DoorKeyCatcher::DoorKeyCatcher(NavigationStack *stack)
+DoorKeyCatcher::DoorKeyCatcher(NavigationStack *stack, DoorKeyServices services)
     : QObject(stack)
     , m_stack(stack)
+    , m_services(std::move(services))
 {
     qApp->installEventFilter(this);
 }
@@ -100,7 +100,7 @@ bool DoorKeyCatcher::closeTopOnEscape()
     }
     // The settings and the search are left for the door.
     if (route->isPage() && (route->name() == RouteNames::settings || route->name() == RouteNames::search)) {
-        locate<NavigationService>().navigateToNamedRouteAndRemoveAllPreviousRoutes();
+        m_services.navigation().navigateToNamedRouteAndRemoveAllPreviousRoutes();
         return true;
     }
     return false;
@@ -147,6 +147,6 @@ void DoorKeyCatcher::submitTyped()
     const QString text = std::exchange(m_typed, QString());
     // The door takes the scan at once; the check-in screen comes back to
     // show it.
-    locate<DoorSession>().submit(text);
-    locate<NavigationService>().navigateToNamedRouteAndRemoveAllPreviousRoutes();
+    m_services.session().submit(text);
+    m_services.navigation().navigateToNamedRouteAndRemoveAllPreviousRoutes();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/door_key_services.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -23,7 +25,7 @@ class DoorKeyCatcher : public QObject
 {
     Q_OBJECT
 public:
-    explicit DoorKeyCatcher(NavigationStack *stack);
+    DoorKeyCatcher(NavigationStack *stack, DoorKeyServices services);
     ~DoorKeyCatcher() override;
 
 protected:
@@ -36,6 +38,7 @@ private:
     void submitTyped();
 
     QPointer<NavigationStack> m_stack;
+    DoorKeyServices m_services;
     // What a scanner typed on another screen, until its Enter.
     QString m_typed;
     QElapsedTimer m_sinceLastKey;

@@ -1,6 +1,5 @@
 #include "modules/door_shortcuts.h"
 
-#include "locator.h"
 #include "modules/door_scan_field.h"
 #include "modules/navigation_stack.h"
 #include "modules/scan_history_sheet.h"
@@ -32,9 +31,10 @@ CheckInAppPage *checkInPageOnTop(const NavigationStack &stack)
 
 } // namespace
 
-DoorShortcuts::DoorShortcuts(NavigationStack *stack)
+DoorShortcuts::DoorShortcuts(NavigationStack *stack, DoorKeyServices services)
     : QObject(stack)
     , m_stack(stack)
+    , m_services(std::move(services))
 {
     qApp->installEventFilter(this);
 }
@@ -97,7 +97,7 @@ void DoorShortcuts::openSearch()
     Route *page = m_stack->topPage();
     if (page && page->name() == RouteNames::search)
         return;
-    locate<NavigationService>().navigateToNamedRoute(RouteNames::search);
+    m_services.navigation().navigateToNamedRoute(RouteNames::search);
 }
 
 void DoorShortcuts::openHistory()
@@ -119,20 +119,20 @@ void DoorShortcuts::openHistory()
         open();
         return;
     }
-    locate<NavigationService>().navigateToNamedRouteAndRemoveAllPreviousRoutes();
+    m_services.navigation().navigateToNamedRouteAndRemoveAllPreviousRoutes();
     // The fresh check-in screen is on the stack after this round.
     QTimer::singleShot(0, this, open);
 }
 
 void DoorShortcuts::undoLastScan()
 {
-    DoorSession &session = locate<DoorSession>();
+    DoorSession &session = m_services.session();
     ScanHistoryModel *history = session.history();
     // The newest scan is the only one that can be undone.
     const bool canUndo = history && history->rowCount() > 0
                          && history->index(0, 0).data(ScanHistoryModel::CanUndoRole).toBool();
     if (!canUndo) {
-        Async::startDetached(locate<SnackbarService>().showSnackBar(nothingToUndoText()),
+        Async::startDetached(m_services.snackbar().showSnackBar(nothingToUndoText()),
                              QStringLiteral("DoorShortcuts@showSnackBar"));
         return;
     }

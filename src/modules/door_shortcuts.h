@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/door_key_services.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -20,7 +22,7 @@ class DoorShortcuts : public QObject
 {
     Q_OBJECT
 public:
-    explicit DoorShortcuts(NavigationStack *stack);
+    DoorShortcuts(NavigationStack *stack, DoorKeyServices services);
     ~DoorShortcuts() override;
 
     // Key and German description, as the menu lists them.
@@ -36,4 +38,5 @@ private:
     void undoLastScan();
 
     QPointer<NavigationStack> m_stack;
+    DoorKeyServices m_services;
 };

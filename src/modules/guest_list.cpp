@@ -19,9 +19,10 @@ QWidget *divider(QWidget *parent)
 }
 } // namespace
 
-GuestList::GuestList(QList<GuestListElement> *list, QWidget *parent)
+GuestList::GuestList(QList<GuestListElement> *list, NavigationService &navigationService, QWidget *parent)
     : QWidget(parent)
     , m_list(list)
+    , m_navigationService(navigationService)
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("GuestList"));
@@ -41,7 +42,7 @@ void GuestList::refresh()
         m_rows[index]->setElement(m_list->at(index));
     while (m_rows.size() < wanted) {
         const int index = int(m_rows.size());
-        auto *row = new GuestListRow(m_list->at(index), this);
+        auto *row = new GuestListRow(m_list->at(index), m_navigationService, this);
         connect(row, &GuestListRow::selectChanged, this,
                 [this, index](bool selected) { onSelectChanged(index, selected); });
         connect(row->printButton(), &PrintIconButton::printNameTagChosen, this,

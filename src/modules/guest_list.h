@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class GuestListRow;
+class NavigationService;
 class QVBoxLayout;
 
 // The rows of one registration: a check box, the name, the state and a print
@@ -16,7 +17,7 @@ class GuestList : public QWidget
 {
     Q_OBJECT
 public:
-    explicit GuestList(QList<GuestListElement> *list, QWidget *parent = nullptr);
+    GuestList(QList<GuestListElement> *list, NavigationService &navigationService, QWidget *parent = nullptr);
 
     // Shows the list as it is now. Rows that exist keep their widgets (an
     // open print sheet still prints for its row after a reload).
@@ -36,6 +37,7 @@ private:
     void onSelectChanged(int row, bool selected);
 
     QList<GuestListElement> *m_list;
+    NavigationService &m_navigationService;
     QList<GuestListRow *> m_rows;
     QList<QWidget *> m_dividers;
     QVBoxLayout *m_layout;

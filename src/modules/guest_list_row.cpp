@@ -26,13 +26,13 @@ QLabel *smallLabel(const QString &objectName, QWidget *parent)
 }
 } // namespace
 
-GuestListRow::GuestListRow(const GuestListElement &element, QWidget *parent)
+GuestListRow::GuestListRow(const GuestListElement &element, NavigationService &navigationService, QWidget *parent)
     : QWidget(parent)
     , m_checkBox(new QCheckBox(this))
     , m_name(new WrappingLabel(this))
     , m_state(smallLabel(QStringLiteral("stateWord"), this))
     , m_detail(smallLabel(QStringLiteral("stateDetail"), this))
-    , m_printButton(new PrintIconButton(element, this))
+    , m_printButton(new PrintIconButton(element, navigationService, this))
 {
     setObjectName(QStringLiteral("GuestListRow"));
     setCursor(Qt::PointingHandCursor);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class NavigationService;
 class PrintIconButton;
 class QCheckBox;
 class QLabel;
@@ -16,7 +17,7 @@ class GuestListRow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit GuestListRow(const GuestListElement &element, QWidget *parent = nullptr);
+    GuestListRow(const GuestListElement &element, NavigationService &navigationService, QWidget *parent = nullptr);
 
     void setElement(const GuestListElement &element);
 

@@ -1,13 +1,12 @@
 #include "modules/print_icon_button.h"
 
-#include "locator.h"
 #include "modules/print_choice_sheet.h"
 #include "services/navigation_service.h"
 
-PrintIconButton::PrintIconButton(GuestListElement element, QWidget *parent)
+PrintIconButton::PrintIconButton(GuestListElement element, NavigationService &navigationService, QWidget *parent)
     : RoundPrintButton(parent)
     , m_element(std::move(element))
-    , m_navigationService(locate<NavigationService>())
+    , m_navigationService(navigationService)
 {
     setObjectName(QStringLiteral("PrintIconButton"));
     connect(this, &QAbstractButton::clicked, this, &PrintIconButton::openSheet);

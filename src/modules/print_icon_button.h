@@ -11,7 +11,7 @@ class PrintIconButton : public RoundPrintButton
 {
     Q_OBJECT
 public:
-    explicit PrintIconButton(GuestListElement element, QWidget *parent = nullptr);
+    PrintIconButton(GuestListElement element, NavigationService &navigationService, QWidget *parent = nullptr);
 
     const GuestListElement &element() const { return m_element; }
     // The row shows a newer state of the same guest.

@@ -1,6 +1,5 @@
 #include "modules/scanner_overlay_default.h"
 
-#include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/keyboard_focus.h"
 #include "modules/circular_progress_indicator.h"
@@ -28,9 +27,10 @@ const QString kNoCamera = QStringLiteral("Keine Kamera gefunden");
 constexpr int kSpinnerSize = 20;
 } // namespace
 
-ScannerOverlayDefault::ScannerOverlayDefault(std::function<void()> onSettingsPressed, QWidget *parent)
+ScannerOverlayDefault::ScannerOverlayDefault(ScannerSettingsService &scannerSettingsService,
+                                             std::function<void()> onSettingsPressed, QWidget *parent)
     : ScannerOverlayPanel(AppTheme::color(AppTheme::kGrey), kShownHeight, parent)
-    , m_scannerSettingsService(locate<ScannerSettingsService>())
+    , m_scannerSettingsService(scannerSettingsService)
     , m_modes(new QLabel(contentWidget()))
     , m_settingsButton(roundButton(QStringLiteral("settingsButton"), QStringLiteral("settings"),
                                    QStringLiteral("Checkin-Einstellungen")))

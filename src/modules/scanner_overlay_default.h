@@ -24,7 +24,8 @@ public:
     // Each line of the offline status adds this much.
     static constexpr int kOfflineLineHeight = 24;
 
-    explicit ScannerOverlayDefault(std::function<void()> onSettingsPressed, QWidget *parent = nullptr);
+    ScannerOverlayDefault(ScannerSettingsService &scannerSettingsService, std::function<void()> onSettingsPressed,
+                          QWidget *parent = nullptr);
 
     const std::optional<ScannerSettings> &settings() const { return m_settings; }
     // "Einchecken  |  Zeige Gäste", or "Läd noch..." for both until loaded.

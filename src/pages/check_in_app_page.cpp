@@ -26,6 +26,8 @@
 #include "services/offline_door.h"
 #include "services/print_service.h"
 #include "services/scan_outcome_text.h"
+#include "services/scanner_settings_service.h"
+#include "services/snackbar_service.h"
 #include "states/scan_history_model.h"
 
 #include <QEvent>
@@ -51,7 +53,7 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
     m_input = DoorScanField::make(this, [this](QString text) { onInputSubmitted(text); });
     m_hint = DoorScanField::makeHint(this);
 
-    m_defaultOverlay = new ScannerOverlayDefault([this] { navigateToSettings(); }, this);
+    m_defaultOverlay = new ScannerOverlayDefault(locate<ScannerSettingsService>(), [this] { navigateToSettings(); }, this);
     m_successOverlay = new ScannerOverlaySuccess(
         [this] { navigateToGuestDetails(); },
         [this] { Async::startDetached(printNameBadge(), QStringLiteral("CheckInAppPage@printNameBadge")); }, this);
@@ -64,7 +66,8 @@ CheckInAppPage::CheckInAppPage(QWidget *parent)
 
     connectPanels();
 
-    m_gate = new DoorFieldGate(this, m_input->lineEdit(), m_defaultOverlay, DoorSession::isCredentialStoreBusy());
+    m_gate = new DoorFieldGate(this, m_input->lineEdit(), m_defaultOverlay, locate<SnackbarService>(),
+                               DoorSession::isCredentialStoreBusy());
     m_focusReturn = new DoorFocusReturn(this, m_input->lineEdit(),
                                         [this] { return !isInputHeld() && !isWaitingForCredentialStore(); });
     connectKeys(m_gate->router());

@@ -123,7 +123,7 @@ QWidget *GuestDetailsPage::buildBody()
     });
     column->addWidget(m_loadFailure);
 
-    m_list = new GuestList(&m_guestList, content);
+    m_list = new GuestList(&m_guestList, m_navigationService, content);
     connect(m_list, &GuestList::selectionChanged, this, &GuestDetailsPage::refreshButtons);
     connect(m_list, &GuestList::printNameTagRequested, this, [this](const GuestListElement &element, int row) {
         Async::startDetached(onPrintNameTagPressed(element, row),

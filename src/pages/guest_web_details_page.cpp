@@ -4,7 +4,9 @@
 #include "modules/app_theme.h"
 #include "modules/custom_web_view.h"
 #include "platform/async.h"
+#include "services/auth_token_service.h"
 #include "services/domain_service.h"
+#include "services/navigation_service.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -42,7 +44,8 @@ void GuestWebDetailsPage::showWebView(const QString &url)
     m_pageUrl = url;
     m_loadingText->hide();
     // The page signs in by its own address: no headers, no token.
-    m_webView = new CustomWebView(m_pageUrl, {}, {.javaScript = true, .localStorage = true, .backButton = true}, this);
+    m_webView = new CustomWebView(m_pageUrl, {}, {.javaScript = true, .localStorage = true, .backButton = true},
+                                  locate<AuthTokenService>(), locate<NavigationService>(), this);
     m_layout->addWidget(m_webView);
     // The keys (Escape among them) go to the web view while the page has them.
     const bool hadFocus = hasFocus();

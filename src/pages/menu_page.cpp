@@ -13,10 +13,14 @@
 #include "modules/title_bar.h"
 #include "platform/async.h"
 #include "route_names.h"
+#include "services/account_api_service.h"
+#include "services/account_service.h"
 #include "services/auth_service.h"
 #include "services/browser_service.h"
+#include "services/domain_service.h"
 #include "services/navigation_service.h"
 #include "services/offline_door.h"
+#include "services/snackbar_service.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -119,7 +123,7 @@ MenuPage::MenuPage(QWidget *parent)
     auto *buttons = new QVBoxLayout;
     buttons->setContentsMargins(AppTheme::kPagePadding, 28, AppTheme::kPagePadding, 0);
     buttons->setSpacing(14);
-    m_accountSwitcher = new AccountSwitcher(body);
+    m_accountSwitcher = new AccountSwitcher(locate<AccountService>(), m_navigationService, locate<SnackbarService>(), m_offlineDoor, body);
     buttons->addWidget(m_accountSwitcher);
     auto *logout = new CustomButton(QStringLiteral("Logout"), [this] { onLogoutPressed(); },
                                     AppTheme::color(AppTheme::kRed), Qt::white, true, body);
@@ -130,7 +134,7 @@ MenuPage::MenuPage(QWidget *parent)
     m_list->addStretch(1);
     // Version, user, agency and server for a support call, at the foot.
     m_list->addSpacing(28);
-    m_appInfoFooter = new AppInfoFooter(body);
+    m_appInfoFooter = new AppInfoFooter(locate<AccountApiService>(), locate<DomainService>(), body);
     m_list->addWidget(m_appInfoFooter);
     connect(m_accountSwitcher, &AccountSwitcher::switchAnswered, m_appInfoFooter, &AppInfoFooter::reload);
 

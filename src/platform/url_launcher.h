@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/url_opener.h"
+
 #include <QUrl>
 
 #include <functional>
@@ -16,3 +18,10 @@ bool launchUrl(const QUrl &url);
 void setLaunchForTests(std::function<bool(const QUrl &)> launch);
 
 } // namespace UrlLauncher
+
+// The browser service's way to the system's browser, through launchUrl.
+class SystemUrlOpener final : public UrlOpener
+{
+public:
+    bool openUrl(const QUrl &url) override { return UrlLauncher::launchUrl(url); }
+};

@@ -2,18 +2,18 @@
 
 #include "locator.h"
 #include "platform/async.h"
-#include "platform/url_launcher.h"
 #include "services/snackbar_service.h"
 
-BrowserService::BrowserService()
-    : m_snackbarService(locate<SnackbarService>())
+BrowserService::BrowserService(std::unique_ptr<UrlOpener> opener)
+    : m_opener(std::move(opener))
+    , m_snackbarService(locate<SnackbarService>())
 {
     log.init(QStringLiteral("BrowserService"), QStringLiteral("initLog(): Ready to Log!"));
 }
 
 bool BrowserService::openUrl(const QUrl &url)
 {
-    if (UrlLauncher::launchUrl(url))
+    if (m_opener->openUrl(url))
         return true;
     const QString address = url.toString();
     // Kept until the log handle is ready: a link can be pressed right after the start.

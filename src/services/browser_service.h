@@ -1,8 +1,11 @@
 #pragma once
 
 #include "logging.h"
+#include "platform/url_opener.h"
 
 #include <QUrl>
+
+#include <memory>
 
 class SnackbarService;
 
@@ -12,12 +15,13 @@ class SnackbarService;
 class BrowserService
 {
 public:
-    BrowserService();
+    explicit BrowserService(std::unique_ptr<UrlOpener> opener);
 
     // True when a browser took the address.
     bool openUrl(const QUrl &url);
 
 private:
+    std::unique_ptr<UrlOpener> m_opener;
     SnackbarService &m_snackbarService;
     ClassLog log;
 };

@@ -3,17 +3,16 @@
 #include "locator.h"
 #include "platform/async.h"
 #include "platform/clock.h"
+#include "platform/print_delivery.h"
 #include "platform/secret_store.h"
 #include "route_names.h"
 #include "services/auth_service.h"
 #include "services/auth_token_service.h"
 #include "services/check_in_service.h"
-#include "services/door_badge_printer.h"
 #include "services/navigation_service.h"
 #include "services/offline_door.h"
 #include "services/offline_door_book.h"
 #include "services/online_door_server.h"
-#include "services/print_service.h"
 #include "services/scanner_input_service.h"
 #include "services/scanner_service.h"
 #include "services/scanner_settings_service.h"
@@ -21,12 +20,12 @@
 
 #include <QTimer>
 
-DoorSession::DoorSession()
+DoorSession::DoorSession(std::unique_ptr<BadgePrinter> printer)
     : m_authTokenService(locate<AuthTokenService>())
     , m_offline(locate<OfflineDoor>())
     , m_server(std::make_unique<OnlineDoorServer>(locate<CheckInService>()))
     , m_offlineBook(std::make_unique<OfflineDoorBook>(m_offline))
-    , m_printer(std::make_unique<DoorBadgePrinter>(locate<PrintService>()))
+    , m_printer(std::move(printer))
     , m_slowTimer(new QTimer(this))
 {
     log.init(QStringLiteral("DoorSession"), QStringLiteral("initLog()"));

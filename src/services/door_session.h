@@ -16,7 +16,7 @@
 #include <memory>
 
 class AuthTokenService;
-class DoorBadgePrinter;
+class BadgePrinter;
 class OfflineDoor;
 class OfflineDoorBook;
 class OnlineDoorServer;
@@ -51,7 +51,7 @@ public:
         StoreBusy,
     };
 
-    DoorSession();
+    explicit DoorSession(std::unique_ptr<BadgePrinter> printer);
     ~DoorSession() override;
 
     Admission submit(const QString &text);
@@ -113,7 +113,7 @@ private:
     OfflineDoor &m_offline;
     std::unique_ptr<OnlineDoorServer> m_server;
     std::unique_ptr<OfflineDoorBook> m_offlineBook;
-    std::unique_ptr<DoorBadgePrinter> m_printer;
+    std::unique_ptr<BadgePrinter> m_printer;
     std::unique_ptr<Shift> m_shift;
     QString m_lastInput;
     QTimer *m_slowTimer;

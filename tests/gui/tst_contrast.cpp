@@ -5,6 +5,7 @@
 // background, the background the most common colour around it.
 
 #include "app_fixture.h"
+#include "locator.h"
 #include "modules/app_theme.h"
 #include "modules/custom_button.h"
 #include "modules/custom_icon_button.h"
@@ -15,6 +16,7 @@
 #include "modules/sexy_textfield.h"
 #include "named_widget.h"
 #include "pages/login_page.h"
+#include "services/scanner_settings_service.h"
 #include "shell_test_support.h"
 #include "test_main.h"
 
@@ -232,7 +234,7 @@ void TestContrast::panelTextsRead()
     QFETCH(QString, panel);
     std::unique_ptr<ScannerOverlayPanel> shown;
     if (panel == QLatin1String("idle grey")) {
-        auto *idle = new ScannerOverlayDefault({});
+        auto *idle = new ScannerOverlayDefault(locate<ScannerSettingsService>(), {});
         idle->setAttendance(QStringLiteral("Im Saal: 12 von 250"));
         idle->setPrintedNote(QStringLiteral("Gedruckt: Anna Schmidt"));
         idle->setOfflineStatus(QStringLiteral("Offline-Liste: Stand 19:42"));
