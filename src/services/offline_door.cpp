@@ -171,6 +171,7 @@ void OfflineDoor::stop()
 void OfflineDoor::deleteList()
 {
     forgetReads();
+    ++m_listDrops;
     m_list->close();
     Async::startDetached(dropList(), QStringLiteral("OfflineDoor@deleteList"));
     m_refreshFailure.clear();
@@ -182,9 +183,14 @@ QCoro::Task<> OfflineDoor::dropList()
     // On the store's thread, whose connection closes first; a refresh waits
     // for it (refreshList()).
     const auto drop = [](CheckInQueue &, OfflineGuestList &list) { list.deleteAll(); };
-    co_await m_store->run(drop);
-    // The window's reader may have opened the file again meanwhile.
-    m_list->close();
+    try {
+        co_await m_store->run(drop);
+    } catch (const Failure &failure) {
+        log.info(QStringLiteral("dropList(): ") + failure.displayText());
+    } catch (...) {
+        log.info(QStringLiteral("dropList(): the list was not deleted"));
+    }
+    --m_listDrops;
     forgetReads();
     emit listChanged();
 }
@@ -315,6 +321,10 @@ QList<OfflineEvent> OfflineDoor::events()
 {
     if (m_events)
         return *m_events;
+    // The list is going: the window's reader must not open the file that
+    // the store's thread is removing (SQLite fails on both sides).
+    if (m_listDrops > 0)
+        return {};
     try {
         m_events = m_list->events();
         return *m_events;
@@ -391,7 +401,7 @@ QString OfflineDoor::registrationIdOfTicket(const QString &ticketText)
 
 std::optional<OfflineRegistration> OfflineDoor::registration(const QString &visitorId)
 {
-    if (visitorId.isEmpty() || !keepsList())
+    if (visitorId.isEmpty() || !keepsList() || m_listDrops > 0)
         return std::nullopt;
     if (m_lastRead && m_lastRead->first == visitorId)
         return m_lastRead->second;
@@ -708,6 +718,10 @@ void OfflineDoor::retire()
         list.close();
     }),
                          QStringLiteral("OfflineDoor@retire"));
+    // Closed before this returns: the next instance's files take the same
+    // paths, and SQLite fails on a file removed under a connection still
+    // open in the same process.
+    m_store->waitForDone();
 }
 
 void OfflineDoor::setIntervalsForTests(int refreshMs, int probeMs)

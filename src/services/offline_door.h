@@ -201,6 +201,8 @@ private:
     bool m_refreshing = false;
     bool m_listTried = false;
     bool m_retired = false;
+    // Drops of the list handed to the store's thread and not yet done.
+    int m_listDrops = 0;
     bool m_sending = false;
     // A switch came while a run was under way: the next agency's run
     // follows it.

@@ -63,6 +63,9 @@ public:
     template<typename Work>
     auto run(const Work &work) -> QCoro::Task<std::invoke_result_t<const Work &, CheckInQueue &, OfflineGuestList &>>;
 
+    // Blocks until every job handed to the store has run.
+    void waitForDone() { m_pool.waitForDone(); }
+
     // The work of admit() and view(), on the calling thread.
     static AdmissionWrite writeAdmission(CheckInQueue &queue, QueuedCheckIn entry);
     static QueueView readView(CheckInQueue &queue, const QString &owner);

@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QThreadPool>
 
 namespace AppFixture {
 
@@ -24,6 +25,9 @@ static void resetCommon()
     // next test's.
     if (locator().isConstructed<OfflineDoor>())
         locate<OfflineDoor>().retire();
+    // A list still being stored on a pool thread holds its own connection
+    // to the file removed below.
+    QThreadPool::globalInstance()->waitForDone();
     locator().reset();
     DomainService::endShift();
     LocalDatabase::removeFiles(OfflineGuestList::defaultPath());
