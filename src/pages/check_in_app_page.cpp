@@ -137,8 +137,7 @@ void CheckInAppPage::followSession()
     connect(&m_session, &DoorSession::credentialStoreBusyChanged, this, &CheckInAppPage::onCredentialStoreBusyChanged);
     connect(m_session.history(), &QAbstractItemModel::dataChanged, m_stage, &DoorPanelStage::redisplay);
     OfflineDoor &offline = locate<OfflineDoor>();
-    // The lines are read from the door's files only when the door changes,
-    // not at every panel change of a scan.
+    // Read from the door's files when the door changes, not at every panel.
     for (auto signal : {&OfflineDoor::activeChanged, &OfflineDoor::listChanged, &OfflineDoor::refreshingChanged,
                         &OfflineDoor::queueChanged})
         connect(&offline, signal, this, &CheckInAppPage::updateOfflineStatus);
@@ -185,8 +184,7 @@ void CheckInAppPage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), AppTheme::color(AppTheme::kBackground));
-    // The quiet scanner sign in the free space between the field (or the
-    // hint) and the highest panel.
+    // The quiet scanner sign between the field (or hint) and the top panel.
     ScannerSign::paint(painter, m_layout->freeArea());
 }
 
