@@ -16,6 +16,15 @@ DoorSheets::DoorSheets(DoorSession &session, QObject *parent)
         Async::startDetached(m_session.undo(entryId), QStringLiteral("DoorSheets@undo"));
     });
     connect(this, &DoorSheets::reprintRequested, this, [this](quint64 entryId) { m_session.reprint(entryId); });
+    // The history shown is the current shift's; the old one's model is gone.
+    connect(&m_session, &DoorSession::shiftReplaced, this, [this] {
+        if (m_historySheet)
+            m_historySheet->setModel(m_session.history());
+        for (const QPointer<ScanHistorySheet> &column : std::as_const(m_historyColumns)) {
+            if (column)
+                column->setModel(m_session.history());
+        }
+    });
 }
 
 QWidget *DoorSheets::historySheet() const
@@ -42,6 +51,8 @@ ScanHistorySheet *DoorSheets::makeHistoryColumn(QWidget *parent)
 {
     auto *column = new ScanHistorySheet(m_session.history(), parent);
     column->setObjectName(QStringLiteral("scanHistoryColumn"));
+    m_historyColumns.removeAll(nullptr);
+    m_historyColumns.append(column);
     connect(column, &ScanHistorySheet::entryOpened, this, &DoorSheets::entryOpened);
     connect(column, &ScanHistorySheet::undoRequested, this, &DoorSheets::undoRequested);
     connect(column, &ScanHistorySheet::reprintRequested, this, &DoorSheets::reprintRequested);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -43,5 +44,6 @@ Q_SIGNALS:
 private:
     DoorSession &m_session;
     QPointer<ScanHistorySheet> m_historySheet;
+    QList<QPointer<ScanHistorySheet>> m_historyColumns;
     QPointer<CameraScanView> m_cameraView;
 };

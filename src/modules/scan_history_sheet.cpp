@@ -12,7 +12,6 @@
 
 ScanHistorySheet::ScanHistorySheet(ScanHistoryModel *model, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
     , m_list(new QListView)
     , m_emptyLabel(new QLabel(QStringLiteral("Noch keine Scans in dieser Sitzung")))
 {
@@ -23,12 +22,10 @@ ScanHistorySheet::ScanHistorySheet(ScanHistoryModel *model, QWidget *parent)
     title->setStyleSheet(QStringLiteral("color: #37474F;"));
 
     m_list->setObjectName(QStringLiteral("scanHistoryList"));
-    m_list->setModel(model);
     m_list->setItemDelegate(new ScanHistoryDelegate(m_list));
     // A scan whose badge did not print is a line taller; the rows are laid
     // out again when that changes.
     m_list->setUniformItemSizes(false);
-    connect(model, &QAbstractItemModel::dataChanged, m_list, [this] { m_list->doItemsLayout(); });
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     // The arrows walk the scans; Enter opens one, Ctrl+P prints its badge
@@ -52,15 +49,26 @@ ScanHistorySheet::ScanHistorySheet(ScanHistoryModel *model, QWidget *parent)
 
     m_list->viewport()->installEventFilter(this);
     m_list->installEventFilter(this);
+    setModel(model);
+}
+
+void ScanHistorySheet::setModel(ScanHistoryModel *model)
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    m_list->setModel(model);
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] { m_list->doItemsLayout(); });
     connect(model, &QAbstractItemModel::rowsInserted, this, &ScanHistorySheet::updateEmptyState);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &ScanHistorySheet::updateEmptyState);
     connect(model, &QAbstractItemModel::modelReset, this, &ScanHistorySheet::updateEmptyState);
     updateEmptyState();
+    updateGeometry();
 }
 
 QSize ScanHistorySheet::sizeHint() const
 {
-    const int rows = qBound(1, m_model->rowCount(), 6);
+    const int rows = qBound(1, m_model ? m_model->rowCount() : 0, 6);
     return {480, 60 + rows * ScanHistoryDelegate::kRowHeight};
 }
 
@@ -79,7 +87,7 @@ void ScanHistorySheet::onReleased(const QPoint &at)
         emit reprintRequested(entryId);
         return;
     }
-    const ScanHistoryEntry *entry = m_model->entry(entryId);
+    const ScanHistoryEntry *entry = m_model ? m_model->entry(entryId) : nullptr;
     if (entry && !entry->visitorId.isEmpty())
         emit entryOpened(entry->visitorId);
 }
@@ -87,7 +95,7 @@ void ScanHistorySheet::onReleased(const QPoint &at)
 bool ScanHistorySheet::onListKey(const QKeyEvent &key)
 {
     const QModelIndex current = m_list->currentIndex();
-    if (!current.isValid())
+    if (!current.isValid() || !m_model)
         return false;
     const quint64 entryId = m_model->idAt(current.row());
     if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
@@ -116,7 +124,7 @@ bool ScanHistorySheet::eventFilter(QObject *watched, QEvent *event)
     const QPoint at = mouse->position().toPoint();
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
         const QModelIndex index = m_list->indexAt(at);
-        m_pressedEntry = index.isValid() ? m_model->idAt(index.row()) : 0;
+        m_pressedEntry = index.isValid() && m_model ? m_model->idAt(index.row()) : 0;
         const QRect row = m_list->visualRect(index);
         const bool canUndo = index.isValid() && index.data(ScanHistoryModel::CanUndoRole).toBool();
         const bool canReprint = index.isValid() && index.data(ScanHistoryModel::CanReprintRole).toBool();
@@ -133,7 +141,7 @@ bool ScanHistorySheet::eventFilter(QObject *watched, QEvent *event)
 
 void ScanHistorySheet::updateEmptyState()
 {
-    const bool empty = m_model->rowCount() == 0;
+    const bool empty = !m_model || m_model->rowCount() == 0;
     m_list->setVisible(!empty);
     m_emptyLabel->setVisible(empty);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QKeyEvent;
@@ -21,6 +22,9 @@ public:
     explicit ScanHistorySheet(ScanHistoryModel *model, QWidget *parent = nullptr);
 
     QListView *listView() const { return m_list; }
+    // The scans of another shift: a new sign-in replaces the old shift and
+    // its model with it.
+    void setModel(ScanHistoryModel *model);
     QSize sizeHint() const override;
 
 signals:
@@ -38,7 +42,8 @@ private:
     bool onListKey(const QKeyEvent &key);
     void updateEmptyState();
 
-    ScanHistoryModel *m_model;
+    // Gone with its shift before setModel() brings the next one's.
+    QPointer<ScanHistoryModel> m_model;
     QListView *m_list;
     QLabel *m_emptyLabel;
     // The entry under the last press, and which of its buttons the press hit.

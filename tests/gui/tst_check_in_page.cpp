@@ -19,6 +19,8 @@
 #include "modules/door_side_column.h"
 #include "modules/scan_history_sheet.h"
 #include "modules/scanner_overlay_panel.h"
+#include "platform/async.h"
+#include "services/account_service.h"
 #include "services/door_session.h"
 #include "pages/check_in_app_page.h"
 #include "pages/guest_details_page.h"
@@ -101,6 +103,7 @@ private Q_SLOTS:
     void scannerSuffixEnterKeepsTheSuccess();
     void wideWindowPutsThePanelBesideTheHistory_data();
     void wideWindowPutsThePanelBesideTheHistory();
+    void historyBesideThePanelFollowsANewShift();
 
 private:
     CheckInAppPage *openPage();
@@ -801,6 +804,29 @@ void TestCheckInPage::wideWindowPutsThePanelBesideTheHistory()
     QTRY_VERIFY(!side->isVisible());
     QCOMPARE(panel->width(), m_page->width());
     QCOMPARE(name->font().pixelSize(), designedName);
+}
+
+void TestCheckInPage::historyBesideThePanelFollowsANewShift()
+{
+    QVERIFY(openPage());
+    m_window->widget()->resize(1366, 700);
+    QTRY_VERIFY(m_page->isWideLayout());
+    QTRY_VERIFY(inputField(m_page)->lineEdit()->hasFocus());
+    scan(ticket(SeedData::freshWithTwoEscorts));
+    QTRY_VERIFY(showsSuccessOverlay(m_page));
+    ScanHistorySheet *history = sideColumn(m_page)->history();
+    QCOMPARE(history->listView()->model()->rowCount(), 1);
+
+    // Another agency: its shift begins with an empty history, and the
+    // column beside the panel shows that one, not the ended shift's scans
+    // (whose model went with it).
+    Async::waitFor(locate<AccountService>().setAccount(QStringLiteral("acc-demo-spree")));
+    QCOMPARE(history->listView()->model(), locate<DoorSession>().history());
+    QCOMPARE(history->listView()->model()->rowCount(), 0);
+    QVERIFY(!history->grab().isNull());
+    QTRY_VERIFY(inputField(m_page)->lineEdit()->hasFocus());
+    scan(ticket(SeedData::withNote));
+    QTRY_COMPARE(history->listView()->model()->rowCount(), 1);
 }
 
 VANTORA_TEST_MAIN(TestCheckInPage)
