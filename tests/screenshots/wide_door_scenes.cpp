@@ -10,6 +10,8 @@
 #include "screenshot_scene.h"
 #include "vantora_scanner.h"
 
+#include <QScreen>
+
 namespace {
 
 using namespace DoorScreen;
@@ -18,7 +20,16 @@ using namespace DoorSceneSteps;
 bool maximise(SceneContext &scene)
 {
     scene.window().showMaximized();
-    return scene.settle() && scene.waitFor([&scene] {
+    if (!scene.settle())
+        return false;
+    // Without a window manager (the default run's bare X display) nobody
+    // maximises: the window takes the screen itself.
+    const QRect screen = scene.window().screen()->availableGeometry();
+    if (scene.window().frameGeometry().width() < screen.width()) {
+        scene.window().showNormal();
+        scene.window().setGeometry(screen);
+    }
+    return scene.waitFor([&scene] {
         CheckInAppPage *page = doorPage(scene);
         return page && page->isWideLayout();
     });
