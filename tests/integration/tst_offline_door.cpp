@@ -9,6 +9,7 @@
 #include "app_fixture.h"
 #include "check_in_requests.h"
 #include "locator.h"
+#include "offline_door_fixture.h"
 #include "log_tail.h"
 #include "platform/clock.h"
 #include "modules/door_panel_content.h"
@@ -129,15 +130,7 @@ private:
 
 void TestOfflineDoor::init()
 {
-    AppFixture::resetAll();
-    m_server = std::make_unique<ServerFixture>();
-    m_server->signInAs();
-    m_navigator = std::make_unique<RecordingNavigator>();
-    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"),
-                                  QStringLiteral("EscortCheckinMode.mainGuestOnly"));
-    m_clock.set(100000);
-    Clock::install(&m_clock);
-    OfflineDoor::setIntervalsForTests(60 * 60 * 1000, 200);
+    OfflineDoorFixture::start(m_server, m_navigator, m_clock);
     m_notices.clear();
     m_noticeConnection = connect(&SnackbarEvents::instance(), &SnackbarEvents::noticeShown, this,
                                  [this](const QString &message, bool) { m_notices << message; });
@@ -146,21 +139,13 @@ void TestOfflineDoor::init()
 void TestOfflineDoor::cleanup()
 {
     disconnect(m_noticeConnection);
-    server().setReachable(true);
-    QTRY_COMPARE(session().scansInFlight(), 0);
-    QTRY_VERIFY(!offline().isRefreshing());
-    Clock::install(nullptr);
-    OfflineDoor::setIntervalsForTests(0, 0);
-    m_navigator.reset();
-    m_server.reset();
+    OfflineDoorFixture::settle(*m_server);
+    OfflineDoorFixture::finish(m_server, m_navigator);
 }
 
 void TestOfflineDoor::startOffline()
 {
-    OfflineSettings::instance().setMode(OfflineMode::Automatic);
-    session();
-    QTRY_VERIFY(!offline().events().isEmpty());
-    QTRY_VERIFY(!offline().isRefreshing());
+    OfflineDoorFixture::startOffline();
 }
 
 bool TestOfflineDoor::waitForPanel(Kind kind, int timeoutMs)

@@ -8,6 +8,7 @@
 #include "check_in_requests.h"
 #include "entities/check_in_out_list.h"
 #include "locator.h"
+#include "offline_door_fixture.h"
 #include "modules/offline_menu_section.h"
 #include "platform/async.h"
 #include "platform/clock.h"
@@ -87,34 +88,18 @@ private:
 
 void TestOfflineQueueAgency::init()
 {
-    AppFixture::resetAll();
-    m_server = std::make_unique<ServerFixture>();
-    m_server->signInAs();
-    m_navigator = std::make_unique<RecordingNavigator>();
-    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"),
-                                  QStringLiteral("EscortCheckinMode.mainGuestOnly"));
-    m_clock.set(100000);
-    Clock::install(&m_clock);
-    OfflineDoor::setIntervalsForTests(60 * 60 * 1000, 200);
+    OfflineDoorFixture::start(m_server, m_navigator, m_clock);
 }
 
 void TestOfflineQueueAgency::cleanup()
 {
-    server().setReachable(true);
-    QTRY_COMPARE(session().scansInFlight(), 0);
-    QTRY_VERIFY(!offline().isRefreshing());
-    Clock::install(nullptr);
-    OfflineDoor::setIntervalsForTests(0, 0);
-    m_navigator.reset();
-    m_server.reset();
+    OfflineDoorFixture::settle(*m_server);
+    OfflineDoorFixture::finish(m_server, m_navigator);
 }
 
 void TestOfflineQueueAgency::startOffline()
 {
-    OfflineSettings::instance().setMode(OfflineMode::Automatic);
-    session();
-    QTRY_VERIFY(!offline().events().isEmpty());
-    QTRY_VERIFY(!offline().isRefreshing());
+    OfflineDoorFixture::startOffline();
 }
 
 void TestOfflineQueueAgency::failRoute(const QString &route)

@@ -8,6 +8,7 @@
 #include "app_fixture.h"
 #include "check_in_requests.h"
 #include "locator.h"
+#include "offline_door_fixture.h"
 #include "modules/door_panel_content.h"
 #include "modules/offline_menu_section.h"
 #include "modules/pending_check_ins_question.h"
@@ -224,40 +225,24 @@ private:
 
 void TestOfflineStorageFaults::init()
 {
-    AppFixture::resetAll();
-    m_server = std::make_unique<ServerFixture>();
-    m_server->signInAs();
-    m_navigator = std::make_unique<RecordingNavigator>();
-    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"),
-                                  QStringLiteral("EscortCheckinMode.mainGuestOnly"));
-    m_clock.set(100000);
-    Clock::install(&m_clock);
-    OfflineDoor::setIntervalsForTests(60 * 60 * 1000, 200);
+    OfflineDoorFixture::start(m_server, m_navigator, m_clock);
 }
 
 void TestOfflineStorageFaults::cleanup()
 {
-    server().setReachable(true);
-    QTRY_COMPARE(session().scansInFlight(), 0);
-    QTRY_VERIFY(!offline().isRefreshing());
+    OfflineDoorFixture::settle(*m_server);
     // The door lets go of its files before the file system under them goes.
     AppFixture::restartKeepingFiles();
     if (!m_mounted.isEmpty()) {
         QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_mounted});
         m_mounted.clear();
     }
-    Clock::install(nullptr);
-    OfflineDoor::setIntervalsForTests(0, 0);
-    m_navigator.reset();
-    m_server.reset();
+    OfflineDoorFixture::finish(m_server, m_navigator);
 }
 
 void TestOfflineStorageFaults::startOffline()
 {
-    OfflineSettings::instance().setMode(OfflineMode::Automatic);
-    session();
-    QTRY_VERIFY(!offline().events().isEmpty());
-    QTRY_VERIFY(!offline().isRefreshing());
+    OfflineDoorFixture::startOffline();
 }
 
 bool TestOfflineStorageFaults::waitForPanel(Kind kind, int timeoutMs)

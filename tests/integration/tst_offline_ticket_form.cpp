@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 #include "check_in_requests.h"
 #include "locator.h"
+#include "offline_door_fixture.h"
 #include "platform/clock.h"
 #include "server_fixture.h"
 #include "services/door_session.h"
@@ -39,26 +40,13 @@ private:
 
 void TestOfflineTicketForm::init()
 {
-    AppFixture::resetAll();
-    m_server = std::make_unique<ServerFixture>();
-    m_server->signInAs();
-    m_navigator = std::make_unique<RecordingNavigator>();
-    AppFixture::storeScannerModes(QStringLiteral("CheckinMode.checkIn"),
-                                  QStringLiteral("EscortCheckinMode.mainGuestOnly"));
-    m_clock.set(100000);
-    Clock::install(&m_clock);
-    OfflineDoor::setIntervalsForTests(60 * 60 * 1000, 200);
+    OfflineDoorFixture::start(m_server, m_navigator, m_clock);
 }
 
 void TestOfflineTicketForm::cleanup()
 {
-    m_server->server().setReachable(true);
-    QTRY_COMPARE(session().scansInFlight(), 0);
-    QTRY_VERIFY(!offline().isRefreshing());
-    Clock::install(nullptr);
-    OfflineDoor::setIntervalsForTests(0, 0);
-    m_navigator.reset();
-    m_server.reset();
+    OfflineDoorFixture::settle(*m_server);
+    OfflineDoorFixture::finish(m_server, m_navigator);
 }
 
 void TestOfflineTicketForm::onlyTheServiceTicketsAreAdmittedOffline_data()
